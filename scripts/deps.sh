@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that are missing for one purpose:
+#   deps.sh run     build and start the program
+#   deps.sh test    build and run the tests
+#   deps.sh bench   run the benchmarks
+set -euo pipefail
+run_pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev libcurl4-openssl-dev nlohmann-json3-dev)
+test_pkgs=("${run_pkgs[@]}" libgtest-dev libgmock-dev libcpp-httplib-dev libssl-dev openssl clang-format xvfb xauth)
+bench_pkgs=("${test_pkgs[@]}" libbenchmark-dev lynx wget curl nginx-light aria2 python3)
+case "${1:-run}" in
+    run) want=("${run_pkgs[@]}") ;;
+    test) want=("${test_pkgs[@]}") ;;
+    bench) want=("${bench_pkgs[@]}") ;;
+    *) echo "usage: $0 run|test|bench" >&2; exit 2 ;;
+esac
+missing=()
+for p in "${want[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+echo "installing: ${missing[*]}"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo=sudo
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, checks the formatting, builds everything and runs
+# every test; then runs the core tests again under ASan+UBSan in a build
+# without Qt, which also proves the core does not need it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh test
+jobs=$(nproc)
+
+echo "== formatting"
+mapfile -t sources < <(git ls-files -co --exclude-standard -- '*.cpp' '*.h' | grep -v '^build')
+clang-format --dry-run --Werror "${sources[@]}"
+
+echo "== build"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIK_TESTS=ON >/dev/null
+cmake --build build -j "$jobs"
+
+echo "== sanitizer build (core only, no Qt)"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVIK_SANITIZE=ON -DTARVIK_GUI=OFF -DTARVIK_TESTS=ON >/dev/null
+cmake --build build-asan -j "$jobs"
+
+echo "== tests under ASan+UBSan"
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 300 | tail -n 3
+
+echo "== tests"
+QT_QPA_PLATFORM=offscreen ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300

@@ -1,0 +1,23 @@
+// Default answers for message boxes that no user sees.
+#include "core/host.h"
+
+namespace tv {
+
+MsgResult defaultAnswer(const MsgBox& box) {
+    static constexpr MsgResult kAnswers[][3] = {
+        {MsgResult::Ok, MsgResult::Ok, MsgResult::Ok},
+        {MsgResult::Ok, MsgResult::Cancel, MsgResult::Cancel},
+        {MsgResult::Yes, MsgResult::No, MsgResult::No},
+        {MsgResult::Yes, MsgResult::No, MsgResult::Cancel},
+        {MsgResult::Abort, MsgResult::Retry, MsgResult::Ignore},
+        {MsgResult::Retry, MsgResult::Cancel, MsgResult::Cancel},
+    };
+    int i = box.defaultButton < 0 || box.defaultButton > 2 ? 0 : box.defaultButton;
+    return kAnswers[static_cast<int>(box.buttons)][i];
+}
+
+MsgResult HeadlessHost::message(const MsgBox& box) {
+    return defaultAnswer(box);
+}
+
+}  // namespace tv

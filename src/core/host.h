@@ -1,0 +1,103 @@
+// The one door from the core to the desktop: event-loop yields, message and
+// input boxes, the busy pointer, the clipboard, shell open, file dialogs and
+// the clock. The Qt program implements it once; tests script it.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace tv {
+
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, AbortRetryIgnore, RetryCancel };
+enum class MsgIcon { None, Information, Question, Exclamation, Critical };
+enum class MsgResult { Ok, Cancel, Yes, No, Abort, Retry, Ignore };
+
+struct MsgBox {
+    std::string text;
+    std::string title;
+    MsgButtons buttons = MsgButtons::Ok;
+    MsgIcon icon = MsgIcon::None;
+    int defaultButton = 0;  // 0 = first button, 1 = second, ...
+};
+
+struct FileDialogRequest {
+    std::string title;
+    std::string filter;  // "Text|*.txt|All|*.*" as the callers write it
+    std::string initialPath;
+};
+
+class Host {
+  public:
+    using Clock = std::chrono::steady_clock;
+    virtual ~Host() = default;
+
+    // Lets the desktop repaint and handle input. Called very often (per scanner
+    // candidate, per chunk), so implementations must make the common call cheap.
+    virtual void yield() = 0;
+
+    virtual MsgResult message(const MsgBox& box) = 0;
+    // Empty optional on Cancel; the text otherwise (possibly empty).
+    virtual std::optional<std::string> input(const std::string& prompt, const std::string& title,
+                                             const std::string& defaultText) = 0;
+    virtual void setBusy(bool busy) = 0;
+
+    virtual bool clipboardHasText() = 0;
+    virtual std::string clipboardText() = 0;
+    virtual void setClipboardText(const std::string& text) = 0;
+
+    virtual bool shellOpen(const std::string& target) = 0;
+
+    virtual std::optional<std::string> openFileDialog(const FileDialogRequest& req) = 0;
+    virtual std::optional<std::string> saveFileDialog(const FileDialogRequest& req) = 0;
+    virtual std::optional<std::string> chooseFolder(const std::string& title,
+                                                    const std::string& initial) = 0;
+
+    virtual Clock::time_point now() { return Clock::now(); }
+};
+
+// Shows the busy pointer for the lifetime of the guard.
+class BusyGuard {
+  public:
+    explicit BusyGuard(Host* host) : host_(host) {
+        if (host_) host_->setBusy(true);
+    }
+    ~BusyGuard() {
+        if (host_) host_->setBusy(false);
+    }
+    BusyGuard(const BusyGuard&) = delete;
+    BusyGuard& operator=(const BusyGuard&) = delete;
+
+  private:
+    Host* host_;
+};
+
+// A host without a desktop, for the command-line tools: yields do nothing,
+// questions take their default answer, the clipboard is a private string.
+class HeadlessHost : public Host {
+  public:
+    void yield() override {}
+    MsgResult message(const MsgBox& box) override;
+    std::optional<std::string> input(const std::string&, const std::string&,
+                                     const std::string& defaultText) override {
+        return defaultText;
+    }
+    void setBusy(bool) override {}
+    bool clipboardHasText() override { return !clipboard_.empty(); }
+    std::string clipboardText() override { return clipboard_; }
+    void setClipboardText(const std::string& text) override { clipboard_ = text; }
+    bool shellOpen(const std::string&) override { return false; }
+    std::optional<std::string> openFileDialog(const FileDialogRequest&) override { return {}; }
+    std::optional<std::string> saveFileDialog(const FileDialogRequest&) override { return {}; }
+    std::optional<std::string> chooseFolder(const std::string&, const std::string&) override {
+        return {};
+    }
+
+  private:
+    std::string clipboard_;
+};
+
+// The answer a message box gives when nobody is there to press a button.
+MsgResult defaultAnswer(const MsgBox& box);
+
+}  // namespace tv

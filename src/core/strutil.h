@@ -1,0 +1,38 @@
+// Byte-string helpers shared by every subsystem. Text is bytes; "without
+// regard to case" means ASCII case folding.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tv {
+
+inline constexpr char asciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+inline constexpr char asciiUpper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
+}
+std::string toLower(std::string_view s);
+bool iequals(std::string_view a, std::string_view b);
+bool istartsWith(std::string_view s, std::string_view prefix);
+bool iendsWith(std::string_view s, std::string_view suffix);
+
+// Removes leading and trailing spaces (only the space character, as the
+// original's Trim does).
+std::string_view trimSpaces(std::string_view s);
+
+// Every non-overlapping occurrence of `from`, left to right, in one pass.
+std::string replaceAll(std::string_view s, std::string_view from, std::string_view to);
+// The same, matching `from` without regard to case.
+std::string ireplaceAll(std::string_view s, std::string_view from, std::string_view to);
+
+// Rounds to the nearest integer, halves to the even neighbour.
+double roundHalfEven(double v);
+
+// Case-folded hash for case-insensitive indexes.
+std::uint64_t hashFolded(std::string_view s);
+
+}  // namespace tv

@@ -1,0 +1,73 @@
+// Status strip state: clamping rules and the two progress boxes.
+#include "tools/statusbar.h"
+
+#include <cstdlib>
+
+#include "core/strutil.h"
+
+namespace tv {
+
+void StatusBarModel::setCaption(const std::string& caption) {
+    if (caption == caption_) return;
+    caption_ = caption;
+    redraw();
+}
+
+void StatusBarModel::setMode(int mode) {
+    mode = std::abs(mode);
+    mode_ = mode >= 2 ? 1 : mode;
+    redraw();
+}
+
+void StatusBarModel::setPercent(int percent) {
+    percent_ = percent < -1 ? -1 : (percent > 100 ? 100 : percent);
+    redraw();
+}
+
+void StatusBarModel::SetAll(const std::string& caption, int percent, int secondPercent) {
+    caption_ = caption;
+    percent_ = percent;
+    secondPercent_ = secondPercent;
+    redraw();
+}
+
+void StatusBarModel::SetBoth(const std::string& caption, int percent) {
+    caption_ = caption;
+    setPercent(percent);
+}
+
+void StatusBarModel::setStep(int step) {
+    step = step < 0 ? 0 : (step > steps_ ? steps_ : step);
+    if (step == step_) return;
+    step_ = step;
+    redraw();
+}
+
+void StatusBarModel::setSteps(int steps) {
+    steps_ = steps < 0 ? 0 : steps;
+    stepWidth_ = steps_ == 0 ? 0.0f : 100.0f / static_cast<float>(steps_);
+}
+
+int StatusBarModel::darkBoxPercent() const {
+    if (mode_ != 1) return 0;
+    double overall = static_cast<double>(stepWidth_) * step_;
+    if (percent_ != 0) overall += static_cast<double>(stepWidth_) * percent_ / 100.0;
+    int v = static_cast<int>(roundHalfEven(overall));
+    return v > 0 ? v : 0;
+}
+
+int StatusBarModel::lightBoxPercent() const {
+    return percent_ > 0 ? percent_ : 0;
+}
+
+void StatusBarModel::resized(float width) {
+    if (width != lastWidth_) redraw();
+    lastWidth_ = width;
+}
+
+void StatusBarModel::redraw() {
+    ++redraws_;
+    if (onRedraw) onRedraw();
+}
+
+}  // namespace tv

@@ -1,0 +1,60 @@
+// The state of a one-line status strip: caption, percent bar and step display.
+// The widget that draws it listens through onRedraw; the geometry of what it
+// draws comes from darkBoxPercent()/lightBoxPercent() so tests can check it.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace tv {
+
+class StatusBarModel {
+  public:
+    explicit StatusBarModel(std::string caption = {}) : caption_(std::move(caption)) {}
+
+    const std::string& Caption() const { return caption_; }
+    void setCaption(const std::string& caption);  // redraws only when it differs
+
+    int Mode() const { return mode_; }
+    void setMode(int mode);  // absolute value, 2 and more become 1
+
+    int Percent() const { return percent_; }
+    void setPercent(int percent);  // clamped to -1 ... 100, always redraws
+
+    void SetAll(const std::string& caption, int percent, int secondPercent);
+    void SetBoth(const std::string& caption, int percent);
+
+    void setStep(int step);    // clamped to 0 ... Steps, redraws when it changes
+    void setSteps(int steps);  // below 0 becomes 0; does not redraw
+
+    int step() const { return step_; }
+    int steps() const { return steps_; }
+    int secondPercent() const { return secondPercent_; }
+    float stepWidth() const { return stepWidth_; }
+
+    // Share of the width, in percent, of the step box (mode 1 only, 0 = none)
+    // and of the percent box (0 = none).
+    int darkBoxPercent() const;
+    int lightBoxPercent() const;
+
+    // Called on resize; redraws when the width changed.
+    void resized(float width);
+
+    std::function<void()> onRedraw;
+    long redrawCount() const { return redraws_; }
+
+  private:
+    void redraw();
+
+    std::string caption_;
+    int percent_ = 0;
+    int secondPercent_ = 0;
+    int steps_ = 0;
+    int step_ = 0;
+    float stepWidth_ = 0;
+    int mode_ = 0;
+    float lastWidth_ = 0;
+    long redraws_ = 0;
+};
+
+}  // namespace tv

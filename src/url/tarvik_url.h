@@ -1,0 +1,33 @@
+// Address helpers shared by the whole program: the scheme table and the
+// validity test built on it, BASE, server/path split, canonicalisation and
+// file: addresses.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tv {
+
+// The known scheme prefixes in table order (first match wins).
+const std::vector<std::string>& KnownSchemes();
+void UrlSchemesInit();  // fills the table once; a second call does nothing
+
+std::string UrlSchemePrefix(std::string_view text);  // lower case as the table writes it, or ""
+bool IsValidUrl(std::string_view text);
+std::string UrlBase(std::string_view address);
+bool IsFileUrl(std::string_view text);
+// The local path of a file: address. On Linux "file:///home/u/x" is
+// "/home/u/x"; another host gives "//host/path".
+std::string FileUrlToPath(std::string_view address);
+bool UrlSplit(std::string_view address, std::string& prefix, std::string& userinfo,
+              std::string& host, std::string& port, std::string& path);
+std::string UrlServer(std::string_view address);
+bool SplitLastSlash(std::string_view text, std::string& folder, std::string& file);
+std::string StripFragment(std::string_view text);
+std::string DecodeAmpEntity(std::string_view text);
+// Unsafe characters escaped, dot segments resolved, escapes decoded; "" when
+// the result would not fit 259 characters.
+std::string CanonicalizeUrl(std::string_view address);
+
+}  // namespace tv

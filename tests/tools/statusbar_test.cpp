@@ -1,0 +1,65 @@
+#include "tools/statusbar.h"
+
+#include <gtest/gtest.h>
+
+namespace tv {
+namespace {
+
+TEST(StatusBarModel, ClampsPercentModeAndStep) {
+    StatusBarModel bar;
+    bar.setPercent(150);
+    EXPECT_EQ(bar.Percent(), 100);
+    bar.setPercent(-5);
+    EXPECT_EQ(bar.Percent(), -1);
+    bar.setMode(-1);
+    EXPECT_EQ(bar.Mode(), 1);
+    bar.setMode(7);
+    EXPECT_EQ(bar.Mode(), 1);
+    bar.setMode(0);
+    EXPECT_EQ(bar.Mode(), 0);
+    bar.setSteps(-3);
+    EXPECT_EQ(bar.steps(), 0);
+    EXPECT_EQ(bar.stepWidth(), 0.0f);
+    bar.setSteps(5);
+    bar.setStep(9);
+    EXPECT_EQ(bar.step(), 5);
+    bar.setStep(-2);
+    EXPECT_EQ(bar.step(), 0);
+}
+
+TEST(StatusBarModel, RedrawsOnlyWhenSomethingChanged) {
+    StatusBarModel bar;
+    int redraws = 0;
+    bar.onRedraw = [&] { ++redraws; };
+    bar.setCaption("a");
+    bar.setCaption("a");
+    EXPECT_EQ(redraws, 1);
+    bar.setSteps(5);  // no redraw
+    EXPECT_EQ(redraws, 1);
+    bar.setStep(3);
+    bar.setStep(3);
+    EXPECT_EQ(redraws, 2);
+    bar.SetBoth("a", 40);  // same caption, other percent: once
+    EXPECT_EQ(redraws, 3);
+    bar.resized(100);
+    bar.resized(100);
+    EXPECT_EQ(redraws, 4);
+}
+
+TEST(StatusBarModel, StepModeBoxes) {
+    StatusBarModel bar;
+    bar.setSteps(4);
+    bar.setStep(2);
+    bar.setPercent(50);
+    bar.setMode(1);
+    EXPECT_EQ(bar.darkBoxPercent(), 62);  // 25 * 2 + 25 * 0.5 = 62.5, halves to even
+    EXPECT_EQ(bar.lightBoxPercent(), 50);
+    bar.setMode(0);
+    EXPECT_EQ(bar.darkBoxPercent(), 0);
+    bar.SetAll("x", 300, 7);  // stored without clamping
+    EXPECT_EQ(bar.Percent(), 300);
+    EXPECT_EQ(bar.secondPercent(), 7);
+}
+
+}  // namespace
+}  // namespace tv
