@@ -1,0 +1,130 @@
+// The program-wide settings record, its defaults, and the INI-style file it is
+// read from at start and written back to whole at fixed moments.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace tv {
+
+// One member per key of the settings file; a member is named like its key
+// ("user-agent" is user_agent). Defaults are set by Settings_Defaults.
+struct Settings {
+    int winrefinerot = 0;
+    int winrefinerol = 0;
+    int winrefinerw = 0;
+    int winrefinerh = 0;
+    std::string savedir;
+    std::string savedirs;
+    int fileexistsdo = 0;
+    int filenaming = 1;
+    bool filenameredirect = false;
+
+    std::string user_agent;
+    int nettimeout = 30000;
+    int netProxyUse = 0;
+    std::string netProxy;
+
+    bool netsizeforce = false;
+    bool netsizenull = false;
+    int netsizemin = 0;
+    int netsizemax = 0;
+    bool netmimetypeforce = false;
+    std::string netsizemimetype;
+    bool netdownloadignoretext = false;
+
+    bool scanlink = true;
+    bool scanimg = false;
+    bool scanwildsrc = false;
+    bool scantxthttp = false;
+
+    bool ReRouteAutoClose = false;
+    bool ReRouteAuto = false;
+    std::string ReRouteDefaultId;
+    int ReRouteDefaultRow = -1;  // row of ReRouteDefaultId in the Re-Route table, looked up on read
+
+    bool confirmclose = true;
+    int Auto_BuildBase = 0;
+    int Auto_Leech = 0;
+    bool Auto_CBmonitor = false;
+    bool Auto_CBmonitor_GetChange = false;
+    int Auto_Close = 0;
+
+    bool Refiner_AutoShow = true;
+    bool Refiner_AutoApply = false;
+    bool Refiner_AutoHide = false;
+    int Refiner_FrameSize = 0;
+    int Refiner_FrameChk = 7;
+    int Refiner_AAchk = 0;
+    std::string Refiner_PSsuffix;
+    std::string Refiner_PSprefix;
+    int Refiner_PSprefixcut = 0;
+    int Refiner_PSinvert = 0;
+    std::string Refiner_FRfind;
+    std::string Refiner_FRreplace;
+    int Refiner_FRmatchPos = 0;
+    int Refiner_FRmatchMode = 0;
+    bool Refiner_FRmatchCase = false;
+    bool Refiner_FRmatchNot = false;
+    int Refiner_OWval = 0;
+    std::string Refiner_OWtext;
+    int Refiner_CUopts = 0;
+    std::string Refiner_FTentries;
+    int Refiner_FTopts = 1;
+
+    int Scanner_Cache = 200;
+    bool Scanner_ForeignRedirectScan = false;
+    bool Scanner_ListTake = true;
+    int Scanner_LevelMode = 0;
+    int Scanner_LevelDepth = 0;
+    bool Scanner_LinkCollectAll = true;
+    std::string Scanner_TextTypes;
+
+    std::string webserver;
+    std::string weburlver;
+    std::string webhomepage;
+
+    bool Tlb_DownloadDirectory = false;
+
+    // The parse mode set built from the four scan keys: 1 Links, 2 Images,
+    // 4 Wild 'src=', 8 Wild http://.
+    int parseModes() const;
+    void setParseModes(int modes);
+
+    bool operator==(const Settings&) const = default;
+};
+
+// The record together with the paths it is read from and written to.
+class SettingsStore {
+  public:
+    Settings values;
+
+    // programFolder: the program folder (a trailing "/" is added when missing);
+    // exeBase: the executable's base name, lower-cased here.
+    void Settings_Defaults(const std::string& programFolder, const std::string& exeBase);
+    void Settings_Read(const std::string& path);
+    // Writes the whole record; an empty path means the settings file. The file
+    // is written beside the target and renamed over it. False when it failed.
+    bool Settings_Write(const std::string& path = {}) const;
+
+    const std::string& settingsFile() const { return settingsFile_; }
+    const std::string& addressHistoryFile() const { return addressHistoryFile_; }
+    const std::string& folderHistoryFile() const { return folderHistoryFile_; }
+    const std::string& programFolder() const { return programFolder_; }
+
+    // Looks up a Re-Route target row by identifier (-1 when unknown); set by
+    // whoever owns the Re-Route table.
+    std::function<int(const std::string&)> lookupReRouteRow;
+
+  private:
+    std::string programFolder_, settingsFile_, addressHistoryFile_, folderHistoryFile_;
+};
+
+// The text that Settings_Write produces for a record.
+std::string SettingsText(const Settings& s);
+
+// Defaults of the two long texts.
+extern const char* const kDefaultFileTypes;
+extern const char* const kDefaultTextTypes;
+
+}  // namespace tv
