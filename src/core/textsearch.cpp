@@ -53,7 +53,7 @@ inline bool middleEqual(const char* h, const char* n, std::size_t len) {
     }
 }
 
-// Checks the candidate at `pos` whose first and last bytes already matched.
+// Checks the candidate at `pos` whose filtered bytes already matched.
 template <bool Fold>
 inline bool verify(const char* h, std::size_t pos, const char* n, std::size_t nlen) {
     return nlen <= 2 || middleEqual<Fold>(h + pos + 1, n + 1, nlen - 2);
@@ -74,9 +74,11 @@ std::size_t findScalar(const char* h, std::size_t hlen, const char* n, std::size
 
 #if defined(TV_SEARCH_X86) && defined(__SSE2__)
 
+// Also the tail of the AVX2 search, kept out of line so that the AVX2 loop
+// does not pay for its registers.
 template <bool Fold>
-std::size_t findSse2(const char* h, std::size_t hlen, const char* n, std::size_t nlen,
-                     std::size_t i) {
+__attribute__((noinline)) std::size_t findSse2(const char* h, std::size_t hlen, const char* n,
+                                               std::size_t nlen, std::size_t i) {
     const std::size_t lastOff = nlen - 1;
     const ByteKey fk = keyFor<Fold>(n[0]);
     const ByteKey lk = keyFor<Fold>(n[lastOff]);
@@ -99,31 +101,46 @@ std::size_t findSse2(const char* h, std::size_t hlen, const char* n, std::size_t
     return findScalar<Fold>(h, hlen, n, nlen, i);
 }
 
-// Bit k set: text positions at+k hold the needle's first byte and, lastOff
-// further on, its last byte.
-__attribute__((target("avx2"))) inline __m256i avx2Candidates(const char* at, std::size_t lastOff,
-                                                              __m256i ft, __m256i fm, __m256i lt,
-                                                              __m256i lm) {
+// Bit k set: text position at+k holds the needle's first byte, at+k+midOff
+// its second (or again its first) and at+k+lastOff its last byte.
+struct Avx2Keys {
+    __m256i ft, fm, mt, mm, lt, lm;
+};
+
+template <bool Fold>
+__attribute__((target("avx2"))) inline Avx2Keys avx2Keys(const char* n, std::size_t midOff,
+                                                         std::size_t lastOff) {
+    const ByteKey f = keyFor<Fold>(n[0]), m = keyFor<Fold>(n[midOff]), l = keyFor<Fold>(n[lastOff]);
+    return {_mm256_set1_epi8(f.target), _mm256_set1_epi8(f.mask),   _mm256_set1_epi8(m.target),
+            _mm256_set1_epi8(m.mask),   _mm256_set1_epi8(l.target), _mm256_set1_epi8(l.mask)};
+}
+
+__attribute__((target("avx2"))) inline __m256i avx2Candidates(const char* at, std::size_t midOff,
+                                                              std::size_t lastOff,
+                                                              const Avx2Keys& k) {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + lastOff));
-    return _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, fm), ft),
-                            _mm256_cmpeq_epi8(_mm256_or_si256(b, lm), lt));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + midOff));
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + lastOff));
+    return _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, k.fm), k.ft),
+                                             _mm256_cmpeq_epi8(_mm256_or_si256(b, k.mm), k.mt)),
+                            _mm256_cmpeq_epi8(_mm256_or_si256(c, k.lm), k.lt));
 }
 
 template <bool Fold>
 __attribute__((target("avx2"))) std::size_t findAvx2(const char* h, std::size_t hlen, const char* n,
                                                      std::size_t nlen, std::size_t i) {
     const std::size_t lastOff = nlen - 1;
-    const ByteKey fk = keyFor<Fold>(n[0]);
-    const ByteKey lk = keyFor<Fold>(n[lastOff]);
-    const __m256i ft = _mm256_set1_epi8(fk.target), fm = _mm256_set1_epi8(fk.mask);
-    const __m256i lt = _mm256_set1_epi8(lk.target), lm = _mm256_set1_epi8(lk.mask);
+    // The second byte joins the filter: in a page, the first and the last
+    // byte of a needle alone match far too often ('h' and '/' of "http://"
+    // in every href="/...).
+    const std::size_t midOff = nlen > 2 ? 1 : 0;
+    const Avx2Keys keys = avx2Keys<Fold>(n, midOff, lastOff);
     // Two blocks per round with one branch for both: most rounds have no
     // candidate at all.
     while (i + 64 + lastOff <= hlen) {
-        const __m256i e0 = avx2Candidates(h + i, lastOff, ft, fm, lt, lm);
-        const __m256i e1 = avx2Candidates(h + i + 32, lastOff, ft, fm, lt, lm);
-        if (!_mm256_testz_si256(_mm256_or_si256(e0, e1), _mm256_or_si256(e0, e1))) {
+        const __m256i e0 = avx2Candidates(h + i, midOff, lastOff, keys);
+        const __m256i e1 = avx2Candidates(h + i + 32, midOff, lastOff, keys);
+        if (_mm256_movemask_epi8(_mm256_or_si256(e0, e1)) != 0) {
             std::uint64_t mask =
                 static_cast<std::uint32_t>(_mm256_movemask_epi8(e0)) |
                 static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(e1)))
@@ -138,7 +155,7 @@ __attribute__((target("avx2"))) std::size_t findAvx2(const char* h, std::size_t 
     }
     while (i + 32 + lastOff <= hlen) {
         auto mask = static_cast<std::uint32_t>(
-            _mm256_movemask_epi8(avx2Candidates(h + i, lastOff, ft, fm, lt, lm)));
+            _mm256_movemask_epi8(avx2Candidates(h + i, midOff, lastOff, keys)));
         while (mask != 0) {
             const std::size_t pos = i + static_cast<std::size_t>(__builtin_ctz(mask));
             if (verify<Fold>(h, pos, n, nlen)) return pos;
@@ -168,9 +185,11 @@ Finders pickFinders() {
 #endif
 }
 
+// Chosen before main, so a search pays no guard for the choice.
+const Finders gFinders = pickFinders();
+
 const Finders& finders() {
-    static const Finders f = pickFinders();
-    return f;
+    return gFinders;
 }
 
 // Handles what every search shares: the empty needle (found at `from`, as

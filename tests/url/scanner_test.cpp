@@ -125,6 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"PlainHttpNeedleSkipsHttps", "https://e/", P, true, {"https://e/"}},
         ScanCase{
             "PlainFoundInAnyCaseKeepsCase", "HTTP://A http://b", P, true, {"HTTP://A", "http://b"}},
+        // The next search starts one character past the needle's end.
+        ScanCase{"PlainNextSearchSkipsOneCharacter", "http://http://x", P, true, {"http://"}},
         ScanCase{"PlainHttpsEndsAtHttp", "https://a/http://b", P, true, {"http://b", "https://a/"}},
         ScanCase{"EmptyText", "", L | I | W | P, true, {}},
         ScanCase{"NoModes", R"(<a href="x">)", 0, true, {}}),
