@@ -33,7 +33,7 @@ best_ms() {
     echo "$best"
 }
 
-grab=build/src/tarvik-grab
+grab=build/bin/tarvik-grab
 rows=$("$grab" --links --images --wild-src --plain bench/out/page_10mb.html | wc -l)
 if [ "$rows" -eq 0 ]; then
     echo "$grab printed no links; is it the real grabber yet?" >&2
