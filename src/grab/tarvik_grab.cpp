@@ -1,10 +1,17 @@
 // tarvik-grab: the link grabber without a window, for scripts and for
 // measuring. Reads a page from a file or standard input, scans it with the
 // same core as the program, and prints the link list one row per line.
+#include <malloc.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +19,7 @@
 #include "core/host.h"
 #include "core/paths.h"
 #include "core/settings.h"
+#include "core/textfile.h"
 #include "main/linkbase.h"
 #include "main/linklist.h"
 #include "tools/statusbar.h"
@@ -63,15 +71,28 @@ std::optional<std::string> readInput(const std::string& input, std::string& erro
         if (!data) error = "cannot read standard input";
         return data;
     }
-    std::FILE* f = std::fopen(input.c_str(), "rb");
-    if (!f) {
-        error = "cannot read " + input + ": " + std::strerror(errno);
-        return std::nullopt;
-    }
-    auto data = readAll(f);
-    std::fclose(f);
-    if (!data) error = "cannot read " + input;
+    auto data = tv::readFileBytes(input);
+    if (!data) error = "cannot read " + input + ": " + std::strerror(errno);
     return data;
+}
+
+// A big page passes through several buffers of its size (the text, its
+// normalised copies, the found links, the list and its index). Faulting them
+// in 4 KB at a time costs more than the scan itself, so the heap gets room for
+// all of them up front, marked for huge pages, and keeps it.
+void prepareHeapFor(const std::string& input) {
+    struct stat st {};
+    if (input == "-" || ::stat(input.c_str(), &st) != 0 || st.st_size < (8 << 20)) return;
+    const std::size_t bytes = static_cast<std::size_t>(st.st_size) * 6 + (32u << 20);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+    void* block = std::malloc(bytes);
+    if (!block) return;
+    constexpr std::uintptr_t kHuge = 2u << 20;
+    auto begin = (reinterpret_cast<std::uintptr_t>(block) + kHuge - 1) & ~(kHuge - 1);
+    auto end = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(kHuge - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    std::free(block);
 }
 
 int scanModesFromSettings(const Options& opt) {
@@ -127,6 +148,7 @@ int main(int argc, char** argv) {
     tv::UrlSchemesInit();
     if (opt.modes == 0) opt.modes = scanModesFromSettings(opt);
 
+    prepareHeapFor(opt.input);
     std::string error;
     auto page = readInput(opt.input, error);
     if (!page) return fail(error);
@@ -140,8 +162,7 @@ int main(int argc, char** argv) {
     text = std::string();
 
     tv::LinkList list;
-    for (const std::string& f : found) tv::List_AddUnique(f, list);
-    found = {};
+    tv::List_AddUniqueAll(std::move(found), list);
 
     std::string base = tv::UrlBase(opt.base);  // the BASE that BuildBase makes of the page
     std::string out;
