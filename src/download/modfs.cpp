@@ -1,7 +1,6 @@
 // modFs on POSIX: stat, mkdir and an exclusive create for the temporary file.
 #include "download/modfs.h"
 
-#include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,6 +42,10 @@ bool FileExistsNonEmpty(const std::string& path) {
 }
 
 void CreateDirectoryPath(const std::string& path, Host* host, const std::string& title) {
+    // The common case, a folder that is there already: when the last folder
+    // exists, so does every one before it, and one look is enough.
+    std::size_t last = path.rfind('/');
+    if (last == std::string::npos || last == 0 || DirExists(path.substr(0, last))) return;
     // Every prefix that ends just before a "/" names a folder; the empty
     // prefix (the root) and repeated separators name nothing to create.
     for (std::size_t k = path.find('/', 1); k != std::string::npos; k = path.find('/', k + 1)) {
@@ -74,9 +77,10 @@ bool IsNotFolder(const std::string& path) {
     return true;
 }
 
-std::string CreateTempBeside(const std::string& path) {
+std::string TempNameBeside(const std::string& path) {
     static std::mt19937 rng{std::random_device{}()};
     static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    if (!CanReplaceFile(path)) return {};
     std::size_t slash = path.rfind('/');
     std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     // The leaf is shortened so that the decorated name stays within NAME_MAX.
@@ -85,12 +89,8 @@ std::string CreateTempBeside(const std::string& path) {
         std::string tag;
         for (int i = 0; i < 8; ++i) tag += kChars[rng() % (sizeof kChars - 1)];
         std::string temp = folder + "." + leaf + "." + tag + ".part";
-        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
-            return temp;
-        }
-        if (errno != EEXIST) return {};
+        struct stat st {};
+        if (::lstat(temp.c_str(), &st) != 0 && errno == ENOENT) return temp;
     }
     return {};
 }

@@ -32,10 +32,12 @@ void CreateDirectoryPath(const std::string& path, Host* host, const std::string&
 // hold (a NUL byte, a part or a whole too long).
 bool IsNotFolder(const std::string& path);
 
-// The file a download streams into: a new, empty, hidden file beside `path`
-// (same folder, so the final rename never crosses file systems). "" when it
-// cannot be created.
-std::string CreateTempBeside(const std::string& path);
+// The file a download streams into: a hidden name beside `path` (same
+// folder, so the final rename never crosses file systems) that names nothing
+// yet. "" when the folder cannot take a new file. The name is left for the
+// writer to create: truncating a file made here would make some file systems
+// (ext4) flush it at close, which costs large downloads dearly.
+std::string TempNameBeside(const std::string& path);
 // Whether the folder of `path` lets us put a file in place of the one there.
 bool CanReplaceFile(const std::string& path);
 

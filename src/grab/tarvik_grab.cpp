@@ -1,6 +1,7 @@
 // tarvik-grab: the link grabber without a window, for scripts and for
 // measuring. Reads a page from a file or standard input, scans it with the
-// same core as the program, and prints the link list one row per line.
+// same core as the program, and prints the link list one row per line, or
+// downloads the rows into a folder with the program's download run.
 #include <malloc.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -20,6 +21,7 @@
 #include "core/paths.h"
 #include "core/settings.h"
 #include "core/textfile.h"
+#include "download/batchdownload.h"
 #include "main/linkbase.h"
 #include "main/linklist.h"
 #include "tools/statusbar.h"
@@ -30,7 +32,9 @@ namespace {
 
 const char kUsage[] =
     "usage: tarvik-grab [--links] [--images] [--wild-src] [--plain] [--settings FILE]\n"
-    "                   [--base ADDRESS] [--full] INPUT\n"
+    "                   [--base ADDRESS] [--full]\n"
+    "                   [--download FOLDER [--naming 0-3] [--exists overwrite|skip|smaller]] "
+    "INPUT\n"
     "\n"
     "Prints the links found in INPUT (a file, or - for standard input), one per line.\n"
     "  --links       anchors, link elements, frames, image maps and forms\n"
@@ -41,7 +45,16 @@ const char kUsage[] =
     "  --settings FILE  settings file to take the scan modes from\n"
     "  --base ADDRESS   the page address\n"
     "  --full        print full addresses, resolved against the page address\n"
-    "Exit status: 0 links printed, 1 none found, 2 error.\n";
+    "  --download FOLDER  download the rows into FOLDER instead of printing them; the\n"
+    "                page address (--base, or INPUT when it is an address) is the\n"
+    "                Referer and its folder the BASE. Log lines go to standard error,\n"
+    "                the final \"download finished.\" line to standard output\n"
+    "  --naming N    file naming: 0 long, 1 short, 2 server-dir + short, 3 rebuild\n"
+    "                the directory structure (default: the settings)\n"
+    "  --exists P    an existing file: overwrite, skip, or overwrite when smaller\n"
+    "                (default: the settings; a question is answered Skip)\n"
+    "Exit status: 0 links printed, 1 none found, 2 error.\n"
+    "With --download: 0 no download failed, 1 some failed, 2 error.\n";
 
 struct Options {
     int modes = 0;
@@ -49,6 +62,9 @@ struct Options {
     std::string base;
     bool full = false;
     std::string input;
+    std::optional<std::string> downloadFolder;
+    std::optional<int> naming;
+    std::optional<int> exists;
 };
 
 int fail(const std::string& message) {
@@ -95,7 +111,7 @@ void prepareHeapFor(const std::string& input) {
     std::free(block);
 }
 
-int scanModesFromSettings(const Options& opt) {
+tv::Settings loadSettings(const Options& opt) {
     // The record starts with the defaults; the named file, or else the
     // program's own settings file, is read over them.
     tv::SettingsStore store;
@@ -103,7 +119,34 @@ int scanModesFromSettings(const Options& opt) {
         store.Settings_Defaults(tv::chooseProgramFolder(tv::programFolderInputs()), "tarvik");
     else
         store.Settings_Read(opt.settingsFile);
-    return store.values.parseModes();
+    return store.values;
+}
+
+int scanModesFromSettings(const Options& opt) {
+    return loadSettings(opt).parseModes();
+}
+
+// The download run over the rows; its log on standard error, oldest first, and
+// its final caption as the last line of standard output.
+int download(const Options& opt, const tv::LinkList& list) {
+    tv::BatchDownloadRequest r;
+    r.settings = loadSettings(opt);
+    r.rows = list.rows();
+    r.pageAddress = !opt.base.empty() ? opt.base : tv::IsValidUrl(opt.input) ? opt.input : "";
+    r.base = tv::UrlBase(r.pageAddress);  // BuildBase
+    r.folder = *opt.downloadFolder;
+    r.naming = opt.naming.value_or(r.settings.filenaming);
+    r.exists = opt.exists.value_or(r.settings.fileexistsdo);
+    auto log = [](const std::string& line) {
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fputc('\n', stderr);
+    };
+    auto message = [](const std::string& text) { std::cerr << "tarvik-grab: " << text << "\n"; };
+    tv::BatchDownloadResult res = tv::RunBatchDownload(r, log, message);
+    std::cout << res.caption << "\n";
+    std::cout.flush();
+    if (!std::cout) return fail("cannot write the output");
+    return res.errors == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -131,6 +174,19 @@ int main(int argc, char** argv) {
             opt.modes |= 8;
         } else if (a == "--full") {
             opt.full = true;
+        } else if (a == "--download" || a == "--naming" || a == "--exists") {
+            auto v = value(a.c_str());
+            if (!v) return fail(a + " needs a value");
+            if (a == "--download") {
+                opt.downloadFolder = *v;
+            } else if (a == "--naming") {
+                if (v->size() != 1 || (*v)[0] < '0' || (*v)[0] > '3')
+                    return fail("--naming takes 0, 1, 2 or 3");
+                opt.naming = (*v)[0] - '0';
+            } else {
+                opt.exists = tv::ParseExistsPolicy(*v);
+                if (!opt.exists) return fail("--exists takes overwrite, skip or smaller");
+            }
         } else if (a == "--settings" || a == "--base") {
             auto v = value(a.c_str());
             if (!v) return fail(a + " needs a value");
@@ -144,6 +200,8 @@ int main(int argc, char** argv) {
         }
     }
     if (opt.input.empty()) return fail("no INPUT given (see --help)");
+    if ((opt.naming || opt.exists) && !opt.downloadFolder)
+        return fail("--naming and --exists go with --download");
 
     tv::UrlSchemesInit();
     if (opt.modes == 0) opt.modes = scanModesFromSettings(opt);
@@ -163,6 +221,7 @@ int main(int argc, char** argv) {
 
     tv::LinkList list;
     tv::List_AddUniqueAll(std::move(found), list);
+    if (opt.downloadFolder) return download(opt, list);
 
     std::string base = tv::UrlBase(opt.base);  // the BASE that BuildBase makes of the page
     std::string out;
