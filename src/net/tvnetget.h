@@ -145,9 +145,13 @@ class TvNetGet {
     // status and yields after every block.
     void setStatusIntervalMs(int ms) { statusIntervalMs_ = ms; }
 
+    // A CA bundle to trust instead of the system's (applied by NetInit).
+    void setCaFile(std::string path) { caFile_ = std::move(path); }
+
   private:
     struct Session;
     struct Local;
+    struct ReadCtx;
 
     void SetStatus(const std::string& text, int percent = 0);
     void setError(int number) { netError_ = tv::TranslateErrorCode(number); }
@@ -156,7 +160,15 @@ class TvNetGet {
     }
     bool openLocal(std::string_view address);
     bool openRemote(std::string_view address, std::string_view headers);
+    void finishRemoteHeaders();
     void resetResponse();
+    void closeRequest();
+    bool readRemote(ReadCtx& ctx);
+    bool readLocal(ReadCtx& ctx);
+    bool deliverWithPrompt(ReadCtx& ctx, const char* p, std::size_t n, bool final);
+    void readProgress(ReadCtx& ctx, bool force);
+    void yieldThrottled(ReadCtx& ctx);
+    bool idleTooLong() const;
 
     Host* host_;
     NetObserver* observer_ = nullptr;
@@ -181,6 +193,8 @@ class TvNetGet {
     bool stopRequested_ = false;
     bool isLocal_ = false;
     int statusIntervalMs_ = 16;
+    std::string caFile_;
+    bool busy_ = false;  // inside an operation that yields; re-entry only asks it to stop
 };
 
 }  // namespace tv
