@@ -220,9 +220,10 @@ struct TvNetGet::ReadCtx {
     long long size = 0;  // what the percent is computed against
     int percent = 0;
     std::string rate;
-    long long lastStatusTotal = -1;
-    Clock::time_point lastStatus = Clock::time_point::min();
-    Clock::time_point lastYield = Clock::time_point::min();
+    long long lastStatusTotal = -1;  // -1: no status yet
+    Clock::time_point lastStatus{};
+    bool yielded = false;
+    Clock::time_point lastYield{};
     explicit ReadCtx(Host* h) : timer(h) {}
 };
 
@@ -671,8 +672,10 @@ bool TvNetGet::openLocal(std::string_view address) {
 
 void TvNetGet::readProgress(ReadCtx& c, bool force) {
     Clock::time_point t = nowOf(host_);
-    if (!force && (c.sink.total == c.lastStatusTotal ||
-                   t - c.lastStatus < std::chrono::milliseconds(statusIntervalMs_)))
+    // Between chunks a status shows only new bytes; the closing one always comes.
+    if (!force && (c.sink.total == 0 || c.sink.total == c.lastStatusTotal ||
+                   (c.lastStatusTotal >= 0 &&
+                    t - c.lastStatus < std::chrono::milliseconds(statusIntervalMs_))))
         return;
     std::string percentText = "??";
     if (c.size >= 1) {
@@ -692,8 +695,9 @@ void TvNetGet::readProgress(ReadCtx& c, bool force) {
 void TvNetGet::yieldThrottled(ReadCtx& c) {
     if (!host_) return;
     Clock::time_point t = nowOf(host_);
-    if (t - c.lastYield < std::chrono::milliseconds(statusIntervalMs_)) return;
+    if (c.yielded && t - c.lastYield < std::chrono::milliseconds(statusIntervalMs_)) return;
     host_->yield();
+    c.yielded = true;
     c.lastYield = t;
 }
 
@@ -808,6 +812,7 @@ bool TvNetGet::readRemote(ReadCtx& c) {
                 // The transfer is dead; later reads of this request fail too.
                 s.done = true;
                 s.result = CURLE_OPERATION_TIMEDOUT;
+                deliverWithPrompt(c, kNoBytes, 0, true);
                 SetErrorFromLastError(kNetErrTimeout);
                 break;
             }
