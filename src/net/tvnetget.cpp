@@ -9,6 +9,7 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -136,6 +137,16 @@ std::string rateText(double kPerSec) {
     else
         std::snprintf(buf, sizeof buf, "%.1f", r);
     return buf;
+}
+
+// A body of many megabytes spends more time faulting in fresh pages than
+// receiving; huge pages cut the faults by a factor of 512.
+void adviseLargeBuffer(char* p, std::size_t n) {
+    constexpr std::size_t kHuge = 2u << 20;
+    if (n < 4 * kHuge) return;
+    auto begin = (reinterpret_cast<std::uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1);
+    auto end = (reinterpret_cast<std::uintptr_t>(p) + n) & ~(kHuge - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 // Writes all n bytes; the errno of the failure otherwise.
@@ -744,8 +755,10 @@ bool TvNetGet::NetUrlRead(bool save, int max) {
     if (max >= 0) c.sink.limit = (static_cast<long long>(max) / kChunk + 1) * kChunk;
     if (!save && urlSize_ > 0) {
         long long want = c.sink.limit >= 0 ? std::min<long long>(c.sink.limit, urlSize_) : urlSize_;
-        if (static_cast<long long>(DataText.capacity()) < want)
+        if (static_cast<long long>(DataText.capacity()) < want) {
             DataText.reserve(static_cast<std::size_t>(want));
+            adviseLargeBuffer(DataText.data(), DataText.capacity());
+        }
     }
     c.timer.Init();
     c.timer.Start();

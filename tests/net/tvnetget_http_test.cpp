@@ -265,6 +265,15 @@ TEST_F(NetHttp, StopAfterAChunkEndsFalseOnAChunkBoundary) {
     EXPECT_EQ(net.DataText, patternBody(net.DataText.size()));
 }
 
+TEST_F(NetHttp, CloseFromAYieldStopsTheReadInsteadOfPullingItAway) {
+    ASSERT_TRUE(net.NetUrlOpen(server.url("/stall-body"), ""));
+    bool closed = true;
+    host.onYield = [&] { closed = net.NetUrlClose(); };
+    EXPECT_FALSE(net.NetUrlRead(false, -1));
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(net.NetUrlClose());  // once the read is over, it closes
+}
+
 TEST_F(NetHttp, SavingTruncatesAnExistingLongerFile) {
     const std::string path = ::testing::TempDir() + "tvnet_save_" + std::to_string(::getpid());
     { std::ofstream(path, std::ios::binary) << std::string(5000, 'z'); }
