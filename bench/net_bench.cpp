@@ -53,7 +53,8 @@ long long readPages(tv::TvNetGet& net, const std::string& base, int count) {
 
 int runOnce(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: net_bench once memory|file URL [OUTFILE] | pages BASE COUNT\n");
+        std::fprintf(stderr,
+                     "usage: net_bench once memory|file URL [OUTFILE] | pages BASE COUNT\n");
         return 2;
     }
     std::string mode = argv[2];
@@ -68,7 +69,8 @@ int runOnce(int argc, char** argv) {
     } else if (mode == "pages") {
         bytes = readPages(net, argv[3], argc > 4 ? std::atoi(argv[4]) : 2000);
     }
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     if (bytes < 0) {
         std::fprintf(stderr, "net_bench: %s failed: %s\n", mode.c_str(), net.NetError().c_str());
         return 1;

@@ -17,7 +17,8 @@ scripts/deps.sh bench
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVIK_BENCH=ON \
     -DTARVIK_TESTS=OFF -DTARVIK_GUI=OFF >/dev/null
 cmake --build build-bench --target net_bench >/dev/null
-bench=$root/build-bench/bench/net_bench
+bench=$root/build-bench/bin/net_bench
+[ -x "$bench" ] || bench=$root/build-bench/bench/net_bench
 
 mkdir -p "$out"/www/small "$out"/logs "$out"/tmp
 if [ "$(stat -c %s "$out/www/big.bin" 2>/dev/null || echo 0)" != 209715200 ]; then

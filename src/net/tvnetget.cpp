@@ -712,18 +712,21 @@ void TvNetGet::yieldThrottled(ReadCtx& c) {
     c.lastYield = t;
 }
 
+int TvNetGet::askWriteError(int err) {
+    MsgBox box;
+    box.text = "While saving the file, an error occured:\r\n" + std::string(std::strerror(err)) +
+               " (" + std::to_string(err) + ")";
+    box.buttons = MsgButtons::AbortRetryIgnore;
+    box.icon = MsgIcon::Critical;
+    return static_cast<int>(host_ ? host_->message(box) : MsgResult::Abort);
+}
+
 // Passes bytes on outside curl's callbacks, asking Abort/Retry/Ignore when the
 // file cannot be written. False on Abort.
 bool TvNetGet::deliverWithPrompt(ReadCtx& c, const char* p, std::size_t n, bool final) {
     bool ignore = false;
     while (!c.sink.deliver(p, n, final, ignore)) {
-        int e = c.sink.lastErrno;
-        MsgBox box;
-        box.text = "While saving the file, an error occured:\r\n" + std::string(std::strerror(e)) +
-                   " (" + std::to_string(e) + ")";
-        box.buttons = MsgButtons::AbortRetryIgnore;
-        box.icon = MsgIcon::Critical;
-        MsgResult r = host_ ? host_->message(box) : MsgResult::Abort;
+        auto r = static_cast<MsgResult>(askWriteError(c.sink.lastErrno));
         if (r == MsgResult::Abort) return false;
         ignore = r == MsgResult::Ignore;
     }
@@ -791,15 +794,9 @@ bool TvNetGet::readRemote(ReadCtx& c) {
         }
         if (!s.done && !s.paused) s.perform();
         if (s.writeFailed) {
-            int e = c.sink.lastErrno;
-            MsgBox box;
-            box.text = "While saving the file, an error occured:\r\n" +
-                       std::string(std::strerror(e)) + " (" + std::to_string(e) + ")";
-            box.buttons = MsgButtons::AbortRetryIgnore;
-            box.icon = MsgIcon::Critical;
-            MsgResult r = host_ ? host_->message(box) : MsgResult::Abort;
+            auto r = static_cast<MsgResult>(askWriteError(c.sink.lastErrno));
+            s.writeFailed = false;  // the held-back bytes go to the next read
             if (r == MsgResult::Abort) break;
-            s.writeFailed = false;
             s.dropNext = r == MsgResult::Ignore;
             s.lastActivity = nowOf(host_);
             continue;

@@ -67,6 +67,10 @@ std::string HeaderSafe(std::string_view value);
 // separated by NUL) and the scheme it really used ("http", "https", ...).
 std::string RequestNameFromHeaders(std::string_view requestHeaders, std::string_view scheme);
 
+// Calls that arrive while an operation is yielding (from a status event or the
+// host's yield) do not pull the transfer away: NetUrlOpen, NetUrlRead,
+// NetUrlClose, NetClose and NetInit then only ask the running one to stop and
+// return false (0).
 class TvNetGet {
   public:
     // host may be null (no yields, no questions, the system clock).
@@ -90,6 +94,8 @@ class TvNetGet {
     void NetUrlReadStop() { stopRequested_ = true; }
     std::string TranslateErrorCode(int number) const { return tv::TranslateErrorCode(number); }
 
+    // Connecting, and waiting with no byte received or sent, each fail with
+    // 12002 after this many milliseconds; 0 or less: no limit of our own.
     int Timeout() const { return timeout_; }
     void setTimeout(int ms);
 
@@ -167,6 +173,7 @@ class TvNetGet {
     bool readRemote(ReadCtx& ctx);
     bool readLocal(ReadCtx& ctx);
     bool deliverWithPrompt(ReadCtx& ctx, const char* p, std::size_t n, bool final);
+    int askWriteError(int err);  // the Abort/Retry/Ignore answer, as a MsgResult
     void readProgress(ReadCtx& ctx, bool force);
     void yieldThrottled(ReadCtx& ctx);
     bool idleTooLong() const;

@@ -1,6 +1,7 @@
 // file: addresses: made-up headers and statuses, the folder listing page with
 // its symbolic links, other hosts, reading and limits.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -145,12 +146,27 @@ TEST_F(NetLocal, AnotherHostListsNoShares) {
 }
 
 TEST_F(NetLocal, UnreadableFileIsForbidden) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
     ::chmod((dir + "a.txt").c_str(), 0);
-    ASSERT_TRUE(net.NetUrlOpen(url(dir + "a.txt"), ""));
-    EXPECT_EQ(net.statusCode(), 403);
-    EXPECT_EQ(net.NetUrlHeader(0).rfind("HTTP/1.0 403 Forbidden\r\n", 0), 0u);
-    EXPECT_FALSE(net.NetUrlRead(false, -1));
+    if (::geteuid() != 0) {
+        ASSERT_TRUE(net.NetUrlOpen(url(dir + "a.txt"), ""));
+        EXPECT_EQ(net.statusCode(), 403);
+        EXPECT_EQ(net.NetUrlHeader(0).rfind("HTTP/1.0 403 Forbidden\r\n", 0), 0u);
+        EXPECT_FALSE(net.NetUrlRead(false, -1));
+        return;
+    }
+    // root reads every file: probe from a child that gave up root.
+    ::chmod(root.c_str(), 0755);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        ::_exit(ProbeLocalPath(dir + "a.txt").status == 403 ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ProbeLocalPath(dir + "a.txt").status, 200);  // root itself may read it
 }
 
 TEST(LocalHeaderDate, EnglishNamesWhateverTheLocale) {
