@@ -24,6 +24,7 @@
 #include "download/batchdownload.h"
 #include "main/linkbase.h"
 #include "main/linklist.h"
+#include "net/pagefetch.h"
 #include "tools/statusbar.h"
 #include "url/scanner.h"
 #include "url/tarvik_url.h"
@@ -32,23 +33,27 @@ namespace {
 
 const char kUsage[] =
     "usage: tarvik-grab [--links] [--images] [--wild-src] [--plain] [--settings FILE]\n"
-    "                   [--base ADDRESS] [--full]\n"
+    "                   [--base ADDRESS] [--full] [--accept-non-html]\n"
     "                   [--download FOLDER [--naming 0-3] [--exists overwrite|skip|smaller]] "
     "INPUT\n"
     "\n"
-    "Prints the links found in INPUT (a file, or - for standard input), one per line.\n"
+    "Prints the links found in INPUT, one per line. INPUT is a file, - for standard\n"
+    "input, or a page address (completed like the Get button: server.dom/x is\n"
+    "http://server.dom/x), which is fetched with the agent, proxy and time-out of\n"
+    "the settings.\n"
     "  --links       anchors, link elements, frames, image maps and forms\n"
     "  --images      images and backgrounds\n"
     "  --wild-src    every src= and value=\n"
     "  --plain       every http://, https:// and ftp:// text\n"
     "                (no mode flag: the scan settings of FILE, of tarvik.ini, or links only)\n"
     "  --settings FILE  settings file to take the scan modes from\n"
-    "  --base ADDRESS   the page address\n"
+    "  --base ADDRESS   the page address (default: the fetched address)\n"
     "  --full        print full addresses, resolved against the page address\n"
-    "  --download FOLDER  download the rows into FOLDER instead of printing them; the\n"
-    "                page address (--base, or INPUT when it is an address) is the\n"
-    "                Referer and its folder the BASE. Log lines go to standard error,\n"
-    "                the final \"download finished.\" line to standard output\n"
+    "  --accept-non-html  take a fetched page whose type is not text/html\n"
+    "  --download FOLDER  download the rows into FOLDER instead of printing them;\n"
+    "                the page address is the Referer and its folder the BASE. Log\n"
+    "                lines go to standard error, the final \"download finished.\"\n"
+    "                line to standard output\n"
     "  --naming N    file naming: 0 long, 1 short, 2 server-dir + short, 3 rebuild\n"
     "                the directory structure (default: the settings)\n"
     "  --exists P    an existing file: overwrite, skip, or overwrite when smaller\n"
@@ -61,6 +66,7 @@ struct Options {
     std::string settingsFile;
     std::string base;
     bool full = false;
+    bool acceptNonHtml = false;
     std::string input;
     std::optional<std::string> downloadFolder;
     std::optional<int> naming;
@@ -90,6 +96,17 @@ std::optional<std::string> readInput(const std::string& input, std::string& erro
     auto data = tv::readFileBytes(input);
     if (!data) error = "cannot read " + input + ": " + std::strerror(errno);
     return data;
+}
+
+// An INPUT is fetched when it begins with a known scheme, or when it is
+// neither "-" nor an existing file (then it is completed like the Get button).
+// A text that starts like a path ("/", ".") is always a file, so a mistyped
+// file name is reported as such rather than looked up as a server.
+bool isAddress(const std::string& input) {
+    if (!tv::UrlSchemePrefix(input).empty()) return true;
+    if (input == "-" || input.starts_with('/') || input.starts_with('.')) return false;
+    struct stat st {};
+    return ::stat(input.c_str(), &st) != 0;
 }
 
 // A big page passes through several buffers of its size (the text, its
@@ -122,21 +139,17 @@ tv::Settings loadSettings(const Options& opt) {
     return store.values;
 }
 
-int scanModesFromSettings(const Options& opt) {
-    return loadSettings(opt).parseModes();
-}
-
 // The download run over the rows; its log on standard error, oldest first, and
 // its final caption as the last line of standard output.
-int download(const Options& opt, const tv::LinkList& list) {
+int download(const Options& opt, const tv::Settings& settings, const tv::LinkList& list) {
     tv::BatchDownloadRequest r;
-    r.settings = loadSettings(opt);
+    r.settings = settings;
     r.rows = list.rows();
-    r.pageAddress = !opt.base.empty() ? opt.base : tv::IsValidUrl(opt.input) ? opt.input : "";
+    r.pageAddress = opt.base;
     r.base = tv::UrlBase(r.pageAddress);  // BuildBase
     r.folder = *opt.downloadFolder;
-    r.naming = opt.naming.value_or(r.settings.filenaming);
-    r.exists = opt.exists.value_or(r.settings.fileexistsdo);
+    r.naming = opt.naming.value_or(settings.filenaming);
+    r.exists = opt.exists.value_or(settings.fileexistsdo);
     auto log = [](const std::string& line) {
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fputc('\n', stderr);
@@ -174,6 +187,8 @@ int main(int argc, char** argv) {
             opt.modes |= 8;
         } else if (a == "--full") {
             opt.full = true;
+        } else if (a == "--accept-non-html") {
+            opt.acceptNonHtml = true;
         } else if (a == "--download" || a == "--naming" || a == "--exists") {
             auto v = value(a.c_str());
             if (!v) return fail(a + " needs a value");
@@ -204,12 +219,36 @@ int main(int argc, char** argv) {
         return fail("--naming and --exists go with --download");
 
     tv::UrlSchemesInit();
-    if (opt.modes == 0) opt.modes = scanModesFromSettings(opt);
+    const tv::Settings settings = loadSettings(opt);
+    if (opt.modes == 0) opt.modes = settings.parseModes();
 
-    prepareHeapFor(opt.input);
-    std::string error;
-    auto page = readInput(opt.input, error);
-    if (!page) return fail(error);
+    std::optional<std::string> page;
+    if (isAddress(opt.input)) {
+        const std::string address = tv::CompletePageAddress(opt.input);
+        if (opt.base.empty()) opt.base = address;
+        tv::PageFetchOptions fetch;
+        fetch.agent = settings.user_agent;
+        fetch.proxyMode = settings.netProxyUse;
+        fetch.proxy = settings.netProxy;
+        fetch.timeoutMs = settings.nettimeout;
+        fetch.acceptNonHtml = opt.acceptNonHtml;
+        tv::PageFetchResult r = tv::FetchPage(address, fetch);
+        if (r.outcome == tv::PageFetchOutcome::Declined) {
+            std::cerr << "tarvik-grab: " << address << " is not an HTML page (type \""
+                      << r.contentType << "\"); --accept-non-html takes it anyway\n";
+            return 2;
+        }
+        if (!r.ok()) {
+            std::cerr << r.error << "\n";
+            return 2;
+        }
+        page = std::move(r.body);
+    } else {
+        prepareHeapFor(opt.input);
+        std::string error;
+        page = readInput(opt.input, error);
+        if (!page) return fail(error);
+    }
 
     tv::HeadlessHost host;
     tv::StatusBarModel bar;
@@ -221,7 +260,7 @@ int main(int argc, char** argv) {
 
     tv::LinkList list;
     tv::List_AddUniqueAll(std::move(found), list);
-    if (opt.downloadFolder) return download(opt, list);
+    if (opt.downloadFolder) return download(opt, settings, list);
 
     std::string base = tv::UrlBase(opt.base);  // the BASE that BuildBase makes of the page
     std::string out;
