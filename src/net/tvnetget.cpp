@@ -21,6 +21,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <new>
 #include <vector>
 
 #include "core/host.h"
@@ -798,8 +799,11 @@ bool TvNetGet::NetUrlRead(bool save, int max) {
     if (max >= 0) c.sink.limit = (static_cast<long long>(max) / kChunk + 1) * kChunk;
     if (!save && urlSize_ > 0) {
         long long want = c.sink.limit >= 0 ? std::min<long long>(c.sink.limit, urlSize_) : urlSize_;
-        if (static_cast<long long>(DataText.capacity()) < want) {
-            DataText.reserve(static_cast<std::size_t>(want));
+        // Content-Length is only a claim: when it cannot be had, grow as usual.
+        try {
+            if (static_cast<long long>(DataText.capacity()) < want)
+                DataText.reserve(static_cast<std::size_t>(want));
+        } catch (const std::bad_alloc&) {
         }
         c.sink.prefault.arm(DataText);
     }
