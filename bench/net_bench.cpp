@@ -2,14 +2,18 @@
 // many small pages opened and read in one session. Two ways to run it:
 //   net_bench once memory|file URL [OUTFILE]   one read, prints its time
 //   net_bench once pages BASE COUNT            BASE + "p0000.html" ... in one session
+//   net_bench once alloc BYTES                 only the fresh memory such a body needs
 //   net_bench [benchmark flags]                Google Benchmark over the
 //                                              addresses in NET_BENCH_BIG_URL,
 //                                              NET_BENCH_PAGES_BASE, NET_BENCH_PAGES
 // bench/net_compare.sh serves the bodies from a loopback nginx and sets curl
 // and wget beside it.
 #include <benchmark/benchmark.h>
+#include <sys/mman.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +55,22 @@ long long readPages(tv::TvNetGet& net, const std::string& base, int count) {
     return total;
 }
 
+// The floor under a read into memory: a string of that size, reserved and
+// filled in the engine's block size, with the same huge-page advice.
+long long freshMemory(long long bytes) {
+    std::string s;
+    s.reserve(static_cast<std::size_t>(bytes));
+    const std::uintptr_t huge = 2u << 20;
+    auto p = reinterpret_cast<std::uintptr_t>(s.data());
+    auto begin = (p + huge - 1) & ~(huge - 1), end = (p + s.capacity()) & ~(huge - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    std::vector<char> block(512 * 1024, 'x');
+    while (static_cast<long long>(s.size()) < bytes)
+        s.append(block.data(), std::min<std::size_t>(block.size(), bytes - s.size()));
+    benchmark::DoNotOptimize(s.data());
+    return static_cast<long long>(s.size());
+}
+
 int runOnce(int argc, char** argv) {
     if (argc < 4) {
         std::fprintf(stderr,
@@ -68,6 +88,8 @@ int runOnce(int argc, char** argv) {
         bytes = readOne(net, argv[3], argc > 4 ? argv[4] : "/dev/null");
     } else if (mode == "pages") {
         bytes = readPages(net, argv[3], argc > 4 ? std::atoi(argv[4]) : 2000);
+    } else if (mode == "alloc") {
+        bytes = freshMemory(std::atoll(argv[3]));
     }
     double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();

@@ -73,47 +73,71 @@ for ((i = 0; i < 100; i++)); do
     sleep 0.05
 done
 
-# best-of-RUNS wall time of a command, in milliseconds
-best() {
-    local best_ms="" t0 t1 ms
-    for ((r = 0; r < runs; r++)); do
-        t0=$EPOCHREALTIME
-        "$@" >/dev/null
-        t1=$EPOCHREALTIME
-        ms=$(python3 -c "print(f'{($t1 - $t0) * 1000:.1f}')")
-        if [ -z "$best_ms" ] || python3 -c "import sys; sys.exit(0 if $ms < $best_ms else 1)"; then
-            best_ms=$ms
-        fi
-    done
-    echo "$best_ms"
-}
-ratio() { python3 -c "print(f'{$1 / $2:.2f}')"; }
-
 urls=()
 for ((i = 0; i < pages; i++)); do urls+=("$base/small/p$(printf %04d "$i").html"); done
-curl_pages() { curl -s "${urls[@]}"; }
-
 big=$base/big.bin
+
+# The contestants. Each prints its own transfer time in ms where it has one
+# (curl's time_total, net_bench's clock around open and read); the wall time
+# of the whole process is taken too. A process that read 200 MB into memory
+# also pays for handing that memory back at exit, which its own clock leaves
+# out. Runs are interleaved (one of each per round), so a busy machine slows
+# all alike; each keeps its best round. The two that write 200 MB files go
+# in a second phase: the page cache they churn makes fresh memory slow to
+# come by for a while, which would bill the in-memory read for their writes.
+ms_of_s() { awk '{ printf "%.1f", $1 * 1000 }'; }
+c_curl() { curl -s -o /dev/null -w '%{time_total}' "$big" | ms_of_s; }
+c_wget() { wget -q -O /dev/null "$big"; }
+c_mem() { "$bench" once memory "$big" | awk '{ print $4 }'; }
+c_alloc() { "$bench" once alloc 209715200 | awk '{ print $4 }'; }
+c_null() { "$bench" once file "$big" /dev/null | awk '{ print $4 }'; }
+c_file() { "$bench" once file "$big" "$out/tmp/big.copy" | awk '{ print $4 }'; }
+c_curl_file() { curl -s -o "$out/tmp/big.curl" -w '%{time_total}' "$big" | ms_of_s; }
+c_curl_pages() { curl -s "${urls[@]}" >/dev/null; }
+c_pages() { "$bench" once pages "$base/small/" "$pages" >/dev/null; }
+
+declare -A wall inner
+smaller() { python3 -c "import sys; sys.exit(0 if $1 < $2 else 1)"; }
+rounds() {
+    local r c t0 t1 ms own
+    for ((r = 0; r < runs; r++)); do
+        for c in "$@"; do
+            t0=$EPOCHREALTIME
+            own=$("$c")
+            t1=$EPOCHREALTIME
+            ms=$(python3 -c "print(f'{($t1 - $t0) * 1000:.1f}')")
+            if [ -z "${wall[$c]:-}" ] || smaller "$ms" "${wall[$c]}"; then wall[$c]=$ms; fi
+            if [ -n "$own" ] && { [ -z "${inner[$c]:-}" ] || smaller "$own" "${inner[$c]}"; }; then
+                inner[$c]=$own
+            fi
+        done
+    done
+}
 cat "$out/www/big.bin" >/dev/null  # page cache warm for every contestant
-t_curl=$(best curl -s -o /dev/null "$big")
-t_wget=$(best wget -q -O /dev/null "$big")
-t_mem=$(best "$bench" once memory "$big")
-t_null=$(best "$bench" once file "$big" /dev/null)
-t_file=$(best "$bench" once file "$big" "$out/tmp/big.copy")
-t_curl_file=$(best curl -s -o "$out/tmp/big.curl" "$big")
-t_curl_pages=$(best curl_pages)
-t_pages=$(best "$bench" once pages "$base/small/" "$pages")
+rounds c_curl c_wget c_mem c_alloc c_null c_curl_pages c_pages
+rounds c_file c_curl_file
+
+ratio() { python3 -c "print(f'{$1 / $2:.2f}')"; }
+# name, contestant, the contestant it is compared with
+row() {
+    local w=${wall[$2]} i=${inner[$2]:-} rw="" ri=""
+    [ -n "${3:-}" ] && rw="$(ratio "$w" "${wall[$3]}")x"
+    [ -n "${3:-}" ] && [ -n "$i" ] && [ -n "${inner[$3]:-}" ] && ri="$(ratio "$i" "${inner[$3]}")x"
+    printf '  %-36s %8s %6s   %8s %6s\n' "$1" "$w" "$rw" "${i:--}" "$ri"
+}
 cmp -s "$out/www/big.bin" "$out/tmp/big.copy" || { echo "saved copy differs" >&2; exit 1; }
 rm -f "$out/tmp/big.copy" "$out/tmp/big.curl"
 
-printf '\n200 MB body over loopback (best of %d, ms)\n' "$runs"
-printf '  %-34s %9s\n' "curl -s -o /dev/null" "$t_curl"
-printf '  %-34s %9s  (%s x curl)\n' "wget -q -O /dev/null" "$t_wget" "$(ratio "$t_wget" "$t_curl")"
-printf '  %-34s %9s  (%s x curl)\n' "TvNetGet NetUrlRead into memory" "$t_mem" "$(ratio "$t_mem" "$t_curl")"
-printf '  %-34s %9s  (%s x curl)\n' "TvNetGet saving to /dev/null" "$t_null" "$(ratio "$t_null" "$t_curl")"
-printf '  %-34s %9s  (%s x curl)\n' "TvNetGet saving to a file" "$t_file" "$(ratio "$t_file" "$t_curl")"
-printf '  %-34s %9s  (%s x curl; TvNetGet file: %s x this)\n' "curl -s -o the same file" "$t_curl_file" \
-    "$(ratio "$t_curl_file" "$t_curl")" "$(ratio "$t_file" "$t_curl_file")"
-printf '\n%d small pages, one connection (best of %d, ms)\n' "$pages" "$runs"
-printf '  %-34s %9s\n' "curl with all addresses" "$t_curl_pages"
-printf '  %-34s %9s  (%s x curl)\n' "TvNetGet one session" "$t_pages" "$(ratio "$t_pages" "$t_curl_pages")"
+printf '\n200 MB body over loopback, best of %d (ms; ratios against curl)\n' "$runs"
+printf '  %-36s %8s %6s   %8s %6s\n' "" "process" "" "transfer" ""
+row "curl -s -o /dev/null" c_curl
+row "wget -q -O /dev/null" c_wget c_curl
+row "TvNetGet NetUrlRead into memory" c_mem c_curl
+row "  (fresh 200 MB string alone)" c_alloc c_curl
+row "TvNetGet saving to /dev/null" c_null c_curl
+row "TvNetGet saving to a file" c_file c_curl
+row "curl -s -o the same file" c_curl_file c_curl
+row "TvNetGet file against curl file" c_file c_curl_file
+printf '\n%d small pages over one connection, best of %d (ms)\n' "$pages" "$runs"
+row "curl with all addresses" c_curl_pages
+row "TvNetGet one session" c_pages c_curl_pages

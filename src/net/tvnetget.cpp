@@ -21,6 +21,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <new>
 #include <vector>
 
 #include "core/host.h"
@@ -139,15 +140,53 @@ std::string rateText(double kPerSec) {
     return buf;
 }
 
-// A body of many megabytes spends more time faulting in fresh pages than
-// receiving; huge pages cut the faults by a factor of 512.
-void adviseLargeBuffer(char* p, std::size_t n) {
-    constexpr std::size_t kHuge = 2u << 20;
-    if (n < 4 * kHuge) return;
-    auto begin = (reinterpret_cast<std::uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1);
-    auto end = (reinterpret_cast<std::uintptr_t>(p) + n) & ~(kHuge - 1);
-    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
+// A body of many megabytes read into memory spends more time faulting in
+// fresh pages than receiving. The reserved buffer gets huge pages, and the
+// pages are faulted in a window at a time just ahead of the bytes, so a
+// Content-Length that lies costs at most one window of memory.
+class Prefaulter {
+  public:
+    static constexpr std::size_t kHuge = 2u << 20;
+    static constexpr std::size_t kWindow = 16u << 20;
+
+    void arm(std::string& text) {
+        if (text.capacity() < 4 * kHuge) return;
+        text_ = &text;
+        base_ = text.data();
+        cap_ = text.capacity();
+        done_ = 0;
+        auto p = reinterpret_cast<std::uintptr_t>(base_);
+        auto begin = (p + kHuge - 1) & ~(kHuge - 1);
+        auto end = (p + cap_) & ~(kHuge - 1);
+        if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    }
+
+    // Makes sure the first `need` bytes of the buffer are faulted in.
+    void ahead(std::size_t need) {
+        if (!text_ || need <= done_) return;
+        if (text_->data() != base_) {  // the string moved: nothing left to help
+            text_ = nullptr;
+            return;
+        }
+#ifdef MADV_POPULATE_WRITE
+        std::size_t next = std::min(cap_, std::max(need, done_ + kWindow));
+        const std::uintptr_t page = 4096;
+        auto p = reinterpret_cast<std::uintptr_t>(base_);
+        auto begin = (p + done_) & ~(page - 1);
+        auto end = (p + next + page - 1) & ~(page - 1);
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+        done_ = next;
+#else
+        done_ = need;
+#endif
+    }
+
+  private:
+    std::string* text_ = nullptr;
+    char* base_ = nullptr;
+    std::size_t cap_ = 0;
+    std::size_t done_ = 0;
+};
 
 // Writes all n bytes; the errno of the failure otherwise.
 int writeAll(int fd, const char* p, std::size_t n) {
@@ -182,6 +221,7 @@ struct Sink {
     bool ignored = false;     // a chunk was dropped: the file may need shortening
     std::string carry;
     int lastErrno = 0;
+    Prefaulter prefault;
 
     // False (and nothing changed) when the file write failed; lastErrno says why.
     // ignore: count the bytes but drop them (the user chose Ignore).
@@ -208,6 +248,7 @@ struct Sink {
                 }
                 fileOffset += static_cast<long long>(take);
             } else {
+                prefault.ahead(text->size() + take);
                 text->append(carry, 0, fromCarry);
                 text->append(p, fromData);
             }
@@ -758,10 +799,13 @@ bool TvNetGet::NetUrlRead(bool save, int max) {
     if (max >= 0) c.sink.limit = (static_cast<long long>(max) / kChunk + 1) * kChunk;
     if (!save && urlSize_ > 0) {
         long long want = c.sink.limit >= 0 ? std::min<long long>(c.sink.limit, urlSize_) : urlSize_;
-        if (static_cast<long long>(DataText.capacity()) < want) {
-            DataText.reserve(static_cast<std::size_t>(want));
-            adviseLargeBuffer(DataText.data(), DataText.capacity());
+        // Content-Length is only a claim: when it cannot be had, grow as usual.
+        try {
+            if (static_cast<long long>(DataText.capacity()) < want)
+                DataText.reserve(static_cast<std::size_t>(want));
+        } catch (const std::bad_alloc&) {
         }
+        c.sink.prefault.arm(DataText);
     }
     c.timer.Init();
     c.timer.Start();
