@@ -6,9 +6,9 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh run
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIK_TESTS=OFF >/dev/null
 cmake --build build -j "$(nproc)"
-if [ -x build/src/ui/tarvik ]; then
-    exec build/src/ui/tarvik "$@"
+if [ -x build/bin/tarvik ]; then
+    exec build/bin/tarvik "$@"
 fi
 # Until the window is there, the main job is the command-line grabber.
 if [ $# -eq 0 ]; then set -- --links --images --wild-src --plain samples/sample.html; fi
-exec build/src/tarvik-grab "$@"
+exec build/bin/tarvik-grab "$@"

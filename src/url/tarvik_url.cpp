@@ -102,3 +102,125 @@ std::string DecodeAmpEntity(std::string_view text) {
 }
 
 }  // namespace tv
+
+namespace tv {
+
+namespace {
+
+constexpr std::size_t kCanonicalLimit = 259;  // a 260-byte buffer with its terminator
+
+bool isUnsafe(unsigned char c) {
+    if (c <= 0x20 || c >= 0x7f) return true;
+    switch (c) {
+        case '<':
+        case '>':
+        case '"':
+        case '{':
+        case '}':
+        case '|':
+        case '\\':
+        case '^':
+        case '`':
+        case '[':
+        case ']':
+        case '\'':
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::string escapeUnsafe(std::string_view s) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(s.size());
+    for (char ch : s) {
+        auto c = static_cast<unsigned char>(ch);
+        if (isUnsafe(c)) {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    c = asciiLower(c);
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+std::string unescape(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        int hi, lo;
+        if (s[i] == '%' && i + 2 < s.size() && (hi = hexValue(s[i + 1])) >= 0 &&
+            (lo = hexValue(s[i + 2])) >= 0) {
+            out += static_cast<char>(hi * 16 + lo);
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+// Resolves "." and ".." segments of an absolute path ("/a/./b/../c" is "/a/c");
+// ".." never climbs above the root.
+std::string removeDotSegments(std::string_view path) {
+    std::vector<std::string_view> segs;
+    std::size_t i = 1;  // path[0] is '/'
+    bool trailingSlash = false;
+    while (i <= path.size()) {
+        std::size_t j = path.find('/', i);
+        if (j == std::string_view::npos) j = path.size();
+        std::string_view seg = path.substr(i, j - i);
+        bool last = j == path.size();
+        if (seg == ".") {
+            trailingSlash = last;
+        } else if (seg == "..") {
+            if (!segs.empty()) segs.pop_back();
+            trailingSlash = last;
+        } else {
+            segs.push_back(seg);
+            trailingSlash = false;
+        }
+        i = j + 1;
+    }
+    std::string out;
+    for (std::size_t k = 0; k < segs.size(); ++k) {
+        out += '/';
+        out += segs[k];
+    }
+    if (trailingSlash || out.empty()) out += '/';
+    return out;
+}
+
+}  // namespace
+
+std::string CanonicalizeUrl(std::string_view address) {
+    if (address.empty()) return {};
+    std::string s = escapeUnsafe(address);
+    // Dot segments are resolved in the path of addresses with an authority;
+    // the query and fragment are left alone.
+    std::size_t colon = s.find(':');
+    if (colon != std::string::npos && s.compare(colon + 1, 2, "//") == 0) {
+        std::size_t pathStart = s.find('/', colon + 3);
+        if (pathStart != std::string::npos) {
+            std::size_t pathEnd = s.find_first_of("?#", pathStart);
+            if (pathEnd == std::string::npos) pathEnd = s.size();
+            s = s.substr(0, pathStart) +
+                removeDotSegments(std::string_view(s).substr(pathStart, pathEnd - pathStart)) +
+                s.substr(pathEnd);
+        }
+    }
+    if (s.size() > kCanonicalLimit) return {};
+    return unescape(s);
+}
+
+}  // namespace tv
