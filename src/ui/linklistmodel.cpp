@@ -22,8 +22,7 @@ QVariant LinkListModel::data(const QModelIndex& index, int role) const {
     if (r >= list_.size()) return {};
     switch (role) {
         case Qt::DisplayRole:
-        case Qt::EditRole:
-        case Qt::ToolTipRole: {
+        case Qt::EditRole: {
             const std::string& s = list_.row(r);
             return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
         }

@@ -19,10 +19,6 @@ class LinkListModel : public QAbstractListModel, public LinkListObserver {
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
-    // Every row reports this width, which sets the view's horizontal extent.
-    void setRowWidth(int width) { rowWidth_ = width; }
-    int rowWidth() const { return rowWidth_; }
-
     LinkList& list() { return list_; }
 
     void rowsAppended(std::size_t first, std::size_t count) override;
@@ -37,7 +33,6 @@ class LinkListModel : public QAbstractListModel, public LinkListObserver {
   private:
     LinkList& list_;
     int count_ = 0;  // the rows the views know of
-    int rowWidth_ = 0;
 };
 
 }  // namespace tv
