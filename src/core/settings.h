@@ -3,12 +3,20 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace tv {
 
+// Defaults of the two long texts.
+extern const char* const kDefaultFileTypes;
+extern const char* const kDefaultTextTypes;
+
 // One member per key of the settings file; a member is named like its key
-// ("user-agent" is user_agent). Defaults are set by Settings_Defaults.
+// ("user-agent" is user_agent). A default-constructed record holds every
+// default except savedir, which depends on the program folder
+// (Settings_Defaults sets it).
 struct Settings {
     int winrefinerot = 0;
     int winrefinerol = 0;
@@ -20,7 +28,7 @@ struct Settings {
     int filenaming = 1;
     bool filenameredirect = false;
 
-    std::string user_agent;
+    std::string user_agent = "Mozilla/4.0 (compatible; MSIE 05.5; Windows 98)";
     int nettimeout = 30000;
     int netProxyUse = 0;
     std::string netProxy;
@@ -69,7 +77,7 @@ struct Settings {
     int Refiner_OWval = 0;
     std::string Refiner_OWtext;
     int Refiner_CUopts = 0;
-    std::string Refiner_FTentries;
+    std::string Refiner_FTentries = kDefaultFileTypes;
     int Refiner_FTopts = 1;
 
     int Scanner_Cache = 200;
@@ -78,11 +86,11 @@ struct Settings {
     int Scanner_LevelMode = 0;
     int Scanner_LevelDepth = 0;
     bool Scanner_LinkCollectAll = true;
-    std::string Scanner_TextTypes;
+    std::string Scanner_TextTypes = kDefaultTextTypes;
 
-    std::string webserver;
-    std::string weburlver;
-    std::string webhomepage;
+    std::string webserver = "www.tarvik.example/";
+    std::string weburlver = "files/ver.php";
+    std::string webhomepage = "http://www.tarvik.example/";
 
     bool Tlb_DownloadDirectory = false;
 
@@ -123,8 +131,16 @@ class SettingsStore {
 // The text that Settings_Write produces for a record.
 std::string SettingsText(const Settings& s);
 
-// Defaults of the two long texts.
-extern const char* const kDefaultFileTypes;
-extern const char* const kDefaultTextTypes;
+// Value conversions of the settings file, also for whoever edits the same
+// values as text. A number is an optional sign, digits with an optional
+// fraction (at least one digit in all) and an optional exponent.
+// The whole text (after leading spaces) must be a number that rounds, halves
+// to even, into 32 bits; nullopt otherwise.
+std::optional<int> parseIntegerValue(std::string_view v);
+// A number (non-zero is on) or True/False in any letter case; nullopt otherwise.
+std::optional<bool> parseFlagValue(std::string_view v);
+// The longest number at the start of v after leading spaces, rounded halves to
+// even and clamped to 32 bits; 0 when v begins with no number.
+int leadingNumber(std::string_view v);
 
 }  // namespace tv

@@ -214,9 +214,9 @@ std::string CanonicalizeUrl(std::string_view address) {
         if (pathStart != std::string::npos) {
             std::size_t pathEnd = s.find_first_of("?#", pathStart);
             if (pathEnd == std::string::npos) pathEnd = s.size();
-            s = s.substr(0, pathStart) +
-                removeDotSegments(std::string_view(s).substr(pathStart, pathEnd - pathStart)) +
-                s.substr(pathEnd);
+            std::string path =
+                removeDotSegments(std::string_view(s).substr(pathStart, pathEnd - pathStart));
+            s.replace(pathStart, pathEnd - pathStart, path);
         }
     }
     if (s.size() > kCanonicalLimit) return {};

@@ -1,0 +1,27 @@
+// The program's command line: the browser hand-off form
+// "/u:" address "/s:" hand-off file name, and the plain form whose first word
+// is an address to Get.
+#pragma once
+
+#include <string>
+
+namespace tv {
+
+struct CommandLineStart {
+    enum class Form { Plain, Handoff };
+    Form form = Form::Plain;
+    std::string address;      // plain: the first word; hand-off: everything before "/s:"
+    std::string handoffFile;  // hand-off: "tarvik.l" and two digits, a name in the program folder
+    // Hand-off form outside the format: the message to show; address and
+    // handoffFile are empty then and the program starts with nothing to do.
+    std::string error;
+};
+
+// Splits the whole command line as the platform passes it (without the
+// program's own name). The start-up acts on it only when it is not empty
+// before trimming; a line of spaces is the plain form with an empty address. Only a name "tarvik.l"
+// + two digits is accepted as a hand-off file, so the command line can never make the program read
+// or delete a file outside its folder.
+CommandLineStart CommandLine_Split(const std::string& commandLine);
+
+}  // namespace tv

@@ -1,0 +1,36 @@
+// Where the program lives: its executable and the program folder that holds
+// the settings, the histories, the hand-off files and the default download
+// folder.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace tv {
+
+// The running executable's absolute path (from /proc/self/exe); empty when
+// it cannot be read.
+std::string executablePath();
+
+// The executable's file name, the E of the settings and history file names.
+std::string executableBaseName(const std::string& exePath);
+
+// What the program folder is chosen from; tests fill it by hand.
+struct ProgramFolderInputs {
+    std::string exePath;        // the executable's absolute path
+    std::string xdgConfigHome;  // $XDG_CONFIG_HOME, empty when unset
+    std::string home;           // $HOME, empty when unset
+    // Whether a folder may be written by this process.
+    std::function<bool(const std::string&)> writable;
+};
+
+// The inputs of the running process.
+ProgramFolderInputs programFolderInputs();
+
+// The executable's folder when it is writable (a build tree or an unpacked
+// folder), else $XDG_CONFIG_HOME/tarvik/ (an absolute $XDG_CONFIG_HOME only)
+// or ~/.config/tarvik/, created when missing. Always ends in "/". Falls back
+// to the executable's folder when no other can be made.
+std::string chooseProgramFolder(const ProgramFolderInputs& in);
+
+}  // namespace tv

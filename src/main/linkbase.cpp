@@ -1,0 +1,133 @@
+// BaseMerge, the rules that form full addresses from entries, and the main
+// window's central data (LinkDocument).
+#include "main/linkbase.h"
+
+#include <algorithm>
+
+#include "core/strutil.h"
+#include "url/tarvik_url.h"
+#include "url/tvurl.h"
+
+namespace tv {
+
+namespace {
+std::string concat(std::string_view a, std::string_view b) {
+    std::string out;
+    out.reserve(a.size() + b.size());
+    out.append(a).append(b);
+    return out;
+}
+}  // namespace
+
+std::string BaseMerge(std::string_view base, std::string_view entry) {
+    if (entry.empty()) return std::string(base);
+    if (IsValidUrl(entry)) return std::string(entry);
+    if (entry.front() == '/' && IsValidUrl(base)) {
+        TvUrl u(base);
+        return u.Scheme + ":" + u.Extra + u.Authority() + std::string(entry);
+    }
+    return concat(base, entry);
+}
+
+std::string BaseSafe(std::string_view entry, std::string_view base, std::string_view pageAddress) {
+    if (IsValidUrl(base)) return BaseMerge(base, entry);
+    return BaseMerge(UrlBase(pageAddress), entry);
+}
+
+std::string JoinBase(std::string_view base, std::string_view entry) {
+    // IsValidUrl of the BASE implies it is not empty.
+    if (IsValidUrl(base) && !IsValidUrl(entry)) return concat(base, entry);
+    return std::string(entry);
+}
+
+std::string ExportAddress(std::string_view entry, std::string_view base,
+                          std::string_view pageAddress) {
+    if (IsValidUrl(entry)) return std::string(entry);
+    if (IsValidUrl(base)) return concat(base, entry);
+    return concat(UrlBase(pageAddress), entry);
+}
+
+std::string BrowseAddress(std::string_view entry, std::string_view base,
+                          std::string_view pageAddress) {
+    std::string a(entry);
+    if (!IsValidUrl(a)) a = concat(base, a);
+    if (!IsValidUrl(a)) a = concat(UrlBase(pageAddress), a);
+    return a;
+}
+
+void List_ApplyBase(LinkList& list, std::string_view base) {
+    LinkList::Batch batch(list);
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (!IsValidUrl(list.row(i))) list.setRow(i, BaseMerge(base, list.row(i)));
+}
+
+void LinkDocument::BuildBase() {
+    if (pageAddress_.empty()) return;
+    std::string b = UrlBase(pageAddress_);
+    if (b == base_) return;
+    base_ = std::move(b);
+    if (onBaseChanged) onBaseChanged();
+}
+
+void LinkDocument::Task_Buildbase(int mode) {
+    if (mode == 2 || (mode == 1 && trimSpaces(base_).empty())) BuildBase();
+}
+
+void LinkDocument::List_ApplyBase(std::string_view base) {
+    tv::List_ApplyBase(links_, base);
+    ready();
+}
+
+void LinkDocument::ApplyBase() {
+    if (base_.empty()) BuildBase();
+    if (!base_.empty()) {
+        std::string b = base_;  // the list operation must not see the BASE change under it
+        List_ApplyBase(b);
+    }
+}
+
+std::string LinkDocument::BaseSafe(std::string_view entry) const {
+    return tv::BaseSafe(entry, base_, pageAddress_);
+}
+
+std::string LinkDocument::JoinBase(std::string_view entry) const {
+    return tv::JoinBase(base_, entry);
+}
+
+std::string LinkDocument::BrowseAddress(std::string_view entry) const {
+    return tv::BrowseAddress(entry, base_, pageAddress_);
+}
+
+bool LinkDocument::SetResetList() {
+    if (links_.empty()) {
+        reset_.clear();
+        return false;
+    }
+    reset_.assign(links_.rows());
+    return true;
+}
+
+void LinkDocument::List_RemoveEntry(int i) {
+    tv::List_RemoveEntry(links_, i);
+    ready();
+}
+
+void LinkDocument::dragDown(int row) {
+    if (dragAnchor_ == 0) dragAnchor_ = std::max(row + 1, 0);
+}
+
+void LinkDocument::dragMove(int row) {
+    if (dragAnchor_ <= 0) return;
+    int r = std::max(row, 0);
+    ListRowMove(links_, dragAnchor_ - 1, r);
+    // A native list box selects the row under the held button, which is where
+    // the dragged text now is.
+    links_.select(r);
+    dragAnchor_ = r + 1;
+}
+
+void LinkDocument::dragUp() {
+    if (dragAnchor_ > 0) dragAnchor_ = 0;
+}
+
+}  // namespace tv

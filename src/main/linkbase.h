@@ -1,0 +1,111 @@
+// How an entry of the link list becomes a full address: BaseMerge and the five
+// rules that use it or plain concatenation, each kept apart because their
+// users differ in what they must produce. And LinkDocument, the main window's
+// central data without any widget.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "main/linklist.h"
+
+namespace tv {
+
+// Joins a base and an entry: an empty entry gives the base, a full address is
+// kept, "/..." under a full base goes to the base's server root, anything else
+// is the base followed directly by the entry.
+std::string BaseMerge(std::string_view base, std::string_view entry);
+
+// Rule A (Re-Route adapters): BaseMerge with the BASE when it is a full
+// address, else with the folder of the page address.
+std::string BaseSafe(std::string_view entry, std::string_view base, std::string_view pageAddress);
+
+// Rule B (Apply Base) is BaseMerge with the BASE unchanged, relative or not.
+
+// Rule C (Copy Base + Entry, the download run): BASE + entry, plain, when the
+// BASE is a full address and the entry is not; else the entry.
+std::string JoinBase(std::string_view base, std::string_view entry);
+
+// Rule D (Re-Route of the list, the HTML export): the BASE when it is a full
+// address, else the folder of the page address, plainly in front of an entry
+// that is not a full address.
+std::string ExportAddress(std::string_view entry, std::string_view base,
+                          std::string_view pageAddress);
+
+// Rule E (Open in Browser, Re-Use): the BASE in front of an entry that is not
+// a full address, then the folder of the page address in front of what is
+// still not one; so a relative BASE is itself resolved against the page.
+std::string BrowseAddress(std::string_view entry, std::string_view base,
+                          std::string_view pageAddress);
+
+// Rule B over a list: every entry that is not a full address becomes
+// BaseMerge(base, entry).
+void List_ApplyBase(LinkList& list, std::string_view base);
+
+// Owns the main window's central data apart from its widgets: the link list,
+// the BASE text, the page address text, the reset copy of the list that the
+// filter pad's Reset puts back, and the drag anchor of a row being dragged.
+// The window controller binds the boxes to base() and pageAddress() and
+// shows the ready status through onReady.
+class LinkDocument {
+  public:
+    LinkList& links() { return links_; }
+    const LinkList& links() const { return links_; }
+    LinkList& resetList() { return reset_; }
+    const LinkList& resetList() const { return reset_; }
+
+    const std::string& base() const { return base_; }
+    void setBase(std::string base) { base_ = std::move(base); }
+    const std::string& pageAddress() const { return pageAddress_; }
+    void setPageAddress(std::string address) { pageAddress_ = std::move(address); }
+
+    // Shows the ready status (the controller's Interface_StatusReady).
+    std::function<void()> onReady;
+    // The BASE was changed from inside (BuildBase); the controller updates its box.
+    std::function<void()> onBaseChanged;
+
+    // The BASE becomes the folder of the page address; an empty page address
+    // leaves it as it is.
+    void BuildBase();
+    // The Auto-BuildBase rule: 0 never, 1 when the trimmed BASE is empty,
+    // 2 always; any other mode does nothing.
+    void Task_Buildbase(int mode);
+    // Rule B over the link list, then the ready status.
+    void List_ApplyBase(std::string_view base);
+    // Apply Base as the command does it: Build Base first when the BASE is
+    // empty, then List_ApplyBase when the BASE is not empty.
+    void ApplyBase();
+    // Rule A with this document's BASE and page address.
+    std::string BaseSafe(std::string_view entry) const;
+    // Rule C and rule E with this document's BASE (and page address).
+    std::string JoinBase(std::string_view entry) const;
+    std::string BrowseAddress(std::string_view entry) const;
+
+    // Clears the reset copy and, when the link list is not empty, copies it
+    // there. True when the copy is non-empty: the caller then sets State 2.
+    bool SetResetList();
+    // Removes row i, keeps a selection, shows the ready status.
+    void List_RemoveEntry(int i);
+
+    // Dragging a row: `row` is ListRowCalc's answer for the mouse position.
+    // The anchor is 0 while nothing is dragged, else the dragged row + 1.
+    void dragDown(int row);
+    void dragMove(int row);
+    void dragUp();
+    int dragAnchor() const { return dragAnchor_; }
+
+  private:
+    void ready() {
+        if (onReady) onReady();
+    }
+
+    LinkList links_;
+    LinkList reset_;
+    std::string base_;
+    std::string pageAddress_;
+    int dragAnchor_ = 0;
+};
+
+}  // namespace tv

@@ -1,0 +1,402 @@
+// The link list model: rows, selection, batched observer notifications and the
+// open-addressing index of row numbers behind List_Contains; and the list
+// operations built on it.
+#include "main/linklist.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "core/strutil.h"
+
+namespace tv {
+
+namespace {
+
+// Eight bytes at a time, A-Z folded to a-z: the index hashes and compares a
+// million texts of 40 to 80 bytes, where a byte loop would dominate.
+std::uint64_t loadWord(const char* p, std::size_t n) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, p, n);
+    return w;
+}
+
+std::uint64_t foldWord(std::uint64_t x) {
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    std::uint64_t low7 = x & ~kHigh;
+    std::uint64_t atLeastA = low7 + 0x3F3F3F3F3F3F3F3Full;  // high bit set from 'A' on
+    std::uint64_t aboveZ = low7 + 0x2525252525252525ull;    // high bit set above 'Z'
+    std::uint64_t upper = atLeastA & ~aboveZ & ~x & kHigh;  // bytes >= 0x80 never fold
+    return x | (upper >> 2);                                // 0x80 >> 2 is the case bit
+}
+
+std::uint64_t hashText(std::string_view s) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        h = (h ^ foldWord(loadWord(s.data() + i, 8))) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 29;
+    }
+    if (i < s.size()) {
+        h = (h ^ foldWord(loadWord(s.data() + i, s.size() - i))) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 29;
+    }
+    h *= 0x94D049BB133111EBull;
+    h ^= h >> 32;
+    return h;
+}
+
+bool equalFolded(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    std::size_t i = 0;
+    for (; i + 8 <= a.size(); i += 8)
+        if (foldWord(loadWord(a.data() + i, 8)) != foldWord(loadWord(b.data() + i, 8)))
+            return false;
+    std::size_t rest = a.size() - i;
+    return rest == 0 ||
+           foldWord(loadWord(a.data() + i, rest)) == foldWord(loadWord(b.data() + i, rest));
+}
+
+std::uint32_t tagOf(std::string_view s) {
+    return static_cast<std::uint32_t>(hashText(s));
+}
+
+}  // namespace
+
+// Linear probing over slots that hold a row number and the low 32 bits of the
+// row's folded hash. The tag spares most text comparisons, and since the slot
+// position is taken from the same low bits, growing never rehashes a text.
+// One slot per distinct folded text: a plain append of a duplicate adds none.
+struct LinkList::Index {
+    struct Slot {
+        std::uint32_t tag;
+        std::uint32_t row;
+    };
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    // Row numbers must fit a slot; a list this long falls back to scanning.
+    static constexpr std::size_t kMaxRows = kNone - 1;
+
+    std::vector<Slot> slots = std::vector<Slot>(16, Slot{0, kNone});
+    std::size_t used = 0;
+    bool stale = false;
+
+    std::size_t mask() const { return slots.size() - 1; }
+
+    // The slot of a row equal to `text`, or else the empty slot where it goes.
+    std::size_t probe(const std::vector<std::string>& rows, std::string_view text,
+                      std::uint32_t tag, bool& found) const {
+        std::size_t i = tag & mask();
+        for (;;) {
+            const Slot& s = slots[i];
+            if (s.row == kNone) {
+                found = false;
+                return i;
+            }
+            if (s.tag == tag && equalFolded(rows[s.row], text)) {
+                found = true;
+                return i;
+            }
+            i = (i + 1) & mask();
+        }
+    }
+
+    void placeNew(std::uint32_t tag, std::uint32_t row) {
+        std::size_t i = tag & mask();
+        while (slots[i].row != kNone) i = (i + 1) & mask();
+        slots[i] = Slot{tag, row};
+    }
+
+    static std::size_t capacityFor(std::size_t rows) {
+        std::size_t cap = 16;
+        while (cap < rows * 2) cap *= 2;  // load at most one half
+        return cap;
+    }
+
+    void grow() {
+        std::vector<Slot> old(slots.size() * 2, Slot{0, kNone});
+        old.swap(slots);
+        for (const Slot& s : old)
+            if (s.row != kNone) placeNew(s.tag, s.row);
+    }
+
+    // Adds a row known not to be present, at the slot `probe` returned.
+    void add(std::size_t at, std::uint32_t tag, std::uint32_t row) {
+        if ((used + 1) * 2 > slots.size()) {
+            grow();
+            placeNew(tag, row);
+        } else {
+            slots[at] = Slot{tag, row};
+        }
+        ++used;
+    }
+
+    void reset() {
+        slots.assign(16, Slot{0, kNone});
+        slots.shrink_to_fit();
+        used = 0;
+        stale = false;
+    }
+
+    void rebuild(const std::vector<std::string>& rows) {
+        slots.assign(capacityFor(rows.size()), Slot{0, kNone});
+        used = 0;
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            auto tag = tagOf(rows[r]);
+            bool found = false;
+            std::size_t at = probe(rows, rows[r], tag, found);
+            if (!found) add(at, tag, static_cast<std::uint32_t>(r));
+        }
+        stale = false;
+    }
+};
+
+namespace {
+bool scanContains(const std::vector<std::string>& rows, std::string_view text) {
+    return std::any_of(rows.begin(), rows.end(),
+                       [&](const std::string& r) { return iequals(r, text); });
+}
+}  // namespace
+
+LinkList::LinkList() : index_(std::make_unique<Index>()) {}
+LinkList::~LinkList() = default;
+
+void LinkList::indexDirty() {
+    index_->stale = true;
+}
+
+bool LinkList::contains(std::string_view text) const {
+    if (rows_.size() > Index::kMaxRows) return scanContains(rows_, text);
+    if (index_->stale) index_->rebuild(rows_);
+    bool found = false;
+    index_->probe(rows_, text, tagOf(text), found);
+    return found;
+}
+
+void LinkList::append(std::string text) {
+    if (!index_->stale && rows_.size() < Index::kMaxRows) {
+        auto tag = tagOf(text);
+        bool found = false;
+        std::size_t at = index_->probe(rows_, text, tag, found);
+        if (!found) index_->add(at, tag, static_cast<std::uint32_t>(rows_.size()));
+    }
+    rows_.push_back(std::move(text));
+    notifyAppended(rows_.size() - 1, 1);
+}
+
+bool LinkList::appendUnique(std::string_view text) {
+    if (rows_.size() >= Index::kMaxRows) {
+        if (scanContains(rows_, text)) return false;
+        rows_.emplace_back(text);
+        notifyAppended(rows_.size() - 1, 1);
+        return true;
+    }
+    if (index_->stale) index_->rebuild(rows_);
+    auto tag = tagOf(text);
+    bool found = false;
+    std::size_t at = index_->probe(rows_, text, tag, found);
+    if (found) return false;
+    index_->add(at, tag, static_cast<std::uint32_t>(rows_.size()));
+    rows_.emplace_back(text);
+    notifyAppended(rows_.size() - 1, 1);
+    return true;
+}
+
+void LinkList::insert(std::size_t index, std::string text) {
+    if (index > rows_.size()) return;
+    if (index == rows_.size()) {
+        append(std::move(text));
+        return;
+    }
+    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(index), std::move(text));
+    indexDirty();
+    int old = selected_;
+    if (selected_ >= static_cast<int>(index)) ++selected_;
+    notifyOther(Change::Reset, 0, 0);
+    if (selected_ != old) setSelected(selected_);
+}
+
+void LinkList::setRow(std::size_t i, std::string text) {
+    if (i >= rows_.size()) return;
+    rows_[i] = std::move(text);
+    indexDirty();
+    notifyOther(Change::Changed, i, 1);
+}
+
+void LinkList::remove(std::size_t i) {
+    if (i >= rows_.size()) return;
+    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(i));
+    indexDirty();
+    int old = selected_;
+    if (selected_ == static_cast<int>(i))
+        selected_ = -1;
+    else if (selected_ > static_cast<int>(i))
+        --selected_;
+    notifyOther(Change::Removed, i, 1);
+    if (selected_ != old) setSelected(selected_);
+}
+
+void LinkList::move(std::size_t from, std::size_t to) {
+    if (from == to || from >= rows_.size() || to >= rows_.size()) return;
+    auto b = rows_.begin();
+    auto f = static_cast<std::ptrdiff_t>(from), t = static_cast<std::ptrdiff_t>(to);
+    if (from < to)
+        std::rotate(b + f, b + f + 1, b + t + 1);
+    else
+        std::rotate(b + t, b + f, b + f + 1);
+    indexDirty();
+    std::size_t first = std::min(from, to);
+    notifyOther(Change::Changed, first, std::max(from, to) - first + 1);
+}
+
+void LinkList::clear() {
+    std::vector<std::string>().swap(rows_);
+    index_->reset();
+    int old = selected_;
+    selected_ = -1;
+    notifyOther(Change::Reset, 0, 0);
+    if (old != -1) setSelected(-1);
+}
+
+void LinkList::assign(std::vector<std::string> rows) {
+    rows_ = std::move(rows);
+    indexDirty();
+    int old = selected_;
+    selected_ = -1;
+    notifyOther(Change::Reset, 0, 0);
+    if (old != -1) setSelected(-1);
+}
+
+void LinkList::select(int row) {
+    if (row < 0 || static_cast<std::size_t>(row) >= rows_.size()) row = -1;
+    if (row != selected_) setSelected(row);
+}
+
+// Stores the selection and tells the observer; callers compare with the old
+// value first, so a call means it changed.
+void LinkList::setSelected(int row) {
+    selected_ = row;
+    if (batchDepth_ == 0 && observer_) observer_->selectionChanged(row);
+}
+
+void LinkList::notifyAppended(std::size_t first, std::size_t count) {
+    if (batchDepth_ > 0) {
+        batchAppended_ = true;
+        return;
+    }
+    if (observer_) observer_->rowsAppended(first, count);
+}
+
+void LinkList::notifyOther(Change kind, std::size_t first, std::size_t count) {
+    if (batchDepth_ > 0) {
+        batchOther_ = true;
+        return;
+    }
+    if (!observer_) return;
+    switch (kind) {
+        case Change::Removed:
+            observer_->rowsRemoved(first, count);
+            break;
+        case Change::Changed:
+            observer_->rowsChanged(first, count);
+            break;
+        case Change::Reset:
+            observer_->listReset();
+            break;
+    }
+}
+
+LinkList::Batch::Batch(LinkList& list) : list_(list) {
+    if (list_.batchDepth_++ > 0) return;
+    list_.batchAppendFrom_ = list_.rows_.size();
+    list_.batchSelected_ = list_.selected_;
+    list_.batchOther_ = false;
+    list_.batchAppended_ = false;
+}
+
+LinkList::Batch::~Batch() {
+    if (--list_.batchDepth_ > 0) return;
+    LinkListObserver* o = list_.observer_;
+    if (!o) return;
+    if (list_.batchOther_)
+        o->listReset();
+    else if (list_.batchAppended_)
+        o->rowsAppended(list_.batchAppendFrom_, list_.rows_.size() - list_.batchAppendFrom_);
+    if (list_.selected_ != list_.batchSelected_) o->selectionChanged(list_.selected_);
+}
+
+bool List_Contains(const LinkList& list, std::string_view text) {
+    return list.contains(text);
+}
+
+void List_AddUnique(std::string_view text, LinkList& list) {
+    std::string_view t = trimSpaces(text);
+    if (t.empty()) return;
+    list.appendUnique(t);
+}
+
+std::string List_ToText(const LinkList& list) {
+    std::size_t total = 0;
+    for (const std::string& r : list.rows()) total += r.size() + 2;
+    std::string out;
+    out.reserve(total);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i > 0) out += "\r\n";
+        out += list.row(i);
+    }
+    return out;
+}
+
+void List_FromText(LinkList& list, std::string_view text, bool unique) {
+    // The text is read as if followed by CR LF: every piece ends at a CR LF,
+    // so a trailing CR LF leaves one empty last piece. A lone CR or LF stays
+    // inside its piece.
+    LinkList::Batch batch(list);
+    std::size_t start = 0;
+    const std::size_t n = text.size() + 2;
+    for (;;) {
+        std::size_t end = text.find("\r\n", start);
+        if (end == std::string_view::npos) end = text.size();  // the appended CR LF
+        std::string_view piece = text.substr(start, end - start);
+        if (unique)
+            List_AddUnique(piece, list);
+        else
+            list.append(std::string(piece));
+        start = end + 2;
+        if (start >= n) break;
+    }
+}
+
+void List_Sort(LinkList& list, bool descending) {
+    // std::string compares bytes as unsigned char: ordinal order.
+    std::vector<std::string> rows = list.rows();
+    std::sort(rows.begin(), rows.end());
+    if (descending) std::reverse(rows.begin(), rows.end());
+    list.assign(std::move(rows));
+}
+
+void List_RemoveEntry(LinkList& list, int i) {
+    if (i < 0 || static_cast<std::size_t>(i) >= list.size()) return;
+    list.remove(static_cast<std::size_t>(i));
+    if (static_cast<std::size_t>(i) >= list.size()) --i;
+    if (i >= 0) list.select(i);
+}
+
+int ListRowCalc(int rowHeight, double y, int topIndex, int rowCount) {
+    if (rowHeight <= 0) return 0;
+    double px = roundHalfEven(y);
+    // Far-off or undefined positions must not make the conversion undefined.
+    if (std::isnan(px)) px = 0;
+    px = std::clamp(px, -1e9, 1e9);
+    long long row = static_cast<long long>(px) / rowHeight + topIndex;
+    row = std::min(row, static_cast<long long>(rowCount) - 1);
+    return static_cast<int>(std::max(row, static_cast<long long>(INT_MIN)));
+}
+
+void ListRowMove(LinkList& list, int from, int to) {
+    if (from == to || from < 0 || to < 0) return;
+    list.move(static_cast<std::size_t>(from), static_cast<std::size_t>(to));
+}
+
+}  // namespace tv

@@ -1,0 +1,102 @@
+#include "core/textfile.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/host.h"
+#include "core/tempdir.h"
+
+namespace tv {
+namespace {
+
+// Counts yields and watches the busy pointer.
+class CountingHost : public HeadlessHost {
+  public:
+    void yield() override {
+        ++yields;
+        if (busy) ++yieldsWhileBusy;
+    }
+    void setBusy(bool on) override {
+        busy = on;
+        if (on) ++busyCalls;
+    }
+    int yields = 0, yieldsWhileBusy = 0, busyCalls = 0;
+    bool busy = false;
+};
+
+struct ReadTextCase {
+    std::string file, text;
+    int lines;
+};
+
+void PrintTo(const ReadTextCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.file);
+}
+
+class FileReadTextTest : public ::testing::TestWithParam<ReadTextCase> {};
+
+TEST_P(FileReadTextTest, LineEnds) {
+    const ReadTextCase& c = GetParam();
+    test::TempDir dir;
+    test::writeBytes(dir / "f.txt", c.file);
+    CountingHost host;
+    std::optional<std::string> text = File_ReadText(dir / "f.txt", &host);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, c.text);
+    EXPECT_EQ(host.yields, c.lines);
+    EXPECT_EQ(host.yieldsWhileBusy, c.lines);
+    EXPECT_EQ(host.busyCalls, 1);
+    EXPECT_FALSE(host.busy);
+    EXPECT_EQ(static_cast<int>(splitTextLines(c.file).size()), c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileReadTextTest,
+    ::testing::Values(ReadTextCase{"", "", 0}, ReadTextCase{"a", "a\r\n", 1},
+                      ReadTextCase{"a\r\n", "a\r\n", 1}, ReadTextCase{"a\rb", "a\r\nb\r\n", 2},
+                      ReadTextCase{"a\nb", "a\nb\r\n", 1}, ReadTextCase{"a\n", "a\n\r\n", 1},
+                      ReadTextCase{"a\r\r\nb\r", "a\r\n\r\nb\r\n", 3},
+                      ReadTextCase{"\r\n\r\n", "\r\n\r\n", 2},
+                      ReadTextCase{std::string("x\0y", 3), std::string("x\0y\r\n", 5), 1}));
+
+TEST(FileReadText, UnreadableGivesNothing) {
+    test::TempDir dir;
+    CountingHost host;
+    EXPECT_FALSE(File_ReadText(dir / "missing", &host));
+    EXPECT_FALSE(File_ReadText(dir.path(), &host));  // a folder
+    EXPECT_FALSE(host.busy);
+    EXPECT_FALSE(File_ReadText(dir / "missing", nullptr));
+}
+
+TEST(WriteFileAtomic, ReplacesWholeAndKeepsMode) {
+    test::TempDir dir;
+    std::string path = dir / "out.txt";
+    test::writeBytes(path, "old content that is longer");
+    ::chmod(path.c_str(), 0640);
+    ASSERT_TRUE(writeFileAtomic(path, "new", true));
+    EXPECT_EQ(test::readBytes(path), "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
+    EXPECT_EQ(files, 1);
+}
+
+TEST(WriteFileAtomic, FailureLeavesNothingBehind) {
+    test::TempDir dir;
+    std::filesystem::create_directory(dir / "sub");
+    EXPECT_FALSE(writeFileAtomic(dir / "sub", "x"));               // target is a folder
+    EXPECT_FALSE(writeFileAtomic(dir / "missing/file.txt", "x"));  // no such folder
+    EXPECT_FALSE(writeFileAtomic(dir / "sub/", "x"));              // no file name
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
+        ++entries;
+    EXPECT_EQ(entries, 1);
+}
+
+}  // namespace
+}  // namespace tv

@@ -1,0 +1,204 @@
+// Tests of BaseMerge, the five ways of forming a full address, Apply Base, the
+// Auto-BuildBase rule, the reset copy and dragging rows in LinkDocument.
+#include "main/linkbase.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tv {
+namespace {
+
+using Rows = std::vector<std::string>;
+
+TEST(LinkBase, BaseMerge) {
+    struct Case {
+        const char* base;
+        const char* entry;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"http://h/a/", "", "http://h/a/"},
+        {"http://h/a/", "x.html", "http://h/a/x.html"},
+        {"http://h/a/", "/x.html", "http://h/x.html"},
+        {"http://h/a/", "ftp://o/x", "ftp://o/x"},
+        {"images/", "/x.png", "images//x.png"},
+        {"http://h:81/x/y/", "/a/b.html", "http://h:81/a/b.html"},
+        {"http://u:p@h/x/", "/a", "http://u:p@h/a"},
+        {"HTTP://H/a/", "/x", "HTTP://H/x"},  // the base keeps its letters
+        {"http://h/a/", "MAILTO:x@y", "MAILTO:x@y"},
+        {"", "x", "x"},
+        {"", "/x", "/x"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BaseMerge(c.base, c.entry), c.expected) << c.base << " + " << c.entry;
+}
+
+// Each rule for the same inputs; they differ on purpose.
+TEST(LinkBase, TheRulesStayApart) {
+    struct Case {
+        const char* base;
+        const char* page;
+        const char* entry;
+        const char* safeA;
+        const char* joinC;
+        const char* exportD;
+        const char* browseE;
+    };
+    const Case cases[] = {
+        // Copy Base + Entry and Open in Browser concatenate; BaseSafe goes to the root.
+        {"http://h/a/", "", "/x", "http://h/x", "http://h/a//x", "http://h/a//x", "http://h/a//x"},
+        {"http://h/a/", "http://p/d/i.html", "x", "http://h/a/x", "http://h/a/x", "http://h/a/x",
+         "http://h/a/x"},
+        // A relative BASE: A and D fall back to the page's folder, C leaves the
+        // entry, E resolves the BASE itself against the page.
+        {"sub/", "http://p/d/i.html?q", "x", "http://p/d/x", "x", "http://p/d/x",
+         "http://p/d/sub/x"},
+        {"sub/", "http://p/d/i.html", "/x", "http://p/x", "/x", "http://p/d//x",
+         "http://p/d/sub//x"},
+        {"http://h/a/", "http://p/", "ftp://o/y", "ftp://o/y", "ftp://o/y", "ftp://o/y",
+         "ftp://o/y"},
+        {"http://h/a/", "", "", "http://h/a/", "http://h/a/", "http://h/a/", "http://h/a/"},
+        {"", "", "x", "x", "x", "x", "x"},
+        {"", "http://p/d/", "", "http://p/d/", "", "http://p/d/", "http://p/d/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.base) + " | " + c.page + " | " + c.entry);
+        EXPECT_EQ(BaseSafe(c.entry, c.base, c.page), c.safeA);
+        EXPECT_EQ(JoinBase(c.base, c.entry), c.joinC);
+        EXPECT_EQ(ExportAddress(c.entry, c.base, c.page), c.exportD);
+        EXPECT_EQ(BrowseAddress(c.entry, c.base, c.page), c.browseE);
+    }
+}
+
+TEST(LinkBase, ApplyBaseChangesOnlyRelativeEntries) {
+    struct Case {
+        const char* base;
+        Rows expected;
+    };
+    const Case cases[] = {
+        {"http://h/a/", {"http://h/a/x", "http://h/y", "ftp://f/z", "http://h/a/"}},
+        {"img/", {"img/x", "img//y", "ftp://f/z", "img/"}},
+    };
+    for (const Case& c : cases) {
+        LinkList list;
+        for (const char* r : {"x", "/y", "ftp://f/z", ""}) list.append(r);
+        List_ApplyBase(list, c.base);
+        EXPECT_EQ(list.rows(), c.expected) << c.base;
+    }
+}
+
+TEST(LinkDocument, ApplyBaseBuildsAnEmptyBaseFirst) {
+    struct Case {
+        const char* base;
+        const char* page;
+        const char* baseAfter;
+        Rows rowsAfter;
+        int readies;
+    };
+    const Case cases[] = {
+        {"", "", "", {"x", "/y"}, 0},  // nothing to apply: list unchanged
+        {"", "http://p/d/i.html", "http://p/d/", {"http://p/d/x", "http://p/y"}, 1},
+        {"b/", "http://p/d/i.html", "b/", {"b/x", "b//y"}, 1},
+    };
+    for (const Case& c : cases) {
+        LinkDocument doc;
+        int readies = 0;
+        doc.onReady = [&] { ++readies; };
+        doc.setBase(c.base);
+        doc.setPageAddress(c.page);
+        doc.links().append("x");
+        doc.links().append("/y");
+        doc.ApplyBase();
+        EXPECT_EQ(doc.base(), c.baseAfter) << c.base << " | " << c.page;
+        EXPECT_EQ(doc.links().rows(), c.rowsAfter) << c.base << " | " << c.page;
+        EXPECT_EQ(readies, c.readies) << c.base << " | " << c.page;
+    }
+}
+
+TEST(LinkDocument, AutoBuildBase) {
+    struct Case {
+        int mode;
+        const char* base;
+        const char* page;
+        const char* expected;
+    };
+    const char* page = "http://p/d/i.html?q=1";
+    const Case cases[] = {
+        {0, "", page, ""},     {1, "   ", page, "http://p/d/"},
+        {1, "b/", page, "b/"}, {2, "b/", page, "http://p/d/"},
+        {2, "b/", "", "b/"},  // an empty page address leaves the BASE
+        {3, "", page, ""},     {-1, "", page, ""},
+    };
+    for (const Case& c : cases) {
+        LinkDocument doc;
+        int changed = 0;
+        doc.onBaseChanged = [&] { ++changed; };
+        doc.setBase(c.base);
+        doc.setPageAddress(c.page);
+        doc.Task_Buildbase(c.mode);
+        EXPECT_EQ(doc.base(), c.expected) << "mode " << c.mode << " base '" << c.base << "'";
+        EXPECT_EQ(changed, doc.base() != c.base ? 1 : 0) << "mode " << c.mode;
+    }
+}
+
+TEST(LinkDocument, SetResetListCopiesOrClears) {
+    LinkDocument doc;
+    doc.links().append("a");
+    doc.links().append("A");
+    EXPECT_TRUE(doc.SetResetList());
+    EXPECT_EQ(doc.resetList().rows(), (Rows{"a", "A"}));
+
+    doc.links().clear();
+    EXPECT_FALSE(doc.SetResetList());  // the caller leaves the State alone
+    EXPECT_TRUE(doc.resetList().empty());
+}
+
+TEST(LinkDocument, RemoveEntryShowsReady) {
+    LinkDocument doc;
+    int readies = 0;
+    doc.onReady = [&] { ++readies; };
+    doc.links().append("only");
+    doc.List_RemoveEntry(0);
+    EXPECT_TRUE(doc.links().empty());
+    EXPECT_EQ(doc.links().selected(), -1);
+    EXPECT_EQ(readies, 1);
+}
+
+TEST(LinkDocument, DraggingMovesTheTextRowByRow) {
+    LinkDocument doc;
+    for (const char* r : {"0", "1", "2"}) doc.links().append(r);
+    doc.dragDown(0);
+    EXPECT_EQ(doc.dragAnchor(), 1);
+    doc.dragDown(2);  // a second press while dragging changes nothing
+    doc.dragMove(1);
+    doc.dragMove(2);
+    EXPECT_EQ(doc.links().rows(), (Rows{"1", "2", "0"}));
+    EXPECT_EQ(doc.links().selected(), 2);
+    doc.dragMove(-1);  // above the list counts as the top row
+    EXPECT_EQ(doc.links().rows(), (Rows{"0", "1", "2"}));
+    doc.dragUp();
+    EXPECT_EQ(doc.dragAnchor(), 0);
+    doc.dragMove(2);  // no button held: nothing
+    EXPECT_EQ(doc.links().rows(), (Rows{"0", "1", "2"}));
+
+    LinkDocument empty;
+    empty.dragDown(ListRowCalc(16, 5, 0, 0));  // -1 on an empty list: no drag starts
+    EXPECT_EQ(empty.dragAnchor(), 0);
+}
+
+TEST(LinkDocument, DraggingWorksBeyondSixteenBitRows) {
+    LinkDocument doc;
+    doc.links().reserve(40000);
+    for (int i = 0; i < 40000; ++i) doc.links().append(std::to_string(i));
+    doc.dragDown(39999);
+    doc.dragMove(39998);
+    doc.dragUp();
+    EXPECT_EQ(doc.links().row(39998), "39999");
+    EXPECT_EQ(doc.links().row(39999), "39998");
+}
+
+}  // namespace
+}  // namespace tv
