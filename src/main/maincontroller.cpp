@@ -64,8 +64,8 @@ MainController::~MainController() {
     net_->setObserver(nullptr);
 }
 
-void MainController::message(const std::string& text, const std::string& title,
-                             MsgButtons buttons, MsgIcon icon) {
+void MainController::message(const std::string& text, const std::string& title, MsgButtons buttons,
+                             MsgIcon icon) {
     host_.message({text, title, buttons, icon});
 }
 
@@ -206,7 +206,9 @@ void MainController::TvCommand(int command) {
             if (!allowed() || !hasRow) return;
             doc_.List_RemoveEntry(list.selected());
             break;
-        case 1005: listOperation(&MainController::copyList); break;
+        case 1005:
+            listOperation(&MainController::copyList);
+            break;
         case 1006:
             if (!allowed()) return;
             listOperation(&MainController::pasteList);
@@ -238,8 +240,12 @@ void MainController::TvCommand(int command) {
             setAddress(doc_.BrowseAddress(selectedRow()));
             TvCommand(2002);
             break;
-        case 2000: doc_.ApplyBase(); break;
-        case 2001: doc_.BuildBase(); break;
+        case 2000:
+            doc_.ApplyBase();
+            break;
+        case 2001:
+            doc_.BuildBase();
+            break;
         case 2002:
         case 2003:
             // A Get during a download or a filter run would take over its State.
@@ -263,22 +269,49 @@ void MainController::TvCommand(int command) {
 
 void MainController::zmLIcp_Click(int index) {
     switch (index) {
-        case 0: TvCommand(1005); break;
-        case 1: TvCommand(1000); break;
-        case 2: TvCommand(1001); break;
-        case 4: TvCommand(1010); break;
-        case 7: TvCommand(1007); break;
-        case 9: TvCommand(1009); break;
-        case 11: TvCommand(2000); break;
-        case 12: TvCommand(1011); break;
-        case 1000: TvCommand(1002); break;
-        case 1001: TvCommand(1006); break;
-        case 2000: TvCommand(1003); break;
-        case 2001: TvCommand(1008); break;
+        case 0:
+            TvCommand(1005);
+            break;
+        case 1:
+            TvCommand(1000);
+            break;
+        case 2:
+            TvCommand(1001);
+            break;
+        case 4:
+            TvCommand(1010);
+            break;
+        case 7:
+            TvCommand(1007);
+            break;
+        case 9:
+            TvCommand(1009);
+            break;
+        case 11:
+            TvCommand(2000);
+            break;
+        case 12:
+            TvCommand(1011);
+            break;
+        case 1000:
+            TvCommand(1002);
+            break;
+        case 1001:
+            TvCommand(1006);
+            break;
+        case 2000:
+            TvCommand(1003);
+            break;
+        case 2001:
+            TvCommand(1008);
+            break;
         case 3:
         case 6:
-        case 10: break;  // separators
-        default: message("Internal: Menuitem not Mapped"); break;
+        case 10:
+            break;  // separators
+        default:
+            message("Internal: Menuitem not Mapped");
+            break;
     }
 }
 
@@ -363,7 +396,8 @@ void MainController::Task_GetPage(int add, bool interactive, bool acceptNonHtml)
             setState(kStateIdle);
             if (interactive) message(page.error);
             return;
-        case PageFetchOutcome::Ok: break;
+        case PageFetchOutcome::Ok:
+            break;
     }
     Task_History_Do();
     doTextScan(page.body, add != 0);
@@ -389,8 +423,8 @@ void MainController::doTextScan(const std::string& text, bool add) {
     bool any;
     {
         BusyGuard busy(&host_);
-        LinkScanner scanner(host_, status_);
-        any = scanner.ScanLinks(t, found, settings().parseModes());
+        LinkScanner scan(host_, status_);
+        any = scan.ScanLinks(t, found, settings().parseModes());
     }
     if (any) {
         LinkList& list = links();
@@ -501,8 +535,8 @@ void MainController::CommandLine_Do(const std::string& commandLine) {
 bool MainController::closeRequested() {
     Task_History_Do();
     if (settings().confirmclose && !closingWithoutConfirmation) {
-        MsgResult answer = host_.message(
-            {"do you really want to quit tarvik ?", kMainCaption, MsgButtons::YesNo});
+        MsgResult answer =
+            host_.message({"do you really want to quit tarvik ?", kMainCaption, MsgButtons::YesNo});
         if (answer != MsgResult::Yes) return false;
     }
     bool cancel = false;
@@ -559,8 +593,8 @@ void MainController::pauseDownload() {
 
 void MainController::stopDownload() {
     if (refuseEmptyList()) return;
-    MsgResult answer = host_.message({"Do you want to stop your current Download ?",
-                                      "Stop pressed", MsgButtons::YesNoCancel, MsgIcon::None, 2});
+    MsgResult answer = host_.message({"Do you want to stop your current Download ?", "Stop pressed",
+                                      MsgButtons::YesNoCancel, MsgIcon::None, 2});
     if (answer != MsgResult::Yes) return;
     net_->NetUrlReadStop();
     setState(kStateStopRequested);
@@ -660,24 +694,41 @@ void MainController::toggleToolbar() {
 bool MainController::parseModeChecked(int i) const {
     const Settings& s = settings_.values;
     switch (i) {
-        case 0: return s.scanlink;
-        case 1: return s.scanimg;
-        case 2: return s.scanwildsrc;
-        case 3: return s.scantxthttp;
-        case 4: return s.Refiner_AutoShow;
-        default: return false;
+        case 0:
+            return s.scanlink;
+        case 1:
+            return s.scanimg;
+        case 2:
+            return s.scanwildsrc;
+        case 3:
+            return s.scantxthttp;
+        case 4:
+            return s.Refiner_AutoShow;
+        default:
+            return false;
     }
 }
 
 void MainController::toggleParseMode(int i) {
     Settings& s = settings();
     switch (i) {
-        case 0: s.scanlink = !s.scanlink; break;
-        case 1: s.scanimg = !s.scanimg; break;
-        case 2: s.scanwildsrc = !s.scanwildsrc; break;
-        case 3: s.scantxthttp = !s.scantxthttp; break;
-        case 4: s.Refiner_AutoShow = !s.Refiner_AutoShow; return;
-        default: return;
+        case 0:
+            s.scanlink = !s.scanlink;
+            break;
+        case 1:
+            s.scanimg = !s.scanimg;
+            break;
+        case 2:
+            s.scanwildsrc = !s.scanwildsrc;
+            break;
+        case 3:
+            s.scantxthttp = !s.scantxthttp;
+            break;
+        case 4:
+            s.Refiner_AutoShow = !s.Refiner_AutoShow;
+            return;
+        default:
+            return;
     }
     if (!s.scanlink && !s.scanimg && !s.scanwildsrc && !s.scantxthttp) s.scanlink = true;
 }

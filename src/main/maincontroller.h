@@ -128,9 +128,9 @@ class MainController : public NetObserver {
     FileMenuEnables fileMenuEnables();
 
     // List menu items that are not TvCommand numbers.
-    void editEntry();      // "&Edit..." (F2)
-    void openEntry();      // "Open in &Browser..."
-    void infoEntry();      // "&Info...", Enter and double click on the list
+    void editEntry();  // "&Edit..." (F2)
+    void openEntry();  // "Open in &Browser..."
+    void infoEntry();  // "&Info...", Enter and double click on the list
     void selectedRowChanged();
     // Drag move with the left button: the mouse's y over the list, the row
     // height and the topmost visible row.
@@ -149,7 +149,7 @@ class MainController : public NetObserver {
     void toggleView();  // "&Toggle List/Source" (Ctrl+U)
 
     // --- address box and clipboard monitor
-    void setAddress(const std::string& text);  // by the program or the user's typing
+    void setAddress(const std::string& text);        // by the program or the user's typing
     void addressFocusIn() { addressInUse_ = true; }  // the Get button got the focus
     void addressFocusOut() { addressInUse_ = false; }
     bool addressInUse() const { return addressInUse_; }
@@ -182,8 +182,8 @@ class MainController : public NetObserver {
     void folderCheck();
     bool folderRed() const { return folderRed_; }
     const std::string& folderTip() const { return folderTip_; }  // tool tip of zcAny(5)
-    void zmFprefDownloadfolder_Click();                           // the folder picker
-    std::string defaultFolder() const;                            // program folder + "tmp/"
+    void zmFprefDownloadfolder_Click();                          // the folder picker
+    std::string defaultFolder() const;                           // program folder + "tmp/"
 
     // Favourites menu.
     std::vector<std::string> zmDir_Build() const;

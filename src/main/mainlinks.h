@@ -71,7 +71,8 @@ class BrowserMenuSwitch {
 class ProcessLauncher {
   public:
     virtual ~ProcessLauncher() = default;
-    virtual bool startDetached(const std::string& program, const std::vector<std::string>& args) = 0;
+    virtual bool startDetached(const std::string& program,
+                               const std::vector<std::string>& args) = 0;
 };
 
 }  // namespace tv

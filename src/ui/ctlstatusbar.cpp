@@ -57,7 +57,8 @@ QImage ctlStatusBar::render() const {
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     };
     if (model_->Mode() == 1) {
-        box(model_->darkBoxPercent(), QPainter::RasterOp_SourceXorDestination, QColor(102, 102, 102));
+        box(model_->darkBoxPercent(), QPainter::RasterOp_SourceXorDestination,
+            QColor(102, 102, 102));
         box(model_->lightBoxPercent(), QPainter::RasterOp_SourceXorDestination,
             QColor(153, 153, 153));
     } else {

@@ -84,14 +84,14 @@ void frmLog::apply() {
     cmdDocked_->setChecked(model_.Docked());
     if (model_.Docked() && pane_) {
         hide();
-        if (container_->parentWidget() != pane_) {
+        if (container_->parentWidget() != pane_ && pane_->layout()) {
             pane_->layout()->addWidget(container_);
             container_->show();
         }
         pane_->setVisible(model_.paneVisible());
     } else {
         if (pane_) pane_->hide();
-        if (container_->parentWidget() != this) {
+        if (container_->parentWidget() != this && layout()) {
             layout()->addWidget(container_);
             container_->show();
         }

@@ -37,7 +37,7 @@ class frmLog : public QWidget {
     void textChanged();
 
     LogModel& model_;
-    QPointer<QWidget> pane_;
+    QWidget* pane_;  // owned by the main window, which outlives this window
     QWidget* container_;
     QPlainTextEdit* txtLog_;
     QPushButton* cmdTop_[4];

@@ -105,8 +105,7 @@ void frmMain::buildWidgets() {
                               "Apply FilterDeck's Filters to List directly");
     zcAny_[2] = pictureButton(central, QStringLiteral("zcAny(2)"), TvIcon::Play,
                               "Start / Continue Download");
-    zcAny_[3] =
-        pictureButton(central, QStringLiteral("zcAny(3)"), TvIcon::Pause, "Pause Download");
+    zcAny_[3] = pictureButton(central, QStringLiteral("zcAny(3)"), TvIcon::Pause, "Pause Download");
     zcAny_[4] = pictureButton(central, QStringLiteral("zcAny(4)"), TvIcon::Stop, "Stop Download");
     zcAny_[5] = pictureButton(central, QStringLiteral("zcAny(5)"), TvIcon::Folder,
                               "'Download Folder' - Folder browse");
@@ -235,12 +234,13 @@ void frmMain::buildMenus() {
     // File
     QMenu* f = addMenu(nullptr, QStringLiteral("zmF"), "&File");
     bar->addMenu(f);
-    addItem(f, QStringLiteral("zmFnewprocess"), "&New Process...", QKeySequence(Qt::CTRL | Qt::Key_N),
-            [&c] { c.NewProcess(); });
+    addItem(f, QStringLiteral("zmFnewprocess"), "&New Process...",
+            QKeySequence(Qt::CTRL | Qt::Key_N), [&c] { c.NewProcess(); });
     trayHidden_.push_back(f->addSeparator());
-    const char* lists[] = {"&Open Listfile...",     "A&ppend Listfile...",  "&Save Listfile as...",
-                           nullptr,                 "&Export HTML File...", "&Import HTML File...",
-                           "Import Clip&board",     "Import Intellitamper Map File..."};
+    const char* lists[] = {"&Open Listfile...",    "A&ppend Listfile...",
+                           "&Save Listfile as...", nullptr,
+                           "&Export HTML File...", "&Import HTML File...",
+                           "Import Clip&board",    "Import Intellitamper Map File..."};
     const QKeySequence listKeys[] = {QKeySequence(Qt::CTRL | Qt::Key_O),
                                      QKeySequence(Qt::CTRL | Qt::Key_P),
                                      QKeySequence(Qt::CTRL | Qt::Key_S),
@@ -288,9 +288,9 @@ void frmMain::buildMenus() {
     const char* modes[] = {"&Links (default)", "&Images", "&Wild 'src='",
                            "Wild &http:// (Plain Text)"};
     for (int i = 0; i < 4; ++i) {
-        addItem(scan, QStringLiteral("zmFprefScans(%1)").arg(i), modes[i], {},
-                [&c, i] { c.toggleParseMode(i); })
-            ->setCheckable(true);
+        addItem(scan, QStringLiteral("zmFprefScans(%1)").arg(i), modes[i], {}, [&c, i] {
+            c.toggleParseMode(i);
+        })->setCheckable(true);
     }
     scan->addSeparator();
     addItem(scan, QStringLiteral("zmFprefScanAutoShowFilterDeck"), "&Auto-Show FilterDeck", {},
@@ -303,17 +303,17 @@ void frmMain::buildMenus() {
                            "&Short naming (filename only)", "Server-&Dir + Short ",
                            "&Rebuild Directory Structure", "&Numbered..."};
     for (int i = 0; i < 5; ++i) {
-        addItem(naming, QStringLiteral("zmFprefFiles(%1)").arg(i), names[i], {},
-                [&c, i] { c.setFilenaming(i); })
-            ->setCheckable(true);
+        addItem(naming, QStringLiteral("zmFprefFiles(%1)").arg(i), names[i], {}, [&c, i] {
+            c.setFilenaming(i);
+        })->setCheckable(true);
     }
     naming->addSeparator();
     const char* exists[] = {"&Ask if File exists", "Auto &Overwrite", "&Skip existing Files",
                             "Auto overwrite &Smaller"};
     for (int i = 0; i < 4; ++i) {
-        addItem(naming, QStringLiteral("zmFprefFask(%1)").arg(i), exists[i], {},
-                [&c, i] { c.setFileExists(i); })
-            ->setCheckable(true);
+        addItem(naming, QStringLiteral("zmFprefFask(%1)").arg(i), exists[i], {}, [&c, i] {
+            c.setFileExists(i);
+        })->setCheckable(true);
     }
     addItem(pref, QStringLiteral("zmFprefDown"), "Download &Options...", {},
             [&c] { c.openPreferences(2); });
@@ -373,12 +373,12 @@ void frmMain::buildMenus() {
             [&c] { c.openPreferences(7); });
     setUnavailable(QStringLiteral("zmRopt(1)"));
     r->addSeparator();
-    addItem(r, QStringLiteral("zmRopt(3)"), "Auto &Close after Re-Route", {},
-            [&c] { c.toggleReRouteAutoClose(); })
-        ->setCheckable(true);
-    addItem(r, QStringLiteral("zmRopt(4)"), "&Auto Re-Route after LNL", {},
-            [&c] { c.toggleReRouteAuto(); })
-        ->setCheckable(true);
+    addItem(r, QStringLiteral("zmRopt(3)"), "Auto &Close after Re-Route", {}, [&c] {
+        c.toggleReRouteAutoClose();
+    })->setCheckable(true);
+    addItem(r, QStringLiteral("zmRopt(4)"), "&Auto Re-Route after LNL", {}, [&c] {
+        c.toggleReRouteAuto();
+    })->setCheckable(true);
     r->addSeparator();
 
     // Extra
@@ -403,12 +403,12 @@ void frmMain::buildMenus() {
     // View
     QMenu* vm = addMenu(nullptr, QStringLiteral("zmV"), "&View");
     bar->addMenu(vm);
-    addItem(vm, QStringLiteral("zmVind(0)"), "&Log", QKeySequence(Qt::Key_F7),
-            [&c] { c.ToggleLog(); })
-        ->setCheckable(true);
-    addItem(vm, QStringLiteral("zmVind(1)"), "&FilterDeck", QKeySequence(Qt::Key_F8),
-            [&c] { c.ToggleFilterDeck(); })
-        ->setCheckable(true);
+    addItem(vm, QStringLiteral("zmVind(0)"), "&Log", QKeySequence(Qt::Key_F7), [&c] {
+        c.ToggleLog();
+    })->setCheckable(true);
+    addItem(vm, QStringLiteral("zmVind(1)"), "&FilterDeck", QKeySequence(Qt::Key_F8), [&c] {
+        c.ToggleFilterDeck();
+    })->setCheckable(true);
     setUnavailable(QStringLiteral("zmVind(1)"));
     addItem(vm, QStringLiteral("zmVind(2)"), "Filename &Generator", QKeySequence(Qt::Key_F9), [&c] {
         if (!c.generator) return;
@@ -428,8 +428,9 @@ void frmMain::buildMenus() {
             QKeySequence(Qt::CTRL | Qt::Key_U), [&c] { c.toggleView(); });
     vm->addSeparator();
     QMenu* tbs = addMenu(vm, QStringLiteral("zmVtbs"), "&Toolbar");
-    addItem(tbs, QStringLiteral("zmVtb(0)"), "&Download Directory", {}, [&c] { c.toggleToolbar(); })
-        ->setCheckable(true);
+    addItem(tbs, QStringLiteral("zmVtb(0)"), "&Download Directory", {}, [&c] {
+        c.toggleToolbar();
+    })->setCheckable(true);
 
     // ?
     QMenu* h = addMenu(nullptr, QStringLiteral("zmH"), "&?");
@@ -444,16 +445,16 @@ void frmMain::buildMenus() {
 
     // Favourites, popped up by the folder buttons.
     QMenu* dir = addMenu(nullptr, QStringLiteral("zmDir"), "&Directories");
-    addItem(dir, QStringLiteral("zmDirList(0)"), "&Default (tmp)", {},
-            [&c] { c.chooseDefaultFolder(); })
-        ->setCheckable(true);
+    addItem(dir, QStringLiteral("zmDirList(0)"), "&Default (tmp)", {}, [&c] {
+        c.chooseDefaultFolder();
+    })->setCheckable(true);
     dir->addSeparator()->setObjectName(QStringLiteral("zmDirSep"));
     addItem(dir, QStringLiteral("zmDirAct(0)"), "&Edit Favorites...", {},
             [&c] { c.openPreferences(6); });
     setUnavailable(QStringLiteral("zmDirAct(0)"));
-    addItem(dir, QStringLiteral("zmDirAct(1)"), "&Download Directory Toolbar", {},
-            [&c] { c.toggleToolbar(); })
-        ->setCheckable(true);
+    addItem(dir, QStringLiteral("zmDirAct(1)"), "&Download Directory Toolbar", {}, [&c] {
+        c.toggleToolbar();
+    })->setCheckable(true);
 
     // The hidden "L&ink" menu of the original holds nothing a user can reach.
 }
@@ -608,8 +609,7 @@ void frmMain::bindController() {
     connect(zcAny_[2], &QAbstractButton::clicked, this, [&c] { c.startDownload(); });
     connect(zcAny_[3], &QAbstractButton::clicked, this, [&c] { c.pauseDownload(); });
     connect(zcAny_[4], &QAbstractButton::clicked, this, [&c] { c.stopDownload(); });
-    connect(zcAny_[5], &QAbstractButton::clicked, this,
-            [&c] { c.zmFprefDownloadfolder_Click(); });
+    connect(zcAny_[5], &QAbstractButton::clicked, this, [&c] { c.zmFprefDownloadfolder_Click(); });
     connect(zcAny_[6], &QAbstractButton::clicked, this,
             [this] { popupBelow(menu(QStringLiteral("zmFprefFile")), zcAny_[6]); });
     connect(zcAny_[7], &QAbstractButton::clicked, this, [&c] {
@@ -622,8 +622,7 @@ void frmMain::bindController() {
             c.TvCommand(3000);
         }
     });
-    connect(dirSelect_, &QAbstractButton::clicked, this,
-            [&c] { c.zmFprefDownloadfolder_Click(); });
+    connect(dirSelect_, &QAbstractButton::clicked, this, [&c] { c.zmFprefDownloadfolder_Click(); });
 
     connect(txtUrl_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
         if (!updating_) c_.setAddress(S(t));
@@ -659,8 +658,7 @@ void frmMain::bindController() {
         QModelIndex want = row >= 0 ? model_->index(row) : QModelIndex();
         if (list_->currentIndex() != want) {
             if (want.isValid()) {
-                list_->selectionModel()->setCurrentIndex(want,
-                                                         QItemSelectionModel::ClearAndSelect);
+                list_->selectionModel()->setCurrentIndex(want, QItemSelectionModel::ClearAndSelect);
                 list_->scrollTo(want);
             } else {
                 list_->selectionModel()->clear();
@@ -678,8 +676,9 @@ void frmMain::bindController() {
     // The window sees every key before its controls; the button pop-ups come
     // with the right button going down.
     qApp->installEventFilter(this);
-    for (QWidget* w : {static_cast<QWidget*>(cGo_), txtUrl_->lineEdit(), zcAny_[5],
-                       static_cast<QWidget*>(dirSelect_), zcAny_[6], dirText_->lineEdit()}) {
+    const QList<QWidget*> watched = {cGo_,       txtUrl_->lineEdit(), zcAny_[5],
+                                     dirSelect_, zcAny_[6],           dirText_->lineEdit()};
+    for (QWidget* w : watched) {
         w->installEventFilter(this);
     }
 }
@@ -797,9 +796,14 @@ void frmMain::interfaceSetChanged() {
     zcAny_[2]->setIcon(tvIcon(c_.playPicture() == 1 ? TvIcon::PlayAuto : TvIcon::Play));
     QPalette p = QApplication::palette(zcAny_[0]);
     switch (c_.buildBaseColour()) {
-        case 1: p.setColor(QPalette::Button, QColor(0, 255, 0)); break;
-        case 2: p.setColor(QPalette::Button, QColor(255, 0, 0)); break;
-        default: break;
+        case 1:
+            p.setColor(QPalette::Button, QColor(0, 255, 0));
+            break;
+        case 2:
+            p.setColor(QPalette::Button, QColor(255, 0, 0));
+            break;
+        default:
+            break;
     }
     zcAny_[0]->setPalette(p);
 }
@@ -875,9 +879,8 @@ void frmMain::changeEvent(QEvent* event) {
 bool frmMain::handleKey(QObject* watched, QKeyEvent* key, bool press) {
     QWidget* w = qobject_cast<QWidget*>(watched);
     if (!w || (w->window() != this && w->window() != log_)) return false;
-    const Qt::KeyboardModifiers mods =
-        key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier |
-                            Qt::MetaModifier);
+    const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
+                                                           Qt::AltModifier | Qt::MetaModifier);
     const int k = key->key();
     if (!press) {
         if (k == Qt::Key_Control && (mods & ~Qt::ControlModifier) == Qt::NoModifier &&
@@ -978,7 +981,8 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
             }
             break;
         }
-        default: break;
+        default:
+            break;
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -1010,9 +1014,8 @@ void frmMain::openInternetSettings() {
         const char* program;
         const char* argument;
     };
-    static const Panel panels[] = {{"gnome-control-center", "network"},
-                                   {"kcmshell6", "kcm_proxy"},
-                                   {"kcmshell5", "proxy"}};
+    static const Panel panels[] = {
+        {"gnome-control-center", "network"}, {"kcmshell6", "kcm_proxy"}, {"kcmshell5", "proxy"}};
     for (const Panel& p : panels) {
         QString exe = QStandardPaths::findExecutable(QString::fromUtf8(p.program));
         if (!exe.isEmpty() && QProcess::startDetached(exe, {QString::fromUtf8(p.argument)})) return;

@@ -43,7 +43,9 @@ QPixmap draw(TvIcon which, int size) {
             p.fillRect(QRectF(4, 3, 3, 10), ink);
             p.fillRect(QRectF(9, 3, 3, 10), ink);
             break;
-        case TvIcon::Stop: p.fillRect(QRectF(3.5, 3.5, 9, 9), QColor(190, 40, 40)); break;
+        case TvIcon::Stop:
+            p.fillRect(QRectF(3.5, 3.5, 9, 9), QColor(190, 40, 40));
+            break;
         case TvIcon::Folder:
         case TvIcon::Browse: {
             QPainterPath f;

@@ -26,7 +26,8 @@ QVariant LinkListModel::data(const QModelIndex& index, int role) const {
             const std::string& s = list_.row(r);
             return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
         }
-        default: return {};
+        default:
+            return {};
     }
 }
 

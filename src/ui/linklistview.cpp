@@ -38,8 +38,8 @@ LinkListView::LinkListView(QWidget* parent) : QListView(parent) {
     setLayoutMode(QListView::SinglePass);
     setItemDelegate(new ExtentDelegate(this));
     setContextMenuPolicy(Qt::DefaultContextMenu);
-    setToolTip(
-        QStringLiteral("List of LINKS (the BASE over this list will be added in front of them all)"));
+    setToolTip(QStringLiteral(
+        "List of LINKS (the BASE over this list will be added in front of them all)"));
 }
 
 void LinkListView::setLinkModel(LinkListModel* model) {
@@ -52,7 +52,8 @@ void LinkListView::setHorizontalExtent(int pixels) {
 }
 
 int LinkListView::rowHeight() const {
-    if (!model() || model()->rowCount() == 0) return sizeHintForRow(-1) > 0 ? sizeHintForRow(-1) : 0;
+    if (!model() || model()->rowCount() == 0)
+        return sizeHintForRow(-1) > 0 ? sizeHintForRow(-1) : 0;
     return visualRect(model()->index(0, 0)).height();
 }
 

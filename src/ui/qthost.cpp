@@ -69,11 +69,21 @@ MsgResult QtHost::message(const MsgBox& box) {
     m.setWindowTitle(QtDialogTitle(box.title));
     m.setText(Q(box.text));
     switch (box.icon) {
-        case MsgIcon::None: m.setIcon(QMessageBox::NoIcon); break;
-        case MsgIcon::Information: m.setIcon(QMessageBox::Information); break;
-        case MsgIcon::Question: m.setIcon(QMessageBox::Question); break;
-        case MsgIcon::Exclamation: m.setIcon(QMessageBox::Warning); break;
-        case MsgIcon::Critical: m.setIcon(QMessageBox::Critical); break;
+        case MsgIcon::None:
+            m.setIcon(QMessageBox::NoIcon);
+            break;
+        case MsgIcon::Information:
+            m.setIcon(QMessageBox::Information);
+            break;
+        case MsgIcon::Question:
+            m.setIcon(QMessageBox::Question);
+            break;
+        case MsgIcon::Exclamation:
+            m.setIcon(QMessageBox::Warning);
+            break;
+        case MsgIcon::Critical:
+            m.setIcon(QMessageBox::Critical);
+            break;
     }
     struct B {
         QMessageBox::StandardButton q;
@@ -81,7 +91,9 @@ MsgResult QtHost::message(const MsgBox& box) {
     };
     std::vector<B> buttons;
     switch (box.buttons) {
-        case MsgButtons::Ok: buttons = {{QMessageBox::Ok, MsgResult::Ok}}; break;
+        case MsgButtons::Ok:
+            buttons = {{QMessageBox::Ok, MsgResult::Ok}};
+            break;
         case MsgButtons::OkCancel:
             buttons = {{QMessageBox::Ok, MsgResult::Ok}, {QMessageBox::Cancel, MsgResult::Cancel}};
             break;
