@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace tv {
 namespace {
 
@@ -19,6 +21,10 @@ struct UrlCase {
     const char* readBack;
     const char* base;
 };
+
+void PrintTo(const UrlCase& c, std::ostream* os) {
+    *os << c.in;
+}
 
 class TvUrlParse : public ::testing::TestWithParam<UrlCase> {};
 
