@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "window_support.h"
+
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
@@ -13,3 +15,5 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+tv::test::PageServer* tv::uitest::WindowTest::server = nullptr;
