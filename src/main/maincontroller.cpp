@@ -36,6 +36,28 @@ std::string_view utf8Prefix(std::string_view text, std::size_t max) {
     return text.substr(0, n);
 }
 
+// NormalizeLineBreaks over a large page in pieces that each end right after
+// an LF, so no CR LF pair is split and the result is the same as in one
+// pass; the window repaints between the pieces.
+std::string normalizeLineBreaksYielding(const std::string& text, Host& host) {
+    constexpr std::size_t kPiece = 1 << 20;
+    if (text.size() <= kPiece) return NormalizeLineBreaks(text);
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.size();
+        if (text.size() - start > kPiece) {
+            std::size_t lf = text.find('\n', start + kPiece);
+            if (lf != std::string::npos) end = lf + 1;
+        }
+        out += NormalizeLineBreaks(text.substr(start, end - start));
+        start = end;
+        host.yield();
+    }
+    return out;
+}
+
 std::string shortName(const std::string& displayName) {
     std::size_t bracket = displayName.find('[');
     if (bracket == std::string::npos) return displayName;
@@ -417,7 +439,9 @@ void MainController::Task_GetPage(int add, bool interactive, bool acceptNonHtml)
 
 void MainController::doTextScan(const std::string& text, bool add) {
     status_.SetBoth("Parsing page...", 0);
-    std::string t = NormalizeScanText(NormalizeLineBreaks(text));
+    std::string t = normalizeLineBreaksYielding(text, host_);
+    t = NormalizeScanText(std::move(t));
+    host_.yield();
     SourceView_Fill(t);
     std::vector<std::string> found;
     bool any;

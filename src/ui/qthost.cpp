@@ -9,15 +9,14 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QUrl>
+#include <ctime>
 
 #include "url/tarvik_url.h"
 
 namespace tv {
 
 namespace {
-constexpr auto kPumpEvery = std::chrono::milliseconds(16);
-constexpr auto kCheckEvery = std::chrono::milliseconds(2);
-constexpr int kMaxStride = 1000;
+constexpr long long kPumpEveryMs = 16;
 
 QString Q(const std::string& s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
@@ -42,26 +41,24 @@ QString QtDialogTitle(const std::string& title) {
     return title.empty() ? QApplication::applicationName() : Q(title);
 }
 
+namespace {
+// The coarse monotonic clock: a few nanoseconds to read, a few milliseconds
+// of resolution, which is all a 16 ms pump interval needs.
+long long coarseMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+}  // namespace
+
 void QtHost::yield() {
     if (inYield_) return;
-    if (++calls_ < stride_) return;
-    auto now = std::chrono::steady_clock::now();
-    // Aim the next clock check about 2 ms ahead of this one.
-    auto spent = now - lastCheck_;
-    if (spent > kCheckEvery) {
-        stride_ = std::max(1, stride_ / 2);
-    } else if (stride_ < kMaxStride) {
-        stride_ = std::min(kMaxStride, stride_ * 2);
-    }
-    calls_ = 0;
-    lastCheck_ = now;
-    if (now - lastPump_ < kPumpEvery) return;
+    if (coarseMs() - lastPumpMs_ < kPumpEveryMs) return;
     inYield_ = true;
     QCoreApplication::processEvents();
     inYield_ = false;
     ++pumps_;
-    lastPump_ = std::chrono::steady_clock::now();
-    lastCheck_ = lastPump_;
+    lastPumpMs_ = coarseMs();
 }
 
 MsgResult QtHost::message(const MsgBox& box) {

@@ -5,7 +5,6 @@
 
 #include <QPointer>
 #include <QWidget>
-#include <chrono>
 
 #include "core/host.h"
 
@@ -17,10 +16,11 @@ class QtHost : public Host {
     explicit QtHost(QWidget* parent = nullptr) : parent_(parent) {}
     void setParent(QWidget* parent) { parent_ = parent; }
 
-    // Runs the event loop only when about 16 ms have passed since it last ran.
-    // The clock is read every `stride` calls: 1000 while calls come fast,
-    // fewer when they come slowly, so a slow caller still repaints in time.
-    // A yield from inside an event handler that a yield started does nothing.
+    // Runs the event loop only when about 16 ms have passed since it last ran,
+    // read on the coarse clock at every call: that costs a few nanoseconds, so
+    // a loop that yields per row runs at full speed, and a caller that yields
+    // rarely still gets the window repainted in time. A yield from inside an
+    // event handler that a yield started does nothing.
     void yield() override;
     MsgResult message(const MsgBox& box) override;
     std::optional<std::string> input(const std::string& prompt, const std::string& title,
@@ -39,10 +39,7 @@ class QtHost : public Host {
 
   private:
     QPointer<QWidget> parent_;
-    std::chrono::steady_clock::time_point lastPump_ = std::chrono::steady_clock::now();
-    std::chrono::steady_clock::time_point lastCheck_ = lastPump_;
-    int calls_ = 0;
-    int stride_ = 1000;
+    long long lastPumpMs_ = 0;
     bool inYield_ = false;
     int busyDepth_ = 0;
     long pumps_ = 0;
