@@ -187,6 +187,37 @@ void BM_FindExactAll(benchmark::State& state) {
 }
 BENCHMARK(BM_FindExactAll)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
+// One search through the whole page: every occurrence of the needle is
+// broken up and one is put at the end, so the text keeps the page's bytes
+// (and the filter its false candidates) but the search runs to the end.
+std::string pageWithNeedleAtEnd(std::string_view needle) {
+    std::string text = preparedPage();
+    for (std::size_t p = tv::findNoCase(text, tv::toLower(needle)); p != tv::npos;
+         p = tv::findNoCase(text, tv::toLower(needle), p + 1))
+        text[p] = '_';
+    text += needle;
+    return text;
+}
+
+void BM_FindNoCaseOnce(benchmark::State& state) {
+    const std::string needle = kNeedles[state.range(0)];
+    const std::string text = pageWithNeedleAtEnd(needle);
+    const std::string lowered = tv::toLower(needle);
+    for (auto _ : state) benchmark::DoNotOptimize(tv::findNoCase(text, lowered));
+    state.SetLabel(needle);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_FindNoCaseOnce)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+void BM_FindExactOnce(benchmark::State& state) {
+    const std::string needle = kNeedles[state.range(0)];
+    const std::string text = pageWithNeedleAtEnd(needle);
+    for (auto _ : state) benchmark::DoNotOptimize(tv::findExact(text, needle));
+    state.SetLabel(needle);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_FindExactOnce)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
 // The library search, for scale.
 void BM_StdFindAll(benchmark::State& state) {
     const std::string_view page = preparedPage();

@@ -63,20 +63,21 @@ std::optional<std::string> readFileBytes(const std::string& path) {
     if (fd.get() < 0) return std::nullopt;
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
-    std::string data;
-    // The size is a hint only: files in /proc report 0, others may grow
-    // while they are read.
-    if (st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
-    char buf[65536];
+    // The size is a hint only: files in /proc report 0, others may grow or
+    // shrink while they are read. Read straight into the string.
+    std::string data(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 65536, '\0');
+    std::size_t have = 0;
     for (;;) {
-        ssize_t r = ::read(fd.get(), buf, sizeof buf);
+        if (have == data.size()) data.resize(data.size() * 2);
+        ssize_t r = ::read(fd.get(), data.data() + have, data.size() - have);
         if (r < 0) {
             if (errno == EINTR) continue;
             return std::nullopt;
         }
         if (r == 0) break;
-        data.append(buf, static_cast<std::size_t>(r));
+        have += static_cast<std::size_t>(r);
     }
+    data.resize(have);
     return data;
 }
 

@@ -1,8 +1,8 @@
 // Substring search used by every pass of the link scanner and by the string
-// replacements. Candidates are found by comparing the needle's first and last
-// byte against a whole vector of text positions at once (SSE2 on every x86-64,
-// AVX2 when the processor has it, chosen once at run time); only positions
-// where both bytes match are compared in full.
+// replacements. Candidates are found by comparing the needle's first, second
+// and last byte against a whole vector of text positions at once (SSE2 on
+// every x86-64, AVX2 when the processor has it, chosen once at run time); only
+// positions where all three match are compared in full.
 #include "core/textsearch.h"
 
 #include <cstdint>
@@ -80,16 +80,20 @@ template <bool Fold>
 __attribute__((noinline)) std::size_t findSse2(const char* h, std::size_t hlen, const char* n,
                                                std::size_t nlen, std::size_t i) {
     const std::size_t lastOff = nlen - 1;
-    const ByteKey fk = keyFor<Fold>(n[0]);
-    const ByteKey lk = keyFor<Fold>(n[lastOff]);
+    const std::size_t midOff = nlen > 2 ? 1 : 0;  // as in the AVX2 search
+    const ByteKey fk = keyFor<Fold>(n[0]), mk = keyFor<Fold>(n[midOff]),
+                  lk = keyFor<Fold>(n[lastOff]);
     const __m128i ft = _mm_set1_epi8(fk.target), fm = _mm_set1_epi8(fk.mask);
+    const __m128i mt = _mm_set1_epi8(mk.target), mm = _mm_set1_epi8(mk.mask);
     const __m128i lt = _mm_set1_epi8(lk.target), lm = _mm_set1_epi8(lk.mask);
     // A block covers the starts i .. i+15 and so reads up to h[i + 15 + lastOff].
     while (i + 16 + lastOff <= hlen) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + lastOff));
-        const __m128i eq = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, fm), ft),
-                                         _mm_cmpeq_epi8(_mm_or_si128(b, lm), lt));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + midOff));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + lastOff));
+        const __m128i eq = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, fm), ft),
+                                                       _mm_cmpeq_epi8(_mm_or_si128(b, mm), mt)),
+                                         _mm_cmpeq_epi8(_mm_or_si128(c, lm), lt));
         auto mask = static_cast<unsigned>(_mm_movemask_epi8(eq));
         while (mask != 0) {
             const std::size_t pos = i + static_cast<std::size_t>(__builtin_ctz(mask));

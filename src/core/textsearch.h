@@ -1,5 +1,5 @@
 // Substring search for the scanner's many passes over large pages: a
-// first/last-byte SIMD filter (SSE2 baseline, AVX2 chosen at run time) with
+// first/second/last-byte SIMD filter (SSE2 baseline, AVX2 chosen at run time) with
 // exact and ASCII-case-insensitive variants.
 #pragma once
 

@@ -1,10 +1,17 @@
 // tarvik-grab: the link grabber without a window, for scripts and for
 // measuring. Reads a page from a file or standard input, scans it with the
 // same core as the program, and prints the link list one row per line.
+#include <malloc.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,8 +19,10 @@
 #include "core/host.h"
 #include "core/paths.h"
 #include "core/settings.h"
+#include "core/textfile.h"
 #include "main/linkbase.h"
 #include "main/linklist.h"
+#include "net/pagefetch.h"
 #include "tools/statusbar.h"
 #include "url/scanner.h"
 #include "url/tarvik_url.h"
@@ -22,17 +31,21 @@ namespace {
 
 const char kUsage[] =
     "usage: tarvik-grab [--links] [--images] [--wild-src] [--plain] [--settings FILE]\n"
-    "                   [--base ADDRESS] [--full] INPUT\n"
+    "                   [--base ADDRESS] [--full] [--accept-non-html] INPUT\n"
     "\n"
-    "Prints the links found in INPUT (a file, or - for standard input), one per line.\n"
+    "Prints the links found in INPUT, one per line. INPUT is a file, - for standard\n"
+    "input, or a page address (completed like the Get button: server.dom/x is\n"
+    "http://server.dom/x), which is fetched with the agent, proxy and time-out of\n"
+    "the settings.\n"
     "  --links       anchors, link elements, frames, image maps and forms\n"
     "  --images      images and backgrounds\n"
     "  --wild-src    every src= and value=\n"
     "  --plain       every http://, https:// and ftp:// text\n"
     "                (no mode flag: the scan settings of FILE, of tarvik.ini, or links only)\n"
     "  --settings FILE  settings file to take the scan modes from\n"
-    "  --base ADDRESS   the page address\n"
+    "  --base ADDRESS   the page address (default: the fetched address)\n"
     "  --full        print full addresses, resolved against the page address\n"
+    "  --accept-non-html  take a fetched page whose type is not text/html\n"
     "Exit status: 0 links printed, 1 none found, 2 error.\n";
 
 struct Options {
@@ -40,6 +53,7 @@ struct Options {
     std::string settingsFile;
     std::string base;
     bool full = false;
+    bool acceptNonHtml = false;
     std::string input;
 };
 
@@ -63,18 +77,42 @@ std::optional<std::string> readInput(const std::string& input, std::string& erro
         if (!data) error = "cannot read standard input";
         return data;
     }
-    std::FILE* f = std::fopen(input.c_str(), "rb");
-    if (!f) {
-        error = "cannot read " + input + ": " + std::strerror(errno);
-        return std::nullopt;
-    }
-    auto data = readAll(f);
-    std::fclose(f);
-    if (!data) error = "cannot read " + input;
+    auto data = tv::readFileBytes(input);
+    if (!data) error = "cannot read " + input + ": " + std::strerror(errno);
     return data;
 }
 
-int scanModesFromSettings(const Options& opt) {
+// An INPUT is fetched when it begins with a known scheme, or when it is
+// neither "-" nor an existing file (then it is completed like the Get button).
+// A text that starts like a path ("/", ".") is always a file, so a mistyped
+// file name is reported as such rather than looked up as a server.
+bool isAddress(const std::string& input) {
+    if (!tv::UrlSchemePrefix(input).empty()) return true;
+    if (input == "-" || input.starts_with('/') || input.starts_with('.')) return false;
+    struct stat st {};
+    return ::stat(input.c_str(), &st) != 0;
+}
+
+// A big page passes through several buffers of its size (the text, its
+// normalised copies, the found links, the list and its index). Faulting them
+// in 4 KB at a time costs more than the scan itself, so the heap gets room for
+// all of them up front, marked for huge pages, and keeps it.
+void prepareHeapFor(const std::string& input) {
+    struct stat st {};
+    if (input == "-" || ::stat(input.c_str(), &st) != 0 || st.st_size < (8 << 20)) return;
+    const std::size_t bytes = static_cast<std::size_t>(st.st_size) * 6 + (32u << 20);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+    void* block = std::malloc(bytes);
+    if (!block) return;
+    constexpr std::uintptr_t kHuge = 2u << 20;
+    auto begin = (reinterpret_cast<std::uintptr_t>(block) + kHuge - 1) & ~(kHuge - 1);
+    auto end = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(kHuge - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    std::free(block);
+}
+
+tv::Settings loadSettings(const Options& opt) {
     // The record starts with the defaults; the named file, or else the
     // program's own settings file, is read over them.
     tv::SettingsStore store;
@@ -82,7 +120,7 @@ int scanModesFromSettings(const Options& opt) {
         store.Settings_Defaults(tv::chooseProgramFolder(tv::programFolderInputs()), "tarvik");
     else
         store.Settings_Read(opt.settingsFile);
-    return store.values.parseModes();
+    return store.values;
 }
 
 }  // namespace
@@ -110,6 +148,8 @@ int main(int argc, char** argv) {
             opt.modes |= 8;
         } else if (a == "--full") {
             opt.full = true;
+        } else if (a == "--accept-non-html") {
+            opt.acceptNonHtml = true;
         } else if (a == "--settings" || a == "--base") {
             auto v = value(a.c_str());
             if (!v) return fail(a + " needs a value");
@@ -125,11 +165,36 @@ int main(int argc, char** argv) {
     if (opt.input.empty()) return fail("no INPUT given (see --help)");
 
     tv::UrlSchemesInit();
-    if (opt.modes == 0) opt.modes = scanModesFromSettings(opt);
+    const tv::Settings settings = loadSettings(opt);
+    if (opt.modes == 0) opt.modes = settings.parseModes();
 
-    std::string error;
-    auto page = readInput(opt.input, error);
-    if (!page) return fail(error);
+    std::optional<std::string> page;
+    if (isAddress(opt.input)) {
+        const std::string address = tv::CompletePageAddress(opt.input);
+        if (opt.base.empty()) opt.base = address;
+        tv::PageFetchOptions fetch;
+        fetch.agent = settings.user_agent;
+        fetch.proxyMode = settings.netProxyUse;
+        fetch.proxy = settings.netProxy;
+        fetch.timeoutMs = settings.nettimeout;
+        fetch.acceptNonHtml = opt.acceptNonHtml;
+        tv::PageFetchResult r = tv::FetchPage(address, fetch);
+        if (r.outcome == tv::PageFetchOutcome::Declined) {
+            std::cerr << "tarvik-grab: " << address << " is not an HTML page (type \""
+                      << r.contentType << "\"); --accept-non-html takes it anyway\n";
+            return 2;
+        }
+        if (!r.ok()) {
+            std::cerr << r.error << "\n";
+            return 2;
+        }
+        page = std::move(r.body);
+    } else {
+        prepareHeapFor(opt.input);
+        std::string error;
+        page = readInput(opt.input, error);
+        if (!page) return fail(error);
+    }
 
     tv::HeadlessHost host;
     tv::StatusBarModel bar;
@@ -140,8 +205,7 @@ int main(int argc, char** argv) {
     text = std::string();
 
     tv::LinkList list;
-    for (const std::string& f : found) tv::List_AddUnique(f, list);
-    found = {};
+    tv::List_AddUniqueAll(std::move(found), list);
 
     std::string base = tv::UrlBase(opt.base);  // the BASE that BuildBase makes of the page
     std::string out;

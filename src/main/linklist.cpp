@@ -132,6 +132,15 @@ struct LinkList::Index {
         ++used;
     }
 
+    void reserve(std::size_t rows) {
+        std::size_t cap = capacityFor(rows);
+        if (cap <= slots.size()) return;
+        std::vector<Slot> old(cap, Slot{0, kNone});
+        old.swap(slots);
+        for (const Slot& sl : old)
+            if (sl.row != kNone) placeNew(sl.tag, sl.row);
+    }
+
     void reset() {
         slots.assign(16, Slot{0, kNone});
         slots.shrink_to_fit();
@@ -185,22 +194,61 @@ void LinkList::append(std::string text) {
     notifyAppended(rows_.size() - 1, 1);
 }
 
-bool LinkList::appendUnique(std::string_view text) {
+template <typename Text>
+bool LinkList::appendUniqueImpl(Text&& text) {
+    const std::string_view view = text;
     if (rows_.size() >= Index::kMaxRows) {
-        if (scanContains(rows_, text)) return false;
-        rows_.emplace_back(text);
+        if (scanContains(rows_, view)) return false;
+        rows_.emplace_back(std::forward<Text>(text));
         notifyAppended(rows_.size() - 1, 1);
         return true;
     }
     if (index_->stale) index_->rebuild(rows_);
-    auto tag = tagOf(text);
+    auto tag = tagOf(view);
     bool found = false;
-    std::size_t at = index_->probe(rows_, text, tag, found);
+    std::size_t at = index_->probe(rows_, view, tag, found);
     if (found) return false;
     index_->add(at, tag, static_cast<std::uint32_t>(rows_.size()));
-    rows_.emplace_back(text);
+    rows_.emplace_back(std::forward<Text>(text));
     notifyAppended(rows_.size() - 1, 1);
     return true;
+}
+
+bool LinkList::appendUnique(std::string_view text) {
+    return appendUniqueImpl(text);
+}
+bool LinkList::takeUnique(std::string&& text) {
+    return appendUniqueImpl(std::move(text));
+}
+
+void LinkList::takeUniqueAll(std::vector<std::string>& texts) {
+    Batch batch(*this);
+    reserve(rows_.size() + texts.size());
+    if (index_->stale) index_->rebuild(rows_);
+    if (rows_.size() + texts.size() >= Index::kMaxRows) {
+        for (std::string& t : texts) takeUnique(std::move(t));
+        return;
+    }
+    // The table does not grow below (reserved above), so a slot fetched
+    // ahead is the slot the lookup will read.
+    std::vector<std::uint32_t> tags(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) tags[i] = tagOf(texts[i]);
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i + kAhead < texts.size())
+            __builtin_prefetch(&index_->slots[tags[i + kAhead] & index_->mask()]);
+        bool found = false;
+        std::size_t at = index_->probe(rows_, texts[i], tags[i], found);
+        if (found) continue;
+        index_->add(at, tags[i], static_cast<std::uint32_t>(rows_.size()));
+        rows_.push_back(std::move(texts[i]));
+        notifyAppended(rows_.size() - 1, 1);
+    }
+}
+
+void LinkList::reserve(std::size_t n) {
+    rows_.reserve(n);
+    if (!index_->stale) index_->reserve(n);
 }
 
 void LinkList::insert(std::size_t index, std::string text) {
@@ -334,6 +382,27 @@ void List_AddUnique(std::string_view text, LinkList& list) {
     std::string_view t = trimSpaces(text);
     if (t.empty()) return;
     list.appendUnique(t);
+}
+
+void List_AddUniqueAll(std::vector<std::string>&& texts, LinkList& list) {
+    // Trimming first keeps the bulk path to plain lookups.
+    for (std::string& t : texts) {
+        std::string_view v = trimSpaces(t);
+        if (v.size() != t.size()) t = std::string(v);
+    }
+    std::erase_if(texts, [](const std::string& t) { return t.empty(); });
+    list.takeUniqueAll(texts);
+    texts.clear();
+}
+
+void List_TakeUnique(std::string&& text, LinkList& list) {
+    std::string_view t = trimSpaces(text);
+    if (t.empty()) return;
+    if (t.size() != text.size()) {
+        list.appendUnique(t);  // trimmed: a copy of the inner part
+        return;
+    }
+    list.takeUnique(std::move(text));
 }
 
 std::string List_ToText(const LinkList& list) {

@@ -46,6 +46,10 @@ class LinkList {
     // Appends unless some row equals the text without regard to case; returns
     // whether it appended. One index probe, where contains + append take two.
     bool appendUnique(std::string_view text);
+    bool takeUnique(std::string&& text);  // appendUnique, taking the text over
+    // takeUnique for many texts at once, in order; the index lookups of texts
+    // further on are fetched ahead, which pays on big lists.
+    void takeUniqueAll(std::vector<std::string>& texts);
     void insert(std::size_t index, std::string text);  // index == size() appends
     void setRow(std::size_t i, std::string text);
     void remove(std::size_t i);
@@ -53,7 +57,9 @@ class LinkList {
     void move(std::size_t from, std::size_t to);
     void clear();
     void assign(std::vector<std::string> rows);
-    void reserve(std::size_t n) { rows_.reserve(n); }
+    // Room for n rows, in the list and in its index, so a big paste does not
+    // regrow either.
+    void reserve(std::size_t n);
 
     // Selection follows its row through inserts and removes; removing the
     // selected row, clear and assign select none; setRow and move keep the
@@ -80,6 +86,8 @@ class LinkList {
     };
 
   private:
+    template <typename Text>
+    bool appendUniqueImpl(Text&& text);
     struct Index;
     enum class Change { Removed, Changed, Reset };
     void indexDirty();
@@ -104,6 +112,10 @@ bool List_Contains(const LinkList& list, std::string_view text);
 // Trimmed of spaces; empty texts and texts already in the list (without regard
 // to case) are dropped; otherwise appended as the last row.
 void List_AddUnique(std::string_view text, LinkList& list);
+// List_AddUnique, taking the text over (no copy when it needs no trimming).
+void List_TakeUnique(std::string&& text, LinkList& list);
+// List_TakeUnique for every text, in order; `texts` is left empty.
+void List_AddUniqueAll(std::vector<std::string>&& texts, LinkList& list);
 std::string List_ToText(const LinkList& list);  // CR LF between rows, none after the last
 // Pieces between CR LF, in order; a trailing CR LF yields one empty last piece,
 // an empty text one empty piece. Unique: each through List_AddUnique; plain:

@@ -1,6 +1,10 @@
 // Runs the tarvik-grab executable as a script would and checks its output and
 // exit status.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -77,6 +82,84 @@ TEST(TarvikGrab, ExitStatusAndErrors) {
     GrabRun help = grab("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("usage: tarvik-grab"), std::string::npos);
+}
+
+// A loopback server with a page, a file that is not HTML, and the agent of
+// the last request.
+class GrabServer {
+  public:
+    GrabServer() {
+        server_.Get("/dir/page.html", [this](const httplib::Request& req, httplib::Response& res) {
+            agent_ = req.get_header_value("User-Agent");
+            accept_ = req.get_header_value("accept");
+            res.set_content("<a href=\"x.zip\"> <a href=\"/top.html\">",
+                            "text/html; charset=utf-8");
+        });
+        server_.Get("/file.bin", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("<a href=\"inside.html\">", "application/octet-stream");
+        });
+        // Bound means listening: requests queue until the accept loop runs.
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~GrabServer() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string base() const { return "127.0.0.1:" + std::to_string(port_); }
+    std::string agent_, accept_;
+
+  private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+TEST(TarvikGrab, FetchesAddressesWithTheSettingsAgent) {
+    GrabServer server;
+    fs::path ini =
+        fs::temp_directory_path() / ("tarvik_grab_agent.ini." + std::to_string(getpid()));
+    std::ofstream(ini, std::ios::binary) << "user-agent=grab-test/1\r\nnettimeout=5000\r\n";
+    // Without a scheme the address is completed like the Get button does.
+    GrabRun r = grab("--full --settings " + ini.string() + " " + server.base() + "/dir/page.html");
+    fs::remove(ini);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out,
+              "http://" + server.base() + "/dir/x.zip\nhttp://" + server.base() + "/top.html\n");
+    EXPECT_EQ(server.agent_, "grab-test/1");
+    EXPECT_EQ(server.accept_, "*/html");
+}
+
+TEST(TarvikGrab, RefusesOtherTypesUnlessTold) {
+    GrabServer server;
+    const std::string url = "http://" + server.base() + "/file.bin";
+    GrabRun refused = grab(url);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.out.find("is not an HTML page (type \"application/octet-stream\")"),
+              std::string::npos)
+        << refused.out;
+    GrabRun taken = grab("--accept-non-html " + url);
+    EXPECT_EQ(taken.status, 0);
+    EXPECT_EQ(taken.out, "inside.html\n");
+}
+
+// A loopback port that nothing listens on: bound, never listened, closed.
+int closedPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+TEST(TarvikGrab, NetworkErrorsExitTwo) {
+    GrabRun r = grab("http://127.0.0.1:" + std::to_string(closedPort()) + "/");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "Error: The attempt to connect to the server failed.\n");
 }
 
 TEST(TarvikGrab, SamplePage) {

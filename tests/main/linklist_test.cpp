@@ -37,10 +37,32 @@ TEST(LinkList, AddUniqueTrimsSpacesAndDropsEmptyAndCaseDuplicates) {
         {{"[@]\xC1", "{`}\xE1"}, {"[@]\xC1", "{`}\xE1"}},      // neighbours of A-Z do not fold
     };
     for (const Case& c : cases) {
-        LinkList list;
-        for (const std::string& t : c.added) List_AddUnique(t, list);
-        EXPECT_EQ(list.rows(), c.expected) << "first added: '" << c.added.front() << "'";
+        LinkList one, moved, bulk;
+        for (const std::string& t : c.added) List_AddUnique(t, one);
+        for (std::string t : c.added) List_TakeUnique(std::move(t), moved);
+        Rows texts = c.added;
+        List_AddUniqueAll(std::move(texts), bulk);
+        EXPECT_EQ(one.rows(), c.expected) << "first added: '" << c.added.front() << "'";
+        EXPECT_EQ(moved.rows(), c.expected) << "first added: '" << c.added.front() << "'";
+        EXPECT_EQ(bulk.rows(), c.expected) << "first added: '" << c.added.front() << "'";
     }
+}
+
+TEST(LinkList, BulkAddKeepsOrderAndSeesRowsAlreadyThere) {
+    LinkList list;
+    fill(list, {"Keep", "x"});
+    list.remove(1);  // leaves the index to be rebuilt by the bulk add
+    Rows texts;
+    for (int i = 0; i < 5000; ++i) texts.push_back("http://h/" + std::to_string(i % 3000));
+    texts.push_back("KEEP");
+    texts.push_back(" x ");
+    List_AddUniqueAll(std::move(texts), list);
+    ASSERT_EQ(list.size(), 3002u);
+    EXPECT_EQ(list.row(0), "Keep");
+    EXPECT_EQ(list.row(1), "http://h/0");
+    EXPECT_EQ(list.row(3000), "http://h/2999");
+    EXPECT_EQ(list.row(3001), "x");
+    EXPECT_TRUE(List_Contains(list, "HTTP://H/1234"));
 }
 
 TEST(LinkList, FromTextSplitsAtEveryCrLf) {

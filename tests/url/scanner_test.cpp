@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,6 +42,10 @@ struct ScanCase {
     bool prepare;  // false: the raw text, as the site scanner passes it
     Strings expected;
 };
+
+void PrintTo(const ScanCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ScanLinksCases : public testing::TestWithParam<ScanCase> {};
 

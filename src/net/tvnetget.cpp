@@ -1,0 +1,942 @@
+// TvNetGet over libcurl: the session (one easy handle on its own multi handle),
+// opening a request up to its final headers, the pull-style body reader, the
+// file: protocol's chunk source, and the header properties.
+//
+// The engine never blocks the thread for long: every wait is a short
+// curl_multi_poll followed by a yield through the Host, and every wait checks
+// the stop flag and the "no byte for Timeout ms" rule.
+#include "net/tvnetget.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <vector>
+
+#include "core/host.h"
+#include "core/strutil.h"
+#include "net/localfile.h"
+#include "net/neterror.h"
+#include "net/tvperftimer.h"
+#include "url/tarvik_url.h"
+
+namespace tv {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr long kCurlBufferSize = 512 * 1024;  // curl's upper limit; 16 kB costs throughput
+constexpr int kWaitSliceMs = 10;              // longest stretch without a yield while waiting
+constexpr std::size_t kChunk = 256;           // the unit in which reads are counted
+constexpr std::size_t kLocalBlock = 1 << 20;
+constexpr long kMaxRedirects = 20;
+constexpr const char* kProtocols = "http,https,ftp";
+constexpr const char kNoBytes[1] = {0};
+
+Clock::time_point nowOf(Host* host) {
+    return host ? host->now() : Clock::now();
+}
+
+void ensureCurlGlobal() {
+    struct Global {
+        Global() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+        ~Global() { curl_global_cleanup(); }
+    };
+    static Global g;
+}
+
+std::uintptr_t newHandle() {
+    static std::atomic<std::uintptr_t> next{0x00CC0004};
+    return next.fetch_add(4);
+}
+
+// "scheme://" at the start, as the platform's client insists on.
+bool hasScheme(std::string_view a) {
+    std::size_t p = a.find("://");
+    if (p == 0 || p == std::string_view::npos) return false;
+    for (std::size_t i = 0; i < p; ++i) {
+        char c = a[i];
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                  (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
+        if (!ok) return false;
+    }
+    return true;
+}
+
+// Spaces, control characters and 8-bit bytes escaped, as the platform's client
+// does before it sends an address; curl refuses them raw.
+std::string escapeForCurl(std::string_view a) {
+    static const char* const kHex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(a.size());
+    for (char ch : a) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c <= 0x20 || c >= 0x7F) {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+std::string headerValueIn(std::string_view headers, std::string_view rawName) {
+    std::string name = toLower(trimSpaces(rawName));
+    if (name.empty()) return {};
+    std::size_t pos = 0;
+    while (pos <= headers.size()) {
+        std::size_t end = headers.find("\r\n", pos);
+        if (end == std::string_view::npos) end = headers.size();
+        std::string_view line = headers.substr(pos, end - pos);
+        if (line.size() > name.size() && line[name.size()] == ':' &&
+            iequals(line.substr(0, name.size()), name)) {
+            std::string_view v = line.substr(name.size() + 1);
+            while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+            return std::string(v);
+        }
+        if (end == headers.size()) break;
+        pos = end + 2;
+    }
+    return {};
+}
+
+int clampedSize(long long v) {
+    if (v < 0 || v > std::numeric_limits<std::int32_t>::max()) return 0;
+    return static_cast<int>(v);
+}
+
+int parseSize(std::string_view text) {
+    text = trimSpaces(text);
+    if (text.empty() || text.size() > 18) return 0;
+    long long v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return 0;
+        v = v * 10 + (c - '0');
+    }
+    return clampedSize(v);
+}
+
+std::string rateText(double kPerSec) {
+    double r = roundHalfEven(kPerSec * 10) / 10;
+    char buf[64];
+    if (r == std::floor(r))
+        std::snprintf(buf, sizeof buf, "%.0f", r);
+    else
+        std::snprintf(buf, sizeof buf, "%.1f", r);
+    return buf;
+}
+
+// A body of many megabytes spends more time faulting in fresh pages than
+// receiving; huge pages cut the faults by a factor of 512.
+void adviseLargeBuffer(char* p, std::size_t n) {
+    constexpr std::size_t kHuge = 2u << 20;
+    if (n < 4 * kHuge) return;
+    auto begin = (reinterpret_cast<std::uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1);
+    auto end = (reinterpret_cast<std::uintptr_t>(p) + n) & ~(kHuge - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+// Writes all n bytes; the errno of the failure otherwise.
+int writeAll(int fd, const char* p, std::size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (w == 0) return EIO;
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return 0;
+}
+
+}  // namespace
+
+// Where the body goes while NetUrlRead runs. Bytes are passed on in whole
+// 256-byte chunks (the remainder waits in carry until more comes or the body
+// ends), and a limit ends the read at a chunk boundary, so counts, limits and
+// stops come out as a chunk-by-chunk reader would give them.
+struct Sink {
+    bool save = false;
+    int fd = -1;
+    std::string* text = nullptr;
+    long long total = 0;
+    long long limit = -1;  // the first multiple of 256 above max; -1 none
+    long long fileOffset = 0;
+    bool limitReached = false;
+    bool reposition = false;  // a failed write may have moved the file position
+    bool ignored = false;     // a chunk was dropped: the file may need shortening
+    std::string carry;
+    int lastErrno = 0;
+
+    // False (and nothing changed) when the file write failed; lastErrno says why.
+    // ignore: count the bytes but drop them (the user chose Ignore).
+    bool deliver(const char* p, std::size_t n, bool final, bool ignore = false) {
+        if (limitReached) return true;
+        std::size_t avail = carry.size() + n;
+        std::size_t take = final ? avail : avail - avail % kChunk;
+        bool hitsLimit = limit >= 0 && static_cast<long long>(take) >= limit - total;
+        if (hitsLimit) take = static_cast<std::size_t>(limit - total);
+        std::size_t fromCarry = std::min(carry.size(), take);
+        std::size_t fromData = take - fromCarry;
+        if (take > 0 && !ignore) {
+            if (save) {
+                if (reposition) {
+                    ::lseek(fd, fileOffset, SEEK_SET);
+                    reposition = false;
+                }
+                int e = writeAll(fd, carry.data(), fromCarry);
+                if (e == 0) e = writeAll(fd, p, fromData);
+                if (e != 0) {
+                    lastErrno = e;
+                    reposition = true;
+                    return false;
+                }
+                fileOffset += static_cast<long long>(take);
+            } else {
+                text->append(carry, 0, fromCarry);
+                text->append(p, fromData);
+            }
+        }
+        if (ignore) ignored = true;
+        total += static_cast<long long>(take);
+        limitReached = hitsLimit;
+        if (limitReached) {
+            carry.clear();
+        } else {
+            carry.erase(0, fromCarry);
+            carry.append(p + fromData, n - fromData);
+        }
+        return true;
+    }
+};
+
+struct TvNetGet::ReadCtx {
+    Sink sink;
+    TvPerfTimer timer;
+    long long size = 0;  // what the percent is computed against
+    int percent = 0;
+    std::string rate;
+    long long lastStatusTotal = -1;  // -1: no status yet
+    Clock::time_point lastStatus{};
+    bool yielded = false;
+    Clock::time_point lastYield{};
+    explicit ReadCtx(Host* h) : timer(h) {}
+};
+
+struct TvNetGet::Session {
+    Host* host = nullptr;
+    CURLM* multi = nullptr;
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
+
+    bool inMulti = false;
+    bool headersDone = false;
+    bool done = false;
+    bool paused = false;
+    CURLcode result = CURLE_OK;
+
+    int hopCode = 0;
+    bool hopLocation = false;
+    std::string hopHeaders;  // the current hop's response lines, CR LF ended
+    std::string reqBlock;    // the last request header block as sent
+
+    std::uint64_t events = 0;  // bumped by every callback that saw bytes
+    Clock::time_point lastActivity{};
+
+    Sink* sink = nullptr;
+    bool writeFailed = false;
+    bool dropNext = false;
+
+    ~Session() {
+        endTransfer();
+        if (easy) curl_easy_cleanup(easy);
+        if (multi) curl_multi_cleanup(multi);
+    }
+
+    void touch() {
+        ++events;
+        lastActivity = nowOf(host);
+    }
+
+    void beginTransfer() {
+        endTransfer();
+        headersDone = done = paused = writeFailed = dropNext = false;
+        result = CURLE_OK;
+        hopCode = 0;
+        hopLocation = false;
+        hopHeaders.clear();
+        reqBlock.clear();
+        sink = nullptr;
+    }
+
+    // Removing an unfinished transfer closes its connection; a finished one
+    // leaves it in the multi handle's cache for the next request.
+    void endTransfer() {
+        if (inMulti) curl_multi_remove_handle(multi, easy);
+        inMulti = false;
+        curl_slist_free_all(headers);
+        headers = nullptr;
+        sink = nullptr;
+        paused = false;
+    }
+
+    void perform() {
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        int left = 0;
+        while (CURLMsg* m = curl_multi_info_read(multi, &left)) {
+            if (m->msg == CURLMSG_DONE && m->easy_handle == easy) {
+                done = true;
+                result = m->data.result;
+            }
+        }
+    }
+
+    void wait() { curl_multi_poll(multi, nullptr, 0, kWaitSliceMs, nullptr); }
+
+    static size_t onWrite(char* p, size_t, size_t n, void* ud) {
+        auto* s = static_cast<Session*>(ud);
+        s->touch();
+        s->headersDone = true;  // body bytes come only after the final headers
+        if (!s->sink) {
+            // Opening stops here; the bytes wait inside curl until the read.
+            s->paused = true;
+            return CURL_WRITEFUNC_PAUSE;
+        }
+        bool ignore = s->dropNext;
+        s->dropNext = false;
+        try {
+            if (!s->sink->deliver(p, n, false, ignore)) {
+                s->writeFailed = true;
+                s->paused = true;
+                return CURL_WRITEFUNC_PAUSE;
+            }
+        } catch (...) {
+            return 0;  // out of memory: curl fails the transfer
+        }
+        return n;
+    }
+
+    static size_t onHeader(char* p, size_t, size_t n, void* ud) {
+        auto* s = static_cast<Session*>(ud);
+        s->touch();
+        std::string_view line(p, n);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+        if (line.substr(0, 5) == "HTTP/") {
+            // Every status line starts a new hop; only the final one's remain.
+            s->hopHeaders.clear();
+            s->hopLocation = false;
+            std::size_t sp = line.find(' ');
+            s->hopCode = sp == std::string_view::npos
+                             ? 0
+                             : std::atoi(std::string(line.substr(sp + 1, 3)).c_str());
+        }
+        if (line.empty()) {
+            bool interim = s->hopCode >= 100 && s->hopCode < 200;
+            bool followed = s->hopCode >= 300 && s->hopCode < 400 && s->hopLocation;
+            if (!interim && !followed && !s->hopHeaders.empty()) s->headersDone = true;
+            return n;
+        }
+        if (istartsWith(line, "location:") && !trimSpaces(line.substr(9)).empty())
+            s->hopLocation = true;
+        s->hopHeaders.append(line);
+        s->hopHeaders += "\r\n";
+        return n;
+    }
+
+    static int onDebug(CURL*, curl_infotype type, char* p, size_t n, void* ud) {
+        auto* s = static_cast<Session*>(ud);
+        if (type == CURLINFO_TEXT) return 0;
+        s->touch();
+        if (type == CURLINFO_HEADER_OUT) {
+            // A complete block ends with an empty line; what follows is the
+            // next request (the next hop, or the request after a CONNECT).
+            bool complete = s->reqBlock.size() >= 4 &&
+                            s->reqBlock.compare(s->reqBlock.size() - 4, 4, "\r\n\r\n") == 0;
+            if (complete) s->reqBlock.clear();
+            s->reqBlock.append(p, n);
+        }
+        return 0;
+    }
+};
+
+struct TvNetGet::Local {
+    int kind = 0;
+    std::string path;
+    std::string listingText;
+    std::size_t listingPos = 0;
+    int reader = 0;  // 0 none, 1 file open (fd), 2 listing, 3 file closed after a read
+    int fd = -1;
+    ~Local() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+std::string HeaderSafe(std::string_view value) {
+    std::string out;
+    out.reserve(value.size());
+    for (char c : value)
+        if (c != '\r' && c != '\n') out += c;
+    return out;
+}
+
+std::string RequestNameFromHeaders(std::string_view requestHeaders, std::string_view scheme) {
+    std::vector<std::string_view> lines;
+    std::size_t pos = 0;
+    while (true) {
+        std::size_t nul = requestHeaders.find('\0', pos);
+        lines.push_back(requestHeaders.substr(
+            pos, nul == std::string_view::npos ? std::string_view::npos : nul - pos));
+        if (nul == std::string_view::npos) break;
+        pos = nul + 1;
+    }
+    std::string host;
+    for (std::string_view l : lines) {
+        if (l.size() >= 6 && iequals(l.substr(0, 6), "host: ")) {
+            host = std::string(l.substr(6));
+            break;
+        }
+    }
+    std::string_view first = lines.front();
+    if (first.substr(0, 4) != "GET ") return host;
+    std::string_view rest = first.substr(4);
+    std::size_t http = rest.rfind(" HTTP/");
+    if (IsValidUrl(rest)) return std::string(rest.substr(0, http));
+    if (http == std::string_view::npos) return host + std::string(rest);
+    std::string prefix = scheme.empty() ? std::string("http") : toLower(scheme);
+    return prefix + "://" + host + std::string(rest.substr(0, http));
+}
+
+TvNetGet::TvNetGet(Host* host) : host_(host) {
+    UrlSchemesInit();
+}
+
+TvNetGet::~TvNetGet() = default;
+
+void TvNetGet::SetStatus(const std::string& text, int percent) {
+    status_ = text;
+    if (observer_) observer_->StatusChanged();
+    statusPer_ = percent;
+    if (observer_) observer_->StatusChangedPer();
+}
+
+void TvNetGet::setTimeout(int ms) {
+    timeout_ = ms;
+    if (session_)
+        curl_easy_setopt(session_->easy, CURLOPT_CONNECTTIMEOUT_MS,
+                         static_cast<long>(std::max(ms, 0)));
+}
+
+std::uintptr_t TvNetGet::NetInit(std::string_view agent, int proxyMode, std::string_view proxy) {
+    if (busy_) {
+        stopRequested_ = true;
+        return 0;
+    }
+    userAgent_ = std::string(agent);
+    NetClose();
+    handleSession_ = 0;
+    if (proxyMode == 0 || proxyMode == 1) {
+        ensureCurlGlobal();
+        auto s = std::make_unique<Session>();
+        s->host = host_;
+        s->multi = curl_multi_init();
+        s->easy = curl_easy_init();
+        if (s->multi && s->easy) {
+            CURL* e = s->easy;
+            std::string ua = HeaderSafe(agent);
+            if (!ua.empty()) curl_easy_setopt(e, CURLOPT_USERAGENT, ua.c_str());
+            curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+            curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+            curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
+            curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, kProtocols);
+            // Never on to file: or anything else a server might name.
+            curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, kProtocols);
+            curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kCurlBufferSize);
+            curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+            curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Session::onWrite);
+            curl_easy_setopt(e, CURLOPT_WRITEDATA, s.get());
+            curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Session::onHeader);
+            curl_easy_setopt(e, CURLOPT_HEADERDATA, s.get());
+            // The request headers as sent come only through the debug callback.
+            curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &Session::onDebug);
+            curl_easy_setopt(e, CURLOPT_DEBUGDATA, s.get());
+            curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
+            if (proxyMode == 1) curl_easy_setopt(e, CURLOPT_PROXY, std::string(proxy).c_str());
+            if (!caFile_.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, caFile_.c_str());
+            if (timeout_ > 0)
+                curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout_));
+            session_ = std::move(s);
+            handleSession_ = newHandle();
+        } else {
+            setError(kNetErrOutOfHandles);
+        }
+    }
+    sessionOpen_ = handleSession_ != 0;
+    SetStatus("ready");
+    return handleSession_;
+}
+
+bool TvNetGet::NetClose() {
+    if (busy_) {
+        stopRequested_ = true;
+        return false;
+    }
+    if (!session_) {
+        SetErrorFromLastError(kNetErrInvalidHandle);
+        return false;
+    }
+    session_.reset();
+    local_.reset();
+    sessionOpen_ = false;
+    handleUrl_ = 0;
+    netError_.clear();
+    DataText.clear();
+    DataText.shrink_to_fit();
+    SetStatus("Ready");
+    return true;
+}
+
+void TvNetGet::resetResponse() {
+    responseHeaders_.clear();
+    requestHeaders_.clear();
+    requestScheme_.clear();
+    urlSize_ = 0;
+    contentType_.clear();
+    statusCode_ = 0;
+}
+
+void TvNetGet::closeRequest() {
+    if (session_) session_->endTransfer();
+    local_.reset();
+}
+
+bool TvNetGet::NetUrlClose() {
+    if (busy_) {
+        stopRequested_ = true;
+        return false;
+    }
+    if (handleUrl_ == 0) return false;
+    closeRequest();
+    handleUrl_ = 0;
+    return true;
+}
+
+bool TvNetGet::NetUrlOpen(std::string_view address, std::string_view headers) {
+    if (busy_) {
+        stopRequested_ = true;
+        return false;
+    }
+    busy_ = true;
+    url_ = std::string(address);
+    closeRequest();
+    handleUrl_ = 0;
+    isLocal_ = false;
+    stopRequested_ = false;
+    bool ok = IsFileUrl(address) ? openLocal(address) : openRemote(address, headers);
+    busy_ = false;
+    return ok;
+}
+
+bool TvNetGet::idleTooLong() const {
+    if (timeout_ <= 0) return false;
+    return nowOf(host_) - session_->lastActivity >= std::chrono::milliseconds(timeout_);
+}
+
+bool TvNetGet::openRemote(std::string_view address, std::string_view headers) {
+    if (!session_) {
+        SetErrorFromLastError(kNetErrInvalidHandle);
+        return false;
+    }
+    if (!hasScheme(address)) {
+        setError(kNetErrUnrecognizedScheme);
+        return false;
+    }
+    Session& s = *session_;
+    s.beginTransfer();
+    std::string target = escapeForCurl(address);
+    curl_easy_setopt(s.easy, CURLOPT_URL, target.c_str());
+    // Extra headers are CR LF ended lines; a lone CR or LF inside a line is
+    // dropped so it cannot start a header of its own.
+    std::size_t pos = 0;
+    while (pos < headers.size()) {
+        std::size_t end = headers.find("\r\n", pos);
+        if (end == std::string_view::npos) end = headers.size();
+        std::string line = HeaderSafe(headers.substr(pos, end - pos));
+        if (!line.empty()) s.headers = curl_slist_append(s.headers, line.c_str());
+        pos = end + 2;
+    }
+    curl_easy_setopt(s.easy, CURLOPT_HTTPHEADER, s.headers);
+    if (curl_multi_add_handle(s.multi, s.easy) != CURLM_OK) {
+        setError(kNetErrInternal);
+        return false;
+    }
+    s.inMulti = true;
+    s.lastActivity = nowOf(host_);
+    int failure = 0;
+    while (true) {
+        std::uint64_t before = s.events;
+        s.perform();
+        if (s.headersDone || s.done) break;
+        if (stopRequested_) {
+            failure = kNetErrCancelled;
+            break;
+        }
+        if (host_) host_->yield();
+        if (s.events == before) {
+            if (idleTooLong()) {
+                failure = kNetErrTimeout;
+                break;
+            }
+            s.wait();
+        }
+    }
+    if (!failure && !s.headersDone && s.result != CURLE_OK)
+        failure = NetErrorFromCurlCode(s.result);
+    if (failure) {
+        s.endTransfer();
+        setError(failure);
+        return false;
+    }
+    finishRemoteHeaders();
+    handleUrl_ = newHandle();
+    return true;
+}
+
+void TvNetGet::finishRemoteHeaders() {
+    Session& s = *session_;
+    resetResponse();
+    char* eff = nullptr;
+    curl_easy_getinfo(s.easy, CURLINFO_EFFECTIVE_URL, &eff);
+    std::string effective = eff ? eff : url_;
+    std::size_t colon = effective.find(':');
+    requestScheme_ =
+        toLower(colon == std::string::npos ? std::string("http") : effective.substr(0, colon));
+    responseHeaders_ = s.hopHeaders;
+    bool http = requestScheme_ == "http" || requestScheme_ == "https";
+    if (http) {
+        // Lines of the last request block, NUL separated.
+        std::string_view b = s.reqBlock;
+        std::size_t pos = 0;
+        while (pos < b.size()) {
+            std::size_t end = b.find("\r\n", pos);
+            if (end == std::string_view::npos) end = b.size();
+            if (end > pos) {
+                if (!requestHeaders_.empty()) requestHeaders_ += '\0';
+                requestHeaders_.append(b.substr(pos, end - pos));
+            }
+            pos = end + 2;
+        }
+        statusCode_ = s.hopCode;
+        urlSize_ = parseSize(headerValueIn(responseHeaders_, "content-length"));
+        contentType_ = std::string(trimSpaces(headerValueIn(responseHeaders_, "content-type")));
+    } else {
+        // ftp has no HTTP headers: the request is named by its address, and a
+        // transfer that got this far counts as found.
+        requestHeaders_ = "GET " + effective + " HTTP/1.0";
+        statusCode_ = 200;
+        curl_off_t cl = -1;
+        curl_easy_getinfo(s.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &cl);
+        urlSize_ = clampedSize(cl);
+    }
+}
+
+bool TvNetGet::openLocal(std::string_view address) {
+    resetResponse();
+    isLocal_ = true;
+    local_ = std::make_unique<Local>();
+    Local& L = *local_;
+    L.path = FileUrlToPath(address);
+    LocalProbe probe = ProbeLocalPath(L.path);
+    L.kind = probe.kind;
+    statusCode_ = probe.status;
+    if (L.kind == 1) {
+        urlSize_ = clampedSize(probe.size);
+        contentType_ = "TvNetGetFile/file";
+    } else if (L.kind == 2) {
+        L.listingText = BuildDirectoryListing(L.path);
+        urlSize_ = clampedSize(static_cast<long long>(L.listingText.size()));
+        contentType_ = "text/html";
+    } else {
+        contentType_ = "TvNetGetFile/unknown";
+    }
+    responseHeaders_ =
+        LocalResponseHeaders(statusCode_, contentType_, urlSize_, std::time(nullptr));
+    requestHeaders_ = "GET " + std::string(address) + " HTTP/1.0";
+    requestScheme_ = "file";
+    return true;
+}
+
+void TvNetGet::readProgress(ReadCtx& c, bool force) {
+    Clock::time_point t = nowOf(host_);
+    // Between chunks a status shows only new bytes; the closing one always comes.
+    if (!force && (c.sink.total == 0 || c.sink.total == c.lastStatusTotal ||
+                   (c.lastStatusTotal >= 0 &&
+                    t - c.lastStatus < std::chrono::milliseconds(statusIntervalMs_))))
+        return;
+    std::string percentText = "??";
+    if (c.size >= 1) {
+        c.percent = static_cast<int>(
+            roundHalfEven(100.0 / static_cast<double>(c.size) * static_cast<double>(c.sink.total)));
+        percentText = std::to_string(c.percent);
+    }
+    float el = c.timer.Elapsed();
+    if (el != 0) c.rate = rateText(static_cast<double>(c.sink.total) / el * 0.9765625);
+    SetStatus("reading url: " + std::to_string(c.sink.total) + " bytes read (" + percentText +
+                  "%) " + c.rate + "k",
+              c.percent);
+    c.lastStatus = t;
+    c.lastStatusTotal = c.sink.total;
+}
+
+void TvNetGet::yieldThrottled(ReadCtx& c) {
+    if (!host_) return;
+    Clock::time_point t = nowOf(host_);
+    if (c.yielded && t - c.lastYield < std::chrono::milliseconds(statusIntervalMs_)) return;
+    host_->yield();
+    c.yielded = true;
+    c.lastYield = t;
+}
+
+int TvNetGet::askWriteError(int err) {
+    MsgBox box;
+    box.text = "While saving the file, an error occured:\r\n" + std::string(std::strerror(err)) +
+               " (" + std::to_string(err) + ")";
+    box.buttons = MsgButtons::AbortRetryIgnore;
+    box.icon = MsgIcon::Critical;
+    return static_cast<int>(host_ ? host_->message(box) : MsgResult::Abort);
+}
+
+// Passes bytes on outside curl's callbacks, asking Abort/Retry/Ignore when the
+// file cannot be written. False on Abort.
+bool TvNetGet::deliverWithPrompt(ReadCtx& c, const char* p, std::size_t n, bool final) {
+    bool ignore = false;
+    while (!c.sink.deliver(p, n, final, ignore)) {
+        auto r = static_cast<MsgResult>(askWriteError(c.sink.lastErrno));
+        if (r == MsgResult::Abort) return false;
+        ignore = r == MsgResult::Ignore;
+    }
+    return true;
+}
+
+bool TvNetGet::NetUrlRead(bool save, int max) {
+    if (busy_) {
+        stopRequested_ = true;
+        return false;
+    }
+    busy_ = true;
+    ReadCtx c(host_);
+    c.sink.save = save;
+    c.sink.text = &DataText;
+    bool ok = false;
+    if (save) {
+        // Truncated: a shorter body never leaves the old file's tail behind.
+        c.sink.fd = ::open(DataFilename.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (c.sink.fd < 0) {
+            netError_ = "Can't create File " + DataFilename + ".";
+            busy_ = false;
+            return false;
+        }
+    }
+    stopRequested_ = false;
+    DataText.clear();
+    c.size = max >= 0 ? max : urlSize_;
+    if (max >= 0) c.sink.limit = (static_cast<long long>(max) / kChunk + 1) * kChunk;
+    if (!save && urlSize_ > 0) {
+        long long want = c.sink.limit >= 0 ? std::min<long long>(c.sink.limit, urlSize_) : urlSize_;
+        if (static_cast<long long>(DataText.capacity()) < want) {
+            DataText.reserve(static_cast<std::size_t>(want));
+            adviseLargeBuffer(DataText.data(), DataText.capacity());
+        }
+    }
+    c.timer.Init();
+    c.timer.Start();
+    ok = isLocal_ ? readLocal(c) : readRemote(c);
+    c.timer.Finish();
+    if (ok || (c.sink.total > 0 && c.sink.total != c.lastStatusTotal)) readProgress(c, true);
+    if (c.sink.fd >= 0) {
+        if (c.sink.ignored) (void)::ftruncate(c.sink.fd, c.sink.fileOffset);
+        ::close(c.sink.fd);
+    }
+    busy_ = false;
+    return ok;
+}
+
+bool TvNetGet::readRemote(ReadCtx& c) {
+    if (!session_ || handleUrl_ == 0 || !session_->inMulti) {
+        SetErrorFromLastError(kNetErrInvalidHandle);
+        return false;
+    }
+    Session& s = *session_;
+    s.sink = &c.sink;
+    s.lastActivity = nowOf(host_);
+    bool ok = false;
+    while (true) {
+        std::uint64_t before = s.events;
+        if (s.paused && !s.writeFailed) {
+            // Bytes held back while opening (or by a failed write) come now.
+            s.paused = false;
+            curl_easy_pause(s.easy, CURLPAUSE_CONT);
+        }
+        if (!s.done && !s.paused) s.perform();
+        if (s.writeFailed) {
+            auto r = static_cast<MsgResult>(askWriteError(c.sink.lastErrno));
+            s.writeFailed = false;  // the held-back bytes go to the next read
+            if (r == MsgResult::Abort) break;
+            s.dropNext = r == MsgResult::Ignore;
+            s.lastActivity = nowOf(host_);
+            continue;
+        }
+        if (c.sink.limitReached) {
+            ok = true;
+            break;
+        }
+        if (s.done && !s.paused) {
+            bool flushed = deliverWithPrompt(c, kNoBytes, 0, true);
+            if (s.result == CURLE_OK) {
+                ok = flushed;
+            } else {
+                SetErrorFromLastError(NetErrorFromCurlCode(s.result));
+            }
+            break;
+        }
+        readProgress(c, false);
+        yieldThrottled(c);
+        if (stopRequested_) break;
+        if (s.events == before) {
+            if (idleTooLong()) {
+                // The transfer is dead; later reads of this request fail too.
+                s.done = true;
+                s.result = CURLE_OPERATION_TIMEDOUT;
+                deliverWithPrompt(c, kNoBytes, 0, true);
+                SetErrorFromLastError(kNetErrTimeout);
+                break;
+            }
+            s.wait();
+        }
+    }
+    s.sink = nullptr;
+    return ok;
+}
+
+bool TvNetGet::readLocal(ReadCtx& c) {
+    if (!local_) return false;
+    Local& L = *local_;
+    if (L.reader == 0) {
+        if (L.kind == 2) {
+            L.reader = 2;
+            L.listingPos = 0;
+        } else if (L.kind == 1) {
+            L.fd = ::open(L.path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (L.fd >= 0) L.reader = 1;
+        }
+    }
+    if (L.reader != 1 && L.reader != 2) return false;
+    std::vector<char> buf(L.reader == 1 ? kLocalBlock : 0);
+    bool ok = false;
+    while (true) {
+        const char* p = nullptr;
+        std::size_t n = 0;
+        if (L.reader == 2) {
+            n = std::min(kLocalBlock, L.listingText.size() - L.listingPos);
+            p = L.listingText.data() + L.listingPos;
+            L.listingPos += n;
+        } else {
+            ssize_t r = ::read(L.fd, buf.data(), buf.size());
+            if (r < 0) {
+                if (errno == EINTR) continue;
+                break;
+            }
+            n = static_cast<std::size_t>(r);
+            p = buf.data();
+        }
+        if (n == 0) {
+            ok = deliverWithPrompt(c, kNoBytes, 0, true);
+            break;
+        }
+        if (!deliverWithPrompt(c, p, n, false)) break;
+        if (c.sink.limitReached) {
+            ok = true;
+            break;
+        }
+        readProgress(c, false);
+        yieldThrottled(c);
+        if (stopRequested_) break;
+    }
+    if (L.reader == 1) {
+        ::close(L.fd);
+        L.fd = -1;
+        L.reader = 3;
+    }
+    return ok;
+}
+
+bool TvNetGet::NetUrlGetHeader(int level, std::string& out) const {
+    if (handleUrl_ == 0) return false;
+    switch (level) {
+        case kQueryRawHeadersCrlf:
+            out = responseHeaders_;
+            return true;
+        case kQueryRawRequestHeaders:
+            out = requestHeaders_;
+            return true;
+        case kQueryStatusCode:
+            out = std::to_string(statusCode_);
+            return true;
+        case kQueryContentLength: {
+            std::string v = headerValueIn(responseHeaders_, "content-length");
+            if (v.empty()) return false;
+            out = v;
+            return true;
+        }
+        case kQueryContentType:
+            if (contentType_.empty()) return false;
+            out = contentType_;
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::string TvNetGet::NetUrlHeader(int selector) const {
+    switch (selector) {
+        case 0:
+            return responseHeaders_;
+        case 1:
+            return requestHeaders_;
+        case 2:
+            return std::to_string(statusCode_);
+        case 3: {
+            std::string_view t = contentType_;
+            return std::string(trimSpaces(t.substr(0, t.find(';'))));
+        }
+        case 4:
+            return std::to_string(urlSize_);
+        default:
+            return {};
+    }
+}
+
+std::string TvNetGet::NetUrlHeaderByName(std::string_view name) const {
+    return headerValueIn(responseHeaders_, name);
+}
+
+std::string TvNetGet::NetUrlHeaderRequestName() const {
+    return RequestNameFromHeaders(requestHeaders_, requestScheme_);
+}
+
+}  // namespace tv

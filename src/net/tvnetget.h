@@ -1,0 +1,208 @@
+// TvNetGet: the program's HTTP client. One session (one curl easy handle on
+// one multi handle, so connections are kept alive between requests) and at
+// most one open request at a time. Opening returns once the final response's
+// headers are in; reading pulls the body into memory (DataText) or into a file
+// (DataFilename). file: addresses are served from the local file system with
+// the same interface. Progress goes to an observer; yields and questions go
+// through the Host, so a slow server never freezes the window.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace tv {
+
+class Host;
+
+// Receives the status events of a TvNetGet. Both come as a pair, StatusChanged
+// first; a handler reads Status()/StatusPer() of the object.
+class NetObserver {
+  public:
+    virtual ~NetObserver() = default;
+    virtual void StatusChanged() {}
+    virtual void StatusChangedPer() {}
+};
+
+// Header query levels understood by NetUrlGetHeader (the numbers the callers
+// have always used).
+enum NetQueryLevel : int {
+    kQueryContentType = 1,
+    kQueryContentLength = 5,
+    kQueryStatusCode = 19,
+    kQueryRawHeadersCrlf = 22,
+    kQueryRawRequestHeaders = static_cast<int>(0x80000015u),
+};
+
+// Error numbers the engine reports (the texts come from TranslateErrorCode).
+enum NetErrorNumber : int {
+    kNetErrInvalidHandle = 6,
+    kNetErrOutOfHandles = 12001,
+    kNetErrTimeout = 12002,
+    kNetErrExtended = 12003,
+    kNetErrInternal = 12004,
+    kNetErrInvalidUrl = 12005,
+    kNetErrUnrecognizedScheme = 12006,
+    kNetErrNameNotResolved = 12007,
+    kNetErrProtocolNotFound = 12008,
+    kNetErrLoginFailure = 12015,
+    kNetErrCancelled = 12017,
+    kNetErrProxy = 12020,
+    kNetErrItemNotFound = 12028,
+    kNetErrCannotConnect = 12029,
+    kNetErrConnectionAborted = 12030,
+    kNetErrConnectionReset = 12031,
+};
+
+// The English text of an error number; no side effects.
+std::string TranslateErrorCode(int number);
+
+// Removes CR and LF from a text that goes into a request header (agent,
+// Referer), so no setting or text box can add header lines.
+std::string HeaderSafe(std::string_view value);
+
+// The address a request went to, from its request headers as sent (lines
+// separated by NUL) and the scheme it really used ("http", "https", ...).
+std::string RequestNameFromHeaders(std::string_view requestHeaders, std::string_view scheme);
+
+// Calls that arrive while an operation is yielding (from a status event or the
+// host's yield) do not pull the transfer away: NetUrlOpen, NetUrlRead,
+// NetUrlClose, NetClose and NetInit then only ask the running one to stop and
+// return false (0).
+class TvNetGet {
+  public:
+    // host may be null (no yields, no questions, the system clock).
+    explicit TvNetGet(Host* host = nullptr);
+    ~TvNetGet();
+    TvNetGet(const TvNetGet&) = delete;
+    TvNetGet& operator=(const TvNetGet&) = delete;
+
+    void setObserver(NetObserver* observer) { observer_ = observer; }
+    Host* host() const { return host_; }
+
+    // --- request and headers
+    const std::string& NetUrl() const { return url_; }
+    bool NetUrlGetHeader(int level, std::string& out) const;
+    // 0 raw response headers (CR LF lines), 1 request headers (NUL separated),
+    // 2 status code, 3 content type without parameters, 4 UrlSize; else "".
+    std::string NetUrlHeader(int selector) const;
+    std::string NetUrlHeaderByName(std::string_view name) const;
+    std::string NetUrlHeaderRequestName() const;
+
+    void NetUrlReadStop() { stopRequested_ = true; }
+    std::string TranslateErrorCode(int number) const { return tv::TranslateErrorCode(number); }
+
+    // Connecting, and waiting with no byte received or sent, each fail with
+    // 12002 after this many milliseconds; 0 or less: no limit of our own.
+    int Timeout() const { return timeout_; }
+    void setTimeout(int ms);
+
+    bool NetClose();
+    const std::string& NetError() const { return netError_; }
+
+    const std::string& url() const { return url_; }
+    void set_url(std::string_view u) { url_ = std::string(u); }
+
+    int UrlSize() const { return urlSize_; }
+    int UrlContentLength() const { return urlSize_; }
+
+    bool NetUrlClose();
+
+    // Reads the body of the open request: into DataText, or with save into the
+    // file DataFilename (truncated when opened). max < 0: no limit; otherwise
+    // reading ends true at the first 256-byte boundary above max.
+    bool NetUrlRead(bool save = false, int max = -1);
+    std::string DataText;
+    std::string DataFilename;
+
+    std::uintptr_t HandleUrl() const { return handleUrl_; }
+    void setHandleUrl(std::uintptr_t h) {
+        if (handleUrl_ == 0) handleUrl_ = h;
+    }
+
+    int StatusPer() const { return statusPer_; }
+    const std::string& Status() const { return status_; }
+
+    // headers: extra request lines, each ended by CR LF (may be empty).
+    bool NetUrlOpen(std::string_view address, std::string_view headers = {});
+
+    std::uintptr_t HandleInternetSession() const { return handleSession_; }
+    void setHandleInternetSession(std::uintptr_t h) {
+        if (handleSession_ == 0) handleSession_ = h;
+    }
+
+    // proxyMode 0: the environment's proxy variables; 1: proxy. Other modes
+    // open no session. Returns the session handle, 0 on failure.
+    std::uintptr_t NetInit(std::string_view agent = {}, int proxyMode = 0,
+                           std::string_view proxy = {});
+
+    // --- plain fields of the last response, for callers and tests
+    bool sessionOpen() const { return sessionOpen_; }
+    int statusCode() const { return statusCode_; }
+    const std::string& contentType() const { return contentType_; }
+    const std::string& responseHeaders() const { return responseHeaders_; }
+    const std::string& requestHeaders() const { return requestHeaders_; }
+    const std::string& userAgent() const { return userAgent_; }
+    bool isLocal() const { return isLocal_; }
+
+    // Minimum time between two status events and between two yields while a
+    // body streams in (the last status of a read is always sent). 0 sends a
+    // status and yields after every block.
+    void setStatusIntervalMs(int ms) { statusIntervalMs_ = ms; }
+
+    // A CA bundle to trust instead of the system's (applied by NetInit).
+    void setCaFile(std::string path) { caFile_ = std::move(path); }
+
+  private:
+    struct Session;
+    struct Local;
+    struct ReadCtx;
+
+    void SetStatus(const std::string& text, int percent = 0);
+    void setError(int number) { netError_ = tv::TranslateErrorCode(number); }
+    void SetErrorFromLastError(int number) {
+        if (number > 0) setError(number);
+    }
+    bool openLocal(std::string_view address);
+    bool openRemote(std::string_view address, std::string_view headers);
+    void finishRemoteHeaders();
+    void resetResponse();
+    void closeRequest();
+    bool readRemote(ReadCtx& ctx);
+    bool readLocal(ReadCtx& ctx);
+    bool deliverWithPrompt(ReadCtx& ctx, const char* p, std::size_t n, bool final);
+    int askWriteError(int err);  // the Abort/Retry/Ignore answer, as a MsgResult
+    void readProgress(ReadCtx& ctx, bool force);
+    void yieldThrottled(ReadCtx& ctx);
+    bool idleTooLong() const;
+
+    Host* host_;
+    NetObserver* observer_ = nullptr;
+    std::unique_ptr<Session> session_;
+    std::unique_ptr<Local> local_;
+
+    std::uintptr_t handleSession_ = 0;
+    std::uintptr_t handleUrl_ = 0;
+    std::string url_;
+    std::string netError_;
+    int timeout_ = 0;
+    std::string userAgent_;
+    std::string status_;
+    int statusPer_ = 0;
+    bool sessionOpen_ = false;
+    std::string responseHeaders_;
+    std::string requestHeaders_;
+    std::string requestScheme_;
+    int urlSize_ = 0;
+    std::string contentType_;
+    int statusCode_ = 0;
+    bool stopRequested_ = false;
+    bool isLocal_ = false;
+    int statusIntervalMs_ = 16;
+    std::string caFile_;
+    bool busy_ = false;  // inside an operation that yields; re-entry only asks it to stop
+};
+
+}  // namespace tv

@@ -1,0 +1,98 @@
+// The window-free Get: request headers, the type check, body and final
+// address, and the error texts.
+#include "net/pagefetch.h"
+
+#include <gtest/gtest.h>
+
+#include "net/net_support.h"
+#include "net/tvnetget.h"
+
+namespace tv {
+namespace {
+
+using namespace nettest;
+
+class PageFetch : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        server.srv.Get("/page", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content("<html>" + req.get_header_value("User-Agent") + "|" +
+                                req.get_header_value("accept") + "</html>",
+                            "text/html; charset=utf-8");
+        });
+        server.srv.Get("/zip", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("PK", "application/zip");
+        });
+        server.srv.Get("/moved", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("/page", 301);
+        });
+        server.start();
+    }
+    Watchdog watchdog;
+    HttpServer server;
+};
+
+TEST_F(PageFetch, SendsAgentAndAcceptAndReturnsBodyAndFinalAddress) {
+    PageFetchOptions o;
+    o.agent = "tarvik/1\r\nX-Bad: 1";
+    o.timeoutMs = 5000;
+    PageFetchResult r = FetchPage(server.url("/moved"), o);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.body, "<html>tarvik/1X-Bad: 1|*/html</html>");
+    EXPECT_EQ(r.finalAddress, server.url("/page"));
+    EXPECT_EQ(r.contentType, "text/html");
+    EXPECT_EQ(r.statusCode, 200);
+}
+
+TEST_F(PageFetch, OtherTypesAreRefusedUnlessAccepted) {
+    PageFetchOptions o;
+    o.timeoutMs = 5000;
+    PageFetchResult r = FetchPage(server.url("/zip"), o);
+    EXPECT_EQ(r.outcome, PageFetchOutcome::Declined);
+    EXPECT_EQ(r.contentType, "application/zip");
+    EXPECT_EQ(r.size, "2");
+    o.acceptNonHtml = true;
+    r = FetchPage(server.url("/zip"), o);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.body, "PK");
+
+    TvNetGet net;
+    net.NetInit("", 0, "");
+    std::string askedType, askedSize;
+    r = FetchPageWith(net, server.url("/zip"), "", 5000,
+                      [&](const std::string& type, const std::string& size) {
+                          askedType = type;
+                          askedSize = size;
+                          return false;
+                      });
+    EXPECT_EQ(r.outcome, PageFetchOutcome::Declined);
+    EXPECT_EQ(askedType, "application/zip");
+    EXPECT_EQ(askedSize, "2");
+}
+
+TEST_F(PageFetch, FailureGivesTheErrorText) {
+    PageFetchOptions o;
+    o.timeoutMs = 5000;
+    PageFetchResult r = FetchPage("http://127.0.0.1:" + std::to_string(refusedPort()) + "/", o);
+    EXPECT_EQ(r.outcome, PageFetchOutcome::OpenFailed);
+    EXPECT_EQ(r.error, "Error: The attempt to connect to the server failed.");
+}
+
+TEST(PageAddress, CompletedLikeTheGetButton) {
+    struct Case {
+        const char* typed;
+        const char* address;
+    };
+    const Case cases[] = {{"  server.dom/a", "http://server.dom/a"},
+                          {"server.dom", "http://server.dom/"},
+                          {"https://s.dom/x ", "https://s.dom/x "},
+                          {"file:///tmp/x", "file:///tmp/x"}};
+    for (const Case& c : cases) EXPECT_EQ(CompletePageAddress(c.typed), c.address) << c.typed;
+}
+
+TEST(PageAddress, RequestHeadersOfGet) {
+    EXPECT_EQ(PageRequestHeaders("ag\r\nent"), "User-Agent: agent\r\naccept: */html\r\n");
+}
+
+}  // namespace
+}  // namespace tv

@@ -1,0 +1,491 @@
+// TvNetGet against loopback servers: opening, headers, redirects, time-outs,
+// connection failures, the body reader's chunk rules, saving, and the
+// request-header hygiene.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "net/net_support.h"
+#include "net/tvnetget.h"
+
+namespace tv {
+namespace {
+
+using namespace nettest;
+
+constexpr std::size_t kBig = 1 << 20;
+
+class NetHttp : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        auto& s = server.srv;
+        s.Get("/page", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("<html><a href=\"x\">x</a></html>", "text/html; charset=x");
+        });
+        s.Get("/fixed", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(patternBody(1000), "application/octet-stream");
+        });
+        s.Get("/chunked", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("text/plain", [](size_t off, httplib::DataSink& sink) {
+                if (off >= 3000) {
+                    sink.done();
+                    return true;
+                }
+                std::string part = patternBody(3000).substr(off, 700);
+                sink.write(part.data(), part.size());
+                return true;
+            });
+        });
+        s.Get("/empty", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("", "text/html");
+        });
+        s.Get("/big", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(patternBody(kBig), "application/octet-stream");
+        });
+        s.Get("/r1", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("/r2", 302);
+        });
+        s.Get("/r2", [](const httplib::Request&, httplib::Response& res) {
+            res.set_header("X-Hop", "r2");
+            res.set_redirect("/final", 301);
+        });
+        s.Get("/final", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("final", "text/html");
+        });
+        s.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("file:///etc/passwd", 302);
+        });
+        s.Get("/long-headers", [](const httplib::Request&, httplib::Response& res) {
+            for (int i = 0; i < 40; ++i)
+                res.set_header("X-Filler-" + std::to_string(i), std::string(100, 'f'));
+            res.set_header("X-Long", std::string(5000, 'L'));
+            res.set_content("ok", "text/plain");
+        });
+        s.Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
+            std::string out;
+            for (const auto& [k, v] : req.headers) out += k + ": " + v + "\n";
+            res.set_content(out, "text/plain");
+        });
+        s.Get("/port", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(std::to_string(req.remote_port), "text/plain");
+        });
+        s.Get("/stall-headers", [this](const httplib::Request&, httplib::Response& res) {
+            gate.wait();
+            res.set_content("late", "text/plain");
+        });
+        s.Get("/stall-body", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(2000, "application/octet-stream",
+                                     [this](size_t off, size_t, httplib::DataSink& sink) {
+                                         if (off == 0) {
+                                             std::string part = patternBody(1000);
+                                             sink.write(part.data(), part.size());
+                                             return true;
+                                         }
+                                         gate.wait();
+                                         return false;
+                                     });
+        });
+        server.start();
+        net.NetInit("tarvik-test", 0, "");
+        net.setTimeout(5000);
+    }
+    void TearDown() override {
+        gate.open();
+        net.NetClose();
+        server.stop();
+    }
+
+    // Opens and reads one address; the engine state tells the rest.
+    bool fetch(const std::string& path, int max = -1) {
+        if (!net.NetUrlOpen(server.url(path), "")) return false;
+        return net.NetUrlRead(false, max);
+    }
+
+    Watchdog watchdog;
+    Gate gate;
+    HttpServer server;
+    ScriptedHost host;
+    TvNetGet net{&host};
+};
+
+const std::regex kStatusRe(R"(reading url: (\d+) bytes read \((\d+|\?\?)%\) (\d+(\.\d)?)?k)");
+
+TEST_F(NetHttp, FixedLengthBodyGivesSizeStatusAndExactLastStatus) {
+    StatusLog log(net);
+    ASSERT_TRUE(net.NetUrlOpen(server.url("/fixed"), ""));
+    EXPECT_EQ(net.NetUrlHeader(2), "200");
+    EXPECT_EQ(net.NetUrlHeader(4), "1000");
+    EXPECT_EQ(net.UrlSize(), 1000);
+    EXPECT_EQ(net.NetUrlHeader(3), "application/octet-stream");
+    ASSERT_TRUE(net.NetUrlRead(false, -1));
+    EXPECT_EQ(net.DataText, patternBody(1000));
+    ASSERT_FALSE(log.events.empty());
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(log.events.back().first, m, kStatusRe)) << log.events.back().first;
+    EXPECT_EQ(m[1], "1000");
+    EXPECT_EQ(m[2], "100");
+    EXPECT_EQ(log.events.back().second, 100);
+    EXPECT_TRUE(log.paired);
+    EXPECT_TRUE(net.NetUrlClose());
+    EXPECT_FALSE(net.NetUrlClose());
+}
+
+TEST_F(NetHttp, BodyWithoutLengthHasSizeZeroAndUnknownPercent) {
+    StatusLog log(net);
+    ASSERT_TRUE(net.NetUrlOpen(server.url("/chunked"), ""));
+    EXPECT_EQ(net.UrlSize(), 0);
+    EXPECT_EQ(net.NetUrlHeader(4), "0");
+    ASSERT_TRUE(net.NetUrlRead(false, -1));
+    EXPECT_EQ(net.DataText, patternBody(3000));
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(log.events.back().first, m, kStatusRe));
+    EXPECT_EQ(m[1], "3000");
+    EXPECT_EQ(m[2], "??");
+    EXPECT_EQ(net.StatusPer(), 0);
+}
+
+TEST_F(NetHttp, EmptyBodyReadsTrueWithOneStatus) {
+    StatusLog log(net);
+    ASSERT_TRUE(net.NetUrlOpen(server.url("/empty"), ""));
+    ASSERT_TRUE(net.NetUrlRead(false, -1));
+    EXPECT_EQ(net.DataText, "");
+    ASSERT_EQ(log.events.size(), 1u);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(log.events[0].first, m, kStatusRe)) << log.events[0].first;
+    EXPECT_EQ(m[1], "0");
+    EXPECT_EQ(m[2], "??");
+}
+
+TEST_F(NetHttp, ContentTypeSelectorDropsParameters) {
+    ASSERT_TRUE(net.NetUrlOpen(server.url("/page"), ""));
+    EXPECT_EQ(net.contentType(), "text/html; charset=x");
+    EXPECT_EQ(net.NetUrlHeader(3), "text/html");
+    EXPECT_EQ(net.NetUrlHeader(5), "");
+    EXPECT_EQ(net.NetUrlHeader(-1), "");
+}
+
+TEST_F(NetHttp, RedirectChainEndsAtTheFinalHop) {
+    ASSERT_TRUE(net.NetUrlOpen(server.url("/r1"), ""));
+    EXPECT_EQ(net.statusCode(), 200);
+    EXPECT_EQ(net.NetUrlHeaderRequestName(), server.url("/final"));
+    // Only the final hop's headers remain, and only its request.
+    EXPECT_EQ(net.NetUrlHeaderByName("X-Hop"), "");
+    EXPECT_EQ(net.NetUrlHeaderByName("Location"), "");
+    EXPECT_EQ(net.NetUrlHeader(0).rfind("HTTP/1.1 200", 0), 0u);
+    const std::string req = net.NetUrlHeader(1);
+    EXPECT_EQ(req.rfind(std::string("GET /final HTTP/1.1\0", 20), 0), 0u);
+    EXPECT_NE(req.find(std::string("\0Host: 127.0.0.1:", 17) + std::to_string(server.port)),
+              std::string::npos);
+    EXPECT_EQ(req.find("\r\n"), std::string::npos);
+    ASSERT_TRUE(net.NetUrlRead(false, -1));
+    EXPECT_EQ(net.DataText, "final");
+}
+
+TEST_F(NetHttp, ResponseHeadersLongerThan2048AreAccepted) {
+    ASSERT_TRUE(net.NetUrlOpen(server.url("/long-headers"), ""));
+    EXPECT_GT(net.NetUrlHeader(0).size(), 9000u);
+    EXPECT_EQ(net.NetUrlHeaderByName("x-long"), std::string(5000, 'L'));
+    ASSERT_TRUE(net.NetUrlRead(false, -1));
+    EXPECT_EQ(net.DataText, "ok");
+}
+
+TEST_F(NetHttp, RedirectToFileAddressIsRefused) {
+    EXPECT_FALSE(net.NetUrlOpen(server.url("/to-file"), ""));
+    EXPECT_EQ(net.NetError(), "The URL scheme could not be recognized, or is not supported.");
+    EXPECT_EQ(net.HandleUrl(), 0u);
+    EXPECT_FALSE(net.NetUrlRead(false, -1));
+    EXPECT_EQ(net.DataText, "");
+}
+
+TEST_F(NetHttp, ServerThatStallsBeforeHeadersTimesOut) {
+    net.setTimeout(300);
+    EXPECT_FALSE(net.NetUrlOpen(server.url("/stall-headers"), ""));
+    EXPECT_EQ(net.NetError(), "The request has timed out.");
+    EXPECT_GT(host.yields, 3);  // the window went on while it waited
+}
+
+TEST_F(NetHttp, ServerThatStallsInTheBodyTimesOut) {
+    net.setTimeout(300);
+    ASSERT_TRUE(net.NetUrlOpen(server.url("/stall-body"), ""));
+    EXPECT_EQ(net.UrlSize(), 2000);
+    EXPECT_FALSE(net.NetUrlRead(false, -1));
+    EXPECT_EQ(net.NetError(), "The request has timed out.");
+    EXPECT_EQ(net.DataText, patternBody(1000));  // what came is kept
+    EXPECT_FALSE(net.NetUrlRead(false, -1));     // the request stays dead
+}
+
+TEST_F(NetHttp, MaxEndsAtTheFirst256ByteBoundaryAboveIt) {
+    struct Case {
+        int max;
+        std::size_t bytes;
+    };
+    const Case cases[] = {{250000, 250112}, {0, 256},        {255, 256},     {256, 512},
+                          {-1, kBig},       {2000000, kBig}, {1048575, kBig}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.max);
+        StatusLog log(net);
+        ASSERT_TRUE(fetch("/big", c.max));
+        EXPECT_EQ(net.DataText.size(), c.bytes);
+        EXPECT_EQ(net.DataText, patternBody(kBig).substr(0, c.bytes));
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(log.events.back().first, m, kStatusRe));
+        EXPECT_EQ(m[1], std::to_string(c.bytes));
+        net.NetUrlClose();
+    }
+}
+
+TEST_F(NetHttp, MaxPercentIsComputedAgainstTheLimit) {
+    StatusLog log(net);
+    ASSERT_TRUE(fetch("/big", 500000));
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(log.events.back().first, m, kStatusRe));
+    EXPECT_EQ(m[1], "500224");
+    EXPECT_EQ(m[2], "100");  // 100 / 500000 * 500224, rounded
+}
+
+TEST_F(NetHttp, StopAfterAChunkEndsFalseOnAChunkBoundary) {
+    // 1000 bytes come, then the server waits: a stop pressed when the first
+    // chunks are shown ends the read there, on a chunk boundary.
+    ASSERT_TRUE(net.NetUrlOpen(server.url("/stall-body"), ""));
+    StatusLog log(net);
+    log.onStatus = [&] { net.NetUrlReadStop(); };
+    const std::string before = net.NetError();
+    EXPECT_FALSE(net.NetUrlRead(false, -1));
+    EXPECT_EQ(net.NetError(), before);
+    EXPECT_GT(net.DataText.size(), 0u);
+    EXPECT_LT(net.DataText.size(), 1000u);
+    EXPECT_EQ(net.DataText.size() % 256, 0u);
+    EXPECT_EQ(net.DataText, patternBody(net.DataText.size()));
+}
+
+TEST_F(NetHttp, CloseFromAYieldStopsTheReadInsteadOfPullingItAway) {
+    ASSERT_TRUE(net.NetUrlOpen(server.url("/stall-body"), ""));
+    bool closed = true;
+    host.onYield = [&] { closed = net.NetUrlClose(); };
+    EXPECT_FALSE(net.NetUrlRead(false, -1));
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(net.NetUrlClose());  // once the read is over, it closes
+}
+
+TEST_F(NetHttp, SavingTruncatesAnExistingLongerFile) {
+    const std::string path = ::testing::TempDir() + "tvnet_save_" + std::to_string(::getpid());
+    { std::ofstream(path, std::ios::binary) << std::string(5000, 'z'); }
+    net.DataFilename = path;
+    ASSERT_TRUE(net.NetUrlOpen(server.url("/fixed"), ""));
+    ASSERT_TRUE(net.NetUrlRead(true, -1));
+    EXPECT_EQ(readFile(path), patternBody(1000));
+    EXPECT_EQ(net.DataText, "");
+    std::filesystem::remove(path);
+}
+
+TEST_F(NetHttp, SaveIntoAMissingFolderCannotCreateTheFile) {
+    net.DataFilename = "/nonexistent-dir-tvnet/x.bin";
+    ASSERT_TRUE(net.NetUrlOpen(server.url("/fixed"), ""));
+    EXPECT_FALSE(net.NetUrlRead(true, -1));
+    EXPECT_EQ(net.NetError(), "Can't create File /nonexistent-dir-tvnet/x.bin.");
+}
+
+TEST_F(NetHttp, WriteFailureAsksAbortRetryIgnore) {
+    net.DataFilename = "/dev/full";
+    ASSERT_TRUE(net.NetUrlOpen(server.url("/fixed"), ""));
+    host.answers = {MsgResult::Retry, MsgResult::Abort};
+    EXPECT_FALSE(net.NetUrlRead(true, -1));
+    ASSERT_EQ(host.boxes.size(), 2u);
+    EXPECT_EQ(host.boxes[0].buttons, MsgButtons::AbortRetryIgnore);
+    EXPECT_EQ(host.boxes[0].text, "While saving the file, an error occured:\r\n" +
+                                      std::string(std::strerror(ENOSPC)) + " (" +
+                                      std::to_string(ENOSPC) + ")");
+
+    // Ignore drops what could not be written and reads on to the end.
+    host.boxes.clear();
+    host.fallback = MsgResult::Ignore;
+    ASSERT_TRUE(net.NetUrlOpen(server.url("/fixed"), ""));
+    EXPECT_TRUE(net.NetUrlRead(true, -1));
+    EXPECT_FALSE(host.boxes.empty());
+}
+
+TEST_F(NetHttp, RefusedPortFailsToConnect) {
+    EXPECT_FALSE(net.NetUrlOpen("http://127.0.0.1:" + std::to_string(refusedPort()) + "/x", ""));
+    EXPECT_EQ(net.NetError(), "The attempt to connect to the server failed.");
+}
+
+TEST_F(NetHttp, AddressesThatCannotBeRequested) {
+    struct Case {
+        std::string address;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"127.0.0.1/page", "The URL scheme could not be recognized, or is not supported."},
+        {"gopher://127.0.0.1/x", "The URL scheme could not be recognized, or is not supported."},
+        {"http://[::1/x", "The URL is invalid."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_FALSE(net.NetUrlOpen(c.address, ""));
+        EXPECT_EQ(net.NetError(), c.error);
+    }
+}
+
+TEST_F(NetHttp, SessionKeepsItsConnectionAlive) {
+    ASSERT_TRUE(fetch("/port"));
+    const std::string first = net.DataText;
+    net.NetUrlClose();
+    ASSERT_TRUE(fetch("/port"));
+    net.NetUrlClose();
+    EXPECT_EQ(net.DataText, first);
+}
+
+TEST_F(NetHttp, NoLineBreakFromAgentOrHeaderTextReachesTheRequest) {
+    net.NetInit("agent\r\nX-Injected: 1", 0, "");
+    ASSERT_TRUE(net.NetUrlOpen(server.url("/echo"), "Referer: a\nX-Evil: 2\r\naccept: */html\r\n"));
+    ASSERT_TRUE(net.NetUrlRead(false, -1));
+    const std::string& seen = net.DataText;
+    EXPECT_EQ(seen.find("\nX-Injected"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("\nX-Evil"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("User-Agent: agentX-Injected: 1\n"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("Referer: aX-Evil: 2\n"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("accept: */html\n"), std::string::npos) << seen;
+}
+
+TEST(NetSession, LifecycleTextsAndHandles) {
+    ScriptedHost host;
+    TvNetGet net(&host);
+    StatusLog log(net);
+    // Nothing open yet: the request cannot be made and the close fails.
+    EXPECT_FALSE(net.NetUrlOpen("http://127.0.0.1:1/", ""));
+    EXPECT_EQ(net.NetError(), "The Url is not valid (TvNetGet/6)");
+    EXPECT_FALSE(net.NetClose());
+    net.setTimeout(1234);
+    EXPECT_EQ(net.Timeout(), 1234);
+
+    // The first NetInit closes a session that was never there.
+    std::uintptr_t h = net.NetInit("a", 0, "");
+    EXPECT_NE(h, 0u);
+    EXPECT_EQ(net.HandleInternetSession(), h);
+    EXPECT_TRUE(net.sessionOpen());
+    EXPECT_EQ(net.Status(), "ready");
+    EXPECT_EQ(net.NetError(), "The Url is not valid (TvNetGet/6)");
+    net.setHandleInternetSession(99);  // stored only while the handle is 0
+    EXPECT_EQ(net.HandleInternetSession(), h);
+
+    EXPECT_TRUE(net.NetClose());
+    EXPECT_EQ(net.NetError(), "");
+    EXPECT_EQ(net.Status(), "Ready");
+    EXPECT_FALSE(net.sessionOpen());
+
+    // Proxy modes other than 0 and 1 open nothing.
+    EXPECT_EQ(net.NetInit("a", 2, ""), 0u);
+    EXPECT_FALSE(net.sessionOpen());
+    EXPECT_TRUE(log.paired);
+}
+
+TEST(NetSession, ReadWithoutRequestFailsAndStillTruncatesTheFile) {
+    const std::string path = ::testing::TempDir() + "tvnet_noreq_" + std::to_string(::getpid());
+    { std::ofstream(path, std::ios::binary) << "old"; }
+    TvNetGet net;
+    net.NetInit("a", 0, "");
+    net.DataFilename = path;
+    EXPECT_FALSE(net.NetUrlRead(true, -1));
+    EXPECT_EQ(net.NetError(), "The Url is not valid (TvNetGet/6)");
+    EXPECT_EQ(readFile(path), "");
+    std::filesystem::remove(path);
+}
+
+// Byte-exact answers from a raw socket.
+class NetRaw : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        net.NetInit("tarvik-test", 0, "");
+        net.setTimeout(5000);
+    }
+    Watchdog watchdog;
+    ScriptedHost host;
+    TvNetGet net{&host};
+};
+
+TEST_F(NetRaw, HeaderByNameMatchesWithoutCaseAndFirstWins) {
+    RawServer srv([](int fd, const std::string&) {
+        sendAll(fd,
+                "HTTP/1.1 200 OK\r\nContent-Disposition: x\r\nCONTENT-DISPOSITION:second\r\n"
+                "X-NoSpace:y\r\nX-Empty:\r\nContent-Length: 0\r\n\r\n");
+    });
+    ASSERT_TRUE(net.NetUrlOpen(srv.url("/"), ""));
+    struct Case {
+        const char* name;
+        const char* value;
+    };
+    const Case cases[] = {{"Content-disposition", "x"},
+                          {" content-DISPOSITION ", "x"},
+                          {"x-nospace", "y"},
+                          {"X-Empty", ""},
+                          {"Content", ""},
+                          {"", ""},
+                          {"Missing", ""}};
+    for (const Case& c : cases) EXPECT_EQ(net.NetUrlHeaderByName(c.name), c.value) << c.name;
+}
+
+TEST_F(NetRaw, BodyCutShortFailsWithTerminatedConnection) {
+    RawServer srv([](int fd, const std::string&) {
+        sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + patternBody(300));
+    });
+    StatusLog log(net);
+    ASSERT_TRUE(net.NetUrlOpen(srv.url("/"), ""));
+    EXPECT_FALSE(net.NetUrlRead(false, -1));
+    EXPECT_EQ(net.NetError(), "The connection with the server has been terminated.");
+    EXPECT_EQ(net.DataText, patternBody(300));
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(log.events.back().first, m, kStatusRe));
+    EXPECT_EQ(m[1], "300");
+}
+
+TEST_F(NetRaw, ServerClosingWithoutAnswerIsATerminatedConnection) {
+    RawServer srv([](int, const std::string&) {});
+    EXPECT_FALSE(net.NetUrlOpen(srv.url("/"), ""));
+    EXPECT_EQ(net.NetError(), "The connection with the server has been terminated.");
+}
+
+TEST_F(NetRaw, StatusesCountWhole256ByteChunks) {
+    Gate gate;
+    RawServer srv([&](int fd, const std::string&) {
+        sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + patternBody(600));
+        gate.wait();
+        sendAll(fd, patternBody(1000).substr(600));
+    });
+    net.setStatusIntervalMs(0);
+    StatusLog log(net);
+    log.onStatus = [&] { gate.open(); };
+    ASSERT_TRUE(net.NetUrlOpen(srv.url("/"), ""));
+    ASSERT_TRUE(net.NetUrlRead(false, -1));
+    gate.open();
+    ASSERT_GE(log.events.size(), 2u);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(log.events.front().first, m, kStatusRe));
+    EXPECT_EQ(m[1], "512");  // 600 bytes in: two whole chunks so far
+    EXPECT_EQ(m[2], "51");
+    EXPECT_EQ(log.events.front().second, 51);
+    ASSERT_TRUE(std::regex_match(log.events.back().first, m, kStatusRe));
+    EXPECT_EQ(m[1], "1000");
+    EXPECT_EQ(net.DataText, patternBody(1000));
+}
+
+TEST_F(NetRaw, ProxyModeOneSendsTheFullAddressAndNamesTheRequestByIt) {
+    RawServer proxy([](int fd, const std::string&) {
+        sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Type: text/html\r\n\r\nok");
+    });
+    net.NetInit("a", 1, "http://127.0.0.1:" + std::to_string(proxy.port));
+    ASSERT_TRUE(net.NetUrlOpen("http://far.example/dir/p.html", ""));
+    EXPECT_EQ(net.NetUrlHeader(1).rfind("GET http://far.example/dir/p.html HTTP/1.1", 0), 0u);
+    EXPECT_EQ(net.NetUrlHeaderRequestName(), "http://far.example/dir/p.html");
+    ASSERT_TRUE(net.NetUrlRead(false, -1));
+    EXPECT_EQ(net.DataText, "ok");
+}
+
+}  // namespace
+}  // namespace tv
