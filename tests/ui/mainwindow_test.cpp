@@ -511,3 +511,63 @@ TEST_F(FavouritesTest, FavouritesMenuFromSavedirs) {
 
 }  // namespace
 }  // namespace tv::uitest
+
+namespace tv::uitest {
+namespace {
+
+class RecordingLauncher : public ProcessLauncher {
+  public:
+    bool startDetached(const std::string& program, const std::vector<std::string>& args) override {
+        calls.emplace_back(program, args);
+        return true;
+    }
+    std::vector<std::pair<std::string, std::vector<std::string>>> calls;
+};
+
+TEST_F(WindowTest, MenuItemsThatOpenEditAndStart) {
+    RecordingLauncher launcher;
+    c->launcher = &launcher;
+    c->executablePath = "/opt/tarvik/tarvik";
+    w->item(QStringLiteral("zmFnewprocess"))->trigger();
+    ASSERT_EQ(launcher.calls.size(), 1u);
+    EXPECT_EQ(launcher.calls[0].first, "/opt/tarvik/tarvik");
+    EXPECT_TRUE(launcher.calls[0].second.empty());
+
+    c->links().assign({"x.html"});
+    c->links().select(0);
+    c->setBase("http://h/d/");
+    host.inputs = {std::string("edited"), std::string(""), std::nullopt};
+    w->item(QStringLiteral("zmLIedit(1)"))->trigger();
+    EXPECT_EQ(host.lastInput.prompt, "Modify Entry or Press Cancel to Reset.");
+    EXPECT_EQ(host.lastInput.title, "Edit Entry");
+    EXPECT_EQ(host.lastInput.defaultText, "x.html");
+    for (int i = 0; i < 3; ++i) w->item(QStringLiteral("zmLIedit(1)"))->trigger();
+    EXPECT_EQ(rows(), std::vector<std::string>{"edited"});
+
+    store.values.webserver = "www.tarvik.example/";
+    c->setAddress("http://h/page.html");
+    w->item(QStringLiteral("zmLIedit(2)"))->trigger();
+    w->item(QStringLiteral("zmEurlopen"))->trigger();
+    w->item(QStringLiteral("zmHweb(0)"))->trigger();
+    w->item(QStringLiteral("zmHweb(1)"))->trigger();
+    EXPECT_EQ(host.opened,
+              (std::vector<std::string>{"http://h/d/edited", "http://h/page.html",
+                                        "http://www.tarvik.example/support.php",
+                                        "http://www.tarvik.example/support.php?page=tutorial"}));
+}
+
+TEST_F(WindowTest, MutalisMacroOnAFilledAndAnEmptyClipboard) {
+    c->links().assign({"old"});
+    host.setClipboard("a\r\nb\r\nA");
+    w->item(QStringLiteral("zmEMe(0)"))->trigger();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(host.clipboard, "a\r\nb");
+    w->item(QStringLiteral("zmEclearclipboard"))->trigger();
+    EXPECT_FALSE(host.clipboardHasText());
+    w->item(QStringLiteral("zmEMe(0)"))->trigger();
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(host.clipboard, "");
+}
+
+}  // namespace
+}  // namespace tv::uitest
