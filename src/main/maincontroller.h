@@ -86,6 +86,8 @@ class MainController : public NetObserver {
     // folder, histories, Interface_Set, clipboard pick, start-up address,
     // toolbar. Menus are built by the window from zmDir_Build/zmRlist_Build.
     void load();
+    // Closes the net engine and opens it again with the agent and proxy settings.
+    void TarvikNetReInit();
 
     // --- State
     int State() const { return state_; }
@@ -238,7 +240,6 @@ class MainController : public NetObserver {
     bool refuseEmptyList();
     void message(const std::string& text, const std::string& title = kMainCaption,
                  MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None);
-    void TarvikNetReInit();
     void listOperation(void (MainController::*op)());
     void copyList();
     void clearList();

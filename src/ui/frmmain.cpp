@@ -459,7 +459,7 @@ void frmMain::buildMenus() {
     // The hidden "L&ink" menu of the original holds nothing a user can reach.
 }
 
-void frmMain::rebuildFavourites() {
+void frmMain::zmDir_Build() {
     QMenu* dir = menu(QStringLiteral("zmDir"));
     for (QAction* a : favourites_) {
         items_.erase(a->objectName());
@@ -490,7 +490,7 @@ void frmMain::rebuildFavourites() {
     }
 }
 
-void frmMain::rebuildReRoute() {
+void frmMain::zmRlist_Build() {
     QMenu* r = menu(QStringLiteral("zmR"));
     for (QAction* a : rerouteItems_) {
         items_.erase(a->objectName());
@@ -685,8 +685,8 @@ void frmMain::bindController() {
 
 void frmMain::load() {
     c_.load();
-    rebuildFavourites();
-    rebuildReRoute();
+    zmDir_Build();
+    zmRlist_Build();
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     int screenWidth = screen ? screen->geometry().width() : 1024;
     list_->setHorizontalExtent(screenWidth * 3 / 2);

@@ -64,6 +64,11 @@ class frmMain : public QMainWindow, public MainView {
     // Runs the enabling rules that a menu applies when it opens.
     void prepareMenu(const QString& name);
 
+    // Rebuild the favourites and the Re-Route menu (at load and when the
+    // preferences are applied).
+    void zmDir_Build();
+    void zmRlist_Build();
+
     // The tray mode; available only where the desktop has a notification area
     // (tests force it).
     void Tray_Set(bool on);
@@ -104,8 +109,6 @@ class frmMain : public QMainWindow, public MainView {
     void setUnavailable(const QString& name);
     void popupBelow(QMenu* menu, QWidget* button);
     void showListMenu(QPoint globalPos);
-    void rebuildFavourites();
-    void rebuildReRoute();
     bool handleKey(QObject* watched, QKeyEvent* key, bool press);
     void applyFolderLook();
     void openInternetSettings();
