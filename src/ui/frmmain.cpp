@@ -1003,6 +1003,10 @@ void frmMain::closeEvent(QCloseEvent* event) {
     event->accept();
     if (onUnloaded) {
         onUnloaded();
+    } else if (!c_.allowed()) {
+        // A Get or another long action is running further down this call
+        // stack, on an engine that is now closed: the process ends here.
+        std::_Exit(0);
     } else {
         QCoreApplication::quit();
     }
