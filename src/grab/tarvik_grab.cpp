@@ -1,6 +1,7 @@
 // tarvik-grab: the link grabber without a window, for scripts and for
 // measuring. Reads a page from a file or standard input, scans it with the
-// same core as the program, and prints the link list one row per line.
+// same core as the program, and prints the link list one row per line, or
+// downloads the rows into a folder with the program's download run.
 #include <malloc.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -20,6 +21,7 @@
 #include "core/paths.h"
 #include "core/settings.h"
 #include "core/textfile.h"
+#include "download/batchdownload.h"
 #include "main/linkbase.h"
 #include "main/linklist.h"
 #include "net/pagefetch.h"
@@ -31,7 +33,9 @@ namespace {
 
 const char kUsage[] =
     "usage: tarvik-grab [--links] [--images] [--wild-src] [--plain] [--settings FILE]\n"
-    "                   [--base ADDRESS] [--full] [--accept-non-html] INPUT\n"
+    "                   [--base ADDRESS] [--full] [--accept-non-html]\n"
+    "                   [--download FOLDER [--naming 0-3] [--exists overwrite|skip|smaller]] "
+    "INPUT\n"
     "\n"
     "Prints the links found in INPUT, one per line. INPUT is a file, - for standard\n"
     "input, or a page address (completed like the Get button: server.dom/x is\n"
@@ -46,7 +50,16 @@ const char kUsage[] =
     "  --base ADDRESS   the page address (default: the fetched address)\n"
     "  --full        print full addresses, resolved against the page address\n"
     "  --accept-non-html  take a fetched page whose type is not text/html\n"
-    "Exit status: 0 links printed, 1 none found, 2 error.\n";
+    "  --download FOLDER  download the rows into FOLDER instead of printing them;\n"
+    "                the page address is the Referer and its folder the BASE. Log\n"
+    "                lines go to standard error, the final \"download finished.\"\n"
+    "                line to standard output\n"
+    "  --naming N    file naming: 0 long, 1 short, 2 server-dir + short, 3 rebuild\n"
+    "                the directory structure (default: the settings)\n"
+    "  --exists P    an existing file: overwrite, skip, or overwrite when smaller\n"
+    "                (default: the settings; a question is answered Skip)\n"
+    "Exit status: 0 links printed, 1 none found, 2 error.\n"
+    "With --download: 0 no download failed, 1 some failed, 2 error.\n";
 
 struct Options {
     int modes = 0;
@@ -55,6 +68,9 @@ struct Options {
     bool full = false;
     bool acceptNonHtml = false;
     std::string input;
+    std::optional<std::string> downloadFolder;
+    std::optional<int> naming;
+    std::optional<int> exists;
 };
 
 int fail(const std::string& message) {
@@ -123,6 +139,29 @@ tv::Settings loadSettings(const Options& opt) {
     return store.values;
 }
 
+// The download run over the rows; its log on standard error, oldest first, and
+// its final caption as the last line of standard output.
+int download(const Options& opt, const tv::Settings& settings, const tv::LinkList& list) {
+    tv::BatchDownloadRequest r;
+    r.settings = settings;
+    r.rows = list.rows();
+    r.pageAddress = opt.base;
+    r.base = tv::UrlBase(r.pageAddress);  // BuildBase
+    r.folder = *opt.downloadFolder;
+    r.naming = opt.naming.value_or(settings.filenaming);
+    r.exists = opt.exists.value_or(settings.fileexistsdo);
+    auto log = [](const std::string& line) {
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fputc('\n', stderr);
+    };
+    auto message = [](const std::string& text) { std::cerr << "tarvik-grab: " << text << "\n"; };
+    tv::BatchDownloadResult res = tv::RunBatchDownload(r, log, message);
+    std::cout << res.caption << "\n";
+    std::cout.flush();
+    if (!std::cout) return fail("cannot write the output");
+    return res.errors == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,6 +189,19 @@ int main(int argc, char** argv) {
             opt.full = true;
         } else if (a == "--accept-non-html") {
             opt.acceptNonHtml = true;
+        } else if (a == "--download" || a == "--naming" || a == "--exists") {
+            auto v = value(a.c_str());
+            if (!v) return fail(a + " needs a value");
+            if (a == "--download") {
+                opt.downloadFolder = *v;
+            } else if (a == "--naming") {
+                if (v->size() != 1 || (*v)[0] < '0' || (*v)[0] > '3')
+                    return fail("--naming takes 0, 1, 2 or 3");
+                opt.naming = (*v)[0] - '0';
+            } else {
+                opt.exists = tv::ParseExistsPolicy(*v);
+                if (!opt.exists) return fail("--exists takes overwrite, skip or smaller");
+            }
         } else if (a == "--settings" || a == "--base") {
             auto v = value(a.c_str());
             if (!v) return fail(a + " needs a value");
@@ -163,6 +215,8 @@ int main(int argc, char** argv) {
         }
     }
     if (opt.input.empty()) return fail("no INPUT given (see --help)");
+    if ((opt.naming || opt.exists) && !opt.downloadFolder)
+        return fail("--naming and --exists go with --download");
 
     tv::UrlSchemesInit();
     const tv::Settings settings = loadSettings(opt);
@@ -206,6 +260,7 @@ int main(int argc, char** argv) {
 
     tv::LinkList list;
     tv::List_AddUniqueAll(std::move(found), list);
+    if (opt.downloadFolder) return download(opt, settings, list);
 
     std::string base = tv::UrlBase(opt.base);  // the BASE that BuildBase makes of the page
     std::string out;

@@ -1,0 +1,100 @@
+// The download run without a window: doSuck walks the link list and
+// DownloadOne fetches one address into the download folder with the status,
+// size, type and file-exists checks, logging every skip and failure. The run
+// talks to whoever owns it (the main window's controller, the command-line
+// front end, a test) through DownloadEnv.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "download/overwrite.h"
+
+namespace tv {
+
+class Host;
+class TvNetGet;
+class StatusBarModel;
+struct Settings;
+
+// What the run needs from its owner. The State values are the main window's
+// (3 downloading, 4 pause requested, 5 paused, 6 stop requested, 7 stopping,
+// 0 idle).
+class DownloadEnv {
+  public:
+    virtual ~DownloadEnv() = default;
+
+    virtual int State() const = 0;
+    virtual void setState(int state) = 0;
+
+    // The link list, the BASE box and the address box.
+    virtual std::size_t entryCount() const = 0;
+    virtual std::string entry(std::size_t i) const = 0;
+    virtual void selectEntry(std::size_t /*i*/) {}
+    virtual std::string base() const = 0;
+    virtual std::string pageAddress() const = 0;
+
+    // One log line; `show` brings the log into view.
+    virtual void addMessage(const std::string& text, bool show) = 0;
+
+    // Settings_Write of the settings store (the run starts by saving them).
+    virtual void Settings_Write() {}
+    // Closes the filter pad window if it is open (Refiner_AutoHide).
+    virtual void hideFilterPad() {}
+    // Shows the "Overwrite ?" dialog modally; returns the pressed button.
+    virtual int showOverwrite(OverwriteDialog& /*dialog*/) { return kOverwriteSkip; }
+    // Auto_Close: closes the main window, without the quit confirmation when
+    // withoutConfirmation is set.
+    virtual void closeMainWindow(bool /*withoutConfirmation*/) {}
+    // Title of the run's message boxes.
+    virtual std::string messageTitle() const { return "tarvik - the handy tool"; }
+};
+
+// True when `text` begins, ignoring case, with one element of `list` split at
+// `delimiter`; an element longer than the text never matches, an empty
+// element matches every text, an empty list matches none.
+bool PrefixListMatch(std::string_view text, std::string_view list, std::string_view delimiter);
+
+// Owns one download run's state: the per-run file-exists policy, the error
+// count and whether the run was stopped. The engine, the settings record and
+// the status bar belong to the owner and are used by reference.
+class DownloadRun {
+  public:
+    DownloadRun(Host& host, TvNetGet& net, Settings& settings, StatusBarModel& status,
+                DownloadEnv& env);
+
+    // The whole list, entry 0 first.
+    void doSuck();
+    // One full address; true when downloaded or skipped, false when it failed.
+    bool DownloadOne(const std::string& address);
+    // The naming of the settings' mode, logging its warning.
+    std::string doSuck_BuildFilename(std::string_view address, int mode);
+
+    int errorCount() const { return errors_; }
+    bool stopped() const { return stopped_; }
+    int runPolicy() const { return runPolicy_; }
+    // The final status caption of the last run.
+    const std::string& finalCaption() const { return finalCaption_; }
+
+  private:
+    enum class Exists { Go, Skip, Fail };
+    Exists applyExistsPolicy(std::string& path);
+    bool nameAfter(const std::string& address, const std::string& source, std::string& path);
+    void log(const std::string& text);
+    bool fileSystemError(const std::string& path, const std::string& address);
+
+    Host& host_;
+    TvNetGet& net_;
+    Settings& settings_;
+    StatusBarModel& status_;
+    DownloadEnv& env_;
+
+    int runPolicy_ = 0;
+    int errors_ = 0;
+    bool stopped_ = false;
+    std::string finalCaption_;
+};
+
+}  // namespace tv

@@ -1,0 +1,93 @@
+// The naming modes and the gate that keeps names inside the download folder.
+#include "download/naming.h"
+
+#include <vector>
+
+#include "url/tarvik_url.h"
+
+namespace tv {
+
+std::string SafeDownloadName(std::string_view name) {
+    std::vector<std::string> parts;
+    bool lastDropped = false;
+    std::string part;
+    auto flush = [&] {
+        lastDropped = part.empty() || part == "." || part == "..";
+        if (!lastDropped) parts.push_back(part);
+        part.clear();
+    };
+    for (char ch : name) {
+        auto c = static_cast<unsigned char>(ch);
+        if (ch == '/' || ch == '\\') {
+            flush();
+        } else {
+            part += (c < 0x20 || c == 0x7f) ? '_' : ch;
+        }
+    }
+    flush();
+    std::string out;
+    for (const std::string& p : parts) {
+        if (!out.empty()) out += '/';
+        out += p;
+    }
+    if (!out.empty() && lastDropped) out += '/';
+    return out;
+}
+
+std::string doSuck_BuildFilename(std::string_view address, int mode, const NamingLog& log) {
+    std::string prefix, userinfo, host, port, path, folder, file;
+    bool valid = UrlSplit(address, prefix, userinfo, host, port, path);
+    if (valid) SplitLastSlash(path, folder, file);
+
+    // Folders are written with backslashes here, as addresses may carry them
+    // too; SafeDownloadName turns both kinds into "/".
+    std::string name;
+    switch (mode) {
+        case kNamingLong:
+            if (valid) {
+                name = std::string(address.substr(prefix.size()));
+            } else {
+                if (log) log("Warning: Can't build Filename of URL: " + std::string(address));
+                name = std::string(address);
+            }
+            break;
+        case kNamingShort:
+            name = file;
+            break;
+        case kNamingServerDir:
+            name = host + "\\" + file;
+            break;
+        case kNamingRebuild: {
+            name = host + path;
+            for (char& c : name)
+                if (c == '/') c = '\\';
+            std::size_t k = name.rfind('\\');
+            if ((k == std::string::npos ? name : name.substr(k + 1)).empty()) {
+                if (name.empty() || name.back() != '\\') name += '\\';
+                name += "index.html";
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    for (char& c : name) {
+        switch (c) {
+            case '/':
+            case ':':
+            case '*':
+            case '?':
+            case '"':
+            case '<':
+            case '>':
+            case '|':
+                c = '_';
+                break;
+            default:
+                break;
+        }
+    }
+    return SafeDownloadName(name);
+}
+
+}  // namespace tv

@@ -1,0 +1,36 @@
+// Download file naming: the four naming modes that turn an address into a
+// name relative to the download folder, and the one gate every such name
+// passes so that it can never point outside that folder.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace tv {
+
+// The naming modes (setting `filenaming`).
+enum FileNaming : int {
+    kNamingLong = 0,       // server, path and file
+    kNamingShort = 1,      // file only
+    kNamingServerDir = 2,  // server folder + file
+    kNamingRebuild = 3,    // the server's folder structure
+    kNamingNumbered = 4,   // never offered; gives empty names
+};
+
+// A name built from an address, made safe to put after the download folder:
+// backslashes and slashes both separate folders; empty, "." and ".." parts
+// are dropped (so leading separators and climbing are gone); control
+// characters become "_". A name whose last part was dropped keeps a trailing
+// "/", so it still names a folder and cannot take a file.
+std::string SafeDownloadName(std::string_view name);
+
+// Receives the naming warning of an address that is not valid (mode 0).
+using NamingLog = std::function<void(const std::string&)>;
+
+// The name of an address under the download folder by naming mode, "/" as
+// the folder separator, already through SafeDownloadName. May be empty or end
+// in "/" (then it names no file).
+std::string doSuck_BuildFilename(std::string_view address, int mode, const NamingLog& log = {});
+
+}  // namespace tv

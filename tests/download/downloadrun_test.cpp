@@ -1,0 +1,693 @@
+// The download run against a loopback server: the failure table's log lines,
+// the naming after the server's file name and after a redirect, the checks on
+// size, type and status, the file-exists policies through a scripted dialog,
+// Pause, Stop and Auto_Close, and the batch entry point of the front end.
+#include "download/downloadrun.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <vector>
+
+#include "core/settings.h"
+#include "core/tempdir.h"
+#include "download/batchdownload.h"
+#include "download/modfs.h"
+#include "download/naming.h"
+#include "net/net_support.h"
+#include "net/tvnetget.h"
+#include "tools/statusbar.h"
+
+namespace tv {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using nettest::Gate;
+using nettest::HttpServer;
+using nettest::ScriptedHost;
+using nettest::Watchdog;
+
+// The owner side of a run: rows, boxes, log, State and the dialog's answers.
+class TestEnv : public DownloadEnv {
+  public:
+    std::vector<std::string> rows;
+    std::string baseText, page;
+    std::vector<std::string> log;
+    std::vector<int> states;  // every State the run set, in order
+    int state = 2;
+    std::vector<std::size_t> selected;
+    int settingsWrites = 0, padHides = 0;
+    std::vector<bool> closes;  // closeMainWindow calls with their flag
+
+    struct Answer {
+        int button;
+        std::string typed;
+    };
+    std::deque<Answer> answers;  // then Skip
+    std::vector<std::string> captions, infos;
+
+    int State() const override { return state; }
+    void setState(int s) override {
+        state = s;
+        states.push_back(s);
+    }
+    std::size_t entryCount() const override { return rows.size(); }
+    std::string entry(std::size_t i) const override { return rows[i]; }
+    void selectEntry(std::size_t i) override { selected.push_back(i); }
+    std::string base() const override { return baseText; }
+    std::string pageAddress() const override { return page; }
+    void addMessage(const std::string& text, bool show) override {
+        EXPECT_TRUE(show);
+        log.push_back(text);
+    }
+    void Settings_Write() override { ++settingsWrites; }
+    void hideFilterPad() override { ++padHides; }
+    int showOverwrite(OverwriteDialog& d) override {
+        captions.push_back(d.caption());
+        infos.push_back(d.InfoLbl());
+        if (answers.empty()) return kOverwriteSkip;
+        Answer a = answers.front();
+        answers.pop_front();
+        if (!a.typed.empty()) d.txtName = a.typed;
+        return a.button;
+    }
+    void closeMainWindow(bool withoutConfirmation) override {
+        closes.push_back(withoutConfirmation);
+    }
+};
+
+// One loopback server with every kind of answer the run has to handle.
+class Server {
+  public:
+    Server() {
+        auto& s = http.srv;
+        s.set_tcp_nodelay(true);  // no delayed-ACK stalls between header and body writes
+        s.Get(R"(/f/([^/]*))", [this](const httplib::Request& req, httplib::Response& res) {
+            note(req);
+            res.set_content("data", "text/plain");
+        });
+        // The body is the first part of the path, the name the last.
+        s.Get(R"(/b/([^/]*)/[^/]*)", [this](const httplib::Request& req, httplib::Response& res) {
+            note(req);
+            res.set_content(req.matches[1], "application/zip");
+        });
+        // Answers with the type the test put into `type`.
+        s.Get("/typed", [this](const httplib::Request& req, httplib::Response& res) {
+            note(req);
+            std::lock_guard<std::mutex> l(m_);
+            res.set_content("typed", type_.c_str());
+        });
+        s.Get("/missing", [this](const httplib::Request& req, httplib::Response& res) {
+            note(req);
+            res.status = 404;
+            res.set_content("gone", "text/plain");
+        });
+        s.Get("/get.php", [this](const httplib::Request& req, httplib::Response& res) {
+            note(req);
+            res.set_header("Content-Disposition", req.get_param_value("cd"));
+            res.set_content("report", "application/pdf");
+        });
+        s.Get("/redir", [this](const httplib::Request& req, httplib::Response& res) {
+            note(req);
+            res.set_redirect(req.get_param_value("to"));
+        });
+        s.Get(R"(/target/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
+            note(req);
+            res.set_content("moved", "application/zip");
+        });
+        s.Get(R"(/sized/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
+            note(req);
+            res.set_content(std::string(std::stoul(req.matches[1]), 's'), "application/zip");
+        });
+        s.Get("/nolength", [this](const httplib::Request& req, httplib::Response& res) {
+            note(req);
+            res.set_chunked_content_provider("application/zip",
+                                             [](size_t off, httplib::DataSink& sink) {
+                                                 if (off == 0) sink.write("chunked", 7);
+                                                 if (off > 0) sink.done();
+                                                 return true;
+                                             });
+        });
+        // Sends a first piece, then waits for the test before ending.
+        s.Get("/slow", [this](const httplib::Request& req, httplib::Response& res) {
+            note(req);
+            res.set_chunked_content_provider("application/zip",
+                                             [this](size_t off, httplib::DataSink& sink) {
+                                                 if (off == 0) {
+                                                     std::string piece(4096, 'x');
+                                                     sink.write(piece.data(), piece.size());
+                                                     return true;
+                                                 }
+                                                 release.wait(10s);
+                                                 return false;
+                                             });
+        });
+        // Whatever a redirect leads to.
+        s.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+            note(req);
+            res.set_content("caught", "application/octet-stream");
+        });
+        http.start();
+    }
+    ~Server() {
+        release.open();
+        http.stop();
+    }
+    std::string url(const std::string& path) const { return http.url(path); }
+    int hits() {
+        std::lock_guard<std::mutex> l(m_);
+        return static_cast<int>(referers_.size());
+    }
+    std::vector<std::string> referers() {
+        std::lock_guard<std::mutex> l(m_);
+        return referers_;
+    }
+
+    void setType(const std::string& t) {
+        std::lock_guard<std::mutex> l(m_);
+        type_ = t;
+    }
+
+    HttpServer http;
+    Gate release;
+
+  private:
+    void note(const httplib::Request& req) {
+        std::lock_guard<std::mutex> l(m_);
+        referers_.push_back(req.has_header("Referer") ? req.get_header_value("Referer") : "-");
+    }
+    std::mutex m_;
+    std::vector<std::string> referers_;
+    std::string type_;
+};
+
+// A download folder inside a fresh temporary folder, so that anything a run
+// writes next to it can be seen.
+class DownloadRunTest : public ::testing::Test {
+  protected:
+    DownloadRunTest() : net(&host), run(host, net, settings, status, env) {
+        folder = tmp / "dl/";
+        fs::create_directories(folder);
+        settings.savedir = folder;
+        settings.filenaming = 1;
+        settings.fileexistsdo = kExistsOverwrite;
+        settings.nettimeout = 3000;
+        settings.user_agent = "tarvik-test";
+        net.setStatusIntervalMs(0);
+    }
+
+    void runRows(std::vector<std::string> rows) {
+        env.rows = std::move(rows);
+        env.log.clear();
+        run.doSuck();
+    }
+    std::string file(const std::string& name) const { return test::readBytes(folder + name); }
+    bool exists(const std::string& name) const { return fs::exists(folder + name); }
+    // Every file in the temporary folder, relative to it.
+    std::vector<std::string> allFiles() const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::recursive_directory_iterator(tmp.path()))
+            if (!e.is_directory()) out.push_back(fs::relative(e.path(), tmp.path()).string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    Watchdog watchdog{20s};
+    Server server;
+    test::TempDir tmp;
+    std::string folder;
+    ScriptedHost host;
+    Settings settings;
+    StatusBarModel status;
+    TestEnv env;
+    TvNetGet net;
+    DownloadRun run;
+};
+
+TEST_F(DownloadRunTest, FailureTableAndTheFinalCaption) {
+    host.fallback = MsgResult::Ok;
+    env.baseText = server.url("/f/");
+    const std::string missing = server.url("/missing");
+    const std::string folderAddress = server.url("/f/");
+    runRows({"a.zip", server.url("/f/b.zip"), missing, folderAddress, "file:///nonexistent/x.zip"});
+    EXPECT_EQ(file("a.zip"), "data");
+    EXPECT_EQ(file("b.zip"), "data");
+    const std::vector<std::string> expected = {
+        "Error: Http Code not OK (200):404 - Url: " + missing,
+        "Error: FS: Can't create File  - File: " + folder + " - Url: " + folderAddress,
+        "Error: Http Code not OK (200):404 - Url: file:///nonexistent/x.zip",
+    };
+    EXPECT_EQ(env.log, expected);
+    EXPECT_EQ(run.errorCount(), 3);
+    EXPECT_EQ(status.Caption(), "download finished. 3 error(s)");
+    EXPECT_EQ(status.Mode(), 0);
+    EXPECT_EQ(status.steps(), 5);
+    EXPECT_EQ(env.selected, (std::vector<std::size_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(env.settingsWrites, 1);
+    EXPECT_EQ(env.states.front(), 3);
+    EXPECT_EQ(env.states.back(), 0);
+
+    // Without a BASE a relative entry is no address at all.
+    env.baseText.clear();
+    runRows({"f.zip"});
+    EXPECT_EQ(env.log,
+              std::vector<std::string>{"Error: Invalid Url (probably base is missing) Url: f.zip"});
+    EXPECT_EQ(run.finalCaption(), "download finished. 1 error(s)");
+}
+
+TEST_F(DownloadRunTest, EmptyListFinishesAtOnceAndNeverCloses) {
+    settings.Auto_Close = 3;
+    runRows({});
+    EXPECT_EQ(status.Caption(), "download finished. 0 error(s)");
+    EXPECT_TRUE(env.closes.empty());
+    EXPECT_TRUE(env.log.empty());
+}
+
+TEST_F(DownloadRunTest, RefererFromThePageAddress) {
+    env.page = "http://page.example/list.html";
+    runRows({server.url("/f/a.zip")});
+    env.page = "http://page.example/a\r\nX-Injected: 1";
+    runRows({server.url("/f/b.zip")});
+    env.page.clear();
+    runRows({server.url("/f/c.zip")});
+    EXPECT_EQ(server.referers(),
+              (std::vector<std::string>{"http://page.example/list.html",
+                                        "http://page.example/aX-Injected: 1", "-"}));
+}
+
+TEST_F(DownloadRunTest, NamedAfterTheServersFileNameAndRedirects) {
+    runRows({server.url("/get.php?id=5&cd=attachment%3B%20filename%3Dreport.pdf"),
+             server.url("/redir?to=/target/real.zip")});
+    EXPECT_EQ(file("report.pdf"), "report");
+    EXPECT_EQ(file("real.zip"), "moved");
+    EXPECT_EQ(run.errorCount(), 0);
+    EXPECT_EQ(allFiles(), (std::vector<std::string>{"dl/real.zip", "dl/report.pdf"}));
+}
+
+// Names from the server that try to climb out: in every naming mode the
+// download lands inside the folder.
+TEST_F(DownloadRunTest, ServerNamesStayInsideTheFolder) {
+    for (int mode = 0; mode <= 3; ++mode) {
+        SCOPED_TRACE(mode);
+        settings.filenaming = mode;
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        runRows({server.url("/get.php?cd=attachment%3B%20filename%3D%22../../x%22"),
+                 server.url("/get.php?cd=attachment%3B%20filename%3D/tmp/abs"),
+                 server.url("/get.php?cd=attachment%3B%20filename%3D..%5c..%5cback"),
+                 server.url("/redir?to=/..%252f..%252fx"),
+                 server.url("/redir?to=/target/..%2f..%2fy"), server.url("/f/..%2f..%2fx")});
+        EXPECT_EQ(run.errorCount(), 0) << ::testing::PrintToString(env.log);
+        auto files = allFiles();
+        EXPECT_EQ(files.size(), 6u) << ::testing::PrintToString(files);
+        for (const std::string& f : files) EXPECT_EQ(f.rfind("dl/", 0), 0u) << f;
+    }
+}
+
+TEST_F(DownloadRunTest, SizeLimits) {
+    struct Case {
+        bool force, null;
+        int min, max;
+        std::string path;
+        bool skipped;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {true, false, 1000, 0, "/sized/500", true, "500"},
+        {true, false, 1000, 0, "/sized/1000", false, ""},
+        {true, false, 0, 600, "/sized/601", true, "601"},
+        {true, false, 0, 600, "/sized/600", false, ""},
+        {true, false, 1, -1, "/sized/5000", false, ""},
+        {true, false, 0, 0, "/nolength", true, "0"},
+        {true, true, 1000, 0, "/nolength", false, ""},
+        {false, false, 1000, 10, "/sized/500", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " min " + std::to_string(c.min) + " max " + std::to_string(c.max));
+        settings.netsizeforce = c.force;
+        settings.netsizenull = c.null;
+        settings.netsizemin = c.min;
+        settings.netsizemax = c.max;
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        const std::string address = server.url(c.path);
+        runRows({address});
+        EXPECT_EQ(run.errorCount(), 0);
+        EXPECT_EQ(exists(FileNameOfPath(c.path)), !c.skipped);
+        if (c.skipped)
+            EXPECT_EQ(env.log, std::vector<std::string>{"skipping: wrong size (" + c.shown +
+                                                        ") - Url: " + address});
+        else
+            EXPECT_TRUE(env.log.empty());
+    }
+}
+
+TEST(PrefixListMatch, Table) {
+    struct Case {
+        const char* text;
+        const char* list;
+        bool match;
+    };
+    const Case cases[] = {
+        {"IMAGE/PNG", "image/", true},
+        {"text/plain", "image/", false},
+        {"video/mp4", "image/;video/", true},
+        {"x", "image/;", true},  // the empty element
+        {"ima", "image/", false},
+        {"anything", "", false},
+        {"", "a;", true},
+        {"", "a", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PrefixListMatch(c.text, c.list, ";"), c.match) << c.text << " in " << c.list;
+}
+
+TEST_F(DownloadRunTest, TypeChecks) {
+    struct Case {
+        bool ignoreText, force;
+        std::string list, type;
+        std::string line;  // "" when downloaded
+    };
+    const Case cases[] = {
+        {false, true, "image/", "IMAGE/PNG", ""},
+        {false, true, "image/", "text/plain", "skipping: is not image/, is: text/plain"},
+        {false, true, "image/*; video/", "video/mp4", ""},
+        {false, true, "image/*; video/", "application/zip",
+         "skipping: is not image/*; video/, is: application/zip"},
+        {false, true, "image/;", "application/zip", ""},
+        {true, false, "", "text/html", "skipping: is text/html"},
+        {true, false, "", "text/html; charset=utf-8", "skipping: is text/html"},
+        {true, false, "", "TEXT/HTML", ""},
+        {false, false, "image/", "text/html", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type + " in " + c.list);
+        settings.netdownloadignoretext = c.ignoreText;
+        settings.netmimetypeforce = c.force;
+        settings.netsizemimetype = c.list;
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        server.setType(c.type);
+        const std::string address = server.url("/typed");
+        runRows({address});
+        EXPECT_EQ(run.errorCount(), 0);
+        EXPECT_EQ(allFiles().size(), c.line.empty() ? 1u : 0u);
+        if (c.line.empty()) {
+            EXPECT_TRUE(env.log.empty());
+        } else {
+            EXPECT_EQ(env.log, std::vector<std::string>{c.line + " - Url: " + address});
+        }
+    }
+}
+
+TEST_F(DownloadRunTest, FileExistsMatrix) {
+    using A = TestEnv::Answer;
+    const std::string ten = "0123456789";
+    struct Case {
+        const char* what;
+        int policy;
+        std::string old;   // content of the existing n.zip
+        std::string path;  // what is downloaded into n.zip
+        std::vector<A> answers;
+        std::string after;  // n.zip afterwards
+        int errors;
+        std::vector<std::string> captions;
+        std::string info;  // of the first question
+    };
+    const std::string q = "Overwrite 'n.zip' ?";
+    const std::string other = folder + "other.zip", taken = folder + "taken.zip";
+    const Case cases[] = {
+        {"overwrite", 1, "old", "/b/" + ten + "/n.zip", {}, ten, 0, {}, ""},
+        {"skip", 2, "old", "/b/" + ten + "/n.zip", {}, "old", 0, {}, ""},
+        {"smaller is replaced", 3, "old", "/b/" + ten + "/n.zip", {}, ten, 0, {}, ""},
+        {"same size is kept", 3, "abcdefghij", "/b/" + ten + "/n.zip", {}, "abcdefghij", 0, {}, ""},
+        {"larger asks, Skip is an error",
+         3,
+         std::string(20, 'L'),
+         "/b/" + ten + "/n.zip",
+         {{kOverwriteSkip, ""}},
+         std::string(20, 'L'),
+         1,
+         {q},
+         "Current:\r\n20 bytes\r\nNew:\r\n10 bytes"},
+        {"unknown size asks",
+         3,
+         "old",
+         "/nolength",
+         {{kOverwriteOverwrite, ""}},
+         "chunked",
+         0,
+         {q},
+         "Current:\r\n3 bytes\r\nNew:\r\nunknown"},
+        {"ask, Skip is no error",
+         0,
+         "old",
+         "/b/" + ten + "/n.zip",
+         {{kOverwriteSkip, ""}},
+         "old",
+         0,
+         {q},
+         "Current:\r\n3 bytes\r\nNew:\r\n10 bytes"},
+        {"ask, Overwrite",
+         0,
+         "old",
+         "/b/" + ten + "/n.zip",
+         {{kOverwriteOverwrite, ""}},
+         ten,
+         0,
+         {q},
+         ""},
+        {"ask, Rename",
+         0,
+         "old",
+         "/b/" + ten + "/n.zip",
+         {{kOverwriteRename, other}},
+         "old",
+         0,
+         {q},
+         ""},
+        {"ask, Rename to a taken name asks again",
+         0,
+         "old",
+         "/b/" + ten + "/n.zip",
+         {{kOverwriteRename, taken}, {kOverwriteRename, other}},
+         "old",
+         0,
+         {q, "Overwrite 'taken.zip' ?"},
+         ""},
+        {"ask, Retry while it is there",
+         0,
+         "old",
+         "/b/" + ten + "/n.zip",
+         {{kOverwriteRetry, ""}, {kOverwriteSkip, ""}},
+         "old",
+         0,
+         {q, q},
+         ""},
+        {"an empty file is no file", 0, "", "/b/" + ten + "/n.zip", {}, ten, 0, {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        // The chunked answer is named after its address.
+        const std::string name = c.path == "/nolength" ? "nolength" : "n.zip";
+        test::writeBytes(folder + name, c.old);
+        test::writeBytes(taken, "taken");
+        settings.fileexistsdo = c.policy;
+        env.answers.assign(c.answers.begin(), c.answers.end());
+        env.captions.clear();
+        env.infos.clear();
+        runRows({server.url(c.path)});
+        EXPECT_EQ(file(name), c.after);
+        EXPECT_EQ(run.errorCount(), c.errors);
+        std::vector<std::string> captions = c.captions;
+        if (name != "n.zip")
+            for (auto& cap : captions) cap = "Overwrite '" + name + "' ?";
+        EXPECT_EQ(env.captions, captions);
+        if (!c.info.empty()) {
+            ASSERT_FALSE(env.infos.empty());
+            EXPECT_EQ(env.infos.front(), c.info);
+        }
+        EXPECT_EQ(file("taken.zip"), "taken");
+        if (!c.answers.empty() && c.answers.back().button == kOverwriteRename) {
+            EXPECT_EQ(file("other.zip"), ten);
+        }
+        EXPECT_TRUE(env.log.empty()) << ::testing::PrintToString(env.log);
+    }
+}
+
+TEST_F(DownloadRunTest, AllAnswersLastOneRun) {
+    for (int button : {kOverwriteAll, kOverwriteSkipAll}) {
+        SCOPED_TRACE(button);
+        settings.fileexistsdo = kExistsAsk;
+        const std::vector<std::string> rows = {server.url("/b/new/a"), server.url("/b/new/b"),
+                                               server.url("/b/new/c")};
+        for (const char* n : {"a", "b", "c"}) test::writeBytes(folder + n, "old");
+        env.captions.clear();
+        env.answers = {{button, ""}};
+        runRows(rows);
+        const std::string expected = button == kOverwriteAll ? "new" : "old";
+        EXPECT_EQ(file("a") + file("b") + file("c"), expected + expected + expected);
+        EXPECT_EQ(env.captions.size(), 1u);
+        EXPECT_EQ(run.runPolicy(), button == kOverwriteAll ? kExistsOverwrite : kExistsSkip);
+        EXPECT_EQ(settings.fileexistsdo, kExistsAsk);
+
+        // The next run asks again.
+        for (const char* n : {"a", "b", "c"}) test::writeBytes(folder + n, "old");
+        env.captions.clear();
+        env.answers.clear();
+        runRows(rows);
+        EXPECT_EQ(env.captions.size(), 3u);
+        EXPECT_EQ(run.errorCount(), 0);
+    }
+}
+
+// A body cut short: the error is logged, nothing stands under a new name, an
+// old file under its name is as it was, and no temporary file is left.
+TEST_F(DownloadRunTest, FailedReadLeavesNothingBehind) {
+    nettest::RawServer raw([](int fd, const std::string&) {
+        nettest::sendAll(fd,
+                         "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\n"
+                         "Content-Length: 100000\r\nConnection: close\r\n\r\n" +
+                             std::string(3000, 'c'));
+    });
+    test::writeBytes(folder + "kept.zip", "keep me");
+    runRows({raw.url("/kept.zip"), raw.url("/new.zip")});
+    EXPECT_EQ(run.errorCount(), 2);
+    ASSERT_EQ(env.log.size(), 2u);
+    EXPECT_EQ(env.log[0].rfind("Error: ", 0), 0u);
+    EXPECT_EQ(env.log[0], "Error: " + net.NetError() + " - Url: " + raw.url("/kept.zip"));
+    EXPECT_EQ(allFiles(), std::vector<std::string>{"dl/kept.zip"});
+    EXPECT_EQ(file("kept.zip"), "keep me");
+}
+
+TEST_F(DownloadRunTest, PauseBetweenEntriesThenContinueOrStop) {
+    settings.Auto_Close = 1;
+    for (bool stopWhilePaused : {false, true}) {
+        SCOPED_TRACE(stopWhilePaused);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        env.states.clear();
+        env.closes.clear();
+        int pausedYields = 0, hitsWhenPaused = -1;
+        const int hitsBefore = server.hits();
+        host.onYield = [&] {
+            if (env.state == 3 && hitsWhenPaused < 0 && exists("a.zip")) {
+                env.setState(4);  // the Pause button
+            } else if (env.state == 5) {
+                if (++pausedYields == 1) hitsWhenPaused = server.hits() - hitsBefore;
+                if (pausedYields == 20) env.setState(stopWhilePaused ? 6 : 3);
+            }
+        };
+        runRows({server.url("/f/a.zip"), server.url("/f/b.zip"), server.url("/f/c.zip")});
+        host.onYield = nullptr;
+        EXPECT_EQ(hitsWhenPaused, 1);
+        EXPECT_GE(pausedYields, 20);
+        EXPECT_EQ(run.errorCount(), 0);
+        if (stopWhilePaused) {
+            EXPECT_EQ(env.states, (std::vector<int>{3, 4, 5, 6, 7, 0}));
+            EXPECT_TRUE(run.stopped());
+            EXPECT_FALSE(exists("b.zip"));
+            EXPECT_TRUE(env.closes.empty());
+        } else {
+            EXPECT_EQ(env.states, (std::vector<int>{3, 4, 5, 3, 0}));
+            EXPECT_TRUE(exists("c.zip"));
+            EXPECT_EQ(env.closes, std::vector<bool>{true});
+        }
+    }
+}
+
+TEST_F(DownloadRunTest, StopDuringAReadLeavesNoFileAndDoesNotClose) {
+    settings.Auto_Close = 3;
+    bool stopped = false;
+    auto partial = [&] {
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.path().extension() == ".part" && e.file_size() > 0) return true;
+        return false;
+    };
+    host.onYield = [&] {
+        if (!stopped && env.state == 3 && partial()) {
+            stopped = true;  // the Stop button, answered Yes
+            net.NetUrlReadStop();
+            env.setState(6);
+        }
+    };
+    const std::string slow = server.url("/slow");
+    runRows({slow, server.url("/f/after.zip")});
+    server.release.open();
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(run.stopped());
+    EXPECT_EQ(run.errorCount(), 1);
+    ASSERT_EQ(env.log.size(), 1u);
+    EXPECT_EQ(env.log[0], "Error: " + net.NetError() + " - Url: " + slow);
+    EXPECT_TRUE(allFiles().empty()) << ::testing::PrintToString(allFiles());
+    EXPECT_EQ(env.states.back(), 0);
+    EXPECT_NE(std::find(env.states.begin(), env.states.end(), 7), env.states.end());
+    EXPECT_TRUE(env.closes.empty());
+    EXPECT_EQ(status.Caption(), "download finished. 1 error(s)");
+}
+
+TEST_F(DownloadRunTest, AutoClose) {
+    struct Case {
+        int autoClose;
+        bool withError;
+        bool closes;
+    };
+    const Case cases[] = {{1, false, true}, {1, true, false},  {3, true, true},
+                          {3, false, true}, {2, false, false}, {0, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.autoClose * 10 + c.withError);
+        settings.Auto_Close = c.autoClose;
+        env.closes.clear();
+        runRows(
+            {server.url("/f/a.zip"), c.withError ? server.url("/missing") : server.url("/f/b")});
+        EXPECT_EQ(env.closes, c.closes ? std::vector<bool>{true} : std::vector<bool>{});
+    }
+}
+
+TEST_F(DownloadRunTest, SettingsWrittenAndFilterPadHiddenAtTheStart) {
+    settings.Refiner_AutoHide = true;
+    runRows({});
+    EXPECT_EQ(env.settingsWrites, 1);
+    EXPECT_EQ(env.padHides, 1);
+    settings.Refiner_AutoHide = false;
+    runRows({});
+    EXPECT_EQ(env.settingsWrites, 2);
+    EXPECT_EQ(env.padHides, 1);
+}
+
+TEST_F(DownloadRunTest, BatchEntryPoint) {
+    EXPECT_EQ(ParseExistsPolicy("overwrite"), kExistsOverwrite);
+    EXPECT_EQ(ParseExistsPolicy("skip"), kExistsSkip);
+    EXPECT_EQ(ParseExistsPolicy("smaller"), kExistsOverwriteSmaller);
+    EXPECT_EQ(ParseExistsPolicy("ask"), std::nullopt);
+
+    BatchDownloadRequest r;
+    r.rows = {"a.zip", "big.zip", server.url("/missing")};
+    r.base = server.url("/f/");
+    r.pageAddress = "http://page.example/x.html";
+    r.folder = tmp / "batch";  // no trailing "/"
+    r.naming = kNamingRebuild;
+    r.exists = kExistsOverwriteSmaller;
+    const std::string big = tmp / "batch/127.0.0.1/f/big.zip";
+    fs::create_directories(fs::path(big).parent_path());
+    test::writeBytes(big, "larger than data");  // asks; answered Skip, an error
+    std::vector<std::string> lines;
+    BatchDownloadResult res =
+        RunBatchDownload(r, [&](const std::string& l) { lines.push_back(l); });
+    EXPECT_EQ(res.errors, 2);
+    EXPECT_EQ(res.caption, "download finished. 2 error(s)");
+    EXPECT_EQ(lines, std::vector<std::string>{"Error: Http Code not OK (200):404 - Url: " +
+                                              server.url("/missing")});
+    EXPECT_EQ(test::readBytes(tmp / "batch/127.0.0.1/f/a.zip"), "data");
+    EXPECT_EQ(test::readBytes(big), "larger than data");
+    EXPECT_EQ(server.referers().front(), "http://page.example/x.html");
+}
+
+}  // namespace
+}  // namespace tv

@@ -1,0 +1,184 @@
+// Download names by naming mode, names that try to leave the download folder,
+// and the modFs helpers around them.
+#include "download/naming.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "core/host.h"
+#include "core/tempdir.h"
+#include "download/modfs.h"
+#include "url/tarvik_url.h"
+
+namespace tv {
+namespace {
+
+struct NameCase {
+    const char* address;
+    int mode;
+    const char* name;
+};
+
+TEST(DownloadNaming, ModesTable) {
+    const NameCase cases[] = {
+        {"http://h:8080/dir/sub/file.zip?x=1", 0, "h_8080_dir_sub_file.zip_x=1"},
+        {"http://h:8080/dir/sub/file.zip?x=1", 1, "file.zip_x=1"},
+        {"http://h:8080/dir/sub/file.zip?x=1", 2, "h/file.zip_x=1"},
+        {"http://h:8080/dir/sub/file.zip?x=1", 3, "h/dir/sub/file.zip_x=1"},
+        {"http://h/dir/", 0, "h_dir_"},
+        {"http://h/dir/", 1, ""},
+        {"http://h/dir/", 2, "h/"},  // names a folder: no file can go there
+        {"http://h/dir/", 3, "h/dir/index.html"},
+        {"http://h", 3, "h"},
+        {"http://h/", 3, "h/index.html"},
+        {"http://h/a.php?u=/x/y", 1, "y"},
+        {"http://h/a.php?u=/x/y", 3, "h/a.php_u=/x/y"},
+        {"http://u:pw@h:81/a/b.zip", 0, "u_pw@h_81_a_b.zip"},
+        {"http://u:pw@h:81/a/b.zip", 2, "h/b.zip"},
+        {"http://h/a*b?c\"d<e>f|g", 1, "a_b_c_d_e_f_g"},
+        {"http://h/x/file.zip", 4, ""},
+        {"http://h/x/file.zip", 7, ""},
+        {"http://h/x/file.zip", -1, ""},
+    };
+    for (const NameCase& c : cases)
+        EXPECT_EQ(doSuck_BuildFilename(c.address, c.mode), c.name)
+            << c.address << " mode " << c.mode;
+}
+
+TEST(DownloadNaming, LongNamingOfAnInvalidAddressWarns) {
+    std::vector<std::string> lines;
+    auto log = [&](const std::string& t) { lines.push_back(t); };
+    EXPECT_EQ(doSuck_BuildFilename("www.x/a.zip", 0, log), "www.x_a.zip");
+    EXPECT_EQ(doSuck_BuildFilename("", 1, log), "");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "Warning: Can't build Filename of URL: www.x/a.zip");
+}
+
+TEST(DownloadNaming, SafeNameGate) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"../../x", "x"},
+        {"/etc/passwd", "etc/passwd"},
+        {"a\\..\\..\\b", "a/b"},
+        {"\\\\server\\share\\f", "server/share/f"},
+        {"a//./b", "a/b"},
+        {"a/..", "a/"},
+        {"..", ""},
+        {"/", ""},
+        {"", ""},
+        {"...", "..."},  // an ordinary name here
+        {".hidden", ".hidden"},
+        {"a\x01\x1f\x7f"
+         "b",
+         "a___b"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(SafeDownloadName(in), out) << in;
+    EXPECT_EQ(SafeDownloadName(std::string("x\0y", 3)), "x_y");
+}
+
+// Every mode, for addresses that climb once canonicalised (escaped slashes
+// decode to real ones), carry backslashes, or hide control characters: the
+// folder the name lands in is the download folder or below it.
+TEST(DownloadNaming, EscapeAttemptsStayInside) {
+    const char* addresses[] = {
+        "http://h/..%2f..%2fx",
+        "http://h/%2e%2e/%2e%2e/etc/passwd",
+        "http://h/a\\..\\..\\..\\x",
+        "http://h/..\\..\\x",
+        "http://h//..//..//x",
+        "http://h/x%00y/%0d%0a.zip",
+        "http://../../x",
+        "http://h/get.php/\"../../x\"",
+        "http://h/%5c..%5c..%5cx.zip",
+        "file:///../../etc/passwd",
+    };
+    const std::filesystem::path folder = "/dl/";
+    for (const char* a : addresses) {
+        std::string canonical = CanonicalizeUrl(a);
+        for (const std::string& address : {std::string(a), canonical}) {
+            for (int mode = 0; mode <= 3; ++mode) {
+                std::string name = doSuck_BuildFilename(address, mode);
+                SCOPED_TRACE(address + " mode " + std::to_string(mode) + " -> " + name);
+                std::filesystem::path p(name);
+                EXPECT_FALSE(p.is_absolute());
+                for (const auto& part : p) {
+                    EXPECT_NE(part, "..");
+                    EXPECT_NE(part, ".");
+                }
+                for (char c : name) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7f);
+                std::string joined = (folder / p).lexically_normal().string();
+                EXPECT_EQ(joined.rfind("/dl/", 0), 0u);
+            }
+        }
+    }
+}
+
+TEST(ModFs, SmallHelpers) {
+    EXPECT_EQ(EnsureTrailingBackslash(""), "/");
+    EXPECT_EQ(EnsureTrailingBackslash("/a"), "/a/");
+    EXPECT_EQ(EnsureTrailingBackslash("/a/"), "/a/");
+    EXPECT_EQ(FileNameOfPath("/a/b/c.zip"), "c.zip");
+    EXPECT_EQ(FileNameOfPath("c.zip"), "c.zip");
+    EXPECT_EQ(FileNameOfPath("/a/"), "");
+}
+
+TEST(ModFs, ExistenceTests) {
+    test::TempDir dir;
+    test::writeBytes(dir / "empty", "");
+    test::writeBytes(dir / "one", "x");
+    EXPECT_FALSE(FileExistsNonEmpty(dir / "empty"));
+    EXPECT_TRUE(FileExistsNonEmpty(dir / "one"));
+    EXPECT_FALSE(FileExistsNonEmpty(dir / "missing"));
+    EXPECT_FALSE(FileExistsNonEmpty(dir.path()));
+    EXPECT_TRUE(DirExists(dir / "one"));
+    EXPECT_TRUE(DirExists(dir.path()));
+    EXPECT_FALSE(DirExists(dir / "missing"));
+    EXPECT_FALSE(DirExists(dir / "one/below"));
+}
+
+TEST(ModFs, IsNotFolder) {
+    test::TempDir dir;
+    EXPECT_FALSE(IsNotFolder(dir.path()));  // the download folder itself
+    EXPECT_FALSE(IsNotFolder(dir / "h/"));
+    EXPECT_TRUE(IsNotFolder(dir / "file.zip"));
+    test::writeBytes(dir / "file.zip", "x");
+    EXPECT_TRUE(IsNotFolder(dir / "file.zip"));
+    EXPECT_FALSE(IsNotFolder(dir / std::string(300, 'n')));
+}
+
+struct RecordingHost : HeadlessHost {
+    std::vector<MsgBox> boxes;
+    MsgResult message(const MsgBox& box) override {
+        boxes.push_back(box);
+        return MsgResult::Ok;
+    }
+};
+
+TEST(ModFs, CreateDirectoryPathMakesFoldersNotTheFile) {
+    test::TempDir dir;
+    RecordingHost host;
+    std::string path = dir / "h/dir/index.html";
+    CreateDirectoryPath(path, &host, "T");
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "h/dir"));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(host.boxes.empty());
+}
+
+TEST(ModFs, CreateDirectoryPathReportsEachFailure) {
+    test::TempDir dir;
+    test::writeBytes(dir / "f", "x");  // a file where a folder should be
+    RecordingHost host;
+    std::string path = dir / "f/sub/deeper/x.zip";
+    CreateDirectoryPath(path, &host, "T");
+    ASSERT_EQ(host.boxes.size(), 2u);  // "f/sub", then the next folder "f/sub/deeper"
+    EXPECT_EQ(host.boxes[0].text, "Failed to create Directory:\r\n" + (dir / "f/sub") +
+                                      "\r\nfor file:\r\n" + path +
+                                      "\r\n\r\nReason 20:\r\nNot a directory");
+    EXPECT_EQ(host.boxes[0].icon, MsgIcon::Critical);
+    EXPECT_EQ(host.boxes[0].title, "T");
+}
+
+}  // namespace
+}  // namespace tv
