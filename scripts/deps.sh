@@ -2,16 +2,19 @@
 # Installs the Debian packages that are missing for one purpose:
 #   deps.sh run     build and start the program
 #   deps.sh test    build and run the tests
+#   deps.sh shots   take the screenshots
 #   deps.sh bench   run the benchmarks
 set -euo pipefail
 run_pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev libcurl4-openssl-dev nlohmann-json3-dev)
 test_pkgs=("${run_pkgs[@]}" libgtest-dev libgmock-dev libcpp-httplib-dev libssl-dev openssl clang-format xvfb xauth)
+shots_pkgs=("${run_pkgs[@]}" xvfb xauth trayer python3)
 bench_pkgs=("${test_pkgs[@]}" libbenchmark-dev lynx wget curl nginx-light aria2 python3)
 case "${1:-run}" in
     run) want=("${run_pkgs[@]}") ;;
     test) want=("${test_pkgs[@]}") ;;
+    shots) want=("${shots_pkgs[@]}") ;;
     bench) want=("${bench_pkgs[@]}") ;;
-    *) echo "usage: $0 run|test|bench" >&2; exit 2 ;;
+    *) echo "usage: $0 run|test|shots|bench" >&2; exit 2 ;;
 esac
 missing=()
 for p in "${want[@]}"; do

@@ -1,0 +1,162 @@
+// Measures the main window on the offscreen platform: a Get of a large page
+// from the Get click to "Ready (N Links)" next to tarvik-grab on the same
+// address, the longest gap between the ticks of a 5 ms timer during the Get,
+// and the first paint of a list of a million rows.
+//
+// usage: mainwindow_get URL TARVIK_GRAB [RUNS]   (bench/mainwindow_get.sh runs it)
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/settings.h"
+#include "main/maincontroller.h"
+#include "ui/frmmain.h"
+#include "ui/linklistmodel.h"
+#include "ui/linklistview.h"
+#include "ui/qthost.h"
+#include "url/tarvik_url.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// One run of tarvik-grab URL with its output thrown away; wall time in ms.
+double runGrab(const std::string& grab, const std::string& url) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv = {const_cast<char*>(grab.c_str()), const_cast<char*>(url.c_str()),
+                               nullptr};
+    auto t0 = Clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, grab.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+        std::fprintf(stderr, "cannot start %s\n", grab.c_str());
+        std::exit(2);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    posix_spawn_file_actions_destroy(&actions);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "tarvik-grab ended with status %d\n", status);
+    }
+    return ms(Clock::now() - t0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s URL TARVIK_GRAB [RUNS]\n", argv[0]);
+        return 2;
+    }
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    const std::string url = argv[1];
+    const std::string grab = argv[2];
+    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
+
+    tv::UrlSchemesInit();
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / "tarvik-bench-window";
+    std::filesystem::create_directories(folder / "tmp");
+    tv::QtHost host;
+    tv::SettingsStore store;
+    store.Settings_Defaults(folder.string(), "tarvik");
+    store.values.Refiner_AutoShow = false;
+    store.values.confirmclose = false;
+    tv::MainController c(host, store);
+    tv::frmMain w(c);
+    host.setParent(&w);
+    w.load();
+    w.resize(800, 600);
+    w.show();
+    QApplication::processEvents();
+
+    // The 5 ms timer whose longest gap shows how long the window stood still.
+    Clock::time_point lastTick = Clock::now();
+    double longestGap = 0;
+    bool measuring = false;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        auto now = Clock::now();
+        if (measuring) longestGap = std::max(longestGap, ms(now - lastTick));
+        lastTick = now;
+    });
+    ticker.start();
+
+    std::vector<double> windowMs, grabMs;
+    std::string ready;
+    for (int i = 0; i < runs; ++i) {
+        c.setAddress(url);
+        c.links().clear();
+        QApplication::processEvents();
+        lastTick = Clock::now();
+        measuring = true;
+        auto t0 = Clock::now();
+        w.cGo()->click();
+        auto t1 = Clock::now();
+        measuring = false;
+        ready = c.statusBar().Caption();
+        windowMs.push_back(ms(t1 - t0));
+        grabMs.push_back(runGrab(grab, url));
+        std::printf("run %d: window %.0f ms (%s), tarvik-grab %.0f ms, pumps %ld\n", i + 1,
+                    windowMs.back(), ready.c_str(), grabMs.back(), host.pumps());
+        std::fflush(stdout);
+    }
+    const double w50 = median(windowMs), g50 = median(grabMs);
+    std::printf("Get %s\n", url.c_str());
+    std::printf("  window, Get click to \"%s\": median %.0f ms\n", ready.c_str(), w50);
+    std::printf("  tarvik-grab on the same address: median %.0f ms\n", g50);
+    std::printf("  window / tarvik-grab: %.2f (goal <= 1.50)\n", w50 / g50);
+    std::printf("  longest gap between 5 ms timer ticks during the Gets: %.1f ms (goal <= 50)\n",
+                longestGap);
+
+    // First paint of a million rows.
+    std::vector<std::string> rows;
+    rows.reserve(1000000);
+    for (int i = 0; i < 1000000; ++i) {
+        rows.push_back("http://host" + std::to_string(i % 97) + ".example.com/files/" +
+                       std::to_string(i) + ".zip");
+    }
+    c.links().clear();
+    QApplication::processEvents();
+    auto p0 = Clock::now();
+    c.links().assign(std::move(rows));
+    // What the delayed layout and the next paint event do.
+    w.ListLinks()->doItemsLayout();
+    w.ListLinks()->viewport()->repaint();
+    auto p1 = Clock::now();
+    std::printf("  first paint of %d rows: %.1f ms (goal <= 250)\n", w.listModel()->rowCount(),
+                ms(p1 - p0));
+    // Scrolling to the end paints the last page.
+    auto s0 = Clock::now();
+    w.ListLinks()->scrollToBottom();
+    w.ListLinks()->viewport()->repaint();
+    std::printf("  scroll to the last row and paint: %.1f ms\n", ms(Clock::now() - s0));
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    return 0;
+}

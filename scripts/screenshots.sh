@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Takes the README's pictures of the main window: builds tarvik, serves a
+# sample page from a loopback server, starts tarvik under Xvfb (with a small
+# panel that has a notification area, for the tray picture) so that it gets
+# the page, and lets its test-only screenshot sequence save PNG files into
+# docs/screenshots/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh shots
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)" --target tarvik
+
+out="$PWD/docs/screenshots"
+mkdir -p "$out"
+work=$(mktemp -d)
+server_pid=""
+cleanup() {
+    [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A program folder of its own, so the pictures never touch the build's
+# settings and histories; tmp exists, so no first-start question.
+mkdir -p "$work/prog/tmp" "$work/site"
+cp build/bin/tarvik "$work/prog/"
+printf 'Auto_BuildBase=1\r\nRefiner_AutoShow=0\r\nscanimg=1\r\n' >"$work/prog/tarvik.ini"
+
+python3 - "$work/site/index.html" <<'PY'
+import sys
+files = ["release-notes.html", "manual.pdf", "setup-2.4.1.tar.gz", "setup-2.4.1.zip",
+         "checksums.txt", "gallery/spring.jpg", "gallery/summer.jpg", "gallery/autumn.jpg",
+         "gallery/winter.jpg", "talks/keynote.pdf", "talks/workshop.mp4", "data/survey-2023.csv",
+         "data/survey-2024.csv", "/about.html", "/contact.html",
+         "http://mirror.example.net/pub/setup-2.4.1.tar.gz",
+         "ftp://ftp.example.org/pub/archive/old-1.0.tar.gz"]
+rows = "\n".join('<li><a href="%s">%s</a></li>' % (f, f.rsplit("/", 1)[-1]) for f in files)
+page = """<!DOCTYPE html>
+<html><head><title>Downloads</title><link rel="stylesheet" href="style.css"></head>
+<body><h1>Downloads</h1><img src="logo.png" alt="logo">
+<ul>
+%s
+</ul>
+<p>Mirrors: see <a href="mirrors.html">the mirror list</a>.</p>
+</body></html>
+""" % rows
+open(sys.argv[1], "w").write(page)
+PY
+
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+python3 -m http.server --bind 127.0.0.1 --directory "$work/site" "$port" >/dev/null 2>&1 &
+server_pid=$!
+for _ in $(seq 50); do
+    python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/index.html', timeout=1)" 2>/dev/null && break
+    sleep 0.1
+done
+
+rm -f "$out"/*.png
+TARVIK_SHOTS_DIR="$out" timeout 90 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+    trayer --edge bottom --align right --widthtype request --height 26 --SetDockType true >/dev/null 2>&1 &
+    sleep 1
+    "$1" "$2"
+' _ "$work/prog/tarvik" "http://127.0.0.1:$port/index.html"
+ls -l "$out"

@@ -1,0 +1,277 @@
+// MainController: the main window without its widgets. It owns the window's
+// State, the link document (list, BASE, page address, reset copy), the two
+// histories, the source view's text, the status bar and log models, the net
+// engine of Get and downloads, and every command, menu rule and key rule of
+// the window. The Qt window binds its widgets to it; tests drive it through a
+// scripted host.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/history.h"
+#include "core/host.h"
+#include "core/settings.h"
+#include "main/linkbase.h"
+#include "main/mainlinks.h"
+#include "main/mainstate.h"
+#include "net/tvnetget.h"
+#include "tools/logmodel.h"
+#include "tools/statusbar.h"
+
+namespace tv {
+
+inline constexpr const char* kMainCaption = "tarvik - the handy tool";
+inline constexpr const char* kSourceInitialText = "-not initialized-";
+inline constexpr std::size_t kSourceViewChars = 32000;
+
+// A menu item's caption up to its first tab, a tab, and the shortcut text.
+std::string Menu_SetShortcutText(const std::string& caption, const std::string& shortcut);
+// The part of a text before its first CR LF.
+std::string Text_FirstLine(const std::string& text);
+
+// What the window shows; every callback is told after the change.
+class MainView {
+  public:
+    virtual ~MainView() = default;
+    virtual void stateApplied(int /*state*/) {}  // Interface_Set_State ran
+    virtual void getCaptionChanged() {}
+    virtual void addressChanged(HistoryList::Change) {}
+    virtual void folderChanged(HistoryList::Change) {}
+    virtual void folderLookChanged() {}  // box colour or the folder button's tool tip
+    virtual void baseChanged() {}
+    virtual void sourceChanged() {}
+    virtual void sourceViewToggled() {}
+    virtual void listShown(bool /*visible*/) {}  // hidden while many rows go in
+    virtual void interfaceSetChanged() {}        // play picture, BuildBase colour
+    virtual void toolbarChanged() {}
+    virtual void focusAddress() {}
+    virtual void leaveTray() {}
+};
+
+class MainController : public NetObserver {
+  public:
+    MainController(Host& host, SettingsStore& settings);
+    ~MainController() override;
+    MainController(const MainController&) = delete;
+    MainController& operator=(const MainController&) = delete;
+
+    void setView(MainView* view) { view_ = view; }
+
+    // --- links to other windows and services (each may be null)
+    FilterPadLink* filterPad = nullptr;
+    ToolWindowLink* scanner = nullptr;
+    ToolWindowLink* generator = nullptr;
+    ToolWindowLink* infoWindow = nullptr;
+    PreferencesLink* preferences = nullptr;
+    DownloadLink* download = nullptr;
+    ReRouteLink* reroute = nullptr;
+    ProcessLauncher* launcher = nullptr;
+    std::string executablePath;  // what New Process starts
+
+    // --- owned data
+    Host& host() { return host_; }
+    SettingsStore& settingsStore() { return settings_; }
+    Settings& settings() { return settings_.values; }
+    LinkDocument& doc() { return doc_; }
+    LinkList& links() { return doc_.links(); }
+    HistoryList& addressBox() { return address_; }
+    HistoryList& folderBox() { return folder_; }
+    StatusBarModel& statusBar() { return status_; }
+    LogModel& log() { return log_; }
+    TvNetGet& net() { return *net_; }
+
+    // The load sequence's steps that are not about widgets: engine, State 0,
+    // folder, histories, Interface_Set, clipboard pick, start-up address,
+    // toolbar. Menus are built by the window from zmDir_Build/zmRlist_Build.
+    void load();
+    // Closes the net engine and opens it again with the agent and proxy settings.
+    void TarvikNetReInit();
+
+    // --- State
+    int State() const { return state_; }
+    void setState(int state);
+    void Interface_Set_State(int state);
+    bool controlEnabled(StateControl c) const { return ControlEnabled(c, state_); }
+    bool allowed() const { return StateAllowsStart(state_); }
+
+    // Get button caption ("&Get" or "A&dd") and the add mode.
+    const std::string& getCaption() const { return getCaption_; }
+    int addMode() const { return addMode_; }
+    void ctrlPressed();   // the Ctrl key alone went down
+    void ctrlReleased();  // the Ctrl key went up with no modifier left
+
+    // --- status bar
+    void Interface_Status(const std::string& text) { status_.setCaption(text); }
+    void Interface_StatusReady();
+    void Interface_Statusbar_Resize(int percent);
+    int lastPercent() const { return lastPercent_; }
+
+    // Interface_Set: which play picture (0 or 1) and which BuildBase colour
+    // (0 window colour, 1 bright green, 2 bright red).
+    void Interface_Set();
+    int playPicture() const { return playPicture_; }
+    int buildBaseColour() const { return buildBaseColour_; }
+
+    // --- commands
+    void TvCommand(int command);
+    // The List menu's items by their index (Paste Special +1000, Cut +2000).
+    void zmLIcp_Click(int index);
+
+    struct ListMenuEnables {
+        bool copyEntry, copyBaseEntry, cutEntry, copyList, cutList, clear, applyBase, sort, cut;
+        bool paste, pasteSpecial, clearPaste;
+    };
+    ListMenuEnables listMenuEnables();
+    struct FileMenuEnables {
+        bool openList, appendList, exportHtml, importHtml, importClipboard;
+    };
+    FileMenuEnables fileMenuEnables();
+
+    // List menu items that are not TvCommand numbers.
+    void editEntry();  // "&Edit..." (F2)
+    void openEntry();  // "Open in &Browser..."
+    void infoEntry();  // "&Info...", Enter and double click on the list
+    void selectedRowChanged();
+    // Drag move with the left button: the mouse's y over the list, the row
+    // height and the topmost visible row.
+    void listMouseDown(int rowHeight, double y, int topIndex);
+    void listMouseMove(int rowHeight, double y, int topIndex);
+    void listMouseUp();
+
+    // --- Get
+    void cGo_Click();
+    void Task_GetPage(int add, bool interactive, bool acceptNonHtml);
+    void doTextScan(const std::string& text, bool add);
+    void doTextParse(const std::string& text);
+    void SourceView_Fill(const std::string& text);
+    const std::string& sourceText() const { return source_; }
+    bool sourceVisible() const { return sourceVisible_; }
+    void toggleView();  // "&Toggle List/Source" (Ctrl+U)
+
+    // --- address box and clipboard monitor
+    void setAddress(const std::string& text);        // by the program or the user's typing
+    void addressFocusIn() { addressInUse_ = true; }  // the Get button got the focus
+    void addressFocusOut() { addressInUse_ = false; }
+    bool addressInUse() const { return addressInUse_; }
+    void addressPicked(const std::string& text);  // an entry picked from the drop-down list
+    void ClipboardUrl_Pick(bool atStart);
+    void clipboardMonitorTick();  // timCBmonitor, every 1000 ms
+    const std::string& rememberedClipboard() const { return remembered_; }
+
+    void setBase(const std::string& text);  // the user edited the BASE box
+
+    // --- histories
+    void Task_History_Do();
+
+    // --- command line, close, processes
+    void CommandLine_Do(const std::string& commandLine);
+    // The close check and unload; false when the close is cancelled.
+    bool closeRequested();
+    bool closingWithoutConfirmation = false;
+    // Asks; true when the process is to end at once without writing anything.
+    bool Terminate();
+    void NewProcess();
+
+    // --- download buttons
+    void startDownload();
+    void pauseDownload();
+    void stopDownload();
+
+    // --- download folder
+    void setFolderFromUser(const std::string& text);  // edit, pick, key release, focus out
+    void folderCheck();
+    bool folderRed() const { return folderRed_; }
+    const std::string& folderTip() const { return folderTip_; }  // tool tip of zcAny(5)
+    void zmFprefDownloadfolder_Click();                          // the folder picker
+    std::string defaultFolder() const;                           // program folder + "tmp/"
+
+    // Favourites menu.
+    std::vector<std::string> zmDir_Build() const;
+    int favouriteChecked() const;  // index of the checked favourite, -1 none
+    bool defaultFolderChecked() const;
+    void chooseDefaultFolder();
+    void chooseFavourite(const std::string& caption);
+
+    bool toolbarVisible() const { return toolbarVisible_; }
+    void toggleToolbar();
+
+    // --- parse options, naming, Re-Route, Extra, Help
+    bool parseModeChecked(int i) const;  // 0..3 and 4 = Auto-Show FilterDeck
+    void toggleParseMode(int i);
+    void parseMenuClosed();  // the button's pop-up closed: the settings are written
+    void setFilenaming(int i);
+    void setFileExists(int i);
+    void Interface_Menu_Savename(bool enabled) { savenameEnabled_ = enabled; }
+    bool savenameEnabled() const { return savenameEnabled_; }
+
+    struct ReRouteItem {
+        std::string caption;
+        std::string id;
+        bool enabled;
+    };
+    std::string reRouteDefaultCaption() const;
+    std::vector<ReRouteItem> zmRlist_Build();
+    void Task_ReRoute_Default();
+    void toggleReRouteAutoClose();
+    void toggleReRouteAuto();
+
+    void macroMutalis();
+    void openCurrentUrl();
+    void clearClipboard();
+    void clearAll();
+    void openSupport(bool tutorial);
+    void openPreferences(int page);
+
+    // --- log
+    void ToggleLog() { log_.ToggleLog(); }
+    void logListUrls();
+
+    // --- the filter pad's button and menus
+    void ToggleFilterDeck();
+
+    // NetObserver
+    void StatusChanged() override;
+    void StatusChangedPer() override;
+
+  private:
+    void ready() { Interface_StatusReady(); }
+    bool refuseEmptyList();
+    void message(const std::string& text, const std::string& title = kMainCaption,
+                 MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None);
+    void listOperation(void (MainController::*op)());
+    void copyList();
+    void clearList();
+    void pasteList();
+    std::string selectedRow() const;
+    void setFolderText(const std::string& text);
+    void setSavedir(const std::string& dir);
+
+    Host& host_;
+    SettingsStore& settings_;
+    MainView* view_ = nullptr;
+    std::unique_ptr<TvNetGet> net_;
+    LinkDocument doc_;
+    HistoryList address_;
+    HistoryList folder_;
+    StatusBarModel status_;
+    LogModel log_;
+
+    int state_ = 0;
+    int addMode_ = 0;
+    std::string getCaption_ = "&Get";
+    bool addressInUse_ = false;
+    std::string remembered_;
+    int lastPercent_ = 0;
+    int playPicture_ = 0;
+    int buildBaseColour_ = 0;
+    std::string source_ = kSourceInitialText;
+    bool sourceVisible_ = false;
+    bool folderRed_ = false;
+    std::string folderTip_ = "'Download Folder' - Folder browse";
+    bool toolbarVisible_ = false;
+    bool savenameEnabled_ = true;
+};
+
+}  // namespace tv

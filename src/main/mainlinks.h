@@ -1,0 +1,78 @@
+// The main window's links to windows and services that live elsewhere: the
+// tool windows it opens and closes, the filter pad's dispatcher, the download
+// run, Re-Route, the browser-menu switch and starting programs. Each is an
+// interface so the controller runs without them (tests, and until a window
+// exists) and tests can record what it asked for.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tv {
+
+// A tool window as the main window sees it.
+class ToolWindowLink {
+  public:
+    virtual ~ToolWindowLink() = default;
+    virtual bool loaded() const = 0;
+    virtual bool visible() const = 0;
+    virtual void show() = 0;
+    virtual void hide() = 0;
+    // Asks the window to unload; false when it refused (it stays loaded).
+    virtual bool unload() = 0;
+};
+
+// The filter pad: a tool window with its own command dispatcher.
+class FilterPadLink : public ToolWindowLink {
+  public:
+    // 3000 apply, 3001 reset, 3002 stop; loads the pad when needed.
+    virtual void TvCommands_FC(int command) = 0;
+    // The controller applied a State; the pad enables its buttons.
+    virtual void stateApplied(int state) = 0;
+};
+
+// The preferences dialog, opened modal at one page (1 About ... 8 Scanner).
+class PreferencesLink {
+  public:
+    virtual ~PreferencesLink() = default;
+    virtual bool isOpen() const = 0;
+    virtual void openAt(int page) = 0;
+};
+
+// The download run.
+class DownloadLink {
+  public:
+    virtual ~DownloadLink() = default;
+    virtual void doSuck() = 0;
+};
+
+// Re-Route: the target table as the menu shows it, and the hand-over.
+class ReRouteLink {
+  public:
+    struct Target {
+        std::string id;
+        std::string displayName;
+        bool installed = false;
+    };
+    virtual ~ReRouteLink() = default;
+    virtual std::vector<Target> targets() = 0;
+    virtual void ReRouteList(const std::string& id) = 0;
+};
+
+// Switches the browser context-menu integration on (1) or off; true when it
+// worked.
+class BrowserMenuSwitch {
+  public:
+    virtual ~BrowserMenuSwitch() = default;
+    virtual bool Switch(int mode) = 0;
+};
+
+// Starts a program detached, with an argument vector (never a shell).
+class ProcessLauncher {
+  public:
+    virtual ~ProcessLauncher() = default;
+    virtual bool startDetached(const std::string& program,
+                               const std::vector<std::string>& args) = 0;
+};
+
+}  // namespace tv

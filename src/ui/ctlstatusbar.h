@@ -1,0 +1,39 @@
+// ctlStatusBar: the one-line status strip. Draws a StatusBarModel: a white
+// strip with the caption and the progress boxes laid over it by inverting or
+// XOR-ing the pixels, so the caption stays readable under the bar.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include "tools/statusbar.h"
+
+namespace tv {
+
+class ctlStatusBar : public QWidget {
+    Q_OBJECT
+  public:
+    // The model outlives the widget or is detached with setModel(nullptr).
+    explicit ctlStatusBar(StatusBarModel* model, QWidget* parent = nullptr);
+    ~ctlStatusBar() override;
+    void setModel(StatusBarModel* model);
+    StatusBarModel* model() const { return model_; }
+
+    // The strip as drawn last, for tests and screenshots.
+    QImage rendered() const { return render(); }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    QImage render() const;
+    int lineHeight() const;
+
+    StatusBarModel* model_ = nullptr;
+};
+
+}  // namespace tv

@@ -1,0 +1,109 @@
+// The log window and its docking.
+#include "ui/frmlog.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace tv {
+
+frmLog::frmLog(LogModel& model, QWidget* pane, std::function<void()> listUrls, QWidget* owner)
+    : QWidget(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                         Qt::WindowSystemMenuHint),
+      model_(model),
+      pane_(pane) {
+    setObjectName(QStringLiteral("frmLog"));
+    setWindowTitle(QStringLiteral("Log"));
+    resize(520, 260);
+    auto* own = new QVBoxLayout(this);
+    own->setContentsMargins(0, 0, 0, 0);
+
+    container_ = new QWidget(this);
+    container_->setObjectName(QStringLiteral("zContainer"));
+    auto* v = new QVBoxLayout(container_);
+    v->setContentsMargins(2, 2, 2, 2);
+    v->setSpacing(2);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(2);
+    const char* captions[] = {"&Clear", "&Hide", "List &Urls", "Clr && Hi&de"};
+    for (int i = 0; i < 4; ++i) {
+        cmdTop_[i] = new QPushButton(QString::fromUtf8(captions[i]), container_);
+        cmdTop_[i]->setObjectName(QStringLiteral("cmdTop(%1)").arg(i));
+        cmdTop_[i]->setFocusPolicy(Qt::TabFocus);
+        row->addWidget(cmdTop_[i]);
+    }
+    cmdTop_[2]->setToolTip(QStringLiteral("Replace list of links with all urls in the log."));
+    cmdDocked_ = new QPushButton(QStringLiteral("&Dock"), container_);
+    cmdDocked_->setObjectName(QStringLiteral("cmdDocked"));
+    cmdDocked_->setCheckable(true);
+    cmdDocked_->setFocusPolicy(Qt::TabFocus);
+    row->addWidget(cmdDocked_);
+    row->addStretch(1);
+    v->addLayout(row);
+    txtLog_ = new QPlainTextEdit(container_);
+    txtLog_->setObjectName(QStringLiteral("txtLog"));
+    txtLog_->setReadOnly(true);
+    txtLog_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    v->addWidget(txtLog_, 1);
+    own->addWidget(container_);
+
+    connect(cmdTop_[0], &QPushButton::clicked, this, [this] { model_.Clear(); });
+    connect(cmdTop_[1], &QPushButton::clicked, this, [this] { model_.ToggleLog(); });
+    connect(cmdTop_[2], &QPushButton::clicked, this, [listUrls] {
+        if (listUrls) listUrls();
+    });
+    connect(cmdTop_[3], &QPushButton::clicked, this, [this] {
+        model_.Clear();
+        model_.ToggleLog();
+    });
+    connect(cmdDocked_, &QPushButton::clicked, this,
+            [this](bool checked) { model_.setDocked(checked); });
+
+    model_.onTextChanged = [this] { textChanged(); };
+    model_.onLayoutChanged = [this] { apply(); };
+    textChanged();
+    apply();
+}
+
+frmLog::~frmLog() {
+    model_.onTextChanged = nullptr;
+    model_.onLayoutChanged = nullptr;
+}
+
+void frmLog::textChanged() {
+    const std::string& t = model_.text();
+    QString text = QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+    txtLog_->setPlainText(text);
+    txtLog_->verticalScrollBar()->setValue(0);
+}
+
+void frmLog::apply() {
+    cmdDocked_->setChecked(model_.Docked());
+    if (model_.Docked() && pane_) {
+        hide();
+        if (container_->parentWidget() != pane_ && pane_->layout()) {
+            pane_->layout()->addWidget(container_);
+            container_->show();
+        }
+        pane_->setVisible(model_.paneVisible());
+    } else {
+        if (pane_) pane_->hide();
+        if (container_->parentWidget() != this && layout()) {
+            layout()->addWidget(container_);
+            container_->show();
+        }
+        setVisible(model_.loaded() && model_.windowVisible());
+    }
+    if (onLayout) onLayout();
+}
+
+void frmLog::closeEvent(QCloseEvent* event) {
+    // The close box only hides the log; it is unloaded with the main window.
+    event->ignore();
+    if (model_.windowVisible()) model_.ToggleLog();
+}
+
+}  // namespace tv

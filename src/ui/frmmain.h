@@ -1,0 +1,149 @@
+// frmMain: the main window "tarvik - the handy tool". Owns the widgets, the
+// menus and their shortcuts, the tray icon and the log window, and binds them
+// to the MainController, which owns everything they show.
+#pragma once
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "main/maincontroller.h"
+
+namespace tv {
+
+class ctlStatusBar;
+class frmLog;
+class LinkListModel;
+class LinkListView;
+
+class frmMain : public QMainWindow, public MainView {
+    Q_OBJECT
+  public:
+    explicit frmMain(MainController& controller, QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    MainController& controller() { return c_; }
+
+    // The load sequence of the window (engine, menus, State 0, histories,
+    // clipboard pick, toolbar, folder completion). Called once, before show.
+    void load();
+
+    // --- widgets by their names in the window
+    QComboBox* txtUrl() const { return txtUrl_; }
+    QPushButton* cGo() const { return cGo_; }
+    QAbstractButton* zcAny(int i) const { return zcAny_[i]; }
+    QWidget* dirFrame() const { return dirFrame_; }
+    QComboBox* dirText() const { return dirText_; }
+    QToolButton* dirSelect() const { return dirSelect_; }
+    QLineEdit* txtUrlBase() const { return txtUrlBase_; }
+    LinkListView* ListLinks() const { return list_; }
+    LinkListModel* listModel() const { return model_; }
+    QPlainTextEdit* TextHtml() const { return source_; }
+    QWidget* zParentLog() const { return zParentLog_; }
+    ctlStatusBar* StatusBar() const { return status_; }
+    frmLog* logWindow() const { return log_; }
+    QTimer* timCBmonitor() const { return &const_cast<frmMain*>(this)->monitor_; }
+    QSystemTrayIcon* trayIcon() const { return tray_; }
+    bool inTray() const { return inTray_; }
+
+    // Menus and items by name ("zmF", "zmLIcp(4)", ...); null when unknown.
+    QMenu* menu(const QString& name) const;
+    QAction* item(const QString& name) const;
+    // Runs the enabling rules that a menu applies when it opens.
+    void prepareMenu(const QString& name);
+
+    // Rebuild the favourites and the Re-Route menu (at load and when the
+    // preferences are applied).
+    void zmDir_Build();
+    void zmRlist_Build();
+
+    // The tray mode; available only where the desktop has a notification area
+    // (tests force it).
+    void Tray_Set(bool on);
+    void setTrayAvailable(bool available) { trayAvailable_ = available; }
+
+    // Called instead of ending the process when Terminate is confirmed, and
+    // after the main window has unloaded (tests replace them).
+    std::function<void()> onTerminate;
+    std::function<void()> onUnloaded;
+
+    // MainView
+    void stateApplied(int state) override;
+    void getCaptionChanged() override;
+    void addressChanged(HistoryList::Change change) override;
+    void folderChanged(HistoryList::Change change) override;
+    void folderLookChanged() override;
+    void baseChanged() override;
+    void sourceChanged() override;
+    void sourceViewToggled() override;
+    void listShown(bool visible) override;
+    void interfaceSetChanged() override;
+    void toolbarChanged() override;
+    void focusAddress() override;
+    void leaveTray() override;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    void buildWidgets();
+    void buildMenus();
+    void bindController();
+    QAction* addItem(QMenu* menu, const QString& name, const char* caption,
+                     const QKeySequence& key = {}, std::function<void()> action = {});
+    QMenu* addMenu(QMenu* parent, const QString& name, const char* caption);
+    void setUnavailable(const QString& name);
+    void popupBelow(QMenu* menu, QWidget* button);
+    void showListMenu(QPoint globalPos);
+    bool handleKey(QObject* watched, QKeyEvent* key, bool press);
+    void applyFolderLook();
+    void openInternetSettings();
+
+    MainController& c_;
+    QComboBox* txtUrl_ = nullptr;
+    QPushButton* cGo_ = nullptr;
+    QAbstractButton* zcAny_[8] = {};
+    QWidget* dirFrame_ = nullptr;
+    QComboBox* dirText_ = nullptr;
+    QToolButton* dirSelect_ = nullptr;
+    QLineEdit* txtUrlBase_ = nullptr;
+    QStackedWidget* view_ = nullptr;
+    LinkListView* list_ = nullptr;
+    LinkListModel* model_ = nullptr;
+    QPlainTextEdit* source_ = nullptr;
+    QSplitter* splitter_ = nullptr;
+    QWidget* zParentLog_ = nullptr;
+    ctlStatusBar* status_ = nullptr;
+    frmLog* log_ = nullptr;
+    QTimer monitor_;
+    QPointer<QSystemTrayIcon> tray_;
+
+    std::map<QString, QMenu*> menus_;
+    std::map<QString, QAction*> items_;
+    std::vector<QAction*> favourites_;
+    std::vector<QAction*> rerouteItems_;
+    std::vector<QAction*> trayHidden_;
+    std::vector<QString> unavailable_;
+
+    bool inTray_ = false;
+    bool wasMaximized_ = false;
+    bool trayAvailable_ = false;
+    bool unloaded_ = false;
+    bool updating_ = false;  // the program sets a box's text
+};
+
+}  // namespace tv

@@ -1,0 +1,105 @@
+// The list view's delegate and mouse handling.
+#include "ui/linklistview.h"
+
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
+
+#include "ui/linklistmodel.h"
+
+namespace tv {
+
+namespace {
+
+// Rows as wide as the view's extent and one text line high, asked once since
+// the rows are uniform.
+class ExtentDelegate : public QStyledItemDelegate {
+  public:
+    ExtentDelegate(LinkListView* view) : QStyledItemDelegate(view), view_(view) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        return {std::max(s.width(), view_->horizontalExtent()), s.height()};
+    }
+
+  private:
+    LinkListView* view_;
+};
+
+}  // namespace
+
+LinkListView::LinkListView(QWidget* parent) : QListView(parent) {
+    setObjectName(QStringLiteral("ListLinks"));
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setLayoutMode(QListView::SinglePass);
+    setItemDelegate(new ExtentDelegate(this));
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+    setToolTip(QStringLiteral(
+        "List of LINKS (the BASE over this list will be added in front of them all)"));
+}
+
+void LinkListView::setLinkModel(LinkListModel* model) {
+    setModel(model);
+}
+
+void LinkListView::setHorizontalExtent(int pixels) {
+    extent_ = pixels;
+    scheduleDelayedItemsLayout();
+}
+
+int LinkListView::rowHeight() const {
+    if (!model() || model()->rowCount() == 0)
+        return sizeHintForRow(-1) > 0 ? sizeHintForRow(-1) : 0;
+    return visualRect(model()->index(0, 0)).height();
+}
+
+int LinkListView::topIndex() const {
+    QModelIndex top = indexAt(QPoint(1, 1));
+    return top.isValid() ? top.row() : 0;
+}
+
+void LinkListView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        // The menu pops up on the button going down, with the row under it selected.
+        QModelIndex at = indexAt(event->position().toPoint());
+        if (at.isValid()) setCurrentIndex(at);
+        if (onContextMenu) onContextMenu(event->globalPosition().toPoint());
+        event->accept();
+        return;
+    }
+    QListView::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton && onDragDown) {
+        onDragDown(rowHeight(), event->position().y(), topIndex());
+    }
+}
+
+void LinkListView::mouseMoveEvent(QMouseEvent* event) {
+    if ((event->buttons() & Qt::LeftButton) && onDragMove) {
+        onDragMove(rowHeight(), event->position().y(), topIndex());
+        event->accept();
+        return;
+    }
+    QListView::mouseMoveEvent(event);
+}
+
+void LinkListView::mouseReleaseEvent(QMouseEvent* event) {
+    QListView::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && onDragUp) onDragUp();
+}
+
+void LinkListView::mouseDoubleClickEvent(QMouseEvent* event) {
+    QListView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton && onInfo) onInfo();
+}
+
+void LinkListView::contextMenuEvent(QContextMenuEvent* event) {
+    // The mouse's menu already came with the button press; this is the menu key.
+    if (event->reason() == QContextMenuEvent::Mouse) return;
+    if (onContextMenu) onContextMenu(viewport()->mapToGlobal(visualRect(currentIndex()).center()));
+}
+
+}  // namespace tv

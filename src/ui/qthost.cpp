@@ -1,0 +1,195 @@
+// Qt implementations of the host's desktop services.
+#include "ui/qthost.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QUrl>
+#include <ctime>
+
+#include "url/tarvik_url.h"
+
+namespace tv {
+
+namespace {
+constexpr long long kPumpEveryMs = 16;
+
+QString Q(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+std::string S(const QString& s) {
+    return s.toUtf8().toStdString();
+}
+}  // namespace
+
+QString QtFileFilter(const std::string& filter) {
+    QStringList parts = Q(filter).split(QLatin1Char('|'));
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString pattern = parts[i + 1];
+        pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
+        out << parts[i] + QStringLiteral(" (") + pattern + QLatin1Char(')');
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+QString QtDialogTitle(const std::string& title) {
+    return title.empty() ? QApplication::applicationName() : Q(title);
+}
+
+namespace {
+// The coarse monotonic clock: a few nanoseconds to read, a few milliseconds
+// of resolution, which is all a 16 ms pump interval needs.
+long long coarseMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+}  // namespace
+
+void QtHost::yield() {
+    if (inYield_) return;
+    if (coarseMs() - lastPumpMs_ < kPumpEveryMs) return;
+    inYield_ = true;
+    QCoreApplication::processEvents();
+    inYield_ = false;
+    ++pumps_;
+    lastPumpMs_ = coarseMs();
+}
+
+MsgResult QtHost::message(const MsgBox& box) {
+    QMessageBox m(parent_);
+    m.setWindowTitle(QtDialogTitle(box.title));
+    m.setText(Q(box.text));
+    switch (box.icon) {
+        case MsgIcon::None:
+            m.setIcon(QMessageBox::NoIcon);
+            break;
+        case MsgIcon::Information:
+            m.setIcon(QMessageBox::Information);
+            break;
+        case MsgIcon::Question:
+            m.setIcon(QMessageBox::Question);
+            break;
+        case MsgIcon::Exclamation:
+            m.setIcon(QMessageBox::Warning);
+            break;
+        case MsgIcon::Critical:
+            m.setIcon(QMessageBox::Critical);
+            break;
+    }
+    struct B {
+        QMessageBox::StandardButton q;
+        MsgResult r;
+    };
+    std::vector<B> buttons;
+    switch (box.buttons) {
+        case MsgButtons::Ok:
+            buttons = {{QMessageBox::Ok, MsgResult::Ok}};
+            break;
+        case MsgButtons::OkCancel:
+            buttons = {{QMessageBox::Ok, MsgResult::Ok}, {QMessageBox::Cancel, MsgResult::Cancel}};
+            break;
+        case MsgButtons::YesNo:
+            buttons = {{QMessageBox::Yes, MsgResult::Yes}, {QMessageBox::No, MsgResult::No}};
+            break;
+        case MsgButtons::YesNoCancel:
+            buttons = {{QMessageBox::Yes, MsgResult::Yes},
+                       {QMessageBox::No, MsgResult::No},
+                       {QMessageBox::Cancel, MsgResult::Cancel}};
+            break;
+        case MsgButtons::AbortRetryIgnore:
+            buttons = {{QMessageBox::Abort, MsgResult::Abort},
+                       {QMessageBox::Retry, MsgResult::Retry},
+                       {QMessageBox::Ignore, MsgResult::Ignore}};
+            break;
+        case MsgButtons::RetryCancel:
+            buttons = {{QMessageBox::Retry, MsgResult::Retry},
+                       {QMessageBox::Cancel, MsgResult::Cancel}};
+            break;
+    }
+    QMessageBox::StandardButtons all;
+    for (const B& b : buttons) all |= b.q;
+    m.setStandardButtons(all);
+    std::size_t def = box.defaultButton < 0 ? 0 : static_cast<std::size_t>(box.defaultButton);
+    if (def >= buttons.size()) def = 0;
+    m.setDefaultButton(buttons[def].q);
+    // Escape gives the last button (Cancel or No), as the platform dialogs do.
+    m.setEscapeButton(buttons.back().q);
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    int answer = m.exec();
+    QApplication::restoreOverrideCursor();
+    for (const B& b : buttons) {
+        if (answer == b.q) return b.r;
+    }
+    return buttons.back().r;
+}
+
+std::optional<std::string> QtHost::input(const std::string& prompt, const std::string& title,
+                                         const std::string& defaultText) {
+    bool ok = false;
+    QString text = QInputDialog::getText(parent_, QtDialogTitle(title), Q(prompt),
+                                         QLineEdit::Normal, Q(defaultText), &ok);
+    if (!ok) return std::nullopt;
+    return S(text);
+}
+
+void QtHost::setBusy(bool busy) {
+    if (busy) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ++busyDepth_;
+    } else if (busyDepth_ > 0) {
+        --busyDepth_;
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+bool QtHost::clipboardHasText() {
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    return data && data->hasText() && !data->text().isEmpty();
+}
+
+std::string QtHost::clipboardText() {
+    return S(QApplication::clipboard()->text());
+}
+
+void QtHost::setClipboardText(const std::string& text) {
+    if (text.empty()) {
+        QApplication::clipboard()->clear();
+    } else {
+        QApplication::clipboard()->setText(Q(text));
+    }
+}
+
+bool QtHost::shellOpen(const std::string& target) {
+    QString t = Q(target);
+    QUrl url = UrlSchemePrefix(target).empty() ? QUrl::fromUserInput(t) : QUrl(t);
+    return QDesktopServices::openUrl(url);
+}
+
+std::optional<std::string> QtHost::openFileDialog(const FileDialogRequest& req) {
+    QString path = QFileDialog::getOpenFileName(parent_, QtDialogTitle(req.title),
+                                                Q(req.initialPath), QtFileFilter(req.filter));
+    if (path.isEmpty()) return std::nullopt;
+    return S(path);
+}
+
+std::optional<std::string> QtHost::saveFileDialog(const FileDialogRequest& req) {
+    QString path = QFileDialog::getSaveFileName(parent_, QtDialogTitle(req.title),
+                                                Q(req.initialPath), QtFileFilter(req.filter));
+    if (path.isEmpty()) return std::nullopt;
+    return S(path);
+}
+
+std::optional<std::string> QtHost::chooseFolder(const std::string& title,
+                                                const std::string& initial) {
+    QString path = QFileDialog::getExistingDirectory(parent_, QtDialogTitle(title), Q(initial));
+    if (path.isEmpty()) return std::nullopt;
+    return S(path);
+}
+
+}  // namespace tv

@@ -1,0 +1,57 @@
+// Start-up order of the program.
+#include "ui/startup.h"
+
+#include <QTimer>
+
+#include "core/paths.h"
+#include "core/selfsetup.h"
+#include "url/tarvik_url.h"
+
+namespace tv {
+
+std::string JoinCommandLine(int argc, char** argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) line += ' ';
+        line += argv[i];
+    }
+    return line;
+}
+
+void IntegrateBrowserMenu(Program& program, int mode) {
+    bool ok = program.browserMenu.Switch(mode);
+    program.host.message(
+        {ok ? "Integration succesfull" : "Integration failed", kMainCaption, MsgButtons::Ok});
+}
+
+std::unique_ptr<Program> StartProgram(const std::string& commandLine,
+                                      const std::string& programFolder) {
+    auto p = std::make_unique<Program>();
+    // 1. The scheme table. (2. The Re-Route table comes with Re-Route.)
+    UrlSchemesInit();
+    const std::string exe = executablePath();
+    std::string folder =
+        programFolder.empty() ? chooseProgramFolder(programFolderInputs()) : programFolder;
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    // 3. First-start set-up.
+    Program* raw = p.get();
+    SelfSetup(folder, p->host, [raw](int mode) { IntegrateBrowserMenu(*raw, mode); });
+    // 4. Settings.
+    p->settings.Settings_Defaults(folder, executableBaseName(exe.empty() ? "tarvik" : exe));
+    // 5. The main window and its load.
+    p->controller = std::make_unique<MainController>(p->host, p->settings);
+    p->controller->launcher = &p->launcher;
+    p->controller->executablePath = exe;
+    p->window = std::make_unique<frmMain>(*p->controller);
+    p->host.setParent(p->window.get());
+    p->window->load();
+    p->window->show();
+    // 6. The command line, once the window is on the screen.
+    if (!commandLine.empty()) {
+        QTimer::singleShot(0, p->window.get(),
+                           [raw, commandLine] { raw->controller->CommandLine_Do(commandLine); });
+    }
+    return p;
+}
+
+}  // namespace tv

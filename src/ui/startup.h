@@ -1,0 +1,40 @@
+// The program's start-up in its fixed order (scheme table, first-start
+// set-up, settings, main window, command line) and the objects that live as
+// long as the process.
+#pragma once
+
+#include <QApplication>
+#include <memory>
+#include <string>
+
+#include "core/settings.h"
+#include "main/maincontroller.h"
+#include "ui/frmmain.h"
+#include "ui/qthost.h"
+#include "ui/qtlinks.h"
+
+namespace tv {
+
+struct Program {
+    QtHost host;
+    SettingsStore settings;
+    QtLauncher launcher;
+    NoBrowserMenu browserMenu;
+    std::unique_ptr<MainController> controller;
+    std::unique_ptr<frmMain> window;
+};
+
+// The command line as one text: the arguments after the program's name,
+// joined by single spaces.
+std::string JoinCommandLine(int argc, char** argv);
+
+// Runs the start-up steps; the window is shown and the command line is acted
+// on once the event loop runs. programFolder empty: the usual choice.
+std::unique_ptr<Program> StartProgram(const std::string& commandLine,
+                                      const std::string& programFolder = {});
+
+// The browser-menu switch as the first-start question's Yes runs it, with the
+// outcome shown.
+void IntegrateBrowserMenu(Program& program, int mode);
+
+}  // namespace tv

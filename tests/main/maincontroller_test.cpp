@@ -1,0 +1,280 @@
+// The main window's logic without widgets: Get against a loopback server,
+// the text parse and source view, the folder box and favourites, the parse
+// options, the List menu's index mapping and the download buttons.
+#include "main/maincontroller.h"
+
+#include <gtest/gtest.h>
+
+#include "core/tempdir.h"
+#include "main/page_server.h"
+#include "main/scripted_host.h"
+#include "url/tarvik_url.h"
+
+namespace tv {
+namespace {
+
+using test::PageServer;
+using test::ScriptedHost;
+using test::TempDir;
+
+const char* kPage =
+    "<html><body><a href=\"a.html\">A</a> <a href=\"http://other.example/b\">B</a>"
+    " <a href=\"A.HTML\">dup</a> <img src=\"i.png\"></body></html>";
+
+class MainControllerTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        UrlSchemesInit();
+        server = new PageServer;
+        server->add("/page.html", "text/html", kPage);
+        server->add("/charset.html", "text/html; charset=utf-8", kPage);
+        server->add("/caps.html", "TEXT/HTML", kPage);
+        server->add("/data.bin", "application/octet-stream", kPage);
+        server->add("/empty.html", "text/html", "<html><body>nothing</body></html>");
+        std::string big = "<html><body>";
+        while (big.size() < 100000) big += "<p>filler text filler text</p>\r\n";
+        big += "<a href=\"late.html\">late</a></body></html>";
+        server->add("/big.html", "text/html", big);
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override {
+        store.Settings_Defaults(dir.path(), "tarvik");
+        store.values.user_agent = "tarvik-test/1";
+        store.values.nettimeout = 5000;
+        store.values.Refiner_AutoShow = false;
+        c = std::make_unique<MainController>(host, store);
+        c->load();
+    }
+    void get(const std::string& path) {
+        c->setAddress(server->url(path));
+        c->cGo_Click();
+    }
+    std::vector<std::string> rows() const { return c->links().rows(); }
+
+    static PageServer* server;
+    TempDir dir;
+    ScriptedHost host;
+    SettingsStore store;
+    std::unique_ptr<MainController> c;
+};
+
+PageServer* MainControllerTest::server = nullptr;
+
+TEST_F(MainControllerTest, GetFillsTheListRecordsHistoryAndEndsReady) {
+    get("/page.html");
+    EXPECT_EQ(c->State(), kStateReady);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"a.html", "http://other.example/b"}));
+    EXPECT_EQ(c->statusBar().Caption(), "Ready (2 Links)");
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(server->lastAgent(), "tarvik-test/1");
+    EXPECT_EQ(server->lastAccept(), "*/html");
+    EXPECT_EQ(c->addressBox().entries().front(), server->url("/page.html"));
+    EXPECT_EQ(test::readBytes(store.addressHistoryFile()), server->url("/page.html") + "\r\n");
+    EXPECT_EQ(c->doc().resetList().rows(), rows());
+    EXPECT_EQ(c->sourceText().substr(0, 6), "<html>");
+}
+
+TEST_F(MainControllerTest, AddModeKeepsRowsAndDropsDuplicatesInAnyCase) {
+    c->links().append("A.html");
+    c->links().append("keep");
+    c->ctrlPressed();
+    EXPECT_EQ(c->getCaption(), "A&dd");
+    get("/page.html");
+    EXPECT_EQ(rows(), (std::vector<std::string>{"A.html", "keep", "http://other.example/b"}));
+    EXPECT_EQ(c->State(), kStateReady);
+    c->ctrlReleased();
+    EXPECT_EQ(c->getCaption(), "&Get");
+    EXPECT_EQ(c->addMode(), 0);
+}
+
+TEST_F(MainControllerTest, TypeCheckIsExactAndCaseSensitive) {
+    struct Case {
+        const char* path;
+        bool asked;
+    };
+    for (const Case& k : {Case{"/charset.html", false}, Case{"/caps.html", true},
+                          Case{"/data.bin", true}, Case{"/page.html", false}}) {
+        SCOPED_TRACE(k.path);
+        host.messages.clear();
+        host.answers = {MsgResult::Yes};
+        get(k.path);
+        EXPECT_EQ(host.messages.size(), k.asked ? 1u : 0u);
+        EXPECT_EQ(c->State(), kStateReady);
+    }
+}
+
+TEST_F(MainControllerTest, NonHtmlQuestionAndBothAnswers) {
+    host.answers = {MsgResult::No};
+    get("/data.bin");
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text,
+              "This file does not seem to be HTML!\r\n\r\nDo you want to continue ?\r\n\r\n"
+              "File info:\r\nMimetype:application/octet-stream\r\nSize:" +
+                  std::to_string(std::string(kPage).size()));
+    EXPECT_EQ(host.messages[0].buttons, MsgButtons::YesNo);
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(c->State(), kStateReady);
+    EXPECT_EQ(c->statusBar().Caption(), "Ready (0 Links)");
+
+    host.answers = {MsgResult::Yes};
+    get("/data.bin");
+    EXPECT_EQ(rows().size(), 2u);
+    EXPECT_EQ(c->State(), kStateReady);
+}
+
+TEST_F(MainControllerTest, NoLinksOnAnEmptyListIsAnErrorButNotOverOldRows) {
+    get("/empty.html");
+    EXPECT_EQ(c->State(), kStateIdle);
+    EXPECT_EQ(host.lastText(), "Error: no links/references on page were found.");
+    EXPECT_EQ(c->sourceText(), "<html><body>nothing</body></html>");
+
+    host.messages.clear();
+    c->links().append("old");
+    get("/empty.html");
+    EXPECT_EQ(c->State(), kStateReady);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(rows(), std::vector<std::string>{"old"});
+}
+
+TEST_F(MainControllerTest, OpenErrorShowsTheNetErrorAndGoesIdle) {
+    // A port that was free a moment ago refuses the connection.
+    int port = test::closedPort();
+    c->setAddress("http://127.0.0.1:" + std::to_string(port) + "/x.html");
+    c->cGo_Click();
+    EXPECT_EQ(c->State(), kStateIdle);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, "Error: " + c->net().NetError());
+    EXPECT_FALSE(c->net().NetError().empty());
+    EXPECT_EQ(c->getCaption(), "&Get");
+}
+
+TEST_F(MainControllerTest, AddressIsCompletedBeforeGet) {
+    c->setAddress("   127.0.0.1:" + std::to_string(server->port()) + "/page.html");
+    c->cGo_Click();
+    EXPECT_EQ(c->addressBox().text(), server->url("/page.html"));
+    EXPECT_EQ(c->State(), kStateReady);
+
+    c->setAddress("");
+    c->cGo_Click();
+    EXPECT_EQ(host.lastText(),
+              "Error: You have to Enter an URL !  (prot://server.dom/path/file.ext e.g.)");
+}
+
+TEST_F(MainControllerTest, SourceViewHoldsTheFirst32000CharactersWhileTheScanSeesAll) {
+    get("/big.html");
+    EXPECT_EQ(c->sourceText().size(), kSourceViewChars);
+    EXPECT_EQ(rows(), std::vector<std::string>{"late.html"});
+}
+
+TEST_F(MainControllerTest, AutoBuildBaseAndAutoLeechAfterGet) {
+    store.values.Auto_BuildBase = 2;
+    store.values.Auto_Leech = 1;
+    host.answers = {MsgResult::No};
+    get("/data.bin");  // declined: State 2 with an empty list
+    EXPECT_EQ(host.lastText(),
+              "There are no links to be downloaded ! You first have to get an URL before "
+              "downloading.");
+    EXPECT_EQ(c->doc().base(), "");
+    get("/page.html");
+    EXPECT_EQ(c->doc().base(), server->url("/"));
+}
+
+TEST_F(MainControllerTest, DoTextParseReplacesTheListAndEndsReady) {
+    c->links().append("old");
+    c->doTextParse("<a href=\"x.html\">x</a>\n<a href='y.html'>y</a>");
+    EXPECT_EQ(rows(), (std::vector<std::string>{"x.html", "y.html"}));
+    EXPECT_EQ(c->State(), kStateReady);
+    EXPECT_EQ(c->doc().resetList().size(), 2u);
+    EXPECT_EQ(c->sourceText(), "<a href=\"x.html\">x</a>\r\n<a href='y.html'>y</a>");
+}
+
+TEST_F(MainControllerTest, FolderBoxCheckColoursAndTrailingSlash) {
+    const std::string sub = dir / "sub";
+    std::filesystem::create_directory(sub);
+    test::writeBytes(dir / "file", "x");
+    struct Case {
+        std::string text, savedir;
+        bool red;
+    };
+    for (const Case& k :
+         {Case{"  " + sub + "  ", sub + "/", false}, Case{sub + "/", sub + "/", false},
+          Case{dir / "missing", dir / "missing/", true}, Case{dir / "file", dir / "file", true}}) {
+        SCOPED_TRACE(k.text);
+        c->setFolderFromUser(k.text);
+        EXPECT_EQ(store.values.savedir, k.savedir);
+        EXPECT_EQ(c->folderRed(), k.red);
+    }
+}
+
+TEST_F(MainControllerTest, FavouritesAndTheDefaultFolder) {
+    store.values.savedirs = "a,b";
+    EXPECT_EQ(c->zmDir_Build(), (std::vector<std::string>{"a", "b"}));
+    c->chooseFavourite("b");
+    EXPECT_EQ(store.values.savedir, "b");
+    EXPECT_EQ(c->folderBox().text(), "b");
+    EXPECT_EQ(c->folderTip(), "b");
+    EXPECT_EQ(c->favouriteChecked(), 1);
+    EXPECT_FALSE(c->defaultFolderChecked());
+    c->chooseDefaultFolder();
+    EXPECT_EQ(store.values.savedir, dir / "tmp/");
+    EXPECT_TRUE(c->defaultFolderChecked());
+    EXPECT_EQ(c->favouriteChecked(), -1);
+    store.values.savedirs.clear();
+    EXPECT_TRUE(c->zmDir_Build().empty());
+
+    host.folderChoice = dir / "chosen";
+    c->zmFprefDownloadfolder_Click();
+    EXPECT_EQ(store.values.savedir, dir / "chosen/");
+    EXPECT_EQ(host.lastFolderDialog.first, "Download Folder");
+}
+
+TEST_F(MainControllerTest, SwitchingOffTheLastParseModeSwitchesLinksOn) {
+    EXPECT_TRUE(c->parseModeChecked(0));
+    c->toggleParseMode(1);
+    c->toggleParseMode(0);
+    EXPECT_FALSE(c->parseModeChecked(0));
+    c->toggleParseMode(1);  // images off too: nothing left
+    EXPECT_TRUE(store.values.scanlink);
+    EXPECT_FALSE(store.values.scanimg);
+    c->parseMenuClosed();
+    EXPECT_FALSE(test::readBytes(store.settingsFile()).empty());
+}
+
+TEST_F(MainControllerTest, ListMenuIndicesMapToCommands) {
+    host.setClipboard("x\r\ny");
+    c->zmLIcp_Click(1001);  // Paste List
+    EXPECT_EQ(rows(), (std::vector<std::string>{"x", "y"}));
+    c->zmLIcp_Click(0);  // Copy List
+    EXPECT_EQ(host.clipboard, "x\r\ny");
+    for (int separator : {3, 6, 10}) c->zmLIcp_Click(separator);
+    EXPECT_TRUE(host.messages.empty());
+    c->zmLIcp_Click(5);
+    EXPECT_EQ(host.lastText(), "Internal: Menuitem not Mapped");
+}
+
+TEST_F(MainControllerTest, DownloadButtonsRefuseAnEmptyListAndStopAsksFirst) {
+    c->pauseDownload();
+    EXPECT_EQ(host.messages.size(), 1u);
+    c->links().append("a");
+    c->setState(kStateDownloading);
+    EXPECT_TRUE(c->controlEnabled(StateControl::PauseDownload));
+    for (MsgResult no : {MsgResult::No, MsgResult::Cancel}) {
+        host.answers = {no};
+        c->stopDownload();
+        EXPECT_EQ(c->State(), kStateDownloading);
+    }
+    EXPECT_EQ(host.messages.back().title, "Stop pressed");
+    EXPECT_EQ(host.messages.back().defaultButton, 2);
+    host.answers = {MsgResult::Yes};
+    c->stopDownload();
+    EXPECT_EQ(c->State(), kStateStopRequested);
+    c->setState(kStatePaused);
+    c->startDownload();
+    EXPECT_EQ(c->State(), kStateDownloading);
+}
+
+}  // namespace
+}  // namespace tv

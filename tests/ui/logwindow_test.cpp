@@ -1,0 +1,77 @@
+// The log window: docking into the main window, undocking, the close box that
+// only hides, F7, and List Urls back into the link list.
+#include <QCloseEvent>
+
+#include "window_support.h"
+
+namespace tv::uitest {
+namespace {
+
+TEST_F(WindowTest, FirstMessageDocksTheLogIntoTheMainWindow) {
+    EXPECT_FALSE(w->zParentLog()->isVisible());
+    c->log().addMessage("Error: 404 - Url: http://h/a.html");
+    frmLog* log = w->logWindow();
+    EXPECT_TRUE(w->zParentLog()->isVisible());
+    EXPECT_EQ(log->zContainer()->parentWidget(), w->zParentLog());
+    EXPECT_FALSE(log->isVisible());
+    EXPECT_TRUE(log->cmdDocked()->isChecked());
+    EXPECT_EQ(log->txtLog()->toPlainText(), QStringLiteral("Error: 404 - Url: http://h/a.html"));
+    w->prepareMenu(QStringLiteral("zmV"));
+    EXPECT_TRUE(w->item(QStringLiteral("zmVind(0)"))->isChecked());
+
+    QTest::keyClick(w->ListLinks(), Qt::Key_F7);
+    EXPECT_FALSE(w->zParentLog()->isVisible());
+    w->prepareMenu(QStringLiteral("zmV"));
+    EXPECT_FALSE(w->item(QStringLiteral("zmVind(0)"))->isChecked());
+    c->log().addMessage("skipping: is text/html - Url: http://h/b.html");
+    EXPECT_TRUE(w->zParentLog()->isVisible());
+    EXPECT_EQ(log->txtLog()->toPlainText(),
+              QStringLiteral("skipping: is text/html - Url: http://h/b.html\n"
+                             "Error: 404 - Url: http://h/a.html"));
+}
+
+TEST_F(WindowTest, UndockedLogHidesOnItsCloseBoxAndComesBackWithTheNextMessage) {
+    c->log().addMessage("first");
+    frmLog* log = w->logWindow();
+    QTest::mouseClick(log->cmdDocked(), Qt::LeftButton);
+    EXPECT_FALSE(c->log().Docked());
+    EXPECT_TRUE(log->isVisible());
+    EXPECT_FALSE(w->zParentLog()->isVisible());
+    EXPECT_EQ(log->zContainer()->parentWidget(), log);
+    EXPECT_EQ(log->windowTitle(), QStringLiteral("Log"));
+
+    QCloseEvent close;
+    QApplication::sendEvent(log, &close);
+    EXPECT_FALSE(close.isAccepted());
+    EXPECT_FALSE(log->isVisible());
+    EXPECT_TRUE(c->log().loaded());
+    c->log().addMessage("second");
+    EXPECT_TRUE(log->isVisible());
+    // F7 in the log window hides it; main window keys work there too.
+    QTest::keyClick(log->txtLog(), Qt::Key_F7);
+    EXPECT_FALSE(log->isVisible());
+}
+
+TEST_F(WindowTest, ListUrlsReplacesTheListWithTheLoggedAddresses) {
+    c->links().assign({"old"});
+    c->log().addMessage("Error: nothing to list here");
+    frmLog* log = w->logWindow();
+    QTest::mouseClick(log->cmdTop(2), Qt::LeftButton);
+    EXPECT_EQ(c->links().rows(), std::vector<std::string>{"old"});  // no "Url: " line
+
+    c->log().addMessage("Error: 404 - Url: http://h/a.html");
+    c->log().addMessage("skipping: is text/html - Url: http://h/b.html");
+    EXPECT_EQ(log->cmdTop(2)->toolTip(),
+              QStringLiteral("Replace list of links with all urls in the log."));
+    QTest::mouseClick(log->cmdTop(2), Qt::LeftButton);
+    EXPECT_EQ(c->links().rows(), (std::vector<std::string>{"http://h/b.html", "http://h/a.html"}));
+    EXPECT_EQ(viewRows(), 2);
+    EXPECT_EQ(status(), "Ready (2 Links)");
+
+    QTest::mouseClick(log->cmdTop(3), Qt::LeftButton);  // "Clr && Hi&de"
+    EXPECT_TRUE(log->txtLog()->toPlainText().isEmpty());
+    EXPECT_FALSE(w->zParentLog()->isVisible());
+}
+
+}  // namespace
+}  // namespace tv::uitest

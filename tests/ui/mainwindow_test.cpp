@@ -1,0 +1,573 @@
+// The main window driven through its widgets: Get and its outcomes, add mode
+// with Ctrl, the controls enabled per State, every TvCommand number, the List
+// menu's enabling, drag move, the clipboard monitor, the status strip's
+// drawing, the close sequence, Terminate and the command line.
+#include <QAction>
+#include <QMenu>
+
+#include "window_support.h"
+
+namespace tv::uitest {
+namespace {
+
+TEST_F(WindowTest, GetOfALoopbackPageFillsTheListAndEndsReady) {
+    typeAddress(server->url("/links.html"));
+    EXPECT_TRUE(c->addressInUse());
+    clickGet();
+    EXPECT_EQ(c->State(), kStateReady);
+    EXPECT_EQ(viewRows(), 3);
+    EXPECT_EQ(w->listModel()->data(w->listModel()->index(0), Qt::DisplayRole).toString(),
+              QStringLiteral("a.html"));
+    EXPECT_EQ(status(), "Ready (3 Links)");
+    EXPECT_TRUE(w->cGo()->isEnabled());
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(w->txtUrl()->count(), 1);  // the address went into the history
+
+    // Enter in the address box runs the same Get.
+    c->links().clear();
+    QTest::keyClick(w->txtUrl()->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(viewRows(), 3);
+}
+
+TEST_F(WindowTest, HoldingCtrlMakesGetAdd) {
+    c->links().append("mine");
+    QLineEdit* edit = w->txtUrl()->lineEdit();
+    typeAddress(server->url("/links.html"));
+    QTest::keyPress(edit, Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_EQ(w->cGo()->text(), QStringLiteral("A&dd"));
+    clickGet();
+    EXPECT_EQ(rows(),
+              (std::vector<std::string>{"mine", "a.html", "b.html", "http://other.example/c"}));
+    QTest::keyRelease(edit, Qt::Key_Control, Qt::NoModifier);
+    EXPECT_EQ(w->cGo()->text(), QStringLiteral("&Get"));
+    clickGet();  // replaces again
+    EXPECT_EQ(viewRows(), 3);
+}
+
+TEST_F(WindowTest, NonHtmlPageIsQuestionedAndBothAnswersWork) {
+    typeAddress(server->url("/data.bin"));
+    host.answers = {MsgResult::No};
+    clickGet();
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text.substr(0, 37), "This file does not seem to be HTML!\r\n");
+    EXPECT_EQ(viewRows(), 0);
+    EXPECT_EQ(c->State(), kStateReady);
+    EXPECT_EQ(status(), "Ready (0 Links)");
+
+    host.answers = {MsgResult::Yes};
+    clickGet();
+    EXPECT_EQ(viewRows(), 3);
+    EXPECT_EQ(c->State(), kStateReady);
+}
+
+TEST_F(WindowTest, PageWithoutLinksAndAnOpenErrorEndIdleWithTheirMessages) {
+    typeAddress(server->url("/nolinks.html"));
+    clickGet();
+    EXPECT_EQ(host.lastText(), "Error: no links/references on page were found.");
+    EXPECT_EQ(c->State(), kStateIdle);
+    EXPECT_EQ(w->TextHtml()->toPlainText(), QStringLiteral("<html><body>no links</body></html>"));
+
+    typeAddress("http://127.0.0.1:" + std::to_string(test::closedPort()) + "/");
+    clickGet();
+    EXPECT_EQ(c->State(), kStateIdle);
+    EXPECT_EQ(host.lastText(), "Error: " + c->net().NetError());
+    EXPECT_EQ(host.messages.back().title, kMainCaption);
+}
+
+TEST_F(WindowTest, ControlsEnabledPerState) {
+    // Columns: States 0..9; '1' enabled.
+    struct Row {
+        const char* control;
+        const char* states;
+    };
+    const Row table[] = {
+        {"zcAny(3)", "0001000000"},  {"zcAny(4)", "0001110000"}, {"dirText", "1010000011"},
+        {"dirSelect", "1010000011"}, {"zcAny(0)", "1110000000"}, {"zcAny(5)", "1110000000"},
+        {"zcAny(6)", "1110000000"},  {"cGo", "1010000000"},
+    };
+    for (int s = 0; s <= 9; ++s) {
+        c->setState(s);
+        for (const Row& r : table) {
+            QWidget* widget = w->findChild<QWidget*>(QString::fromUtf8(r.control));
+            ASSERT_NE(widget, nullptr) << r.control;
+            EXPECT_EQ(widget->isEnabled(), r.states[s] == '1') << r.control << " in State " << s;
+        }
+    }
+    // Start and apply-filters follow the table once their runs exist; until
+    // then they stay disabled. Filter pad and generator buttons likewise.
+    EXPECT_FALSE(w->zcAny(2)->isEnabled());
+    EXPECT_FALSE(w->zcAny(7)->isEnabled());
+    for (int s = 0; s <= 9; ++s) {
+        EXPECT_EQ(ControlEnabled(StateControl::StartDownload, s), s == 0 || s == 2 || s == 5);
+        EXPECT_EQ(ControlEnabled(StateControl::ApplyFilters, s), s == 0 || s == 2);
+        EXPECT_EQ(ControlEnabled(StateControl::PadApply, s), s == 0 || s == 2 || s == 8);
+        EXPECT_EQ(ControlEnabled(StateControl::PadReset, s), s == 0 || s == 2);
+        EXPECT_EQ(ControlEnabled(StateControl::GeneratorApply, s), s == 0 || s == 2 || s == 9);
+        EXPECT_EQ(PadApplyCaption(s), s == 8 ? "&Stop" : "&Apply");
+    }
+    // State 0 also restores the Get caption.
+    c->ctrlPressed();
+    c->setState(kStateIdle);
+    EXPECT_EQ(w->cGo()->text(), QStringLiteral("&Get"));
+}
+
+TEST_F(WindowTest, EveryCommandNumber) {
+    struct Case {
+        int command;
+        std::vector<std::string> before;
+        int selected;
+        std::string clipboard;
+        std::vector<std::string> after;
+        std::string clipboardAfter;
+    };
+    const std::vector<std::string> abc = {"a", "b", "c"};
+    store.values.Refiner_AutoShow = false;
+    c->setBase("http://h/d/");
+    const Case cases[] = {
+        {1000, abc, 1, "", abc, "b"},
+        {1000, abc, -1, "x", abc, ""},
+        {1001, abc, 2, "", abc, "http://h/d/c"},
+        {1002, abc, -1, "  new ", {"a", "b", "c", "new"}, "  new "},
+        {1002, abc, -1, "B", abc, "B"},
+        {1003, abc, 0, "", {"b", "c"}, "a"},
+        {1004, abc, 2, "", {"a", "b"}, ""},
+        {1004, abc, -1, "", abc, ""},
+        {1005, abc, -1, "", abc, "a\r\nb\r\nc"},
+        {1006, {"a"}, -1, "A\r\nx\r\n", {"a", "x"}, "A\r\nx\r\n"},
+        {1007, abc, -1, "p\r\nq", {"p", "q"}, "p\r\nq"},
+        {1008, abc, -1, "", {}, "a\r\nb\r\nc"},
+        {1009, abc, -1, "", {}, ""},
+        {1010, {"a"}, -1, "m", {"a", "m"}, "m"},
+        {1010, {"a"}, -1, "m\r\nn", {"a", "m", "n"}, "m\r\nn"},
+        {1011, {"b", "B", "a"}, -1, "", {"B", "a", "b"}, ""},
+        {2000, {"x.html", "http://o/y"}, -1, "", {"http://h/d/x.html", "http://o/y"}, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.command);
+        c->links().assign(k.before);
+        c->links().select(k.selected);
+        host.setClipboardText(k.clipboard);
+        c->TvCommand(k.command);
+        EXPECT_EQ(rows(), k.after);
+        EXPECT_EQ(viewRows(), static_cast<int>(k.after.size()));
+        EXPECT_EQ(host.clipboard, k.clipboardAfter);
+        EXPECT_EQ(host.busyDepth, 0);
+    }
+    // Not allowed while busy: the editing commands do nothing.
+    c->links().assign(abc);
+    c->setState(kStateBusy);
+    for (int n : {1002, 1003, 1004, 1006, 1007, 1008, 1009}) c->TvCommand(n);
+    EXPECT_EQ(rows(), abc);
+    c->setState(kStateReady);
+
+    // 2001 builds the BASE from the page address; 1100 gets the full row.
+    c->setAddress(server->url("/links.html"));
+    c->TvCommand(2001);
+    EXPECT_EQ(w->txtUrlBase()->text(), Q(server->url("/")));
+    c->links().assign({"links.html"});
+    c->links().select(0);
+    c->TvCommand(1100);
+    EXPECT_EQ(c->addressBox().text(), server->url("/links.html"));
+    EXPECT_EQ(viewRows(), 3);
+    c->TvCommand(2002);
+    EXPECT_EQ(viewRows(), 3);
+    c->links().assign({"x"});
+    c->TvCommand(2003);
+    EXPECT_EQ(viewRows(), 4);
+    // The filter pad's numbers wait for the filter pad; nothing is shown.
+    for (int n : {3000, 3001, 3002, 3003}) c->TvCommand(n);
+    EXPECT_TRUE(host.messages.empty());
+    c->TvCommand(4711);
+    EXPECT_EQ(host.lastText(), "Internal: Command 4711 not defined. (frmMain)");
+}
+
+TEST_F(WindowTest, ListMenuEnablesByListSelectionAndClipboard) {
+    auto enabled = [&](const char* name) { return w->item(QString::fromUtf8(name))->isEnabled(); };
+    host.clearClipboard();
+    w->prepareMenu(QStringLiteral("zmL"));
+    for (const char* n : {"zmLIcp(0)", "zmLIcp(1)", "zmLIcp(2)", "zmLIcp(4)", "zmLIcp(5)",
+                          "zmLIcp(7)", "zmLIcp(8)", "zmLIcp(9)", "zmLIcp(11)", "zmLIcp(12)"}) {
+        EXPECT_FALSE(enabled(n)) << n;
+    }
+    EXPECT_FALSE(w->item(QStringLiteral("zmLIcpC(0)"))->isVisible());
+    for (const char* n : {"zmLIedit(1)", "zmLIedit(2)", "zmLIedit(3)"}) EXPECT_TRUE(enabled(n));
+
+    c->links().assign({"a", "b"});
+    w->prepareMenu(QStringLiteral("zmL"));
+    for (const char* n :
+         {"zmLIcp(0)", "zmLIcpC(1)", "zmLIcp(8)", "zmLIcp(9)", "zmLIcp(11)", "zmLIcp(12)"}) {
+        EXPECT_TRUE(enabled(n)) << n;
+    }
+    EXPECT_FALSE(enabled("zmLIcp(1)"));
+    EXPECT_FALSE(enabled("zmLIcp(4)"));
+
+    QTest::mouseClick(w->ListLinks()->viewport(), Qt::LeftButton, {},
+                      w->ListLinks()->visualRect(w->listModel()->index(1)).center());
+    EXPECT_EQ(c->links().selected(), 1);
+    host.setClipboard("x");
+    w->prepareMenu(QStringLiteral("zmL"));
+    for (const char* n : {"zmLIcp(1)", "zmLIcp(2)", "zmLIcpC(0)", "zmLIcp(4)", "zmLIcp(5)",
+                          "zmLIcpP(0)", "zmLIcpP(1)", "zmLIcp(7)"}) {
+        EXPECT_TRUE(enabled(n)) << n;
+    }
+    EXPECT_TRUE(w->item(QStringLiteral("zmLIcpC(0)"))->isVisible());
+    // The shortcut texts stand behind the captions.
+    EXPECT_EQ(w->item(QStringLiteral("zmLIcp(9)"))->text(), QStringLiteral("Clear\tCtrl+<BckSpc>"));
+    EXPECT_EQ(w->item(QStringLiteral("zmLIcpC(1)"))->text(), QStringLiteral("&List\tCtrl+Alt+X"));
+}
+
+TEST_F(WindowTest, KeysOnTheListAndInTheWindow) {
+    c->links().assign({"a", "b", "c"});
+    c->links().select(0);
+    QWidget* list = w->ListLinks();
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(host.clipboard, "a");
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"b", "c"}));
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(host.clipboard, "b\r\nc");
+    host.setClipboard("z");
+    QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(rows().back(), "z");
+    // Ctrl+C in the address box stays the box's own copy.
+    host.setClipboard("untouched");
+    QTest::keyClick(w->txtUrl()->lineEdit(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(host.clipboard, "untouched");
+    QTest::keyClick(w->txtUrl()->lineEdit(), Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_TRUE(rows().empty());
+}
+
+TEST_F(WindowTest, DraggingRowZeroDownToRowTwo) {
+    c->links().assign({"0", "1", "2"});
+    QWidget* vp = w->ListLinks()->viewport();
+    auto centre = [&](int r) {
+        return w->ListLinks()->visualRect(w->listModel()->index(r)).center();
+    };
+    QTest::mousePress(vp, Qt::LeftButton, {}, centre(0));
+    EXPECT_EQ(c->doc().dragAnchor(), 1);
+    for (int r : {1, 2}) {
+        QMouseEvent move(QEvent::MouseMove, centre(r), vp->mapToGlobal(centre(r)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &move);
+    }
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, centre(2));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"1", "2", "0"}));
+    EXPECT_EQ(c->doc().dragAnchor(), 0);
+    EXPECT_EQ(c->links().selected(), 2);
+}
+
+TEST_F(WindowTest, ClipboardMonitorRules) {
+    EXPECT_EQ(w->timCBmonitor()->interval(), 1000);
+    EXPECT_TRUE(w->timCBmonitor()->isActive());
+    store.values.Auto_CBmonitor = true;
+    c->addressFocusOut();
+    host.setClipboard("http://h/one.html\r\nmore text");
+    c->clipboardMonitorTick();
+    EXPECT_EQ(w->txtUrl()->currentText(), QStringLiteral("http://h/one.html"));
+    // The program's own change marks the address as in use until focus leaves.
+    EXPECT_TRUE(c->addressInUse());
+    host.setClipboard("http://h/two.html");
+    c->clipboardMonitorTick();
+    EXPECT_EQ(w->txtUrl()->currentText(), QStringLiteral("http://h/one.html"));
+    c->addressFocusOut();
+
+    // Two characters, or a text that is not a full address, are ignored.
+    for (const char* ignored : {"ab", "not an address"}) {
+        host.setClipboard(ignored);
+        c->clipboardMonitorTick();
+        EXPECT_EQ(w->txtUrl()->currentText(), QStringLiteral("http://h/one.html"));
+    }
+
+    // Picking from the history remembers the clipboard, which is then ignored.
+    c->addressBox().addFirst("http://h/picked.html");
+    host.setClipboard("http://h/clip.html");
+    w->txtUrl()->activated(0);
+    EXPECT_EQ(c->rememberedClipboard(), "http://h/clip.html");
+    c->addressFocusOut();
+    c->clipboardMonitorTick();
+    EXPECT_EQ(w->txtUrl()->currentText(), QStringLiteral("http://h/picked.html"));
+    host.setClipboard("http://h/new.html");
+    c->clipboardMonitorTick();
+    EXPECT_EQ(w->txtUrl()->currentText(), QStringLiteral("http://h/new.html"));
+
+    // Typing marks the address in use; the Get button's focus too.
+    c->addressFocusOut();
+    typeAddress("x");
+    EXPECT_TRUE(c->addressInUse());
+    host.setClipboard("http://h/later.html");
+    c->clipboardMonitorTick();
+    EXPECT_EQ(w->txtUrl()->currentText(), QStringLiteral("x"));
+    // Busy or with the monitor off, nothing happens.
+    c->addressFocusOut();
+    c->setState(kStateBusy);
+    c->clipboardMonitorTick();
+    EXPECT_EQ(w->txtUrl()->currentText(), QStringLiteral("x"));
+}
+
+TEST_F(WindowTest, StatusStripInvertsAndXorsItsBoxes) {
+    ctlStatusBar* bar = w->StatusBar();
+    StatusBarModel& m = c->statusBar();
+    QFontMetrics fm(bar->font());
+    EXPECT_EQ(bar->height(), fm.boundingRect(QStringLiteral("GgÈ")).height() + 2);
+    bar->resize(200, bar->height());
+    m.SetBoth("", 50);
+    QImage img = bar->rendered();
+    const int y = img.height() / 2;
+    EXPECT_EQ(img.pixel(10, y), qRgb(0, 0, 0));  // white inverted
+    EXPECT_EQ(img.pixel(150, y), qRgb(255, 255, 255));
+
+    m.setMode(1);
+    m.setSteps(4);
+    m.setStep(2);
+    m.setPercent(50);  // dark box 62 %, light box 50 %
+    img = bar->rendered();
+    EXPECT_EQ(img.pixel(10, y), qRgb(0, 0, 0));         // white ^ 102 ^ 153
+    EXPECT_EQ(img.pixel(110, y), qRgb(153, 153, 153));  // white ^ 102
+    EXPECT_EQ(img.pixel(150, y), qRgb(255, 255, 255));
+}
+
+TEST_F(WindowTest, CloseSavesHistoriesFirstAndNoKeepsTheWindow) {
+    typeAddress("http://h/page.html");
+    bool savedBeforeQuestion = false;
+    host.onMessage = [&](const MsgBox& box) {
+        if (box.text == "do you really want to quit tarvik ?") {
+            savedBeforeQuestion =
+                test::readBytes(store.addressHistoryFile()) == "http://h/page.html\r\n";
+        }
+    };
+    host.answers = {MsgResult::No};
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(savedBeforeQuestion);
+    EXPECT_EQ(host.messages.back().buttons, MsgButtons::YesNo);
+    EXPECT_EQ(host.messages.back().title, kMainCaption);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(unloaded);
+    EXPECT_TRUE(test::readBytes(store.settingsFile()).empty());
+
+    c->toggleToolbar();
+    host.answers = {MsgResult::Yes};
+    w->item(QStringLiteral("zmFexit(0)"))->trigger();
+    EXPECT_TRUE(unloaded);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_NE(test::readBytes(store.settingsFile()).find("Tlb_DownloadDirectory="),
+              std::string::npos);
+    SettingsStore reread;
+    reread.Settings_Defaults(dir.path(), "tarvik");
+    EXPECT_TRUE(reread.values.Tlb_DownloadDirectory);
+}
+
+TEST_F(WindowTest, TerminateWritesNothing) {
+    typeAddress("http://h/page.html");
+    host.answers = {MsgResult::No};
+    w->item(QStringLiteral("zmFexit(1)"))->trigger();
+    EXPECT_FALSE(terminated);
+    const MsgBox& box = host.messages.back();
+    EXPECT_EQ(box.title, std::string("Terminate ") + kMainCaption);
+    EXPECT_EQ(box.icon, MsgIcon::Question);
+    EXPECT_EQ(box.defaultButton, 1);
+    host.answers = {MsgResult::Yes};
+    w->item(QStringLiteral("zmFexit(1)"))->trigger();
+    EXPECT_TRUE(terminated);
+    EXPECT_FALSE(std::filesystem::exists(store.addressHistoryFile()));
+    EXPECT_FALSE(std::filesystem::exists(store.folderHistoryFile()));
+    EXPECT_FALSE(std::filesystem::exists(store.settingsFile()));
+}
+
+TEST_F(WindowTest, CommandLineForms) {
+    // Hand-off: the address may hold spaces; the file is read and deleted.
+    test::writeBytes(dir / "tarvik.l07", "<a href=\"x.html\">x</a>\r\n<a href=\"y.html\">y");
+    const int requests = server->requests();
+    c->CommandLine_Do("  /u:http://h/a b c.html/s:tarvik.l07 ");
+    EXPECT_EQ(w->txtUrl()->currentText(), QStringLiteral("http://h/a b c.html"));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"x.html", "y.html"}));
+    EXPECT_EQ(c->State(), kStateReady);
+    EXPECT_FALSE(std::filesystem::exists(dir / "tarvik.l07"));
+    EXPECT_EQ(test::readBytes(store.addressHistoryFile()), "http://h/a b c.html\r\n");
+    EXPECT_EQ(server->requests(), requests);  // nothing is fetched
+    EXPECT_TRUE(host.messages.empty());
+
+    // A name that is not tarvik.l + two digits is refused; nothing is read.
+    test::writeBytes(dir / "tarvik.l1x", "<a href=\"no.html\">");
+    c->CommandLine_Do("/u:http://h//s:tarvik.l1x");
+    EXPECT_EQ(host.messages.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(dir / "tarvik.l1x"));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"x.html", "y.html"}));
+    c->CommandLine_Do("/u:http://h//s:tarvik.l../../etc");
+    EXPECT_EQ(host.messages.size(), 2u);
+
+    // Plain form: the first word is the address, completed and fetched.
+    std::string hostPort = "127.0.0.1:" + std::to_string(server->port());
+    c->CommandLine_Do("  " + hostPort + "/links.html more words");
+    EXPECT_EQ(w->txtUrl()->currentText(), Q("http://" + hostPort + "/links.html"));
+    EXPECT_EQ(viewRows(), 3);
+    EXPECT_EQ(c->State(), kStateReady);
+    // A line of spaces reaches Get with an empty address.
+    c->CommandLine_Do("   ");
+    EXPECT_EQ(host.lastText(),
+              "Error: You have to Enter an URL !  (prot://server.dom/path/file.ext e.g.)");
+}
+
+TEST_F(WindowTest, ToggleViewAndClearAll) {
+    EXPECT_EQ(w->TextHtml()->toPlainText(), QStringLiteral("-not initialized-"));
+    w->item(QStringLiteral("zmEtoggleview"))->trigger();
+    EXPECT_TRUE(w->TextHtml()->isVisible());
+    EXPECT_FALSE(w->ListLinks()->isVisible());
+    QTest::keyClick(w.get(), Qt::Key_U, Qt::ControlModifier);
+    EXPECT_TRUE(w->ListLinks()->isVisible());
+    c->links().assign({"a"});
+    c->setBase("b");
+    w->item(QStringLiteral("zmFclear"))->trigger();
+    EXPECT_EQ(viewRows(), 0);
+    EXPECT_TRUE(w->txtUrlBase()->text().isEmpty());
+    EXPECT_TRUE(w->txtUrl()->currentText().isEmpty());
+    EXPECT_TRUE(w->TextHtml()->toPlainText().isEmpty());
+}
+
+TEST_F(WindowTest, TrayModeHidesTheWindowAndTheFileItems) {
+    w->setTrayAvailable(true);
+    w->showMaximized();
+    QApplication::processEvents();
+    w->showMinimized();
+    ASSERT_TRUE(pumpUntil([&] { return w->inTray(); }));
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(w->item(QStringLiteral("zmFclear"))->isVisible());
+    EXPECT_FALSE(w->item(QStringLiteral("zmFlist(0)"))->isVisible());
+    EXPECT_TRUE(w->item(QStringLiteral("zmFnewprocess"))->isVisible());
+    EXPECT_TRUE(w->item(QStringLiteral("zmFexit(1)"))->isVisible());
+    ASSERT_NE(w->trayIcon(), nullptr);
+    EXPECT_EQ(w->trayIcon()->toolTip(), QString::fromUtf8(kMainCaption));
+    w->trayIcon()->activated(QSystemTrayIcon::Trigger);
+    EXPECT_FALSE(w->inTray());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->isMaximized());
+    EXPECT_TRUE(w->item(QStringLiteral("zmFclear"))->isVisible());
+}
+
+TEST_F(WindowTest, CaptionsAndToolTipsStandAsWritten) {
+    EXPECT_EQ(w->windowTitle(), QString::fromUtf8(kMainCaption));
+    EXPECT_GE(w->minimumWidth(), 267);
+    EXPECT_EQ(
+        w->cGo()->toolTip(),
+        QStringLiteral("Gets all LINKS from URL and fills the list with them. RMB for options."));
+    EXPECT_EQ(w->ListLinks()->toolTip(),
+              QStringLiteral(
+                  "List of LINKS (the BASE over this list will be added in front of them all)"));
+    EXPECT_EQ(w->zcAny(0)->text(), QStringLiteral("|->"));
+    EXPECT_EQ(w->zcAny(5)->toolTip(), Q(store.values.savedir));
+    QScreen* screen = w->screen();
+    EXPECT_EQ(w->ListLinks()->horizontalExtent(), screen->geometry().width() * 3 / 2);
+    const std::pair<const char*, const char*> items[] = {
+        {"zmFnewprocess", "&New Process..."},
+        {"zmFexit(1)", "&Terminate... (If Exit is corrupt)"},
+        {"zmEieoptions", "&M$ Internet Settings..."},
+        {"zmFprefFiles(0)", "&Long naming (complete with server,path && file)"},
+        {"zmFprefFiles(2)", "Server-&Dir + Short "},
+        {"zmLIcp(7)", "Clear && Paste\tCtrl+Alt+D"},
+        {"zmEMe(0)", "Clear, Paste, Filter && Copy (Mutalis)"},
+        {"zmVind(0)", "&Log"},
+        {"zmDirList(0)", "&Default (tmp)"},
+        {"zmRlist(0)", "(none)"},
+    };
+    for (const auto& [name, caption] : items) {
+        ASSERT_NE(w->item(QString::fromUtf8(name)), nullptr) << name;
+        EXPECT_EQ(w->item(QString::fromUtf8(name))->text(), QString::fromUtf8(caption)) << name;
+    }
+    EXPECT_FALSE(w->item(QStringLiteral("zmRlist(0)"))->isEnabled());
+    EXPECT_EQ(w->item(QStringLiteral("zmFexit(0)"))->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_EQ(w->item(QStringLiteral("zmEbuildbase"))->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::Key_B));
+}
+
+class FavouritesTest : public WindowTest {
+    void configure(Settings& s) override { s.savedirs = "a,b"; }
+};
+
+TEST_F(FavouritesTest, FavouritesMenuFromSavedirs) {
+    w->prepareMenu(QStringLiteral("zmDir"));
+    ASSERT_NE(w->item(QStringLiteral("zmDirList(2)")), nullptr);
+    EXPECT_EQ(w->item(QStringLiteral("zmDirList(1)"))->text(), QStringLiteral("a"));
+    w->item(QStringLiteral("zmDirList(2)"))->trigger();
+    EXPECT_EQ(store.values.savedir, "b");
+    EXPECT_EQ(w->dirText()->currentText(), QStringLiteral("b"));
+    EXPECT_EQ(w->zcAny(5)->toolTip(), QStringLiteral("b"));
+    w->prepareMenu(QStringLiteral("zmDir"));
+    EXPECT_TRUE(w->item(QStringLiteral("zmDirList(2)"))->isChecked());
+    EXPECT_FALSE(w->item(QStringLiteral("zmDirList(0)"))->isChecked());
+
+    // The toolbar and its folder colour.
+    w->item(QStringLiteral("zmDirAct(1)"))->trigger();
+    EXPECT_TRUE(w->dirFrame()->isVisible());
+    EXPECT_TRUE(w->item(QStringLiteral("zmVtb(0)"))->isChecked());
+    QLineEdit* edit = w->dirText()->lineEdit();
+    edit->selectAll();
+    QTest::keyClicks(edit, Q(dir / "nowhere"));
+    EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(255, 0, 0));
+    edit->selectAll();
+    QTest::keyClicks(edit, Q(dir.path()));
+    EXPECT_NE(edit->palette().color(QPalette::Base), QColor(255, 0, 0));
+    EXPECT_EQ(store.values.savedir, dir.path());
+}
+
+}  // namespace
+}  // namespace tv::uitest
+
+namespace tv::uitest {
+namespace {
+
+class RecordingLauncher : public ProcessLauncher {
+  public:
+    bool startDetached(const std::string& program, const std::vector<std::string>& args) override {
+        calls.emplace_back(program, args);
+        return true;
+    }
+    std::vector<std::pair<std::string, std::vector<std::string>>> calls;
+};
+
+TEST_F(WindowTest, MenuItemsThatOpenEditAndStart) {
+    RecordingLauncher launcher;
+    c->launcher = &launcher;
+    c->executablePath = "/opt/tarvik/tarvik";
+    w->item(QStringLiteral("zmFnewprocess"))->trigger();
+    ASSERT_EQ(launcher.calls.size(), 1u);
+    EXPECT_EQ(launcher.calls[0].first, "/opt/tarvik/tarvik");
+    EXPECT_TRUE(launcher.calls[0].second.empty());
+
+    c->links().assign({"x.html"});
+    c->links().select(0);
+    c->setBase("http://h/d/");
+    host.inputs = {std::string("edited"), std::string(""), std::nullopt};
+    w->item(QStringLiteral("zmLIedit(1)"))->trigger();
+    EXPECT_EQ(host.lastInput.prompt, "Modify Entry or Press Cancel to Reset.");
+    EXPECT_EQ(host.lastInput.title, "Edit Entry");
+    EXPECT_EQ(host.lastInput.defaultText, "x.html");
+    for (int i = 0; i < 3; ++i) w->item(QStringLiteral("zmLIedit(1)"))->trigger();
+    EXPECT_EQ(rows(), std::vector<std::string>{"edited"});
+
+    store.values.webserver = "www.tarvik.example/";
+    c->setAddress("http://h/page.html");
+    w->item(QStringLiteral("zmLIedit(2)"))->trigger();
+    w->item(QStringLiteral("zmEurlopen"))->trigger();
+    w->item(QStringLiteral("zmHweb(0)"))->trigger();
+    w->item(QStringLiteral("zmHweb(1)"))->trigger();
+    EXPECT_EQ(host.opened,
+              (std::vector<std::string>{"http://h/d/edited", "http://h/page.html",
+                                        "http://www.tarvik.example/support.php",
+                                        "http://www.tarvik.example/support.php?page=tutorial"}));
+}
+
+TEST_F(WindowTest, MutalisMacroOnAFilledAndAnEmptyClipboard) {
+    c->links().assign({"old"});
+    host.setClipboard("a\r\nb\r\nA");
+    w->item(QStringLiteral("zmEMe(0)"))->trigger();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(host.clipboard, "a\r\nb");
+    w->item(QStringLiteral("zmEclearclipboard"))->trigger();
+    EXPECT_FALSE(host.clipboardHasText());
+    w->item(QStringLiteral("zmEMe(0)"))->trigger();
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(host.clipboard, "");
+}
+
+}  // namespace
+}  // namespace tv::uitest

@@ -1,0 +1,97 @@
+// What the window tests share: a main window over a scripted host and a
+// settings store in a fresh folder, shown on the offscreen platform, and a
+// loopback page server with a few fixed pages.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <memory>
+
+#include "core/tempdir.h"
+#include "main/maincontroller.h"
+#include "main/page_server.h"
+#include "main/scripted_host.h"
+#include "ui/ctlstatusbar.h"
+#include "ui/frmlog.h"
+#include "ui/frmmain.h"
+#include "ui/linklistmodel.h"
+#include "ui/linklistview.h"
+#include "url/tarvik_url.h"
+
+namespace tv::uitest {
+
+inline const char* kLinkPage =
+    "<html><body><a href=\"a.html\">A</a> <a href=\"b.html\">B</a>"
+    " <a href=\"http://other.example/c\">C</a></body></html>";
+
+inline QString Q(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// Runs the event loop until `done` holds, at most about two seconds.
+template <class F>
+bool pumpUntil(F done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 2000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+class WindowTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        UrlSchemesInit();
+        server = new test::PageServer;
+        server->add("/links.html", "text/html", kLinkPage);
+        server->add("/data.bin", "application/octet-stream", kLinkPage);
+        server->add("/nolinks.html", "text/html", "<html><body>no links</body></html>");
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override {
+        store.Settings_Defaults(dir.path(), "tarvik");
+        store.values.nettimeout = 5000;
+        store.values.confirmclose = true;
+        configure(store.values);
+        c = std::make_unique<MainController>(host, store);
+        w = std::make_unique<frmMain>(*c);
+        w->onTerminate = [this] { terminated = true; };
+        w->onUnloaded = [this] { unloaded = true; };
+        w->load();
+        w->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        w.reset();
+        c.reset();
+    }
+    // Tests change the settings before the window loads here.
+    virtual void configure(Settings&) {}
+
+    std::vector<std::string> rows() const { return c->links().rows(); }
+    int viewRows() const { return w->listModel()->rowCount(); }
+    void typeAddress(const std::string& text) {
+        QLineEdit* edit = w->txtUrl()->lineEdit();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, Q(text));
+    }
+    void clickGet() { QTest::mouseClick(w->cGo(), Qt::LeftButton); }
+    std::string status() const { return c->statusBar().Caption(); }
+
+    static test::PageServer* server;
+    test::TempDir dir;
+    test::ScriptedHost host;
+    SettingsStore store;
+    std::unique_ptr<MainController> c;
+    std::unique_ptr<frmMain> w;
+    bool terminated = false;
+    bool unloaded = false;
+};
+
+}  // namespace tv::uitest
