@@ -46,8 +46,14 @@ bool IsFileUrl(std::string_view text) {
 
 std::string FileUrlToPath(std::string_view address) {
     TvUrl u(address);
-    if (!u.Host.empty() && !iequals(u.Host, "localhost")) return "//" + u.Host + "/" + u.Path();
-    return "/" + u.Path();
+    std::string path;
+    if (!u.Host.empty() && !iequals(u.Host, "localhost")) {
+        path = "//";
+        path += u.Host;
+    }
+    path += '/';
+    path += u.Path();
+    return path;
 }
 
 bool UrlSplit(std::string_view address, std::string& prefix, std::string& userinfo,
