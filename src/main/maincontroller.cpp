@@ -458,8 +458,8 @@ void MainController::doTextScan(const std::string& text, bool add) {
             if (!add) list.clear();
             list.reserve(list.size() + found.size());
             std::size_t n = 0;
-            for (const std::string& s : found) {
-                List_AddUnique(s, list);
+            for (std::string& s : found) {
+                List_TakeUnique(std::move(s), list);
                 if ((++n & 255) == 0) host_.yield();
             }
         }
