@@ -927,7 +927,9 @@ bool frmMain::handleKey(QObject* watched, QKeyEvent* key, bool press) {
             return true;
         }
     }
-    if (w == txtUrl_->lineEdit() && (k == Qt::Key_Return || k == Qt::Key_Enter)) {
+    // An editable combo box takes the keys and the focus itself and hands them
+    // to its line edit directly, so both count as the box.
+    if ((w == txtUrl_ || w == txtUrl_->lineEdit()) && (k == Qt::Key_Return || k == Qt::Key_Enter)) {
         c_.cGo_Click();
         return true;
     }
@@ -940,7 +942,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::KeyRelease: {
             bool press = event->type() == QEvent::KeyPress;
             if (handleKey(watched, static_cast<QKeyEvent*>(event), press)) return true;
-            if (!press && watched == dirText_->lineEdit()) {
+            if (!press && (watched == dirText_ || watched == dirText_->lineEdit())) {
                 c_.setFolderFromUser(S(dirText_->currentText()));
             }
             break;
@@ -960,8 +962,10 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
             if (watched == cGo_) c_.addressFocusIn();
             break;
         case QEvent::FocusOut:
-            if (watched == cGo_ || watched == txtUrl_->lineEdit()) c_.addressFocusOut();
-            if (watched == dirText_->lineEdit()) c_.setFolderFromUser(S(dirText_->currentText()));
+            if (watched == cGo_ || watched == txtUrl_ || watched == txtUrl_->lineEdit())
+                c_.addressFocusOut();
+            if (watched == dirText_ || watched == dirText_->lineEdit())
+                c_.setFolderFromUser(S(dirText_->currentText()));
             break;
         case QEvent::MouseButtonPress: {
             auto* m = static_cast<QMouseEvent*>(event);

@@ -25,7 +25,8 @@ TEST_F(WindowTest, GetOfALoopbackPageFillsTheListAndEndsReady) {
 
     // Enter in the address box runs the same Get.
     c->links().clear();
-    QTest::keyClick(w->txtUrl()->lineEdit(), Qt::Key_Return);
+    // The keys reach the combo box, as they do from a real keyboard.
+    QTest::keyClick(w->txtUrl(), Qt::Key_Return);
     EXPECT_EQ(viewRows(), 3);
 }
 
