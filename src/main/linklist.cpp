@@ -223,8 +223,10 @@ bool LinkList::takeUnique(std::string&& text) {
 
 void LinkList::takeUniqueAll(std::vector<std::string>& texts) {
     Batch batch(*this);
-    reserve(rows_.size() + texts.size());
+    // Rebuild first: reserving a stale index does nothing, and a rebuild sizes
+    // the table for the rows already there only.
     if (index_->stale) index_->rebuild(rows_);
+    reserve(rows_.size() + texts.size());
     if (rows_.size() + texts.size() >= Index::kMaxRows) {
         for (std::string& t : texts) takeUnique(std::move(t));
         return;

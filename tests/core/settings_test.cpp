@@ -46,6 +46,8 @@ const ReadCase kReadCases[] = {
     {"on-switch of a word is off", "confirmclose=abc", [](Settings& s) { s.confirmclose = false; }},
     {"on-switch of 2 is on; last occurrence wins", "confirmclose=0\r\nconfirmclose=2\r\n",
      [](Settings&) {}},
+    {"on-switch reads a leading number, not a word", "ReRouteAuto=True\r\nconfirmclose=0.4",
+     [](Settings& s) { s.confirmclose = false; }},
     {"leading number with unit", "nettimeout=15000 ms", [](Settings& s) { s.nettimeout = 15000; }},
     {"legacy names", "ReRootAuto=1\r\nReRootAutoClose=7\r\n",
      [](Settings& s) { s.ReRouteAuto = s.ReRouteAutoClose = true; }},
