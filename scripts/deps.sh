@@ -4,17 +4,24 @@
 #   deps.sh test    build and run the tests
 #   deps.sh shots   take the screenshots
 #   deps.sh bench   run the benchmarks
+#   deps.sh fuzz    build and run the libFuzzer targets (clang, core only)
 set -euo pipefail
 run_pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev libcurl4-openssl-dev nlohmann-json3-dev)
 test_pkgs=("${run_pkgs[@]}" libgtest-dev libgmock-dev libcpp-httplib-dev libssl-dev openssl clang-format xvfb xauth)
 shots_pkgs=("${run_pkgs[@]}" xvfb xauth trayer python3)
 bench_pkgs=("${test_pkgs[@]}" libbenchmark-dev lynx wget curl nginx-light aria2 python3)
+fuzz_pkgs=(cmake ninja-build pkg-config libcurl4-openssl-dev clang libclang-rt-14-dev)
 case "${1:-run}" in
     run) want=("${run_pkgs[@]}") ;;
     test) want=("${test_pkgs[@]}") ;;
     shots) want=("${shots_pkgs[@]}") ;;
     bench) want=("${bench_pkgs[@]}") ;;
+<<<<<<< HEAD
     *) echo "usage: $0 run|test|shots|bench" >&2; exit 2 ;;
+=======
+    fuzz) want=("${fuzz_pkgs[@]}") ;;
+    *) echo "usage: $0 run|test|bench|fuzz" >&2; exit 2 ;;
+>>>>>>> h-fuzz
 esac
 missing=()
 for p in "${want[@]}"; do

@@ -325,7 +325,11 @@ std::string formatValue(const Settings& s, const KeyDesc& d) {
         case Kind::Integer:
         case Kind::LeadingNumber: {
             long long v = s.*std::get<int Settings::*>(d.member);
-            if (d.writeAs == WriteAs::Absolute && v < 0) v = -v;
+            // -2147483648 has no absolute value in 32 bits; written as it is,
+            // it still reads back as the value it was.
+            if (d.writeAs == WriteAs::Absolute && v < 0 &&
+                v > std::numeric_limits<std::int32_t>::min())
+                v = -v;
             return std::to_string(v);
         }
     }

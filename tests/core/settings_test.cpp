@@ -182,6 +182,18 @@ TEST(Settings, WriteFormats) {
     EXPECT_NE(text.find("\r\nnetsizemin=-5\r\n"), std::string::npos);
 }
 
+TEST(Settings, SmallestIntegerOfAnAbsoluteKeyReadsBack) {
+    test::TempDir dir;
+    SettingsStore a;
+    a.Settings_Defaults(dir.path(), "tarvik");
+    a.values.Auto_Leech = a.values.Auto_Close = std::numeric_limits<int>::min();
+    ASSERT_TRUE(a.Settings_Write());
+    SettingsStore b;
+    b.Settings_Defaults(dir.path(), "tarvik");
+    EXPECT_EQ(b.values.Auto_Leech, std::numeric_limits<int>::min());
+    EXPECT_EQ(b.values.Auto_Close, std::numeric_limits<int>::min());
+}
+
 TEST(Settings, LegacyKeyIsWrittenUnderItsNewName) {
     test::TempDir dir;
     test::writeBytes(dir / "tarvik.ini", "ReRootAuto=1\r\n");

@@ -1,0 +1,59 @@
+// Fuzzes the settings reader with arbitrary file contents, then the writer:
+// the written file is SettingsText of the record, and reading it back gives
+// the same record, except that the two keys written as absolute values come
+// back without their sign (where the value has an absolute value).
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/settings.h"
+#include "core/textfile.h"
+#include "fuzz_support.h"
+
+namespace {
+
+// What the two keys written as absolute values read back as; -2147483648,
+// which has no absolute value in 32 bits, is written and read as it is.
+int absolute(int v) {
+    return v < 0 && v != std::numeric_limits<int>::min() ? -v : v;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string in = tv::fuzz::scratch() / "in.ini";
+    const std::string out = tv::fuzz::scratch() / "out.ini";
+    tv::fuzz::writeScratch(in, tv::fuzz::asText(data, size));
+
+    tv::SettingsStore store;
+    store.lookupReRouteRow = [](const std::string& id) { return id == "known" ? 3 : -1; };
+    store.Settings_Read(in);
+    if (size == 0) FUZZ_CHECK(store.values == tv::Settings{});
+    const tv::Settings& read = store.values;
+
+    FUZZ_CHECK(store.Settings_Write(out));
+    const std::optional<std::string> written = tv::readFileBytes(out);
+    FUZZ_CHECK(written && *written == tv::SettingsText(read));
+
+    tv::SettingsStore again;
+    again.lookupReRouteRow = store.lookupReRouteRow;
+    // Start from something else than the defaults, so that a key the reader
+    // skips shows.
+    again.values.savedir = "?";
+    again.values.nettimeout = 1;
+    again.values.confirmclose = false;
+    again.Settings_Read(out);
+
+    tv::Settings expected = read;
+    expected.Auto_Leech = absolute(expected.Auto_Leech);
+    expected.Auto_Close = absolute(expected.Auto_Close);
+    // The row is looked up only when the identifier is read, which the
+    // written file always does.
+    expected.ReRouteDefaultRow = expected.ReRouteDefaultId == "known" ? 3 : -1;
+    FUZZ_CHECK(again.values == expected);
+    FUZZ_CHECK(tv::SettingsText(again.values) == tv::SettingsText(expected));
+    return 0;
+}
