@@ -16,12 +16,8 @@ case "${1:-run}" in
     test) want=("${test_pkgs[@]}") ;;
     shots) want=("${shots_pkgs[@]}") ;;
     bench) want=("${bench_pkgs[@]}") ;;
-<<<<<<< HEAD
-    *) echo "usage: $0 run|test|shots|bench" >&2; exit 2 ;;
-=======
     fuzz) want=("${fuzz_pkgs[@]}") ;;
-    *) echo "usage: $0 run|test|bench|fuzz" >&2; exit 2 ;;
->>>>>>> h-fuzz
+    *) echo "usage: $0 run|test|shots|bench|fuzz" >&2; exit 2 ;;
 esac
 missing=()
 for p in "${want[@]}"; do
