@@ -3,7 +3,6 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QShowEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -127,10 +126,16 @@ int frmOverwrite::Ask() {
     return pressed_;
 }
 
-void frmOverwrite::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+void frmOverwrite::setVisible(bool visible) {
+    if (!visible) {
+        QDialog::setVisible(false);
+        return;
+    }
+    // The focus goes to the name box; showing a dialog hands its focus widget
+    // a Tab focus, which would select the whole path and lose the caret.
     const int caret = txtName_->cursorPosition();
     txtName_->setFocus(Qt::OtherFocusReason);
+    QDialog::setVisible(true);
     txtName_->deselect();
     txtName_->setCursorPosition(caret);
 }

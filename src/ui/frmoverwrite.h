@@ -49,8 +49,9 @@ class frmOverwrite : public QDialog {
     QToolButton* cCmdNaming(int i) const { return cCmdNaming_[i]; }
     QLabel* zLblInfo() const { return info_; }
 
+    void setVisible(bool visible) override;
+
   protected:
-    void showEvent(QShowEvent* event) override;
     void reject() override;  // Esc and a close from outside: Skip
 
   private:
