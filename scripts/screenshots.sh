@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Takes the README's pictures of the main window: builds tarvik, serves a
-# sample page from a loopback server, starts tarvik under Xvfb (with a small
-# panel that has a notification area, for the tray picture) so that it gets
-# the page, and lets its test-only screenshot sequence save PNG files into
-# docs/screenshots/.
+# sample page and most of the files it links to from a loopback server,
+# starts tarvik under Xvfb (with a window manager, for the window captions,
+# and a small panel that has a notification area, for the tray picture) so
+# that it gets the page, and lets its test-only screenshot sequence save PNG
+# files into docs/screenshots/. The sequence downloads the list into a folder
+# that holds one of the files already, so the file-exists question comes up.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh shots
@@ -24,10 +26,10 @@ trap cleanup EXIT
 # settings and histories; tmp exists, so no first-start question.
 mkdir -p "$work/prog/tmp" "$work/site"
 cp build/bin/tarvik "$work/prog/"
-printf 'Auto_BuildBase=1\r\nRefiner_AutoShow=0\r\nscanimg=1\r\n' >"$work/prog/tarvik.ini"
+printf 'Auto_BuildBase=1\r\nRefiner_AutoShow=0\r\nscanimg=1\r\nfileexistsdo=0\r\nnettimeout=5000\r\n' >"$work/prog/tarvik.ini"
 
-python3 - "$work/site/index.html" <<'PY'
-import sys
+python3 - "$work/site/index.html" "$work/prog/tmp" <<'PY'
+import os, sys
 files = ["release-notes.html", "manual.pdf", "setup-2.4.1.tar.gz", "setup-2.4.1.zip",
          "checksums.txt", "gallery/spring.jpg", "gallery/summer.jpg", "gallery/autumn.jpg",
          "gallery/winter.jpg", "talks/keynote.pdf", "talks/workshop.mp4", "data/survey-2023.csv",
@@ -45,6 +47,17 @@ page = """<!DOCTYPE html>
 </body></html>
 """ % rows
 open(sys.argv[1], "w").write(page)
+# The linked files, but for one that answers 404; manual.pdf is in the
+# download folder already, smaller than the one served.
+site = os.path.dirname(sys.argv[1])
+for i, f in enumerate(files + ["style.css", "logo.png", "mirrors.html"]):
+    if "://" in f or f == "talks/workshop.mp4":
+        continue
+    path = os.path.join(site, f.lstrip("/"))
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    open(path, "wb").write(bytes(1000 + 2917 * i))
+open(os.path.join(site, "manual.pdf"), "wb").write(bytes(48213))
+open(os.path.join(sys.argv[2], "manual.pdf"), "wb").write(bytes(20480))
 PY
 
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
@@ -55,10 +68,15 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 
+# Window titles with the icon and the caption only: this window manager
+# would draw a close box on every window, even on a dialog that asks for none.
+sed 's|<titleLayout>[A-Z]*</titleLayout>|<titleLayout>NL</titleLayout>|' /etc/xdg/openbox/rc.xml >"$work/openbox.xml"
+
 rm -f "$out"/*.png
 TARVIK_SHOTS_DIR="$out" timeout 90 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+    openbox --config-file "$3" >/dev/null 2>&1 &
     trayer --edge bottom --align right --widthtype request --height 26 --SetDockType true >/dev/null 2>&1 &
     sleep 1
     "$1" "$2"
-' _ "$work/prog/tarvik" "http://127.0.0.1:$port/index.html"
+' _ "$work/prog/tarvik" "http://127.0.0.1:$port/index.html" "$work/openbox.xml"
 ls -l "$out"

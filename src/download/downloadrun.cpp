@@ -56,6 +56,9 @@ void DownloadRun::doSuck() {
     status_.setMode(1);
 
     for (std::size_t i = 0; i < count; ++i) {
+        // "Clear all" works in any State: a list emptied while the run was
+        // paused ends it with the rows it had.
+        if (i >= env_.entryCount()) break;
         std::string full = JoinBase(env_.base(), env_.entry(i));
         env_.selectEntry(i);
         status_.setStep(static_cast<int>(i));

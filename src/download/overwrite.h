@@ -47,7 +47,8 @@ class OverwriteDialog {
   public:
     // Shows the dialog modally and returns the index of the pressed button.
     // The window shows txtName with the caret at caret() and writes what the
-    // user typed back into txtName before returning.
+    // user typed back into txtName, and where the caret was into setCaret,
+    // before returning, so a question shown again looks as it was left.
     using ShowModal = std::function<int(OverwriteDialog&)>;
 
     std::string txtName;
@@ -55,6 +56,7 @@ class OverwriteDialog {
     // "Overwrite '" + file name of the path being asked about + "' ?".
     const std::string& caption() const { return caption_; }
     std::size_t caret() const { return caret_; }
+    void setCaret(std::size_t caret) { caret_ = caret; }
 
     // InfoLbl: the label under the buttons; an empty text hides it.
     void setInfoLbl(std::string text) { info_ = std::move(text); }

@@ -1,6 +1,6 @@
 // The main window's logic: State, the command dispatcher, the list commands,
 // Get and the text parse, the clipboard monitor, histories, the command line,
-// the close sequence and the menus' rules.
+// the close sequence, the download buttons and the menus' rules.
 #include "main/maincontroller.h"
 
 #include <filesystem>
@@ -10,6 +10,8 @@
 #include "core/cmdline.h"
 #include "core/strutil.h"
 #include "core/textfile.h"
+#include "download/downloadrun.h"
+#include "main/maindownload.h"
 #include "net/pagefetch.h"
 #include "url/scanner.h"
 #include "url/tarvik_url.h"
@@ -69,6 +71,8 @@ std::string shortName(const std::string& displayName) {
 MainController::MainController(Host& host, SettingsStore& settings)
     : host_(host), settings_(settings), net_(std::make_unique<TvNetGet>(&host)) {
     net_->setObserver(this);
+    runEnv_ = std::make_unique<MainDownloadEnv>(*this);
+    run_ = std::make_unique<DownloadRun>(host_, *net_, settings_.values, status_, *runEnv_);
     address_.onChanged = [this](HistoryList::Change c) {
         if (c == HistoryList::Change::Text) doc_.setPageAddress(address_.text());
         if (view_) view_->addressChanged(c);
@@ -594,7 +598,10 @@ void MainController::NewProcess() {
 // ---------------------------------------------------------------- download buttons
 
 bool MainController::refuseEmptyList() {
-    if (!links().empty()) return false;
+    // A run under way can always be continued, paused or stopped: "Clear all"
+    // works in any State, and a paused run over a cleared list would
+    // otherwise never end.
+    if (!links().empty() || !allowed()) return false;
     message(
         "There are no links to be downloaded ! You first have to get an URL before "
         "downloading.");
@@ -605,9 +612,25 @@ void MainController::startDownload() {
     if (refuseEmptyList()) return;
     if (!allowed()) {
         setState(kStateDownloading);
-    } else if (download) {
-        download->doSuck();
+    } else {
+        doSuck();
     }
+}
+
+void MainController::doSuck() {
+    run_->doSuck();
+}
+
+void MainController::closeMainWindow(bool withoutConfirmation) {
+    closingWithoutConfirmation = withoutConfirmation;
+    if (view_) {
+        view_->closeWindow();
+    } else {
+        closeRequested();
+    }
+    // A close that was refused (the filter pad or the scanner said no) leaves
+    // the next one by the user to ask again.
+    closingWithoutConfirmation = false;
 }
 
 void MainController::pauseDownload() {

@@ -1,8 +1,8 @@
 // MainController: the main window without its widgets. It owns the window's
 // State, the link document (list, BASE, page address, reset copy), the two
 // histories, the source view's text, the status bar and log models, the net
-// engine of Get and downloads, and every command, menu rule and key rule of
-// the window. The Qt window binds its widgets to it; tests drive it through a
+// engine of Get and downloads, the download run, and every command, menu rule
+// and key rule of the window. The Qt window binds its widgets to it; tests drive it through a
 // scripted host.
 #pragma once
 
@@ -48,7 +48,12 @@ class MainView {
     virtual void toolbarChanged() {}
     virtual void focusAddress() {}
     virtual void leaveTray() {}
+    // Closes the window through its close sequence (closeRequested).
+    virtual void closeWindow() {}
 };
+
+class DownloadRun;
+class MainDownloadEnv;
 
 class MainController : public NetObserver {
   public:
@@ -65,7 +70,7 @@ class MainController : public NetObserver {
     ToolWindowLink* generator = nullptr;
     ToolWindowLink* infoWindow = nullptr;
     PreferencesLink* preferences = nullptr;
-    DownloadLink* download = nullptr;
+    OverwriteLink* overwrite = nullptr;  // the file-exists dialog; none: Skip
     ReRouteLink* reroute = nullptr;
     ProcessLauncher* launcher = nullptr;
     std::string executablePath;  // what New Process starts
@@ -174,10 +179,15 @@ class MainController : public NetObserver {
     bool Terminate();
     void NewProcess();
 
-    // --- download buttons
+    // --- download buttons and the run
     void startDownload();
     void pauseDownload();
     void stopDownload();
+    // The run over the whole list with the window's own engine.
+    void doSuck();
+    DownloadRun& downloadRun() { return *run_; }
+    // Auto_Close: the close sequence, without the quit question when asked.
+    void closeMainWindow(bool withoutConfirmation);
 
     // --- download folder
     void setFolderFromUser(const std::string& text);  // edit, pick, key release, focus out
@@ -257,6 +267,8 @@ class MainController : public NetObserver {
     HistoryList folder_;
     StatusBarModel status_;
     LogModel log_;
+    std::unique_ptr<MainDownloadEnv> runEnv_;
+    std::unique_ptr<DownloadRun> run_;
 
     int state_ = 0;
     int addMode_ = 0;

@@ -1,14 +1,16 @@
 // The main window's links to windows and services that live elsewhere: the
-// tool windows it opens and closes, the filter pad's dispatcher, the download
-// run, Re-Route, the browser-menu switch and starting programs. Each is an
-// interface so the controller runs without them (tests, and until a window
-// exists) and tests can record what it asked for.
+// tool windows it opens and closes, the filter pad's dispatcher, the
+// file-exists dialog, Re-Route, the browser-menu switch and starting
+// programs. Each is an interface so the controller runs without them (tests,
+// and until a window exists) and tests can record what it asked for.
 #pragma once
 
 #include <string>
 #include <vector>
 
 namespace tv {
+
+class OverwriteDialog;
 
 // A tool window as the main window sees it.
 class ToolWindowLink {
@@ -39,11 +41,13 @@ class PreferencesLink {
     virtual void openAt(int page) = 0;
 };
 
-// The download run.
-class DownloadLink {
+// The "Overwrite ?" window: shows one file-exists question modally over the
+// main window and returns the index of the button that answered it
+// (OverwriteButton); the question's rules are the OverwriteDialog's.
+class OverwriteLink {
   public:
-    virtual ~DownloadLink() = default;
-    virtual void doSuck() = 0;
+    virtual ~OverwriteLink() = default;
+    virtual int showOverwrite(OverwriteDialog& question) = 0;
 };
 
 // Re-Route: the target table as the menu shows it, and the hand-over.

@@ -18,6 +18,7 @@
 
 #include "ui/ctlstatusbar.h"
 #include "ui/frmlog.h"
+#include "ui/frmoverwrite.h"
 #include "ui/icons.h"
 #include "ui/linklistmodel.h"
 #include "ui/linklistview.h"
@@ -63,6 +64,7 @@ frmMain::frmMain(MainController& controller, QWidget* parent)
 
 frmMain::~frmMain() {
     c_.setView(nullptr);
+    if (c_.overwrite == this) c_.overwrite = nullptr;
     qApp->removeEventFilter(this);
     delete log_;
     if (tray_) delete tray_;
@@ -602,6 +604,7 @@ void frmMain::showListMenu(QPoint globalPos) {
 void frmMain::bindController() {
     MainController& c = c_;
     c.setView(this);
+    c.overwrite = this;
 
     connect(cGo_, &QPushButton::clicked, this, [&c] { c.cGo_Click(); });
     connect(zcAny_[0], &QAbstractButton::clicked, this, [&c] { c.TvCommand(2001); });
@@ -703,7 +706,7 @@ void frmMain::load() {
 
 void frmMain::stateApplied(int state) {
     auto on = [state](StateControl ctl) { return ControlEnabled(ctl, state); };
-    zcAny_[2]->setEnabled(on(StateControl::StartDownload) && c_.download);
+    zcAny_[2]->setEnabled(on(StateControl::StartDownload));
     zcAny_[3]->setEnabled(on(StateControl::PauseDownload));
     zcAny_[4]->setEnabled(on(StateControl::StopDownload));
     dirText_->setEnabled(on(StateControl::FolderBox));
@@ -821,6 +824,24 @@ void frmMain::focusAddress() {
 
 void frmMain::leaveTray() {
     if (inTray_) Tray_Set(false);
+}
+
+void frmMain::closeWindow() {
+    close();
+}
+
+int frmMain::showOverwrite(OverwriteDialog& question) {
+    frmOverwrite::NamingButton folder{zcAny_[5]->icon(), zcAny_[5]->toolTip(),
+                                      [this](QWidget*) { c_.zmFprefDownloadfolder_Click(); }};
+    frmOverwrite::NamingButton naming{zcAny_[6]->icon(), zcAny_[6]->toolTip(),
+                                      [this](QWidget* button) {
+                                          // The naming mode may change, the policy may not.
+                                          c_.Interface_Menu_Savename(false);
+                                          popupBelow(menu(QStringLiteral("zmFprefFile")), button);
+                                          c_.Interface_Menu_Savename(true);
+                                      }};
+    frmOverwrite dialog(question, folder, naming, this);
+    return dialog.Ask();
 }
 
 // ---------------------------------------------------------------- tray

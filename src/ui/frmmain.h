@@ -1,6 +1,7 @@
 // frmMain: the main window "tarvik - the handy tool". Owns the widgets, the
-// menus and their shortcuts, the tray icon and the log window, and binds them
-// to the MainController, which owns everything they show.
+// menus and their shortcuts, the tray icon and the log window, shows the
+// file-exists dialog over itself, and binds them all to the MainController,
+// which owns everything they show.
 #pragma once
 
 #include <QComboBox>
@@ -28,7 +29,7 @@ class frmLog;
 class LinkListModel;
 class LinkListView;
 
-class frmMain : public QMainWindow, public MainView {
+class frmMain : public QMainWindow, public MainView, public OverwriteLink {
     Q_OBJECT
   public:
     explicit frmMain(MainController& controller, QWidget* parent = nullptr);
@@ -93,6 +94,12 @@ class frmMain : public QMainWindow, public MainView {
     void toolbarChanged() override;
     void focusAddress() override;
     void leaveTray() override;
+    void closeWindow() override;
+
+    // OverwriteLink: frmOverwrite, modal over this window, with the folder
+    // choice and the naming menu (its file-exists items disabled) on its
+    // naming buttons.
+    int showOverwrite(OverwriteDialog& question) override;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

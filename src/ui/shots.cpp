@@ -1,6 +1,7 @@
 // The scripted screenshot run.
 #include "ui/shots.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QMenu>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "ui/frmoverwrite.h"
 #include "ui/linklistmodel.h"
 #include "ui/linklistview.h"
 #include "ui/startup.h"
@@ -70,18 +72,40 @@ void StartShotSequence(Program& program, const QString& folder) {
     s->steps.push_back([s, &w, &c] {
         s->save(w.grab(), "main-source.png");
         c.toggleView();
-        // The log as a download run fills it, with the folder toolbar shown.
-        const LinkList& l = c.links();
-        std::string base = c.doc().base().empty() ? c.addressBox().text() : c.doc().base();
-        if (l.size() > 4) {
-            c.log().addMessage("Error: 404 Not Found - Url: " + JoinBase(base, l.row(4)));
-            c.log().addMessage("skipping: is text/html - Url: " + JoinBase(base, l.row(1)));
-        }
-        c.log().addMessage("Warning: file exists, skipped - Url: " + JoinBase(base, l.row(0)));
         if (!c.toolbarVisible()) c.toggleToolbar();
         s->run(400);
     });
-    // 4. The docked log.
+    // 4. The download of the list into a folder where one of its files exists
+    // already: the file-exists question over the main window, photographed
+    // with the screen around both and answered Skip, as any further one is.
+    s->steps.push_back([s, &w, &c] {
+        auto* poll = new QTimer(&w);
+        auto shot = std::make_shared<bool>(false);
+        QObject::connect(poll, &QTimer::timeout, &w, [s, &w, shot] {
+            auto* d = qobject_cast<frmOverwrite*>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible() || d->property("answering").toBool()) return;
+            d->setProperty("answering", true);
+            if (*shot) {
+                d->cCmd(kOverwriteSkip)->click();
+                return;
+            }
+            *shot = true;
+            QTimer::singleShot(600, d, [s, &w, d] {
+                QScreen* screen = QGuiApplication::primaryScreen();
+                QRect area = w.frameGeometry().united(d->frameGeometry());
+                area = area.adjusted(-6, -6, 6, 6).intersected(screen->geometry());
+                s->save(screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()),
+                        "overwrite.png");
+                d->cCmd(kOverwriteSkip)->click();
+            });
+        });
+        poll->start(50);
+        c.startDownload();
+        poll->deleteLater();
+        if (!*shot) std::fprintf(stderr, "screenshot: the download asked no question\n");
+        s->run(400);
+    });
+    // 5. The docked log the download filled.
     s->steps.push_back([s, &w] {
         s->save(w.grab(), "main-log.png");
         if (QSystemTrayIcon::isSystemTrayAvailable()) {
@@ -93,7 +117,7 @@ void StartShotSequence(Program& program, const QString& folder) {
             s->run(0);
         }
     });
-    // 5. The tray menu, popped up at the icon as a right click does.
+    // 6. The tray menu, popped up at the icon as a right click does.
     s->steps.push_back([s, &w] {
         QMenu* file = w.menu(QStringLiteral("zmF"));
         QPoint at = w.trayIcon() ? w.trayIcon()->geometry().topLeft() : QPoint(800, 700);
@@ -112,7 +136,7 @@ void StartShotSequence(Program& program, const QString& folder) {
             s->run(100);
         });
     });
-    // 6. Done: end without writing histories or settings.
+    // 7. Done: end without the close sequence.
     s->steps.push_back([] { QCoreApplication::exit(0); });
     s->run(200);
 }

@@ -1,7 +1,9 @@
 // The screenshot sequence of scripts/screenshots.sh: once the start-up Get
-// has ended, the main window is photographed with its list, its source view,
-// the docked log and, where the desktop has a notification area, the tray
-// menu; then the program ends without writing anything.
+// has ended, the main window is photographed with its list and its source
+// view; the list is downloaded, and the file-exists question over the window
+// and the docked log that the run filled are photographed; last, where the
+// desktop has a notification area, the tray menu. Then the program ends
+// without its close sequence.
 #pragma once
 
 #include <QString>

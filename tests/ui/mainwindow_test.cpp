@@ -82,9 +82,9 @@ TEST_F(WindowTest, ControlsEnabledPerState) {
         const char* states;
     };
     const Row table[] = {
-        {"zcAny(3)", "0001000000"},  {"zcAny(4)", "0001110000"}, {"dirText", "1010000011"},
-        {"dirSelect", "1010000011"}, {"zcAny(0)", "1110000000"}, {"zcAny(5)", "1110000000"},
-        {"zcAny(6)", "1110000000"},  {"cGo", "1010000000"},
+        {"zcAny(2)", "1010010000"}, {"zcAny(3)", "0001000000"},  {"zcAny(4)", "0001110000"},
+        {"dirText", "1010000011"},  {"dirSelect", "1010000011"}, {"zcAny(0)", "1110000000"},
+        {"zcAny(5)", "1110000000"}, {"zcAny(6)", "1110000000"},  {"cGo", "1010000000"},
     };
     for (int s = 0; s <= 9; ++s) {
         c->setState(s);
@@ -94,9 +94,8 @@ TEST_F(WindowTest, ControlsEnabledPerState) {
             EXPECT_EQ(widget->isEnabled(), r.states[s] == '1') << r.control << " in State " << s;
         }
     }
-    // Start and apply-filters follow the table once their runs exist; until
-    // then they stay disabled. Filter pad and generator buttons likewise.
-    EXPECT_FALSE(w->zcAny(2)->isEnabled());
+    // Apply-filters follows the table once the filter pad exists; until then
+    // it stays disabled. Filter pad and generator buttons likewise.
     EXPECT_FALSE(w->zcAny(7)->isEnabled());
     for (int s = 0; s <= 9; ++s) {
         EXPECT_EQ(ControlEnabled(StateControl::StartDownload, s), s == 0 || s == 2 || s == 5);

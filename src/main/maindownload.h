@@ -1,0 +1,37 @@
+// MainDownloadEnv: the main window's side of the download run. The run reads
+// and writes the window's State (so the Pause, Continue and Stop buttons act
+// between entries and during a read), takes the rows, the BASE and the page
+// address from the window's boxes, logs into its log with the show flag,
+// saves its settings, hides its filter pad, asks the file-exists question
+// through its dialog and ends with its close sequence.
+#pragma once
+
+#include "download/downloadrun.h"
+
+namespace tv {
+
+class MainController;
+
+class MainDownloadEnv : public DownloadEnv {
+  public:
+    explicit MainDownloadEnv(MainController& controller) : c_(controller) {}
+
+    int State() const override;
+    void setState(int state) override;
+    std::size_t entryCount() const override;
+    std::string entry(std::size_t i) const override;
+    void selectEntry(std::size_t i) override;
+    std::string base() const override;
+    std::string pageAddress() const override;
+    void addMessage(const std::string& text, bool show) override;
+    void Settings_Write() override;
+    void hideFilterPad() override;
+    int showOverwrite(OverwriteDialog& dialog) override;
+    void closeMainWindow(bool withoutConfirmation) override;
+    std::string messageTitle() const override;
+
+  private:
+    MainController& c_;
+};
+
+}  // namespace tv

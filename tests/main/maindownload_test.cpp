@@ -1,0 +1,371 @@
+// The download run as the main window drives it: started by the start button
+// and by Auto_Leech on the window's own engine, paused, continued and stopped
+// through the buttons, logging into the window's log, asking the file-exists
+// question through the window's dialog and ending with its close sequence.
+// What the run itself decides is tested in tests/download.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <mutex>
+
+#include "core/tempdir.h"
+#include "download/downloadrun.h"
+#include "main/maincontroller.h"
+#include "main/scripted_host.h"
+#include "net/net_support.h"
+#include "url/tarvik_url.h"
+
+namespace tv {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const char* kQuitQuestion = "do you really want to quit tarvik ?";
+
+// Files under /f/, a 404, a body that stalls after its first piece, and a
+// page of links for Get; every request's Referer is noted.
+class Server {
+  public:
+    Server() {
+        auto& s = http.srv;
+        s.set_tcp_nodelay(true);
+        s.Get(R"(/f/([^/]*))", [this](const httplib::Request& req, httplib::Response& res) {
+            note(req);
+            res.set_content("data:" + std::string(req.matches[1]), "application/zip");
+        });
+        s.Get("/missing", [this](const httplib::Request& req, httplib::Response& res) {
+            note(req);
+            res.status = 404;
+            res.set_content("gone", "text/plain");
+        });
+        s.Get("/slow", [this](const httplib::Request& req, httplib::Response& res) {
+            note(req);
+            res.set_chunked_content_provider("application/zip",
+                                             [this](size_t off, httplib::DataSink& sink) {
+                                                 if (off == 0) {
+                                                     std::string piece(4096, 'x');
+                                                     sink.write(piece.data(), piece.size());
+                                                     return true;
+                                                 }
+                                                 release.wait(10s);
+                                                 return false;
+                                             });
+        });
+        s.Get("/page.html", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("<a href=\"f/p1.zip\">1</a> <a href=\"f/p2.zip\">2</a>", "text/html");
+        });
+        http.start();
+    }
+    ~Server() {
+        release.open();
+        http.stop();
+    }
+    std::string url(const std::string& path) const { return http.url(path); }
+    std::vector<std::string> referers() {
+        std::lock_guard<std::mutex> l(m_);
+        return referers_;
+    }
+    int hits() {
+        std::lock_guard<std::mutex> l(m_);
+        return static_cast<int>(referers_.size());
+    }
+
+    nettest::HttpServer http;
+    nettest::Gate release;
+
+  private:
+    void note(const httplib::Request& req) {
+        std::lock_guard<std::mutex> l(m_);
+        referers_.push_back(req.has_header("Referer") ? req.get_header_value("Referer") : "-");
+    }
+    std::mutex m_;
+    std::vector<std::string> referers_;
+};
+
+// The window as the run sees it: the States it applied, and its close, which
+// runs the close sequence as frmMain's does.
+class RecordingView : public MainView {
+  public:
+    explicit RecordingView(MainController& c) : c_(c) {}
+    void stateApplied(int state) override { states.push_back(state); }
+    void closeWindow() override {
+        flags.push_back(c_.closingWithoutConfirmation);
+        closed.push_back(c_.closeRequested());
+    }
+    std::vector<int> states;
+    std::vector<bool> flags;   // closingWithoutConfirmation at each close
+    std::vector<bool> closed;  // what the close sequence answered
+
+  private:
+    MainController& c_;
+};
+
+// The "Overwrite ?" window: records each question, answers from a script.
+class RecordingDialog : public OverwriteLink {
+  public:
+    int showOverwrite(OverwriteDialog& q) override {
+        captions.push_back(q.caption());
+        names.push_back(q.txtName);
+        infos.push_back(q.InfoLbl());
+        if (answers.empty()) return kOverwriteSkip;
+        int a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    std::deque<int> answers;
+    std::vector<std::string> captions, names, infos;
+};
+
+class MainDownloadTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        UrlSchemesInit();
+        store.Settings_Defaults(dir.path(), "tarvik");
+        store.values.nettimeout = 5000;
+        store.values.confirmclose = true;
+        store.values.Refiner_AutoShow = false;
+        folder = dir / "dl/";
+        fs::create_directories(folder);
+        store.values.savedir = folder;
+        c = std::make_unique<MainController>(host, store);
+        c->load();
+        view = std::make_unique<RecordingView>(*c);
+        c->setView(view.get());
+    }
+    void TearDown() override {
+        c->setView(nullptr);
+        host.onYield = nullptr;
+    }
+    // A list under the BASE of /f/, from the page `page`.
+    void list(std::vector<std::string> rows, const std::string& page = "") {
+        c->setAddress(page);
+        c->setBase(server.url("/f/"));
+        c->links().assign(std::move(rows));
+        c->setState(kStateReady);
+        view->states.clear();
+    }
+    std::string file(const std::string& name) const { return test::readBytes(folder + name); }
+    bool exists(const std::string& name) const { return fs::exists(folder + name); }
+    std::vector<std::string> files() const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::recursive_directory_iterator(folder))
+            if (!e.is_directory()) out.push_back(fs::relative(e.path(), folder).string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    std::string status() const { return c->statusBar().Caption(); }
+    bool asked(const std::string& text) const {
+        for (const MsgBox& m : host.messages)
+            if (m.text == text) return true;
+        return false;
+    }
+
+    nettest::Watchdog watchdog{20s};
+    Server server;
+    test::TempDir dir;
+    std::string folder;
+    test::ScriptedHost host;
+    SettingsStore store;
+    std::unique_ptr<MainController> c;
+    std::unique_ptr<RecordingView> view;
+};
+
+TEST_F(MainDownloadTest, StartButtonDownloadsTheListIntoTheFolder) {
+    list({"a.zip", server.url("/f/b.zip")}, "http://page.example/list.html");
+    c->startDownload();
+    EXPECT_EQ(files(), (std::vector<std::string>{"a.zip", "b.zip"}));
+    EXPECT_EQ(file("a.zip"), "data:a.zip");
+    EXPECT_EQ(status(), "download finished. 0 error(s)");
+    EXPECT_EQ(c->statusBar().Mode(), 0);
+    EXPECT_EQ(c->statusBar().steps(), 2);
+    EXPECT_EQ(c->State(), kStateIdle);
+    EXPECT_EQ(view->states, (std::vector<int>{kStateDownloading, kStateIdle}));
+    EXPECT_EQ(c->links().selected(), 1);
+    // The address box is the Referer; the settings were saved at the start.
+    EXPECT_EQ(server.referers(), std::vector<std::string>(2, "http://page.example/list.html"));
+    EXPECT_NE(test::readBytes(store.settingsFile()).find("savedir=" + folder), std::string::npos);
+    EXPECT_FALSE(c->log().loaded());
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(view->closed.empty());
+}
+
+TEST_F(MainDownloadTest, AutoLeechDownloadsWhatGetFound) {
+    store.values.Auto_Leech = 1;
+    store.values.Auto_BuildBase = 1;
+    c->setAddress(server.url("/page.html"));
+    c->cGo_Click();
+    EXPECT_EQ(files(), (std::vector<std::string>{"p1.zip", "p2.zip"}));
+    EXPECT_EQ(status(), "download finished. 0 error(s)");
+    EXPECT_EQ(server.referers(), std::vector<std::string>(2, server.url("/page.html")));
+}
+
+TEST_F(MainDownloadTest, FailuresGoIntoTheLogAndShowIt) {
+    const std::string missing = server.url("/missing");
+    list({missing, "b.zip"});
+    c->setBase("");
+    c->startDownload();
+    EXPECT_EQ(c->log().text(),
+              "Error: Invalid Url (probably base is missing) Url: b.zip\r\n"
+              "Error: Http Code not OK (200):404 - Url: " +
+                  missing + "\r\n");
+    EXPECT_TRUE(c->log().loaded());
+    EXPECT_TRUE(c->log().LogVisible());
+    EXPECT_EQ(status(), "download finished. 2 error(s)");
+    EXPECT_TRUE(files().empty());
+}
+
+TEST_F(MainDownloadTest, EmptyListIsRefusedWithItsMessage) {
+    c->startDownload();
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text,
+              "There are no links to be downloaded ! You first have to get an URL before "
+              "downloading.");
+    EXPECT_EQ(host.messages[0].title, kMainCaption);
+    EXPECT_TRUE(view->states.empty());  // no run
+    EXPECT_FALSE(fs::exists(store.settingsFile()));
+    EXPECT_EQ(status(), "Ready (0 Links)");
+}
+
+// Pause takes effect after the running entry; while paused, Continue and Stop
+// are the buttons that work, and Continue goes on with the next entry. A list
+// cleared while paused ends the run when it goes on.
+TEST_F(MainDownloadTest, PauseAndContinueBetweenEntries) {
+    for (bool clearWhilePaused : {false, true}) {
+        SCOPED_TRACE(clearWhilePaused);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        list({"a.zip", "b.zip", "c.zip"});
+        bool paused = false;
+        int pausedYields = 0;
+        std::vector<std::string> filesWhilePaused;
+        bool startOn = false, pauseOn = true, stopOn = false;
+        host.onYield = [&] {
+            if (c->State() == kStateDownloading && !paused && exists("a.zip")) {
+                paused = true;
+                c->pauseDownload();
+            } else if (c->State() == kStatePaused && ++pausedYields == 16) {
+                filesWhilePaused = files();
+                startOn = c->controlEnabled(StateControl::StartDownload);
+                pauseOn = c->controlEnabled(StateControl::PauseDownload);
+                stopOn = c->controlEnabled(StateControl::StopDownload);
+                if (clearWhilePaused) c->clearAll();
+                c->startDownload();  // Continue
+            }
+        };
+        const int hitsBefore = server.hits();
+        c->startDownload();
+        host.onYield = nullptr;
+        EXPECT_GE(pausedYields, 16);
+        EXPECT_EQ(filesWhilePaused, std::vector<std::string>{"a.zip"});
+        EXPECT_TRUE(startOn);
+        EXPECT_FALSE(pauseOn);
+        EXPECT_TRUE(stopOn);
+        EXPECT_EQ(view->states.front(), kStateDownloading);
+        EXPECT_EQ(std::vector<int>(view->states.begin() + 1, view->states.begin() + 4),
+                  (std::vector<int>{kStatePauseRequested, kStatePaused, kStateDownloading}));
+        EXPECT_EQ(view->states.back(), kStateIdle);
+        EXPECT_TRUE(host.messages.empty());
+        EXPECT_EQ(status(), "download finished. 0 error(s)");
+        if (clearWhilePaused) {
+            EXPECT_EQ(files(), std::vector<std::string>{"a.zip"});
+            EXPECT_EQ(server.hits() - hitsBefore, 1);
+        } else {
+            EXPECT_EQ(files(), (std::vector<std::string>{"a.zip", "b.zip", "c.zip"}));
+        }
+    }
+}
+
+// Stop answered Yes during a read: the read ends, the entry is an error, no
+// file stands under its name or a temporary one, the rest of the list is not
+// fetched, and Auto_Close does not close.
+TEST_F(MainDownloadTest, StopDuringAReadLeavesNoFileAndDoesNotClose) {
+    store.values.Auto_Close = 3;
+    const std::string slow = server.url("/slow");
+    list({slow, "after.zip"});
+    auto partial = [&] {
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.path().extension() == ".part" && e.file_size() > 0) return true;
+        return false;
+    };
+    bool stopped = false;
+    host.onYield = [&] {
+        if (!stopped && c->State() == kStateDownloading && partial()) {
+            stopped = true;
+            host.answers = {MsgResult::Yes};
+            c->stopDownload();
+        }
+    };
+    c->startDownload();
+    host.onYield = nullptr;
+    server.release.open();
+    ASSERT_TRUE(stopped);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, "Do you want to stop your current Download ?");
+    EXPECT_EQ(host.messages[0].title, "Stop pressed");
+    EXPECT_EQ(host.messages[0].buttons, MsgButtons::YesNoCancel);
+    EXPECT_EQ(host.messages[0].defaultButton, 2);
+    EXPECT_TRUE(files().empty()) << ::testing::PrintToString(files());
+    EXPECT_EQ(c->log().text(), "Error: " + c->net().NetError() + " - Url: " + slow + "\r\n");
+    EXPECT_EQ(server.hits(), 1);
+    EXPECT_EQ(view->states, (std::vector<int>{kStateDownloading, kStateStopRequested,
+                                              kStateStopping, kStateIdle}));
+    EXPECT_EQ(status(), "download finished. 1 error(s)");
+    EXPECT_TRUE(view->closed.empty());
+}
+
+// Auto_Close ends through the close sequence without the quit question; a
+// later close by the user asks again.
+TEST_F(MainDownloadTest, AutoCloseWithAndWithoutErrors) {
+    struct Case {
+        int autoClose;
+        bool withError;
+        bool closes;
+    };
+    const Case cases[] = {
+        {1, false, true}, {1, true, false}, {3, true, true}, {3, false, true}, {0, false, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.autoClose * 10 + k.withError);
+        store.values.Auto_Close = k.autoClose;
+        host.messages.clear();
+        view->flags.clear();
+        view->closed.clear();
+        list({"a.zip", k.withError ? server.url("/missing") : "b.zip"});
+        c->startDownload();
+        EXPECT_EQ(view->closed, k.closes ? std::vector<bool>{true} : std::vector<bool>{});
+        EXPECT_EQ(view->flags, k.closes ? std::vector<bool>{true} : std::vector<bool>{});
+        EXPECT_FALSE(asked(kQuitQuestion));
+        EXPECT_FALSE(c->closingWithoutConfirmation);
+    }
+    host.answers = {MsgResult::No};
+    EXPECT_FALSE(c->closeRequested());
+    EXPECT_TRUE(asked(kQuitQuestion));
+}
+
+TEST_F(MainDownloadTest, FileExistsQuestionGoesToTheWindowsDialog) {
+    RecordingDialog dialog;
+    c->overwrite = &dialog;
+    test::writeBytes(folder + "n.zip", "old");
+    test::writeBytes(folder + "m.zip", "old");
+    dialog.answers = {kOverwriteOverwrite, kOverwriteSkip};
+    list({"n.zip", "m.zip"});
+    c->startDownload();
+    EXPECT_EQ(dialog.captions,
+              (std::vector<std::string>{"Overwrite 'n.zip' ?", "Overwrite 'm.zip' ?"}));
+    EXPECT_EQ(dialog.names, (std::vector<std::string>{folder + "n.zip", folder + "m.zip"}));
+    EXPECT_EQ(dialog.infos.front(), "Current:\r\n3 bytes\r\nNew:\r\n10 bytes");
+    EXPECT_EQ(file("n.zip"), "data:n.zip");
+    EXPECT_EQ(file("m.zip"), "old");
+    EXPECT_EQ(status(), "download finished. 0 error(s)");
+
+    // A controller without a window has nobody to ask: the file is kept.
+    c->overwrite = nullptr;
+    list({"m.zip"});
+    c->startDownload();
+    EXPECT_EQ(file("m.zip"), "old");
+    EXPECT_EQ(status(), "download finished. 0 error(s)");
+}
+
+}  // namespace
+}  // namespace tv
