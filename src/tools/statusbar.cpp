@@ -1,8 +1,6 @@
 // Status strip state: clamping rules and the two progress boxes.
 #include "tools/statusbar.h"
 
-#include <cstdlib>
-
 #include "core/strutil.h"
 
 namespace tv {
@@ -14,8 +12,9 @@ void StatusBarModel::setCaption(const std::string& caption) {
 }
 
 void StatusBarModel::setMode(int mode) {
-    mode = std::abs(mode);
-    mode_ = mode >= 2 ? 1 : mode;
+    // Absolute value, 2 and more as 1: that is 1 for every non-zero value, and
+    // written so the most negative int (which has no absolute value) gives 1 too.
+    mode_ = mode != 0 ? 1 : 0;
     redraw();
 }
 

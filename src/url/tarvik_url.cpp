@@ -207,17 +207,41 @@ std::string removeDotSegments(std::string_view path) {
     return out;
 }
 
+// The schemes whose addresses a browser reads with a backslash for "/".
+bool isWebScheme(std::string_view scheme) {
+    return iequals(scheme, "http") || iequals(scheme, "https") || iequals(scheme, "ftp");
+}
+
 }  // namespace
 
 std::string CanonicalizeUrl(std::string_view address) {
     if (address.empty()) return {};
-    std::string s = escapeUnsafe(address);
-    // Dot segments are resolved in the path of addresses with an authority;
-    // the query and fragment are left alone.
+    // Tabs and line breaks are dropped wherever they stand, as pasted and
+    // wrapped addresses carry them.
+    std::string s;
+    s.reserve(address.size());
+    for (char c : address)
+        if (c != '\t' && c != '\r' && c != '\n') s += c;
+
     std::size_t colon = s.find(':');
+    const bool web =
+        colon != std::string::npos && isWebScheme(std::string_view(s).substr(0, colon));
+    if (web) {
+        // Backslashes separate like "/" up to the query or fragment; file:
+        // keeps them, a Linux file name may hold one.
+        const std::size_t extra = s.find_first_of("?#", colon);
+        for (std::size_t i = colon; i < s.size() && i < extra; ++i)
+            if (s[i] == '\\') s[i] = '/';
+    }
+    s = escapeUnsafe(s);
+    colon = s.find(':');  // escapes before it move it
+
+    // Dot segments are resolved in the path of addresses with an authority;
+    // the query and fragment are left alone, also when no path precedes them.
     if (colon != std::string::npos && s.compare(colon + 1, 2, "//") == 0) {
-        std::size_t pathStart = s.find('/', colon + 3);
-        if (pathStart != std::string::npos) {
+        // The authority ends at the first "/", "?" or "#".
+        std::size_t pathStart = s.find_first_of("/?#", colon + 3);
+        if (pathStart != std::string::npos && s[pathStart] == '/') {
             std::size_t pathEnd = s.find_first_of("?#", pathStart);
             if (pathEnd == std::string::npos) pathEnd = s.size();
             std::string path =

@@ -27,7 +27,9 @@ bool SplitLastSlash(std::string_view text, std::string& folder, std::string& fil
 std::string StripFragment(std::string_view text);
 std::string DecodeAmpEntity(std::string_view text);
 // Unsafe characters escaped, dot segments resolved, escapes decoded; "" when
-// the result would not fit 259 characters.
+// the escaped form would not fit 259 characters. Tabs and line breaks are
+// dropped; http, https and ftp addresses read a backslash as "/" before the
+// query. Case is left as it stands, and so is an address without a path.
 std::string CanonicalizeUrl(std::string_view address);
 
 }  // namespace tv

@@ -1,6 +1,9 @@
+// The status strip model: clamping, when it redraws, and the two progress boxes.
 #include "tools/statusbar.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace tv {
 namespace {
@@ -14,6 +17,9 @@ TEST(StatusBarModel, ClampsPercentModeAndStep) {
     bar.setMode(-1);
     EXPECT_EQ(bar.Mode(), 1);
     bar.setMode(7);
+    EXPECT_EQ(bar.Mode(), 1);
+    bar.setMode(0);
+    bar.setMode(std::numeric_limits<int>::min());
     EXPECT_EQ(bar.Mode(), 1);
     bar.setMode(0);
     EXPECT_EQ(bar.Mode(), 0);

@@ -1,8 +1,11 @@
+// The address helpers: scheme table, splits, small text helpers, file:
+// addresses and canonicalisation.
 #include "url/tarvik_url.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace tv {
 namespace {
@@ -10,9 +13,11 @@ namespace {
 TEST(TarvikUrl, SchemeTableAndValidity) {
     UrlSchemesInit();
     UrlSchemesInit();  // a second call does nothing
-    ASSERT_EQ(KnownSchemes().size(), 12u);
-    EXPECT_EQ(KnownSchemes().front(), "http://");
-    EXPECT_EQ(KnownSchemes().back(), "telnet:");
+    // First match wins, so "telnet://" must come before "telnet:".
+    EXPECT_EQ(KnownSchemes(),
+              (std::vector<std::string>{"http://", "https://", "ftp://", "mms://", "gopher://",
+                                        "file://", "telnet://",
+                                        "mailto:", "callto:", "news:", "javascript:", "telnet:"}));
     for (const char* valid : {"HTTP://X", "Ftp://x", "mailto:a@b", "javascript:void(0)", "news:x"})
         EXPECT_TRUE(IsValidUrl(valid)) << valid;
     for (const char* invalid : {"www.x/", "/a/b.html", "", "http:/x", "//host/x"})
@@ -36,6 +41,10 @@ TEST(TarvikUrl, ServerSplitAndBase) {
     EXPECT_EQ(h2, "h");
     EXPECT_EQ(a2, "");
     EXPECT_FALSE(UrlSplit("x/y", p2, u2, h2, o2, a2));
+    // Without "@" or ":" the user info and the port are not touched.
+    std::string p3, u3 = "keep", h3, o3 = "keep", a3 = "keep";
+    ASSERT_TRUE(UrlSplit("ftp://h", p3, u3, h3, o3, a3));
+    EXPECT_EQ(p3 + "|" + u3 + "|" + h3 + "|" + o3 + "|" + a3, "ftp://|keep|h|keep|");
 
     EXPECT_EQ(UrlBase("http://h/a/b.html?x=1"), "http://h/a/");
     EXPECT_EQ(UrlBase(""), "");
@@ -63,6 +72,8 @@ TEST(TarvikUrl, FileUrls) {
     EXPECT_EQ(FileUrlToPath("file://localhost/home/u/x.zip"), "/home/u/x.zip");
     EXPECT_EQ(FileUrlToPath("file://server/share/f.txt?q=1"), "//server/share/f.txt");
     EXPECT_EQ(FileUrlToPath("file:///"), "/");
+    EXPECT_EQ(FileUrlToPath("file://LocalHost:81/x#f"), "/x");
+    EXPECT_EQ(FileUrlToPath("file://C:/dir/f.txt"), "//C/dir/f.txt");
 }
 
 TEST(TarvikUrl, CanonicalizeResolvesDotSegmentsAndEscapes) {
@@ -81,6 +92,22 @@ TEST(TarvikUrl, CanonicalizeResolvesDotSegmentsAndEscapes) {
         {"http://h/%41%zz%4", "http://h/A%zz%4"},
         {"http://h", "http://h"},
         {"mailto:a@b/../c", "mailto:a@b/../c"},
+        {"my scheme://h/a/../b", "my scheme://h/b"},
+        // Query and fragment keep their dot segments, also without a path.
+        {"http://h/a/b?x=/../c", "http://h/a/b?x=/../c"},
+        {"http://h?x=/../y", "http://h?x=/../y"},
+        {"http://h#/a/../b", "http://h#/a/../b"},
+        {"http://h/a/..#x/../y", "http://h/#x/../y"},
+        // Backslashes separate in web addresses, up to the query.
+        {"http://h/a\\..\\b.zip", "http://h/b.zip"},
+        {"ftp://h\\a/../b?q=\\x", "ftp://h/b?q=\\x"},
+        {"file:///home/u/a\\b", "file:///home/u/a\\b"},
+        {"file:///home/u/../x", "file:///home/x"},
+        {"ht\ttp://h/a\r\nb\t", "http://h/ab"},
+        // Case and bytes above 127 stay as they are.
+        {"HTTP://Host/A/../B", "HTTP://Host/B"},
+        {"http://h/caf\xC3\xA9%20x", "http://h/caf\xC3\xA9 x"},
+        {"http://h/100%", "http://h/100%"},
     };
     for (const Case& c : cases) EXPECT_EQ(CanonicalizeUrl(c.in), c.out) << c.in;
 }

@@ -1,3 +1,4 @@
+// TvUrl: the split of an address into components and the composition back.
 #include "url/tvurl.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +79,12 @@ TEST(TvUrl, TextWithoutColonChangesNothing) {
     TvUrl v("http://h/a/");
     v.set_url("plain");
     EXPECT_EQ(v.url(), "http://h/a/");
+    // A path without "/" leaves the folder as it was, also through url.
+    TvUrl w("http://h/a/b");
+    w.set_url("http://x");
+    EXPECT_EQ(w.url(), "http://x/a/");
+    w.set_url("ftp://y/c");
+    EXPECT_EQ(w.url(), "ftp://y/a/c");
 }
 
 TEST(TvUrl, ComponentAssignments) {
