@@ -303,12 +303,17 @@ TEST_F(NetHttp, WriteFailureAsksAbortRetryIgnore) {
                                       std::string(std::strerror(ENOSPC)) + " (" +
                                       std::to_string(ENOSPC) + ")");
 
-    // Ignore drops what could not be written and reads on to the end.
+    // Ignore drops the chunk that could not be written and reads on to the
+    // end: one question per chunk (256, 256, 256 and 232 bytes).
     host.boxes.clear();
     host.fallback = MsgResult::Ignore;
+    StatusLog log(net);
     ASSERT_TRUE(net.NetUrlOpen(server.url("/fixed"), ""));
     EXPECT_TRUE(net.NetUrlRead(true, -1));
-    EXPECT_FALSE(host.boxes.empty());
+    EXPECT_EQ(host.boxes.size(), 4u);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(log.events.back().first, m, kStatusRe));
+    EXPECT_EQ(m[1], "1000");
 }
 
 TEST_F(NetHttp, RefusedPortFailsToConnect) {
