@@ -534,7 +534,12 @@ std::uintptr_t TvNetGet::NetInit(std::string_view agent, int proxyMode, std::str
             curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &Session::onDebug);
             curl_easy_setopt(e, CURLOPT_DEBUGDATA, s.get());
             curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
-            if (proxyMode == 1) curl_easy_setopt(e, CURLOPT_PROXY, std::string(proxy).c_str());
+            if (proxyMode == 1) {
+                // The personal proxy has no bypass list: no_proxy of the
+                // environment must not send requests around it.
+                curl_easy_setopt(e, CURLOPT_PROXY, std::string(proxy).c_str());
+                curl_easy_setopt(e, CURLOPT_NOPROXY, "");
+            }
             if (!caFile_.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, caFile_.c_str());
             if (timeout_ > 0)
                 curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout_));
