@@ -188,8 +188,9 @@ class Prefaulter {
     std::size_t done_ = 0;
 };
 
-// Writes all n bytes; the errno of the failure otherwise.
-int writeAll(int fd, const char* p, std::size_t n) {
+// Writes all n bytes, adding what was written to `written`; the errno of the
+// failure otherwise.
+int writeAll(int fd, const char* p, std::size_t n, std::size_t& written) {
     while (n > 0) {
         ssize_t w = ::write(fd, p, n);
         if (w < 0) {
@@ -199,6 +200,7 @@ int writeAll(int fd, const char* p, std::size_t n) {
         if (w == 0) return EIO;
         p += w;
         n -= static_cast<std::size_t>(w);
+        written += static_cast<std::size_t>(w);
     }
     return 0;
 }
@@ -223,25 +225,47 @@ struct Sink {
     int lastErrno = 0;
     Prefaulter prefault;
 
-    // False (and nothing changed) when the file write failed; lastErrno says why.
-    // ignore: count the bytes but drop them (the user chose Ignore).
+    // False when a file write failed: the whole chunks written before the
+    // failure count, every other byte given waits in carry (none is lost) and
+    // lastErrno says why; the caller asks and calls again without new bytes.
+    // ignore (the user chose Ignore): the first waiting chunk, the one whose
+    // write failed, counts as read but is dropped; the rest is written on.
     bool deliver(const char* p, std::size_t n, bool final, bool ignore = false) {
         if (limitReached) return true;
+        if (ignore && !carry.empty()) {
+            std::size_t dropped = std::min(kChunk, carry.size());
+            carry.erase(0, dropped);
+            total += static_cast<long long>(dropped);
+            ignored = true;
+            if (limit >= 0 && total >= limit) {
+                limitReached = true;
+                carry.clear();
+                return true;
+            }
+        }
         std::size_t avail = carry.size() + n;
         std::size_t take = final ? avail : avail - avail % kChunk;
         bool hitsLimit = limit >= 0 && static_cast<long long>(take) >= limit - total;
         if (hitsLimit) take = static_cast<std::size_t>(limit - total);
         std::size_t fromCarry = std::min(carry.size(), take);
         std::size_t fromData = take - fromCarry;
-        if (take > 0 && !ignore) {
+        if (take > 0) {
             if (save) {
                 if (reposition) {
                     ::lseek(fd, fileOffset, SEEK_SET);
                     reposition = false;
                 }
-                int e = writeAll(fd, carry.data(), fromCarry);
-                if (e == 0) e = writeAll(fd, p, fromData);
+                std::size_t written = 0;
+                int e = writeAll(fd, carry.data(), fromCarry, written);
+                if (e == 0) e = writeAll(fd, p, fromData, written);
                 if (e != 0) {
+                    // total sits on a chunk boundary here, so the chunks
+                    // written in full are the first written / 256.
+                    std::size_t kept = written - written % kChunk;
+                    fileOffset += static_cast<long long>(kept);
+                    total += static_cast<long long>(kept);
+                    carry.append(p, n);
+                    carry.erase(0, kept);
                     lastErrno = e;
                     reposition = true;
                     return false;
@@ -253,7 +277,6 @@ struct Sink {
                 text->append(p, fromData);
             }
         }
-        if (ignore) ignored = true;
         total += static_cast<long long>(take);
         limitReached = hitsLimit;
         if (limitReached) {
@@ -300,8 +323,7 @@ struct TvNetGet::Session {
     Clock::time_point lastActivity{};
 
     Sink* sink = nullptr;
-    bool writeFailed = false;
-    bool dropNext = false;
+    bool writeFailed = false;  // a write failed; its bytes wait in the sink
 
     ~Session() {
         endTransfer();
@@ -316,7 +338,7 @@ struct TvNetGet::Session {
 
     void beginTransfer() {
         endTransfer();
-        headersDone = done = paused = writeFailed = dropNext = false;
+        headersDone = done = paused = writeFailed = false;
         result = CURLE_OK;
         hopCode = 0;
         hopLocation = false;
@@ -354,19 +376,14 @@ struct TvNetGet::Session {
         auto* s = static_cast<Session*>(ud);
         s->touch();
         s->headersDone = true;  // body bytes come only after the final headers
-        if (!s->sink) {
-            // Opening stops here; the bytes wait inside curl until the read.
+        if (!s->sink || s->writeFailed) {
+            // Opening stops here, or a failed write waits for its answer; the
+            // bytes wait inside curl until the read goes on.
             s->paused = true;
             return CURL_WRITEFUNC_PAUSE;
         }
-        bool ignore = s->dropNext;
-        s->dropNext = false;
         try {
-            if (!s->sink->deliver(p, n, false, ignore)) {
-                s->writeFailed = true;
-                s->paused = true;
-                return CURL_WRITEFUNC_PAUSE;
-            }
+            if (!s->sink->deliver(p, n, false)) s->writeFailed = true;
         } catch (...) {
             return 0;  // out of memory: curl fails the transfer
         }
@@ -517,7 +534,12 @@ std::uintptr_t TvNetGet::NetInit(std::string_view agent, int proxyMode, std::str
             curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &Session::onDebug);
             curl_easy_setopt(e, CURLOPT_DEBUGDATA, s.get());
             curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
-            if (proxyMode == 1) curl_easy_setopt(e, CURLOPT_PROXY, std::string(proxy).c_str());
+            if (proxyMode == 1) {
+                // The personal proxy has no bypass list: no_proxy of the
+                // environment must not send requests around it.
+                curl_easy_setopt(e, CURLOPT_PROXY, std::string(proxy).c_str());
+                curl_easy_setopt(e, CURLOPT_NOPROXY, "");
+            }
             if (!caFile_.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, caFile_.c_str());
             if (timeout_ > 0)
                 curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout_));
@@ -765,13 +787,17 @@ int TvNetGet::askWriteError(int err) {
 // Passes bytes on outside curl's callbacks, asking Abort/Retry/Ignore when the
 // file cannot be written. False on Abort.
 bool TvNetGet::deliverWithPrompt(ReadCtx& c, const char* p, std::size_t n, bool final) {
-    bool ignore = false;
-    while (!c.sink.deliver(p, n, final, ignore)) {
+    return c.sink.deliver(p, n, final) || settleWriteFailure(c, final);
+}
+
+// After a failed write: asks once per failing chunk until the waiting bytes
+// are written (Retry), dropped chunk by chunk (Ignore), or the user aborts.
+bool TvNetGet::settleWriteFailure(ReadCtx& c, bool final) {
+    while (true) {
         auto r = static_cast<MsgResult>(askWriteError(c.sink.lastErrno));
-        if (r == MsgResult::Abort) return false;
-        ignore = r == MsgResult::Ignore;
+        if (r != MsgResult::Retry && r != MsgResult::Ignore) return false;
+        if (c.sink.deliver(kNoBytes, 0, final, r == MsgResult::Ignore)) return true;
     }
-    return true;
 }
 
 bool TvNetGet::NetUrlRead(bool save, int max) {
@@ -838,10 +864,8 @@ bool TvNetGet::readRemote(ReadCtx& c) {
         }
         if (!s.done && !s.paused) s.perform();
         if (s.writeFailed) {
-            auto r = static_cast<MsgResult>(askWriteError(c.sink.lastErrno));
-            s.writeFailed = false;  // the held-back bytes go to the next read
-            if (r == MsgResult::Abort) break;
-            s.dropNext = r == MsgResult::Ignore;
+            s.writeFailed = false;
+            if (!settleWriteFailure(c, false)) break;
             s.lastActivity = nowOf(host_);
             continue;
         }

@@ -173,6 +173,7 @@ class TvNetGet {
     bool readRemote(ReadCtx& ctx);
     bool readLocal(ReadCtx& ctx);
     bool deliverWithPrompt(ReadCtx& ctx, const char* p, std::size_t n, bool final);
+    bool settleWriteFailure(ReadCtx& ctx, bool final);
     int askWriteError(int err);  // the Abort/Retry/Ignore answer, as a MsgResult
     void readProgress(ReadCtx& ctx, bool force);
     void yieldThrottled(ReadCtx& ctx);

@@ -1,11 +1,13 @@
 // file: addresses: made-up headers and statuses, the folder listing page with
 // its symbolic links, other hosts, reading and limits.
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -133,6 +135,26 @@ TEST_F(NetLocal, LimitEndsAtTheChunkBoundary) {
     ASSERT_TRUE(net.NetUrlOpen(url(dir + "big.bin"), ""));
     ASSERT_TRUE(net.NetUrlRead(false, 250000));
     EXPECT_EQ(net.DataText, nettest::patternBody(250112));
+}
+
+TEST_F(NetLocal, IgnoreDropsOnlyTheChunkThatCouldNotBeWritten) {
+    // The output may grow to 600 bytes: chunks 1 and 2 are written, chunk 3
+    // fails part way and chunk 4 fails; each failing chunk is asked about once
+    // and the file keeps exactly the chunks that were written.
+    write(dir + "src.bin", nettest::patternBody(1000));
+    const std::string out = root + "/out.bin";
+    auto copyUnderLimit = [&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lim{};
+        lim.rlim_cur = lim.rlim_max = 600;
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        host.fallback = MsgResult::Ignore;
+        net.DataFilename = out;
+        bool ok = net.NetUrlOpen(url(dir + "src.bin"), "") && net.NetUrlRead(true, -1);
+        std::_Exit(ok ? static_cast<int>(host.boxes.size()) : 100);
+    };
+    EXPECT_EXIT(copyUnderLimit(), ::testing::ExitedWithCode(2), "");
+    EXPECT_EQ(nettest::readFile(out), nettest::patternBody(512));
 }
 
 TEST_F(NetLocal, AnotherHostListsNoShares) {

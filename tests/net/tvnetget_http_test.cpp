@@ -303,12 +303,17 @@ TEST_F(NetHttp, WriteFailureAsksAbortRetryIgnore) {
                                       std::string(std::strerror(ENOSPC)) + " (" +
                                       std::to_string(ENOSPC) + ")");
 
-    // Ignore drops what could not be written and reads on to the end.
+    // Ignore drops the chunk that could not be written and reads on to the
+    // end: one question per chunk (256, 256, 256 and 232 bytes).
     host.boxes.clear();
     host.fallback = MsgResult::Ignore;
+    StatusLog log(net);
     ASSERT_TRUE(net.NetUrlOpen(server.url("/fixed"), ""));
     EXPECT_TRUE(net.NetUrlRead(true, -1));
-    EXPECT_FALSE(host.boxes.empty());
+    EXPECT_EQ(host.boxes.size(), 4u);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(log.events.back().first, m, kStatusRe));
+    EXPECT_EQ(m[1], "1000");
 }
 
 TEST_F(NetHttp, RefusedPortFailsToConnect) {
@@ -479,6 +484,16 @@ TEST_F(NetRaw, ProxyModeOneSendsTheFullAddressAndNamesTheRequestByIt) {
     RawServer proxy([](int fd, const std::string&) {
         sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Type: text/html\r\n\r\nok");
     });
+    // The personal proxy has no bypass list, whatever the environment says.
+    struct NoProxyAll {
+        std::string saved;
+        bool had = false;
+        NoProxyAll() {
+            if (const char* v = std::getenv("no_proxy")) saved = v, had = true;
+            ::setenv("no_proxy", "*", 1);
+        }
+        ~NoProxyAll() { had ? ::setenv("no_proxy", saved.c_str(), 1) : ::unsetenv("no_proxy"); }
+    } noProxyAll;
     net.NetInit("a", 1, "http://127.0.0.1:" + std::to_string(proxy.port));
     ASSERT_TRUE(net.NetUrlOpen("http://far.example/dir/p.html", ""));
     EXPECT_EQ(net.NetUrlHeader(1).rfind("GET http://far.example/dir/p.html HTTP/1.1", 0), 0u);
