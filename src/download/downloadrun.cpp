@@ -88,7 +88,8 @@ void DownloadRun::doSuck() {
     finalCaption_ = "download finished. " + std::to_string(errors_) + " error(s)";
     status_.SetBoth(finalCaption_, 0);
 
-    if ((settings_.Auto_Close & 1) && !stopped_ && count > 0 &&
+    // The list as it is now: one cleared while the run was paused is empty.
+    if ((settings_.Auto_Close & 1) && !stopped_ && env_.entryCount() > 0 &&
         (errors_ == 0 || (settings_.Auto_Close & 2)))
         env_.closeMainWindow(true);
 }

@@ -74,7 +74,14 @@ bool IsNotFolder(const std::string& path) {
         if (k - start > NAME_MAX) return false;
         start = k + 1;
     }
-    return true;
+    // A folder on the way that could not be made (a file stands in its place,
+    // no permission) leaves nowhere to put the file: that is known before
+    // anything is asked of the server.
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0) return true;
+    struct stat st {};
+    if (::stat(path.substr(0, slash).c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    return errno != ENOENT && errno != ENOTDIR;
 }
 
 std::string TempNameBeside(const std::string& path) {

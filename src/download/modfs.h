@@ -28,8 +28,9 @@ std::int64_t FileSizeOf(const std::string& path);
 // titled `title`, and the next folder is tried.
 void CreateDirectoryPath(const std::string& path, Host* host, const std::string& title);
 // True when the path can take a file: false for a path ending in "/" (the
-// download folder itself, a folder name) and for one the file system cannot
-// hold (a NUL byte, a part or a whole too long).
+// download folder itself, a folder name), for one the file system cannot
+// hold (a NUL byte, a part or a whole too long), and for one whose folder is
+// missing or is no folder (its creation failed).
 bool IsNotFolder(const std::string& path);
 
 // The file a download streams into: a hidden name beside `path` (same

@@ -120,8 +120,10 @@ int frmOverwrite::Ask() {
         move(r.topLeft());
     }
     exec();
+    // The path as the user left it; an untouched one keeps its own bytes,
+    // which need not be UTF-8 and would not survive the display round trip.
     const QString text = txtName_->text();
-    q_.txtName = text.toUtf8().toStdString();
+    if (text != Q(q_.txtName)) q_.txtName = text.toUtf8().toStdString();
     q_.setCaret(static_cast<std::size_t>(text.left(txtName_->cursorPosition()).toUtf8().size()));
     return pressed_;
 }

@@ -259,6 +259,19 @@ TEST_F(DownloadRunTest, FailureTableAndTheFinalCaption) {
     EXPECT_EQ(run.finalCaption(), "download finished. 1 error(s)");
 }
 
+// A file where the naming wants a folder: the path cannot take the download,
+// which is the file-system error before the server is asked at all.
+TEST_F(DownloadRunTest, AFileInPlaceOfTheFolderIsTheFileSystemError) {
+    settings.filenaming = kNamingRebuild;
+    test::writeBytes(folder + "127.0.0.1", "x");
+    const std::string missing = server.url("/missing");
+    runRows({missing});
+    EXPECT_EQ(env.log, std::vector<std::string>{"Error: FS: Can't create File  - File: " + folder +
+                                                "127.0.0.1/missing - Url: " + missing});
+    EXPECT_EQ(server.hits(), 0);
+    EXPECT_EQ(run.errorCount(), 1);
+}
+
 TEST_F(DownloadRunTest, EmptyListFinishesAtOnceAndNeverCloses) {
     settings.Auto_Close = 3;
     runRows({});
@@ -600,6 +613,25 @@ TEST_F(DownloadRunTest, PauseBetweenEntriesThenContinueOrStop) {
             EXPECT_EQ(env.closes, std::vector<bool>{true});
         }
     }
+}
+
+// The list is looked at when the run ends: cleared while paused, it is
+// empty, and Auto_Close keeps the program open.
+TEST_F(DownloadRunTest, AListClearedWhilePausedDoesNotAutoClose) {
+    settings.Auto_Close = 1;
+    host.onYield = [&] {
+        if (env.state == 3 && exists("a.zip")) {
+            env.setState(4);
+        } else if (env.state == 5) {
+            env.rows.clear();  // "Clear all"
+            env.setState(3);
+        }
+    };
+    runRows({server.url("/f/a.zip"), server.url("/f/b.zip")});
+    host.onYield = nullptr;
+    EXPECT_EQ(run.errorCount(), 0);
+    EXPECT_FALSE(exists("b.zip"));
+    EXPECT_TRUE(env.closes.empty());
 }
 
 TEST_F(DownloadRunTest, StopDuringAReadLeavesNoFileAndDoesNotClose) {

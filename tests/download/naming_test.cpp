@@ -146,6 +146,9 @@ TEST(ModFs, IsNotFolder) {
     test::writeBytes(dir / "file.zip", "x");
     EXPECT_TRUE(IsNotFolder(dir / "file.zip"));
     EXPECT_FALSE(IsNotFolder(dir / std::string(300, 'n')));
+    // The folder on the way could not be made: a file stands there, or it is missing.
+    EXPECT_FALSE(IsNotFolder(dir / "file.zip/x.zip"));
+    EXPECT_FALSE(IsNotFolder(dir / "missing/x.zip"));
 }
 
 struct RecordingHost : HeadlessHost {

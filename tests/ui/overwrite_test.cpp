@@ -54,6 +54,7 @@ class OverwriteWindowTest : public WindowTest {
         WindowTest::SetUpTestSuite();
         server->add("/dl/n.tar.gz", "application/gzip", "new-n");
         server->add("/dl/m.zip", "application/zip", "new-m");
+        server->add("/dl/caf\xe9.zip", "application/zip", "new-c");
     }
     void configure(Settings& s) override {
         folder = dir / "dl/";
@@ -143,6 +144,24 @@ TEST_F(OverwriteWindowTest, TheDialogAsksAndEachAnswerActs) {
         EXPECT_EQ(c->State(), kStateIdle);
         EXPECT_EQ(store.values.fileexistsdo, kExistsAsk);
     }
+}
+
+// A name that is not UTF-8 (a Latin-1 byte from the address) is shown as
+// well as it can be; Enter on it untouched means that same file, which still
+// exists, so the question comes again rather than a download under a
+// mangled name.
+TEST_F(OverwriteWindowTest, AnUntouchedNameKeepsItsBytes) {
+    const std::string name = "caf\xe9.zip";
+    test::writeBytes(folder + name, "old");
+    DialogScript script({[](frmOverwrite& d) { QTest::keyClick(d.txtName(), Qt::Key_Return); }});
+    c->links().assign({"caf%E9.zip"});
+    c->setBase(server->url("/dl/"));
+    QTest::mouseClick(w->zcAny(2), Qt::LeftButton);
+    EXPECT_EQ(script.shown, 2);
+    EXPECT_EQ(file(name), "old");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{name});
 }
 
 TEST_F(OverwriteWindowTest, NamingButtonsChangeNamingAndFolderButNotThePolicy) {
