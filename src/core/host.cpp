@@ -1,7 +1,13 @@
-// Default answers for message boxes that no user sees.
+// Default answers for message boxes that no user sees, and the plain wait.
 #include "core/host.h"
 
+#include <thread>
+
 namespace tv {
+
+void Host::idle(int maxMs) {
+    if (maxMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(maxMs));
+}
 
 MsgResult defaultAnswer(const MsgBox& box) {
     static constexpr MsgResult kAnswers[][3] = {

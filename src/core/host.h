@@ -35,6 +35,11 @@ class Host {
     // Lets the desktop repaint and handle input. Called very often (per scanner
     // candidate, per chunk), so implementations must make the common call cheap.
     virtual void yield() = 0;
+    // Waits for the desktop: returns when an event was handled or after at
+    // most maxMs milliseconds. For loops that only watch for a change the
+    // user makes (a paused run), which would spin a core on yield() alone.
+    // Without a desktop there is nothing to wait for but the time.
+    virtual void idle(int maxMs);
 
     virtual MsgResult message(const MsgBox& box) = 0;
     // Empty optional on Cancel; the text otherwise (possibly empty).
@@ -73,7 +78,8 @@ class BusyGuard {
 };
 
 // A host without a desktop, for the command-line tools: yields do nothing,
-// questions take their default answer, the clipboard is a private string.
+// idle sleeps, questions take their default answer, the clipboard is a
+// private string.
 class HeadlessHost : public Host {
   public:
     void yield() override {}

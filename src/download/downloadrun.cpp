@@ -16,6 +16,11 @@
 
 namespace tv {
 
+namespace {
+// Longest sleep of a paused run between two looks at the State.
+constexpr int kPauseWaitMs = 20;
+}  // namespace
+
 bool PrefixListMatch(std::string_view text, std::string_view list, std::string_view delimiter) {
     if (list.empty()) return false;
     std::size_t start = 0;
@@ -72,8 +77,9 @@ void DownloadRun::doSuck() {
 
         if (env_.State() == 4) {
             env_.setState(5);
-            while (env_.State() == 5)
-                for (int k = 0; k < 8; ++k) host_.yield();
+            // Continue or Stop arrive as events; between them the run sleeps
+            // rather than polling the State at full speed.
+            while (env_.State() == 5) host_.idle(kPauseWaitMs);
         }
         if (env_.State() == 6) {
             env_.setState(7);

@@ -8,7 +8,9 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <ctime>
 
 #include "url/tarvik_url.h"
@@ -56,6 +58,24 @@ void QtHost::yield() {
     if (coarseMs() - lastPumpMs_ < kPumpEveryMs) return;
     inYield_ = true;
     QCoreApplication::processEvents();
+    inYield_ = false;
+    ++pumps_;
+    lastPumpMs_ = coarseMs();
+}
+
+void QtHost::idle(int maxMs) {
+    // Inside a handler that a pump started the outer pump owns the events.
+    if (inYield_) {
+        Host::idle(maxMs);
+        return;
+    }
+    inYield_ = true;
+    // The event loop sleeps until something arrives; the timer is the
+    // something when nothing else does.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(std::max(0, maxMs));
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     inYield_ = false;
     ++pumps_;
     lastPumpMs_ = coarseMs();

@@ -1,6 +1,7 @@
 // QtHost: the desktop side of the host interface for the Qt program: cheap
-// event-loop yields, Qt message and input boxes, the busy pointer, the
-// clipboard, opening addresses and documents, and the file dialogs.
+// event-loop yields, waits that sleep in the event loop, Qt message and input
+// boxes, the busy pointer, the clipboard, opening addresses and documents,
+// and the file dialogs.
 #pragma once
 
 #include <QPointer>
@@ -22,6 +23,9 @@ class QtHost : public Host {
     // rarely still gets the window repainted in time. A yield from inside an
     // event handler that a yield started does nothing.
     void yield() override;
+    // Runs the event loop until it has handled something or maxMs have
+    // passed, sleeping in between.
+    void idle(int maxMs) override;
     MsgResult message(const MsgBox& box) override;
     std::optional<std::string> input(const std::string& prompt, const std::string& title,
                                      const std::string& defaultText) override;

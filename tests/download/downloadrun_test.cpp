@@ -587,20 +587,31 @@ TEST_F(DownloadRunTest, PauseBetweenEntriesThenContinueOrStop) {
         fs::create_directories(folder);
         env.states.clear();
         env.closes.clear();
-        int pausedYields = 0, hitsWhenPaused = -1;
+        int pausedWaits = 0, hitsWhenPaused = -1;
+        int yieldsWhenPaused = -1, yieldsAtTheEndOfThePause = -1;
         const int hitsBefore = server.hits();
+        const int idlesBefore = host.idles;
         host.onYield = [&] {
             if (env.state == 3 && hitsWhenPaused < 0 && exists("a.zip")) {
                 env.setState(4);  // the Pause button
             } else if (env.state == 5) {
-                if (++pausedYields == 1) hitsWhenPaused = server.hits() - hitsBefore;
-                if (pausedYields == 20) env.setState(stopWhilePaused ? 6 : 3);
+                if (++pausedWaits == 1) {
+                    hitsWhenPaused = server.hits() - hitsBefore;
+                    yieldsWhenPaused = host.yields;
+                }
+                if (pausedWaits == 20) {
+                    yieldsAtTheEndOfThePause = host.yields;
+                    env.setState(stopWhilePaused ? 6 : 3);
+                }
             }
         };
         runRows({server.url("/f/a.zip"), server.url("/f/b.zip"), server.url("/f/c.zip")});
         host.onYield = nullptr;
         EXPECT_EQ(hitsWhenPaused, 1);
-        EXPECT_GE(pausedYields, 20);
+        EXPECT_GE(pausedWaits, 20);
+        // The paused run waits for the user instead of spinning on yields.
+        EXPECT_EQ(host.idles - idlesBefore, 20);
+        EXPECT_EQ(yieldsAtTheEndOfThePause, yieldsWhenPaused);
         EXPECT_EQ(run.errorCount(), 0);
         if (stopWhilePaused) {
             EXPECT_EQ(env.states, (std::vector<int>{3, 4, 5, 6, 7, 0}));

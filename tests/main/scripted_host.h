@@ -1,6 +1,6 @@
 // A host for tests of the main window: message boxes answered from a script
 // (and recorded), input boxes likewise, a private clipboard, recorded shell
-// opens and folder choices, a busy-pointer depth and a yield counter.
+// opens and folder choices, a busy-pointer depth, and yield and idle counters.
 #pragma once
 
 #include <deque>
@@ -21,6 +21,7 @@ class ScriptedHost : public Host {
     int busyDepth = 0;
     int maxBusyDepth = 0;
     long yields = 0;
+    long idles = 0;
 
     // --- the script
     std::deque<MsgResult> answers;                  // next message's answer; empty: its default
@@ -51,6 +52,11 @@ class ScriptedHost : public Host {
 
     void yield() override {
         ++yields;
+        if (onYield) onYield();
+    }
+    // A wait for the user: the same hook, without the sleep.
+    void idle(int) override {
+        ++idles;
         if (onYield) onYield();
     }
     MsgResult message(const MsgBox& box) override {

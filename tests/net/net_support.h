@@ -202,13 +202,19 @@ inline int refusedPort() {
     return ntohs(a.sin_port);
 }
 
-// Questions get scripted answers (then `fallback`); yields can run a hook.
+// Questions get scripted answers (then `fallback`); yields and idle waits
+// can run a hook, and idle waits return at once.
 class ScriptedHost : public HeadlessHost {
   public:
     void yield() override {
         ++yields;
         if (onYield) onYield();
     }
+    void idle(int) override {
+        ++idles;
+        if (onYield) onYield();
+    }
+    int idles = 0;
     MsgResult message(const MsgBox& box) override {
         boxes.push_back(box);
         if (answers.empty()) return fallback;
