@@ -423,6 +423,46 @@ TEST_F(WindowTest, ToggleViewAndClearAll) {
     EXPECT_TRUE(w->TextHtml()->toPlainText().isEmpty());
 }
 
+// What a line edit does with Ctrl+U under the X11 key bindings (the
+// offscreen platform uses others): it claims the key before any shortcut and
+// deletes the line.
+class X11DeleteLine : public QObject {
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* key = static_cast<QKeyEvent*>(event);
+        bool ctrlU =
+            (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+            key->key() == Qt::Key_U && key->modifiers() == Qt::ControlModifier;
+        if (!ctrlU) return false;
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+        } else {
+            static_cast<QLineEdit*>(watched)->clear();
+        }
+        return true;
+    }
+};
+
+// A menu accelerator acts even where the focused box has a key binding of
+// its own, as on the original platform.
+TEST_F(WindowTest, AcceleratorsActOverTheFocusedBoxesOwnKeys) {
+    c->setAddress("http://h/page.html");
+    c->setBase("http://h/");
+    X11DeleteLine x11;
+    QLineEdit* boxes[] = {w->txtUrl()->lineEdit(), w->txtUrlBase(), w->dirText()->lineEdit()};
+    bool source = false;
+    for (QLineEdit* box : boxes) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        box->installEventFilter(&x11);
+        const QString before = box->text();
+        QTest::keyClick(box, Qt::Key_U, Qt::ControlModifier);
+        source = !source;
+        EXPECT_EQ(w->TextHtml()->isVisibleTo(w.get()), source);
+        EXPECT_EQ(box->text(), before);
+        box->removeEventFilter(&x11);
+    }
+}
+
 TEST_F(WindowTest, TrayModeHidesTheWindowAndTheFileItems) {
     w->setTrayAvailable(true);
     w->showMaximized();
