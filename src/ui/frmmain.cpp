@@ -911,7 +911,9 @@ bool frmMain::handleKey(QObject* watched, QKeyEvent* key, bool press) {
         return false;
     }
     if (key->isAutoRepeat() && k == Qt::Key_Control) return false;
-    if (k == Qt::Key_Control && mods == Qt::ControlModifier) {
+    // Platforms differ in whether the Ctrl key's own press already carries
+    // the Ctrl modifier; what counts is that no other modifier is held.
+    if (k == Qt::Key_Control && (mods & ~Qt::ControlModifier) == Qt::NoModifier) {
         c_.ctrlPressed();
         return false;
     }

@@ -43,6 +43,20 @@ TEST_F(WindowTest, HoldingCtrlMakesGetAdd) {
     EXPECT_EQ(w->cGo()->text(), QStringLiteral("&Get"));
     clickGet();  // replaces again
     EXPECT_EQ(viewRows(), 3);
+
+    // The Ctrl key's press with or without its own modifier counts; with
+    // Shift held as well it does not.
+    struct Press {
+        Qt::KeyboardModifiers mods;
+        const char* caption;
+    };
+    for (const Press& p : {Press{Qt::NoModifier, "A&dd"}, Press{Qt::ControlModifier, "A&dd"},
+                           Press{Qt::ShiftModifier | Qt::ControlModifier, "&Get"}}) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Control, p.mods);
+        QApplication::sendEvent(w->ListLinks(), &press);
+        EXPECT_EQ(w->cGo()->text(), QString::fromUtf8(p.caption)) << p.mods;
+        QTest::keyRelease(w->ListLinks(), Qt::Key_Control, Qt::NoModifier);
+    }
 }
 
 TEST_F(WindowTest, NonHtmlPageIsQuestionedAndBothAnswersWork) {
