@@ -276,6 +276,35 @@ TEST_F(MainControllerTest, DownloadButtonsRefuseAnEmptyListAndStopAsksFirst) {
     EXPECT_EQ(c->State(), kStateDownloading);
 }
 
+// Paste Entry selects the row added last. Rows only ever go in at the end,
+// so that is the last row, also when the pasted text was already there and
+// nothing went in; a text of spaces on an empty list leaves no selection.
+TEST_F(MainControllerTest, PasteEntrySelectsTheRowAddedLast) {
+    struct Case {
+        std::vector<std::string> before;
+        int selected;
+        std::string clipboard;
+        std::size_t rowsAfter;
+        int selectedAfter;
+    };
+    const Case cases[] = {
+        {{"a", "b", "c"}, 0, "new", 4, 3},
+        {{"a", "b", "c"}, 0, "B", 3, 2},
+        {{}, -1, "   ", 0, -1},
+        {{}, -1, " x ", 1, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.clipboard);
+        c->links().assign(k.before);
+        c->links().select(k.selected);
+        host.setClipboard(k.clipboard);
+        c->TvCommand(1002);
+        EXPECT_EQ(c->links().size(), k.rowsAfter);
+        EXPECT_EQ(c->links().selected(), k.selectedAfter);
+        EXPECT_EQ(c->statusBar().Caption(), "Ready (" + std::to_string(k.rowsAfter) + " Links)");
+    }
+}
+
 // A tool window that writes what is asked of it into a shared journal and
 // stays loaded when it refuses to unload.
 class JournalWindow : public FilterPadLink {
