@@ -567,9 +567,14 @@ bool MainController::closeRequested() {
             host_.message({"do you really want to quit tarvik ?", kMainCaption, MsgButtons::YesNo});
         if (answer != MsgResult::Yes) return false;
     }
-    bool cancel = false;
-    if (filterPad && filterPad->loaded()) cancel = !filterPad->unload();
-    if (!cancel && scanner && scanner->loaded()) cancel = !scanner->unload();
+    // A window that is still loaded after its unload refused it.
+    auto refuses = [](ToolWindowLink* window) {
+        if (!window || !window->loaded()) return false;
+        window->unload();
+        return window->loaded();
+    };
+    bool cancel = refuses(filterPad);
+    if (!cancel) cancel = refuses(scanner);
     if (!cancel) {
         if (view_) view_->leaveTray();
         net_->NetClose();

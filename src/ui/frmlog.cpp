@@ -9,8 +9,8 @@
 namespace tv {
 
 frmLog::frmLog(LogModel& model, QWidget* pane, std::function<void()> listUrls, QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                         Qt::WindowSystemMenuHint),
+    : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint),
       model_(model),
       pane_(pane) {
     setObjectName(QStringLiteral("frmLog"));

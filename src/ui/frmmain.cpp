@@ -911,7 +911,9 @@ bool frmMain::handleKey(QObject* watched, QKeyEvent* key, bool press) {
         return false;
     }
     if (key->isAutoRepeat() && k == Qt::Key_Control) return false;
-    if (k == Qt::Key_Control && mods == Qt::ControlModifier) {
+    // Platforms differ in whether the Ctrl key's own press already carries
+    // the Ctrl modifier; what counts is that no other modifier is held.
+    if (k == Qt::Key_Control && (mods & ~Qt::ControlModifier) == Qt::NoModifier) {
         c_.ctrlPressed();
         return false;
     }
@@ -957,6 +959,18 @@ bool frmMain::handleKey(QObject* watched, QKeyEvent* key, bool press) {
     return false;
 }
 
+bool frmMain::isAccelerator(const QKeyEvent* key) const {
+    const QKeySequence pressed(
+        QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
+    for (const auto& [name, action] : items_) {
+        if (!action->shortcut().isEmpty() && action->isEnabled() && action->isVisible() &&
+            action->shortcut() == pressed) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::KeyPress:
@@ -969,12 +983,20 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
             break;
         }
         case QEvent::ShortcutOverride: {
-            // Keys the window handles itself must not be taken by a widget first.
             auto* key = static_cast<QKeyEvent*>(event);
             QWidget* w = qobject_cast<QWidget*>(watched);
-            if (w && (w->window() == this || w->window() == log_) &&
-                key->modifiers() == Qt::ControlModifier && key->key() == Qt::Key_Backspace) {
+            if (!w || (w->window() != this && w->window() != log_)) break;
+            // Ctrl+Backspace is the window's own key: it must reach handleKey
+            // as a key press, not a control's word deletion.
+            if (key->modifiers() == Qt::ControlModifier && key->key() == Qt::Key_Backspace) {
                 event->accept();
+                return true;
+            }
+            // A menu accelerator acts wherever the focus is, as it does on the
+            // original platform: no control may claim its key first (a line
+            // edit takes Ctrl+U as "delete the line" under X11 key bindings).
+            if (isAccelerator(key)) {
+                event->ignore();
                 return true;
             }
             break;

@@ -117,6 +117,8 @@ class frmMain : public QMainWindow, public MainView, public OverwriteLink {
     void popupBelow(QMenu* menu, QWidget* button);
     void showListMenu(QPoint globalPos);
     bool handleKey(QObject* watched, QKeyEvent* key, bool press);
+    // Whether the key is the accelerator of one of the window's enabled items.
+    bool isAccelerator(const QKeyEvent* key) const;
     void applyFolderLook();
     void openInternetSettings();
 

@@ -276,5 +276,114 @@ TEST_F(MainControllerTest, DownloadButtonsRefuseAnEmptyListAndStopAsksFirst) {
     EXPECT_EQ(c->State(), kStateDownloading);
 }
 
+// Paste Entry selects the row added last. Rows only ever go in at the end,
+// so that is the last row, also when the pasted text was already there and
+// nothing went in; a text of spaces on an empty list leaves no selection.
+TEST_F(MainControllerTest, PasteEntrySelectsTheRowAddedLast) {
+    struct Case {
+        std::vector<std::string> before;
+        int selected;
+        std::string clipboard;
+        std::size_t rowsAfter;
+        int selectedAfter;
+    };
+    const Case cases[] = {
+        {{"a", "b", "c"}, 0, "new", 4, 3},
+        {{"a", "b", "c"}, 0, "B", 3, 2},
+        {{}, -1, "   ", 0, -1},
+        {{}, -1, " x ", 1, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.clipboard);
+        c->links().assign(k.before);
+        c->links().select(k.selected);
+        host.setClipboard(k.clipboard);
+        c->TvCommand(1002);
+        EXPECT_EQ(c->links().size(), k.rowsAfter);
+        EXPECT_EQ(c->links().selected(), k.selectedAfter);
+        EXPECT_EQ(c->statusBar().Caption(), "Ready (" + std::to_string(k.rowsAfter) + " Links)");
+    }
+}
+
+// A tool window that writes what is asked of it into a shared journal and
+// stays loaded when it refuses to unload.
+class JournalWindow : public FilterPadLink {
+  public:
+    JournalWindow(std::string name, std::vector<std::string>& journal, bool refuses = false)
+        : name_(std::move(name)), journal_(journal), refuses_(refuses) {}
+    bool loaded() const override { return loaded_; }
+    bool visible() const override { return false; }
+    void show() override {}
+    void hide() override {}
+    bool unload() override {
+        journal_.push_back("unload " + name_);
+        if (!refuses_) loaded_ = false;
+        return true;  // the answer is not what counts: whether it is still loaded is
+    }
+    void TvCommands_FC(int) override {}
+    void stateApplied(int) override {}
+
+  private:
+    std::string name_;
+    std::vector<std::string>& journal_;
+    bool refuses_;
+    bool loaded_ = true;
+};
+
+TEST_F(MainControllerTest, CloseSequenceInItsOrderAndARefusalCancelsIt) {
+    struct Case {
+        const char* refusing;  // the window that refuses, or ""
+        std::vector<std::string> journal;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"",
+         {"history saved", "question", "unload pad", "unload scanner", "unload generator",
+          "unload info", "settings written"},
+         true},
+        {"pad",
+         {"history saved", "question", "unload pad", "unload generator", "unload info",
+          "settings written"},
+         false},
+        {"scanner",
+         {"history saved", "question", "unload pad", "unload scanner", "unload generator",
+          "unload info", "settings written"},
+         false},
+    };
+    store.values.confirmclose = true;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.refusing);
+        std::vector<std::string> journal;
+        JournalWindow pad("pad", journal, std::string(k.refusing) == "pad");
+        JournalWindow scanner("scanner", journal, std::string(k.refusing) == "scanner");
+        JournalWindow generator("generator", journal);
+        JournalWindow info("info", journal);
+        c->filterPad = &pad;
+        c->scanner = &scanner;
+        c->generator = &generator;
+        c->infoWindow = &info;
+        std::filesystem::remove(store.addressHistoryFile());
+        std::filesystem::remove(store.settingsFile());
+        host.onMessage = [&](const MsgBox& box) {
+            if (std::filesystem::exists(store.addressHistoryFile()))
+                journal.push_back("history saved");
+            journal.push_back("question");
+            EXPECT_EQ(box.text, "do you really want to quit tarvik ?");
+        };
+        host.answers = {MsgResult::Yes};
+        c->log().addMessage("loaded");
+        ASSERT_TRUE(c->net().sessionOpen());
+        bool closed = c->closeRequested();
+        if (std::filesystem::exists(store.settingsFile())) journal.push_back("settings written");
+        EXPECT_EQ(journal, k.journal);
+        EXPECT_EQ(closed, k.closes);
+        EXPECT_FALSE(c->log().loaded());  // unloaded also when the close is cancelled
+        EXPECT_EQ(c->net().sessionOpen(), !k.closes);
+        c->TarvikNetReInit();
+        c->filterPad = nullptr;
+        c->scanner = c->generator = c->infoWindow = nullptr;
+    }
+}
+
 }  // namespace
 }  // namespace tv

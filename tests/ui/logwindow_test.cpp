@@ -39,6 +39,13 @@ TEST_F(WindowTest, UndockedLogHidesOnItsCloseBoxAndComesBackWithTheNextMessage) 
     EXPECT_FALSE(w->zParentLog()->isVisible());
     EXPECT_EQ(log->zContainer()->parentWidget(), log);
     EXPECT_EQ(log->windowTitle(), QStringLiteral("Log"));
+    // A tool window with a close box and no minimise or maximise buttons: the
+    // hints count only when the flags are customised.
+    const Qt::WindowFlags flags = log->windowFlags();
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
 
     QCloseEvent close;
     QApplication::sendEvent(log, &close);

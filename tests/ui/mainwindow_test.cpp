@@ -43,6 +43,20 @@ TEST_F(WindowTest, HoldingCtrlMakesGetAdd) {
     EXPECT_EQ(w->cGo()->text(), QStringLiteral("&Get"));
     clickGet();  // replaces again
     EXPECT_EQ(viewRows(), 3);
+
+    // The Ctrl key's press with or without its own modifier counts; with
+    // Shift held as well it does not.
+    struct Press {
+        Qt::KeyboardModifiers mods;
+        const char* caption;
+    };
+    for (const Press& p : {Press{Qt::NoModifier, "A&dd"}, Press{Qt::ControlModifier, "A&dd"},
+                           Press{Qt::ShiftModifier | Qt::ControlModifier, "&Get"}}) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Control, p.mods);
+        QApplication::sendEvent(w->ListLinks(), &press);
+        EXPECT_EQ(w->cGo()->text(), QString::fromUtf8(p.caption)) << p.mods;
+        QTest::keyRelease(w->ListLinks(), Qt::Key_Control, Qt::NoModifier);
+    }
 }
 
 TEST_F(WindowTest, NonHtmlPageIsQuestionedAndBothAnswersWork) {
@@ -421,6 +435,46 @@ TEST_F(WindowTest, ToggleViewAndClearAll) {
     EXPECT_TRUE(w->txtUrlBase()->text().isEmpty());
     EXPECT_TRUE(w->txtUrl()->currentText().isEmpty());
     EXPECT_TRUE(w->TextHtml()->toPlainText().isEmpty());
+}
+
+// What a line edit does with Ctrl+U under the X11 key bindings (the
+// offscreen platform uses others): it claims the key before any shortcut and
+// deletes the line.
+class X11DeleteLine : public QObject {
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* key = static_cast<QKeyEvent*>(event);
+        bool ctrlU =
+            (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+            key->key() == Qt::Key_U && key->modifiers() == Qt::ControlModifier;
+        if (!ctrlU) return false;
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+        } else {
+            static_cast<QLineEdit*>(watched)->clear();
+        }
+        return true;
+    }
+};
+
+// A menu accelerator acts even where the focused box has a key binding of
+// its own, as on the original platform.
+TEST_F(WindowTest, AcceleratorsActOverTheFocusedBoxesOwnKeys) {
+    c->setAddress("http://h/page.html");
+    c->setBase("http://h/");
+    X11DeleteLine x11;
+    QLineEdit* boxes[] = {w->txtUrl()->lineEdit(), w->txtUrlBase(), w->dirText()->lineEdit()};
+    bool source = false;
+    for (QLineEdit* box : boxes) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        box->installEventFilter(&x11);
+        const QString before = box->text();
+        QTest::keyClick(box, Qt::Key_U, Qt::ControlModifier);
+        source = !source;
+        EXPECT_EQ(w->TextHtml()->isVisibleTo(w.get()), source);
+        EXPECT_EQ(box->text(), before);
+        box->removeEventFilter(&x11);
+    }
 }
 
 TEST_F(WindowTest, TrayModeHidesTheWindowAndTheFileItems) {
