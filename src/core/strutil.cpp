@@ -69,6 +69,23 @@ std::string ireplaceAll(std::string_view s, std::string_view from, std::string_v
     });
 }
 
+std::string percentEscape(std::string_view s, bool (*escape)(unsigned char)) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(s.size());
+    for (char ch : s) {
+        auto c = static_cast<unsigned char>(ch);
+        if (escape(c)) {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
 double roundHalfEven(double v) {
     // nearbyint honours the current rounding mode, which is to-nearest-even
     // unless someone changed it; make sure of it.

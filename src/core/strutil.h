@@ -29,6 +29,10 @@ std::string replaceAll(std::string_view s, std::string_view from, std::string_vi
 // The same, matching `from` without regard to case.
 std::string ireplaceAll(std::string_view s, std::string_view from, std::string_view to);
 
+// Every byte for which `escape` says yes becomes "%" and two upper-case hex
+// digits; the others stay.
+std::string percentEscape(std::string_view s, bool (*escape)(unsigned char));
+
 // Rounds to the nearest integer, halves to the even neighbour.
 double roundHalfEven(double v);
 

@@ -77,21 +77,8 @@ bool hasScheme(std::string_view a) {
 
 // Spaces, control characters and 8-bit bytes escaped, as the platform's client
 // does before it sends an address; curl refuses them raw.
-std::string escapeForCurl(std::string_view a) {
-    static const char* const kHex = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(a.size());
-    for (char ch : a) {
-        auto c = static_cast<unsigned char>(ch);
-        if (c <= 0x20 || c >= 0x7F) {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        } else {
-            out += ch;
-        }
-    }
-    return out;
+bool unsafeForCurl(unsigned char c) {
+    return c <= 0x20 || c >= 0x7F;
 }
 
 std::string headerValueIn(std::string_view headers, std::string_view rawName) {
@@ -631,7 +618,7 @@ bool TvNetGet::openRemote(std::string_view address, std::string_view headers) {
     }
     Session& s = *session_;
     s.beginTransfer();
-    std::string target = escapeForCurl(address);
+    std::string target = percentEscape(address, unsafeForCurl);
     curl_easy_setopt(s.easy, CURLOPT_URL, target.c_str());
     // Extra headers are CR LF ended lines; a lone CR or LF inside a line is
     // dropped so it cannot start a header of its own.

@@ -136,23 +136,6 @@ bool isUnsafe(unsigned char c) {
     }
 }
 
-std::string escapeUnsafe(std::string_view s) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(s.size());
-    for (char ch : s) {
-        auto c = static_cast<unsigned char>(ch);
-        if (isUnsafe(c)) {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        } else {
-            out += ch;
-        }
-    }
-    return out;
-}
-
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     c = asciiLower(c);
@@ -233,7 +216,7 @@ std::string CanonicalizeUrl(std::string_view address) {
         for (std::size_t i = colon; i < s.size() && i < extra; ++i)
             if (s[i] == '\\') s[i] = '/';
     }
-    s = escapeUnsafe(s);
+    s = percentEscape(s, isUnsafe);
     colon = s.find(':');  // escapes before it move it
 
     // Dot segments are resolved in the path of addresses with an authority;

@@ -2,7 +2,6 @@
 // standard error, the final caption as the last line of standard output, and
 // the exit status.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +10,7 @@
 
 #include "core/tempdir.h"
 #include "net/net_support.h"
+#include "support/run_grab.h"
 
 namespace tv {
 namespace {
@@ -24,17 +24,8 @@ struct GrabRun {
 
 GrabRun grab(const std::string& args, const test::TempDir& dir) {
     const std::string errFile = dir / "stderr.txt";
-    std::string cmd = std::string(TARVIK_GRAB_EXE) + " " + args + " 2>" + errFile;
-    GrabRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    r.err = test::readBytes(errFile);
-    return r;
+    test::GrabRun run = test::runGrab(args + " 2>" + errFile);
+    return {run.status, run.out, test::readBytes(errFile)};
 }
 
 class GrabDownloadTest : public ::testing::Test {

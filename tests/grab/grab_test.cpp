@@ -1,11 +1,7 @@
 // Runs the tarvik-grab executable as a script would and checks its output and
 // exit status.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,30 +10,24 @@
 #include <string>
 #include <thread>
 
+#include "support/loopback.h"
+#include "support/run_grab.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct GrabRun {
-    int status;
-    std::string out;
-};
+using tv::test::closedPort;
+using tv::test::GrabRun;
 
-// Runs the grabber with a shell-quoted argument string; stdin from `input`.
+// Runs the grabber with standard error joined to standard output and
+// standard input from `input`.
 GrabRun grab(const std::string& args, const std::string& input = {}) {
     // ctest runs the cases in parallel processes: one file per process.
     fs::path in = fs::temp_directory_path() / ("tarvik_grab_stdin." + std::to_string(getpid()));
     std::ofstream(in, std::ios::binary) << input;
-    std::string cmd = std::string(TARVIK_GRAB_EXE) + " " + args + " <" + in.string() + " 2>&1";
-    GrabRun r{-1, {}};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int st = pclose(p);
+    GrabRun r = tv::test::runGrab(args + " <" + in.string() + " 2>&1");
     fs::remove(in);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return r;
 }
 
@@ -141,19 +131,6 @@ TEST(TarvikGrab, RefusesOtherTypesUnlessTold) {
     GrabRun taken = grab("--accept-non-html " + url);
     EXPECT_EQ(taken.status, 0);
     EXPECT_EQ(taken.out, "inside.html\n");
-}
-
-// A loopback port that nothing listens on: bound, never listened, closed.
-int closedPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
 }
 
 TEST(TarvikGrab, NetworkErrorsExitTwo) {

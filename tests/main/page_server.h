@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "support/loopback.h"
+
 namespace tv::test {
 
 class PageServer {
@@ -87,18 +89,5 @@ class PageServer {
     std::string lastAgent_, lastAccept_;
     int requests_ = 0;
 };
-
-// A loopback port that refuses connections: bound a moment ago, now closed.
-inline int closedPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
 
 }  // namespace tv::test
