@@ -97,7 +97,9 @@ c_curl_pages() { curl -s "${urls[@]}" >/dev/null; }
 c_pages() { "$bench" once pages "$base/small/" "$pages" >/dev/null; }
 
 declare -A wall inner
-smaller() { python3 -c "import sys; sys.exit(0 if $1 < $2 else 1)"; }
+# awk, not python: a python start and exit between runs stirs the kernel's
+# free memory, which the next in-memory read then pays for.
+smaller() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a + 0 < b + 0) }'; }
 rounds() {
     local r c t0 t1 ms own
     for ((r = 0; r < runs; r++)); do
@@ -105,7 +107,7 @@ rounds() {
             t0=$EPOCHREALTIME
             own=$("$c")
             t1=$EPOCHREALTIME
-            ms=$(python3 -c "print(f'{($t1 - $t0) * 1000:.1f}')")
+            ms=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f", (b - a) * 1000 }')
             if [ -z "${wall[$c]:-}" ] || smaller "$ms" "${wall[$c]}"; then wall[$c]=$ms; fi
             if [ -n "$own" ] && { [ -z "${inner[$c]:-}" ] || smaller "$own" "${inner[$c]}"; }; then
                 inner[$c]=$own
