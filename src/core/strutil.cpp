@@ -25,10 +25,6 @@ bool istartsWith(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && iequals(s.substr(0, prefix.size()), prefix);
 }
 
-bool iendsWith(std::string_view s, std::string_view suffix) {
-    return s.size() >= suffix.size() && iequals(s.substr(s.size() - suffix.size()), suffix);
-}
-
 std::string_view trimSpaces(std::string_view s) {
     std::size_t b = 0, e = s.size();
     while (b < e && s[b] == ' ') ++b;
@@ -91,19 +87,6 @@ double roundHalfEven(double v) {
     // unless someone changed it; make sure of it.
     if (std::fegetround() != FE_TONEAREST) std::fesetround(FE_TONEAREST);
     return std::nearbyint(v);
-}
-
-std::uint64_t hashFolded(std::string_view s) {
-    // FNV-1a over folded bytes, with a final mix so the low bits spread well.
-    std::uint64_t h = 1469598103934665603ull;
-    for (char c : s) {
-        h ^= static_cast<unsigned char>(asciiLower(c));
-        h *= 1099511628211ull;
-    }
-    h ^= h >> 29;
-    h *= 0xbf58476d1ce4e5b9ull;
-    h ^= h >> 32;
-    return h;
 }
 
 }  // namespace tv

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,7 +17,6 @@ inline constexpr char asciiUpper(char c) {
 std::string toLower(std::string_view s);
 bool iequals(std::string_view a, std::string_view b);
 bool istartsWith(std::string_view s, std::string_view prefix);
-bool iendsWith(std::string_view s, std::string_view suffix);
 
 // Removes leading and trailing spaces (only the space character, as the
 // original's Trim does).
@@ -35,8 +33,5 @@ std::string percentEscape(std::string_view s, bool (*escape)(unsigned char));
 
 // Rounds to the nearest integer, halves to the even neighbour.
 double roundHalfEven(double v);
-
-// Case-folded hash for case-insensitive indexes.
-std::uint64_t hashFolded(std::string_view s);
 
 }  // namespace tv

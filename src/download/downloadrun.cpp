@@ -1,6 +1,7 @@
 // doSuck and DownloadOne: the run over the list and one address's download.
 #include "download/downloadrun.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "core/host.h"

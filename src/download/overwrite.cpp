@@ -24,7 +24,6 @@ std::string OverwriteDialog::Ask(const std::string& path, int& runPolicy, const 
     for (;;) {
         caption_ = "Overwrite '" + FileNameOfPath(current) + "' ?";
         int button = show ? show(*this) : kOverwriteSkip;
-        lastButton_ = button;
         switch (button) {
             case kOverwriteOverwrite:
             case kOverwriteAll:

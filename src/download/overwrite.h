@@ -71,14 +71,10 @@ class OverwriteDialog {
     std::string Ask(const std::string& path, int& runPolicy, const ShowModal& show, Host* host,
                     const std::string& title);
 
-    // The button that settled the last Ask.
-    int lastButton() const { return lastButton_; }
-
   private:
     std::string caption_;
     std::size_t caret_ = 0;
     std::string info_;
-    int lastButton_ = -1;
 };
 
 }  // namespace tv

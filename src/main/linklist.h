@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -91,7 +90,6 @@ class LinkList {
     struct Index;
     enum class Change { Removed, Changed, Reset };
     void indexDirty();
-    void indexAdd(std::size_t row, std::uint64_t hash);
     void notifyAppended(std::size_t first, std::size_t count);
     void notifyOther(Change kind, std::size_t first, std::size_t count);
     void setSelected(int row);

@@ -111,7 +111,6 @@ class MainController : public NetObserver {
     void Interface_Status(const std::string& text) { status_.setCaption(text); }
     void Interface_StatusReady();
     void Interface_Statusbar_Resize(int percent);
-    int lastPercent() const { return lastPercent_; }
 
     // Interface_Set: which play picture (0 or 1) and which BuildBase colour
     // (0 window colour, 1 bright green, 2 bright red).
@@ -185,7 +184,6 @@ class MainController : public NetObserver {
     void stopDownload();
     // The run over the whole list with the window's own engine.
     void doSuck();
-    DownloadRun& downloadRun() { return *run_; }
     // Auto_Close: the close sequence, without the quit question when asked.
     void closeMainWindow(bool withoutConfirmation);
 

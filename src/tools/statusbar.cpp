@@ -65,7 +65,6 @@ void StatusBarModel::resized(float width) {
 }
 
 void StatusBarModel::redraw() {
-    ++redraws_;
     if (onRedraw) onRedraw();
 }
 

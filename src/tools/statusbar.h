@@ -41,7 +41,6 @@ class StatusBarModel {
     void resized(float width);
 
     std::function<void()> onRedraw;
-    long redrawCount() const { return redraws_; }
 
   private:
     void redraw();
@@ -54,7 +53,6 @@ class StatusBarModel {
     float stepWidth_ = 0;
     int mode_ = 0;
     float lastWidth_ = 0;
-    long redraws_ = 0;
 };
 
 }  // namespace tv

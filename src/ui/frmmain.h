@@ -18,7 +18,6 @@
 #include <QToolButton>
 #include <functional>
 #include <map>
-#include <memory>
 
 #include "main/maincontroller.h"
 

@@ -29,9 +29,9 @@ std::unique_ptr<Program> StartProgram(const std::string& commandLine,
     auto p = std::make_unique<Program>();
     // 1. The scheme table. (2. The Re-Route table comes with Re-Route.)
     UrlSchemesInit();
-    const std::string exe = executablePath();
-    std::string folder =
-        programFolder.empty() ? chooseProgramFolder(programFolderInputs()) : programFolder;
+    const ProgramFolderInputs inputs = programFolderInputs();
+    const std::string& exe = inputs.exePath;
+    std::string folder = programFolder.empty() ? chooseProgramFolder(inputs) : programFolder;
     if (folder.empty() || folder.back() != '/') folder += '/';
     // 3. First-start set-up.
     Program* raw = p.get();
