@@ -126,25 +126,22 @@ void MainController::setState(int state) {
 }
 
 void MainController::Interface_Set_State(int state) {
-    if (state == kStateIdle && (addMode_ != 0 || getCaption_ != "&Get")) {
-        addMode_ = 0;
-        getCaption_ = "&Get";
-        if (view_) view_->getCaptionChanged();
-    }
+    if (state == kStateIdle && addMode_ != 0) setAddMode(0);
     if (filterPad) filterPad->stateApplied(state);
     if (view_) view_->stateApplied(state);
 }
 
-void MainController::ctrlPressed() {
-    addMode_ = 1;
-    getCaption_ = "A&dd";
+void MainController::setAddMode(int mode) {
+    addMode_ = mode;
     if (view_) view_->getCaptionChanged();
 }
 
+void MainController::ctrlPressed() {
+    setAddMode(1);
+}
+
 void MainController::ctrlReleased() {
-    addMode_ = 0;
-    getCaption_ = "&Get";
-    if (view_) view_->getCaptionChanged();
+    setAddMode(0);
 }
 
 void MainController::Interface_StatusReady() {

@@ -102,7 +102,8 @@ class MainController : public NetObserver {
     bool allowed() const { return StateAllowsStart(state_); }
 
     // Get button caption ("&Get" or "A&dd") and the add mode.
-    const std::string& getCaption() const { return getCaption_; }
+    // The Get button's caption follows the add mode.
+    std::string getCaption() const { return addMode_ == 1 ? "A&dd" : "&Get"; }
     int addMode() const { return addMode_; }
     void ctrlPressed();   // the Ctrl key alone went down
     void ctrlReleased();  // the Ctrl key went up with no modifier left
@@ -244,6 +245,7 @@ class MainController : public NetObserver {
     void StatusChangedPer() override;
 
   private:
+    void setAddMode(int mode);
     void ready() { Interface_StatusReady(); }
     bool refuseEmptyList();
     void message(const std::string& text, const std::string& title = kMainCaption,
@@ -270,7 +272,6 @@ class MainController : public NetObserver {
 
     int state_ = 0;
     int addMode_ = 0;
-    std::string getCaption_ = "&Get";
     bool addressInUse_ = false;
     std::string remembered_;
     int lastPercent_ = 0;
