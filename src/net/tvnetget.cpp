@@ -39,7 +39,11 @@ using Clock = std::chrono::steady_clock;
 
 constexpr long kCurlBufferSize = 512 * 1024;  // curl's upper limit; 16 kB costs throughput
 constexpr int kWaitSliceMs = 10;              // longest stretch without a yield while waiting
-constexpr std::size_t kChunk = 256;           // the unit in which reads are counted
+// The first statuses of a read come one per chunk, as a reader that takes 256
+// bytes at a time gives them; after these they are spaced by time, so a big
+// body costs a handful of statuses, not one per 256 bytes.
+constexpr int kExactStatuses = 64;
+constexpr std::size_t kChunk = 256;  // the unit in which reads are counted
 constexpr std::size_t kLocalBlock = 1 << 20;
 constexpr long kMaxRedirects = 20;
 constexpr const char* kProtocols = "http,https,ftp";
@@ -283,6 +287,7 @@ struct TvNetGet::ReadCtx {
     int percent = 0;
     std::string rate;
     long long lastStatusTotal = -1;  // -1: no status yet
+    int exactLeft = kExactStatuses;  // statuses still given chunk by chunk
     Clock::time_point lastStatus{};
     bool yielded = false;
     Clock::time_point lastYield{};
@@ -735,22 +740,32 @@ void TvNetGet::readProgress(ReadCtx& c, bool force) {
     Clock::time_point t = nowOf(host_);
     // Between chunks a status shows only new bytes; the closing one always comes.
     if (!force && (c.sink.total == 0 || c.sink.total == c.lastStatusTotal ||
-                   (c.lastStatusTotal >= 0 &&
+                   (c.exactLeft <= 0 && c.lastStatusTotal >= 0 &&
                     t - c.lastStatus < std::chrono::milliseconds(statusIntervalMs_))))
         return;
+    const long long chunk = static_cast<long long>(kChunk);
+    const long long from = c.lastStatusTotal < 0 ? 0 : c.lastStatusTotal;
+    for (long long at = (from / chunk + 1) * chunk; at < c.sink.total && c.exactLeft > 0;
+         at += chunk, --c.exactLeft)
+        readStatus(c, at);
+    readStatus(c, c.sink.total);
+    if (c.exactLeft > 0) --c.exactLeft;
+    c.lastStatus = t;
+    c.lastStatusTotal = c.sink.total;
+}
+
+void TvNetGet::readStatus(ReadCtx& c, long long total) {
     std::string percentText = "??";
     if (c.size >= 1) {
         c.percent = static_cast<int>(
-            roundHalfEven(100.0 / static_cast<double>(c.size) * static_cast<double>(c.sink.total)));
+            roundHalfEven(100.0 / static_cast<double>(c.size) * static_cast<double>(total)));
         percentText = std::to_string(c.percent);
     }
     float el = c.timer.Elapsed();
-    if (el != 0) c.rate = rateText(static_cast<double>(c.sink.total) / el * 0.9765625);
-    SetStatus("reading url: " + std::to_string(c.sink.total) + " bytes read (" + percentText +
-                  "%) " + c.rate + "k",
+    if (el != 0) c.rate = rateText(static_cast<double>(total) / el * 0.9765625);
+    SetStatus("reading url: " + std::to_string(total) + " bytes read (" + percentText + "%) " +
+                  c.rate + "k",
               c.percent);
-    c.lastStatus = t;
-    c.lastStatusTotal = c.sink.total;
 }
 
 void TvNetGet::yieldThrottled(ReadCtx& c) {

@@ -176,6 +176,7 @@ class TvNetGet {
     bool settleWriteFailure(ReadCtx& ctx, bool final);
     int askWriteError(int err);  // the Abort/Retry/Ignore answer, as a MsgResult
     void readProgress(ReadCtx& ctx, bool force);
+    void readStatus(ReadCtx& ctx, long long total);
     void yieldThrottled(ReadCtx& ctx);
     bool idleTooLong() const;
 

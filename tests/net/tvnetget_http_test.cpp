@@ -463,20 +463,22 @@ TEST_F(NetRaw, StatusesCountWhole256ByteChunks) {
         gate.wait();
         sendAll(fd, patternBody(1000).substr(600));
     });
-    net.setStatusIntervalMs(0);
     StatusLog log(net);
     log.onStatus = [&] { gate.open(); };
     ASSERT_TRUE(net.NetUrlOpen(srv.url("/"), ""));
     ASSERT_TRUE(net.NetUrlRead(false, -1));
     gate.open();
-    ASSERT_GE(log.events.size(), 2u);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(log.events.front().first, m, kStatusRe));
-    EXPECT_EQ(m[1], "512");  // 600 bytes in: two whole chunks so far
-    EXPECT_EQ(m[2], "51");
-    EXPECT_EQ(log.events.front().second, 51);
-    ASSERT_TRUE(std::regex_match(log.events.back().first, m, kStatusRe));
-    EXPECT_EQ(m[1], "1000");
+    // One status per whole chunk (600 bytes in: 256 and 512), then the rest.
+    std::vector<std::string> totals;
+    std::vector<int> percents;
+    for (const auto& e : log.events) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(e.first, m, kStatusRe)) << e.first;
+        totals.push_back(m[1]);
+        percents.push_back(e.second);
+    }
+    EXPECT_EQ(totals, (std::vector<std::string>{"256", "512", "768", "1000"}));
+    EXPECT_EQ(percents, (std::vector<int>{26, 51, 77, 100}));
     EXPECT_EQ(net.DataText, patternBody(1000));
 }
 
