@@ -15,6 +15,7 @@
 #include "core/settings.h"
 #include "core/tempdir.h"
 #include "download/batchdownload.h"
+#include "download/download_server.h"
 #include "download/modfs.h"
 #include "download/naming.h"
 #include "net/net_support.h"
@@ -81,11 +82,10 @@ class TestEnv : public DownloadEnv {
 };
 
 // One loopback server with every kind of answer the run has to handle.
-class Server {
+class Server : public test::RefererServer {
   public:
     Server() {
         auto& s = http.srv;
-        s.set_tcp_nodelay(true);  // no delayed-ACK stalls between header and body writes
         s.Get(R"(/f/([^/]*))", [this](const httplib::Request& req, httplib::Response& res) {
             note(req);
             res.set_content("data", "text/plain");
@@ -100,11 +100,6 @@ class Server {
             note(req);
             std::lock_guard<std::mutex> l(m_);
             res.set_content("typed", type_.c_str());
-        });
-        s.Get("/missing", [this](const httplib::Request& req, httplib::Response& res) {
-            note(req);
-            res.status = 404;
-            res.set_content("gone", "text/plain");
         });
         s.Get("/get.php", [this](const httplib::Request& req, httplib::Response& res) {
             note(req);
@@ -132,20 +127,6 @@ class Server {
                                                  return true;
                                              });
         });
-        // Sends a first piece, then waits for the test before ending.
-        s.Get("/slow", [this](const httplib::Request& req, httplib::Response& res) {
-            note(req);
-            res.set_chunked_content_provider("application/zip",
-                                             [this](size_t off, httplib::DataSink& sink) {
-                                                 if (off == 0) {
-                                                     std::string piece(4096, 'x');
-                                                     sink.write(piece.data(), piece.size());
-                                                     return true;
-                                                 }
-                                                 release.wait(10s);
-                                                 return false;
-                                             });
-        });
         // Whatever a redirect leads to.
         s.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
             note(req);
@@ -153,35 +134,15 @@ class Server {
         });
         http.start();
     }
-    ~Server() {
-        release.open();
-        http.stop();
-    }
-    std::string url(const std::string& path) const { return http.url(path); }
-    int hits() {
-        std::lock_guard<std::mutex> l(m_);
-        return static_cast<int>(referers_.size());
-    }
-    std::vector<std::string> referers() {
-        std::lock_guard<std::mutex> l(m_);
-        return referers_;
-    }
+    ~Server() { stopServing(); }  // before type_ goes
 
     void setType(const std::string& t) {
         std::lock_guard<std::mutex> l(m_);
         type_ = t;
     }
 
-    HttpServer http;
-    Gate release;
-
   private:
-    void note(const httplib::Request& req) {
-        std::lock_guard<std::mutex> l(m_);
-        referers_.push_back(req.has_header("Referer") ? req.get_header_value("Referer") : "-");
-    }
     std::mutex m_;
-    std::vector<std::string> referers_;
     std::string type_;
 };
 

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "core/tempdir.h"
+#include "download/download_server.h"
 #include "download/downloadrun.h"
 #include "main/maincontroller.h"
 #include "main/scripted_host.h"
@@ -26,62 +27,19 @@ const char* kQuitQuestion = "do you really want to quit tarvik ?";
 
 // Files under /f/, a 404, a body that stalls after its first piece, and a
 // page of links for Get; every request's Referer is noted.
-class Server {
+class Server : public test::RefererServer {
   public:
     Server() {
         auto& s = http.srv;
-        s.set_tcp_nodelay(true);
         s.Get(R"(/f/([^/]*))", [this](const httplib::Request& req, httplib::Response& res) {
             note(req);
             res.set_content("data:" + std::string(req.matches[1]), "application/zip");
-        });
-        s.Get("/missing", [this](const httplib::Request& req, httplib::Response& res) {
-            note(req);
-            res.status = 404;
-            res.set_content("gone", "text/plain");
-        });
-        s.Get("/slow", [this](const httplib::Request& req, httplib::Response& res) {
-            note(req);
-            res.set_chunked_content_provider("application/zip",
-                                             [this](size_t off, httplib::DataSink& sink) {
-                                                 if (off == 0) {
-                                                     std::string piece(4096, 'x');
-                                                     sink.write(piece.data(), piece.size());
-                                                     return true;
-                                                 }
-                                                 release.wait(10s);
-                                                 return false;
-                                             });
         });
         s.Get("/page.html", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<a href=\"f/p1.zip\">1</a> <a href=\"f/p2.zip\">2</a>", "text/html");
         });
         http.start();
     }
-    ~Server() {
-        release.open();
-        http.stop();
-    }
-    std::string url(const std::string& path) const { return http.url(path); }
-    std::vector<std::string> referers() {
-        std::lock_guard<std::mutex> l(m_);
-        return referers_;
-    }
-    int hits() {
-        std::lock_guard<std::mutex> l(m_);
-        return static_cast<int>(referers_.size());
-    }
-
-    nettest::HttpServer http;
-    nettest::Gate release;
-
-  private:
-    void note(const httplib::Request& req) {
-        std::lock_guard<std::mutex> l(m_);
-        referers_.push_back(req.has_header("Referer") ? req.get_header_value("Referer") : "-");
-    }
-    std::mutex m_;
-    std::vector<std::string> referers_;
 };
 
 // The window as the run sees it: the States it applied, and its close, which

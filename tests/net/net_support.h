@@ -27,6 +27,7 @@
 
 #include "core/host.h"
 #include "net/tvnetget.h"
+#include "support/loopback.h"
 
 namespace tv::nettest {
 
@@ -189,18 +190,7 @@ class RawServer {
     std::thread thread_;
 };
 
-// A port on 127.0.0.1 that nobody listens on.
-inline int refusedPort() {
-    int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
+using test::closedPort;
 
 // Questions get scripted answers (then `fallback`); yields and idle waits
 // can run a hook, and idle waits return at once.

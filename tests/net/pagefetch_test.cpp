@@ -73,7 +73,7 @@ TEST_F(PageFetch, OtherTypesAreRefusedUnlessAccepted) {
 TEST_F(PageFetch, FailureGivesTheErrorText) {
     PageFetchOptions o;
     o.timeoutMs = 5000;
-    PageFetchResult r = FetchPage("http://127.0.0.1:" + std::to_string(refusedPort()) + "/", o);
+    PageFetchResult r = FetchPage("http://127.0.0.1:" + std::to_string(closedPort()) + "/", o);
     EXPECT_EQ(r.outcome, PageFetchOutcome::OpenFailed);
     EXPECT_EQ(r.error, "Error: The attempt to connect to the server failed.");
 }

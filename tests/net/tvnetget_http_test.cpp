@@ -317,7 +317,7 @@ TEST_F(NetHttp, WriteFailureAsksAbortRetryIgnore) {
 }
 
 TEST_F(NetHttp, RefusedPortFailsToConnect) {
-    EXPECT_FALSE(net.NetUrlOpen("http://127.0.0.1:" + std::to_string(refusedPort()) + "/x", ""));
+    EXPECT_FALSE(net.NetUrlOpen("http://127.0.0.1:" + std::to_string(closedPort()) + "/x", ""));
     EXPECT_EQ(net.NetError(), "The attempt to connect to the server failed.");
 }
 
