@@ -21,7 +21,6 @@ repeat=${REPEAT:-3}
 for tool in nginx wget curl; do
     command -v "$tool" >/dev/null || { echo "missing $tool (scripts/deps.sh bench)" >&2; exit 2; }
 done
-nginx_bin=$(command -v nginx)
 
 mkdir -p "$out"
 www="$out/www"
@@ -49,46 +48,10 @@ for i in $(seq -w 1 "$large_count"); do
 done
 chmod -R a+rX "$www"
 
-# A free loopback port.
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-base="http://127.0.0.1:$port"
-
-conf="$out/nginx.conf"
-user_line=""
-[ "$(id -u)" -eq 0 ] && user_line="user root;"
-cat >"$conf" <<EOF
-$user_line
-worker_processes 2;
-daemon off;
-pid $out/nginx.pid;
-error_log $out/nginx-error.log warn;
-events { worker_connections 256; }
-http {
-    access_log off;
-    sendfile on;
-    tcp_nopush on;
-    keepalive_requests 100000;
-    keepalive_timeout 60s;
-    default_type application/octet-stream;
-    client_body_temp_path $out/tmp/body;
-    proxy_temp_path $out/tmp/proxy;
-    fastcgi_temp_path $out/tmp/fastcgi;
-    uwsgi_temp_path $out/tmp/uwsgi;
-    scgi_temp_path $out/tmp/scgi;
-    server {
-        listen 127.0.0.1:$port;
-        root $www;
-    }
-}
-EOF
-
-"$nginx_bin" -p "$out" -c "$conf" &
-nginx_pid=$!
-trap 'kill "$nginx_pid" 2>/dev/null; wait "$nginx_pid" 2>/dev/null || true' EXIT
-for _ in $(seq 1 100); do
-    curl -s -o /dev/null "$base/" && break
-    sleep 0.05
-done
+. bench/loopback_nginx.sh
+trap stop_nginx EXIT
+start_nginx "$out" "$www" 2
+base=$nginx_base
 
 # Address lists and, for tarvik-grab, a page that links them.
 make_lists() {  # set name

@@ -13,9 +13,9 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIK_BENCH=ON
 cmake --build build -j "$(nproc)" --target mainwindow_get tarvik-grab
 
 work=$(mktemp -d)
-nginx_pid=""
+. bench/loopback_nginx.sh
 cleanup() {
-    [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null || true
+    stop_nginx
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -24,35 +24,7 @@ chmod 755 "$work"
 mkdir -p "$work/www"
 python3 bench/gen_page.py "$size" "$work/www/page.html"
 
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-cat >"$work/nginx.conf" <<CONF
-worker_processes 1;
-daemon off;
-pid $work/nginx.pid;
-error_log $work/error.log;
-events { worker_connections 64; }
-http {
-    access_log off;
-    client_body_temp_path $work/body;
-    proxy_temp_path $work/proxy;
-    fastcgi_temp_path $work/fastcgi;
-    uwsgi_temp_path $work/uwsgi;
-    scgi_temp_path $work/scgi;
-    types { text/html html; }
-    default_type application/octet-stream;
-    sendfile on;
-    server {
-        listen 127.0.0.1:$port;
-        root $work/www;
-    }
-}
-CONF
-nginx -c "$work/nginx.conf" -p "$work" &
-nginx_pid=$!
-url="http://127.0.0.1:$port/page.html"
-for _ in $(seq 50); do
-    curl -s -o /dev/null "$url" && break
-    sleep 0.1
-done
+start_nginx "$work" "$work/www"
+url="$nginx_base/page.html"
 
 QT_QPA_PLATFORM=offscreen build/bin/mainwindow_get "$url" "$PWD/build/bin/tarvik-grab" "$runs"

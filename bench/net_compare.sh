@@ -35,43 +35,10 @@ if [ ! -f "$out/www/small/p$(printf %04d $((pages - 1))).html" ]; then
     done
 fi
 
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-user_line=""
-[ "$(id -u)" -eq 0 ] && user_line="user $(id -un);"
-cat >"$out/nginx.conf" <<CONF
-$user_line
-worker_processes 1;
-daemon off;
-pid $out/nginx.pid;
-error_log $out/logs/error.log warn;
-events { worker_connections 64; }
-http {
-    access_log off;
-    client_body_temp_path $out/tmp/body;
-    proxy_temp_path $out/tmp/proxy;
-    fastcgi_temp_path $out/tmp/fastcgi;
-    uwsgi_temp_path $out/tmp/uwsgi;
-    scgi_temp_path $out/tmp/scgi;
-    types { text/html html; application/octet-stream bin; }
-    sendfile on;
-    tcp_nopush on;
-    keepalive_requests 100000;
-    keepalive_timeout 60s;
-    server {
-        listen 127.0.0.1:$port;
-        root $out/www;
-    }
-}
-CONF
-
-nginx -p "$out" -c "$out/nginx.conf" &
-nginx_pid=$!
-trap 'kill "$nginx_pid" 2>/dev/null; wait "$nginx_pid" 2>/dev/null || true' EXIT
-base=http://127.0.0.1:$port
-for ((i = 0; i < 100; i++)); do
-    curl -s -o /dev/null "$base/small/p0000.html" && break
-    sleep 0.05
-done
+. bench/loopback_nginx.sh
+trap stop_nginx EXIT
+start_nginx "$out" "$out/www"
+base=$nginx_base
 
 urls=()
 for ((i = 0; i < pages; i++)); do urls+=("$base/small/p$(printf %04d "$i").html"); done
