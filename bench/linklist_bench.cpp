@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/strutil.h"
-#include "main/linklist.h"
+#include "url/linklist.h"
 
 namespace {
 

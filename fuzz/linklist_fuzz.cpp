@@ -14,7 +14,7 @@
 
 #include "core/strutil.h"
 #include "fuzz_support.h"
-#include "main/linklist.h"
+#include "url/linklist.h"
 
 namespace {
 

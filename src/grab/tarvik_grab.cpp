@@ -23,9 +23,9 @@
 #include "core/textfile.h"
 #include "download/batchdownload.h"
 #include "main/linkbase.h"
-#include "main/linklist.h"
 #include "net/pagefetch.h"
 #include "tools/statusbar.h"
+#include "url/linklist.h"
 #include "url/scanner.h"
 #include "url/tarvik_url.h"
 

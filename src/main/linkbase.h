@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "main/linklist.h"
+#include "url/linklist.h"
 
 namespace tv {
 

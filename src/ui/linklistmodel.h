@@ -6,7 +6,7 @@
 #include <QAbstractListModel>
 #include <QSize>
 
-#include "main/linklist.h"
+#include "url/linklist.h"
 
 namespace tv {
 

@@ -1,7 +1,7 @@
 // The link list model: rows, selection, batched observer notifications and the
 // open-addressing index of row numbers behind List_Contains; and the list
 // operations built on it.
-#include "main/linklist.h"
+#include "url/linklist.h"
 
 #include <algorithm>
 #include <climits>

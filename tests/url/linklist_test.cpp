@@ -1,7 +1,7 @@
 // Tests of the link list model: de-duplicated adding, text round trips, sort,
 // row removal and dragging arithmetic, the case-insensitive index across every
 // kind of change, and observer notifications with and without a Batch.
-#include "main/linklist.h"
+#include "url/linklist.h"
 
 #include <gtest/gtest.h>
 
