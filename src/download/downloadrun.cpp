@@ -207,7 +207,7 @@ bool DownloadRun::DownloadOne(const std::string& address) {
     }
 
     if (settings_.netsizeforce) {
-        const int size = net_.UrlSize();
+        const std::int64_t size = net_.UrlSize();
         bool pass = (size == 0 && settings_.netsizenull) || size < 0 ||
                     (size >= 1 && size >= settings_.netsizemin &&
                      (settings_.netsizemax <= 0 || size <= settings_.netsizemax));

@@ -105,12 +105,11 @@ std::string headerValueIn(std::string_view headers, std::string_view rawName) {
     return {};
 }
 
-int clampedSize(long long v) {
-    if (v < 0 || v > std::numeric_limits<std::int32_t>::max()) return 0;
-    return static_cast<int>(v);
+std::int64_t clampedSize(long long v) {
+    return v < 0 ? 0 : static_cast<std::int64_t>(v);
 }
 
-int parseSize(std::string_view text) {
+std::int64_t parseSize(std::string_view text) {
     text = trimSpaces(text);
     if (text.empty() || text.size() > 18) return 0;
     long long v = 0;
@@ -828,6 +827,8 @@ bool TvNetGet::NetUrlRead(bool save, int max) {
     if (!save && urlSize_ > 0) {
         long long want = c.sink.limit >= 0 ? std::min<long long>(c.sink.limit, urlSize_) : urlSize_;
         // Content-Length is only a claim: when it cannot be had, grow as usual.
+        // A claim of many gigabytes reserves no more than 2 GB up front.
+        want = std::min<long long>(want, std::numeric_limits<std::int32_t>::max());
         try {
             if (static_cast<long long>(DataText.capacity()) < want)
                 DataText.reserve(static_cast<std::size_t>(want));

@@ -105,8 +105,9 @@ class TvNetGet {
     const std::string& url() const { return url_; }
     void set_url(std::string_view u) { url_ = std::string(u); }
 
-    int UrlSize() const { return urlSize_; }
-    int UrlContentLength() const { return urlSize_; }
+    // Content-Length, 64-bit (bodies above 2 GB are common); 0 when absent.
+    std::int64_t UrlSize() const { return urlSize_; }
+    std::int64_t UrlContentLength() const { return urlSize_; }
 
     bool NetUrlClose();
 
@@ -197,7 +198,7 @@ class TvNetGet {
     std::string responseHeaders_;
     std::string requestHeaders_;
     std::string requestScheme_;
-    int urlSize_ = 0;
+    std::int64_t urlSize_ = 0;
     std::string contentType_;
     int statusCode_ = 0;
     bool stopRequested_ = false;

@@ -320,6 +320,38 @@ TEST_F(DownloadRunTest, SizeLimits) {
     }
 }
 
+// A Content-Length above 2 GB is taken as announced by the size check, its
+// log line and the file-exists question, never as 0.
+TEST_F(DownloadRunTest, SizesAbove2GBAreTakenAsAnnounced) {
+    nettest::RawServer raw([](int fd, const std::string&) {
+        nettest::sendAll(fd,
+                         "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\n"
+                         "Content-Length: 3000000000\r\nConnection: close\r\n\r\nxx");
+    });
+    const std::string address = raw.url("/big.zip");
+    settings.netsizeforce = true;
+    settings.netsizemax = 10000;
+    for (bool null : {true, false}) {
+        SCOPED_TRACE(null);
+        settings.netsizenull = null;
+        runRows({address});
+        EXPECT_EQ(env.log,
+                  std::vector<std::string>{"skipping: wrong size (3000000000) - Url: " + address});
+        EXPECT_EQ(run.errorCount(), 0);
+        EXPECT_TRUE(allFiles().empty()) << ::testing::PrintToString(allFiles());
+    }
+    EXPECT_EQ(net.UrlSize(), 3000000000LL);
+    EXPECT_EQ(net.NetUrlHeader(4), "3000000000");
+
+    settings.netsizeforce = false;
+    settings.fileexistsdo = kExistsAsk;
+    test::writeBytes(folder + "big.zip", "old");
+    runRows({address});
+    EXPECT_EQ(env.infos,
+              std::vector<std::string>{"Current:\r\n3 bytes\r\nNew:\r\n3000000000 bytes"});
+    EXPECT_EQ(file("big.zip"), "old");
+}
+
 TEST(PrefixListMatch, Table) {
     struct Case {
         const char* text;
