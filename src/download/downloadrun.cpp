@@ -194,10 +194,15 @@ bool DownloadRun::DownloadOne(const std::string& address) {
         }
     }
 
-    std::string rn = net_.NetUrlHeaderRequestName();
-    if (!rn.empty() && rn != address && !nameAfter(address, rn, path)) {
-        net_.NetUrlClose();
-        return fileSystemError(path, address);
+    // Only a followed redirect names the file after the final address: the
+    // request line holds the escaped address without its fragment, which
+    // differs from the address as written without any redirect.
+    if (net_.NetUrlRedirectCount() > 0) {
+        std::string rn = net_.NetUrlHeaderRequestName();
+        if (!rn.empty() && rn != address && !nameAfter(address, rn, path)) {
+            net_.NetUrlClose();
+            return fileSystemError(path, address);
+        }
     }
 
     const std::string type = net_.NetUrlHeader(3);

@@ -569,6 +569,7 @@ void TvNetGet::resetResponse() {
     responseHeaders_.clear();
     requestHeaders_.clear();
     requestScheme_.clear();
+    redirects_ = 0;
     urlSize_ = 0;
     contentType_.clear();
     statusCode_ = 0;
@@ -674,6 +675,9 @@ bool TvNetGet::openRemote(std::string_view address, std::string_view headers) {
 void TvNetGet::finishRemoteHeaders() {
     Session& s = *session_;
     resetResponse();
+    long followed = 0;
+    curl_easy_getinfo(s.easy, CURLINFO_REDIRECT_COUNT, &followed);
+    redirects_ = static_cast<int>(followed);
     char* eff = nullptr;
     curl_easy_getinfo(s.easy, CURLINFO_EFFECTIVE_URL, &eff);
     std::string effective = eff ? eff : url_;

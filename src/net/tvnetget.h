@@ -90,6 +90,10 @@ class TvNetGet {
     std::string NetUrlHeader(int selector) const;
     std::string NetUrlHeaderByName(std::string_view name) const;
     std::string NetUrlHeaderRequestName() const;
+    // How many redirects the open request followed to its final address; 0
+    // for file: addresses. The request name differs from the address also
+    // without one (escaping, a fragment never sent), so only this tells.
+    int NetUrlRedirectCount() const { return redirects_; }
 
     void NetUrlReadStop() { stopRequested_ = true; }
     std::string TranslateErrorCode(int number) const { return tv::TranslateErrorCode(number); }
@@ -198,6 +202,7 @@ class TvNetGet {
     std::string responseHeaders_;
     std::string requestHeaders_;
     std::string requestScheme_;
+    int redirects_ = 0;
     std::int64_t urlSize_ = 0;
     std::string contentType_;
     int statusCode_ = 0;

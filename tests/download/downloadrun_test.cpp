@@ -253,13 +253,20 @@ TEST_F(DownloadRunTest, RefererFromThePageAddress) {
                                         "http://page.example/aX-Injected: 1", "-"}));
 }
 
+// The server's file name wins unless a redirect was followed; an address
+// that the engine had to escape is no redirect, so it keeps its own name.
 TEST_F(DownloadRunTest, NamedAfterTheServersFileNameAndRedirects) {
     runRows({server.url("/get.php?id=5&cd=attachment%3B%20filename%3Dreport.pdf"),
-             server.url("/redir?to=/target/real.zip")});
+             server.url("/redir?to=/target/real.zip"),
+             server.url("/get.php?cd=attachment%3B%20filename%3Dspaced.pdf&x=a b"),
+             server.url("/f/a b.txt")});
     EXPECT_EQ(file("report.pdf"), "report");
     EXPECT_EQ(file("real.zip"), "moved");
+    EXPECT_EQ(file("spaced.pdf"), "report");
+    EXPECT_EQ(file("a b.txt"), "data");
     EXPECT_EQ(run.errorCount(), 0);
-    EXPECT_EQ(allFiles(), (std::vector<std::string>{"dl/real.zip", "dl/report.pdf"}));
+    EXPECT_EQ(allFiles(), (std::vector<std::string>{"dl/a b.txt", "dl/real.zip", "dl/report.pdf",
+                                                    "dl/spaced.pdf"}));
 }
 
 // Names from the server that try to climb out: in every naming mode the

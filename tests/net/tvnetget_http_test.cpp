@@ -188,6 +188,26 @@ TEST_F(NetHttp, RedirectChainEndsAtTheFinalHop) {
     EXPECT_EQ(net.DataText, "final");
 }
 
+// The followed hops are counted; a request name that differs from the
+// address only by escaping or a fragment is no redirect.
+TEST_F(NetHttp, RedirectCountIsTheFollowedHops) {
+    struct Case {
+        std::string address;
+        int redirects;
+    };
+    const Case cases[] = {
+        {server.url("/r1"), 2},
+        {server.url("/page?x=a b#frag"), 0},
+        {"file:///", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        ASSERT_TRUE(net.NetUrlOpen(c.address, ""));
+        EXPECT_EQ(net.NetUrlRedirectCount(), c.redirects);
+        net.NetUrlClose();
+    }
+}
+
 TEST_F(NetHttp, ResponseHeadersLongerThan2048AreAccepted) {
     ASSERT_TRUE(net.NetUrlOpen(server.url("/long-headers"), ""));
     EXPECT_GT(net.NetUrlHeader(0).size(), 9000u);
