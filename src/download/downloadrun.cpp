@@ -150,7 +150,10 @@ DownloadRun::Exists DownloadRun::applyExistsPolicy(std::string& path) {
 }
 
 bool DownloadRun::DownloadOne(const std::string& address) {
+    // An address whose escaped form is too long has no canonical form: it is
+    // named as written, so a long signed link still gets its own name.
     std::string canonical = CanonicalizeUrl(address);
+    if (canonical.empty()) canonical = address;
     std::string path = settings_.savedir + doSuck_BuildFilename(canonical, settings_.filenaming);
     CreateDirectoryPath(path, &host_, env_.messageTitle());
     status_.setCaption(address + " -> " + path);

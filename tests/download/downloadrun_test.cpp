@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "net/net_support.h"
 #include "net/tvnetget.h"
 #include "tools/statusbar.h"
+#include "url/tarvik_url.h"
 
 namespace tv {
 namespace {
@@ -286,6 +288,43 @@ TEST_F(DownloadRunTest, ServerNamesStayInsideTheFolder) {
         auto files = allFiles();
         EXPECT_EQ(files.size(), 6u) << ::testing::PrintToString(files);
         for (const std::string& f : files) EXPECT_EQ(f.rfind("dl/", 0), 0u) << f;
+    }
+}
+
+// Addresses whose escaped form is too long to canonicalise (a signed link, a
+// name full of spaces) are named as written, each under its own name, in
+// every naming mode.
+TEST_F(DownloadRunTest, LongAddressesAreNamedAsWritten) {
+    std::string spaced;
+    for (int i = 0; i < 90; ++i) spaced += "x ";
+    const std::vector<std::string> leaves = {
+        "a.zip?X-Amz-Signature=" + std::string(300, '0') + "&X-Amz-Expires=60",
+        "b.zip?X-Amz-Signature=" + std::string(300, '1') + "&X-Amz-Expires=60",
+        spaced + ".zip",
+    };
+    std::vector<std::string> rows;
+    for (const std::string& leaf : leaves) {
+        rows.push_back(server.url("/f/" + leaf));
+        ASSERT_EQ(CanonicalizeUrl(rows.back()), "");
+    }
+    const std::string port = rows[0].substr(17, rows[0].find('/', 17) - 17);
+    for (int mode = 0; mode <= 3; ++mode) {
+        SCOPED_TRACE(mode);
+        settings.filenaming = mode;
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        runRows(rows);
+        EXPECT_EQ(run.errorCount(), 0) << ::testing::PrintToString(env.log);
+        std::vector<std::string> expected;
+        for (std::string leaf : leaves) {
+            std::replace(leaf.begin(), leaf.end(), '?', '_');
+            const char* folders[] = {"", "", "127.0.0.1/", "127.0.0.1/f/"};
+            if (mode == 0) leaf = "127.0.0.1_" + port + "_f_" + leaf;
+            expected.push_back("dl/" + std::string(folders[mode]) + leaf.substr(0, 255));
+            EXPECT_EQ(test::readBytes(tmp / expected.back()), "data");
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(allFiles(), expected);
     }
 }
 

@@ -78,6 +78,21 @@ TEST(DownloadNaming, SafeNameGate) {
     EXPECT_EQ(SafeDownloadName(std::string("x\0y", 3)), "x_y");
 }
 
+// Parts longer than a file system takes keep their first 255 bytes, never
+// half of a UTF-8 character; shorter parts and the folders stay whole.
+TEST(DownloadNaming, SafeNameCutsLongParts) {
+    const std::string e = "\xC3\xA9";  // two bytes
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string(255, 'a'), std::string(255, 'a')},
+        {std::string(300, 'a'), std::string(255, 'a')},
+        {"d/" + std::string(254, 'a') + e + "z", "d/" + std::string(254, 'a')},
+        {std::string(253, 'a') + e + "z", std::string(253, 'a') + e},
+        {std::string(300, 'b') + "/" + std::string(256, 'c') + "/",
+         std::string(255, 'b') + "/" + std::string(255, 'c') + "/"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(SafeDownloadName(in), out) << in.size();
+}
+
 // Every mode, for addresses that climb once canonicalised (escaped slashes
 // decode to real ones), carry backslashes, or hide control characters: the
 // folder the name lands in is the download folder or below it.
