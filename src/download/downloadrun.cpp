@@ -1,6 +1,9 @@
 // doSuck and DownloadOne: the run over the list and one address's download.
 #include "download/downloadrun.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 
@@ -248,13 +251,21 @@ bool DownloadRun::DownloadOne(const std::string& address) {
     // The body goes into a file beside the target that takes the target's
     // name only when complete: a failed or stopped download leaves nothing
     // under that name, and an old file there stays whole until replaced.
-    std::string temp = TempNameBeside(path);
-    if (temp.empty()) {
+    std::string temp;
+    const int fd = CreateTempBeside(path, temp);
+    if (fd < 0) {
         net_.NetUrlClose();
         return fileSystemError(path, address);
     }
     net_.DataFilename = temp;
+    net_.DataFileFd = fd;
     bool ok = net_.NetUrlRead(true, -1);
+    net_.DataFileFd = -1;
+    std::string failure = ok ? std::string() : net_.NetError();
+    if (::close(fd) != 0 && ok) {
+        failure = WriteErrorText(errno);  // a network file system reports late
+        ok = false;
+    }
     if (ok && std::rename(temp.c_str(), path.c_str()) == 0) {
         status_.setCaption("File downloaded.");
     } else {
@@ -262,7 +273,7 @@ bool DownloadRun::DownloadOne(const std::string& address) {
         if (ok)
             fileSystemError(path, address);
         else
-            log("Error: " + net_.NetError() + " - Url: " + address);
+            log("Error: " + failure + " - Url: " + address);
         status_.setCaption("Error downloading, see log.");
         ok = false;
     }

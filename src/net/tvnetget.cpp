@@ -436,6 +436,10 @@ struct TvNetGet::Local {
     }
 };
 
+std::string WriteErrorText(int err) {
+    return std::string(std::strerror(err)) + " (" + std::to_string(err) + ")";
+}
+
 std::string HeaderSafe(std::string_view value) {
     std::string out;
     out.reserve(value.size());
@@ -782,8 +786,7 @@ void TvNetGet::yieldThrottled(ReadCtx& c) {
 
 int TvNetGet::askWriteError(int err) {
     MsgBox box;
-    box.text = "While saving the file, an error occured:\r\n" + std::string(std::strerror(err)) +
-               " (" + std::to_string(err) + ")";
+    box.text = "While saving the file, an error occured:\r\n" + WriteErrorText(err);
     box.buttons = MsgButtons::AbortRetryIgnore;
     box.icon = MsgIcon::Critical;
     return static_cast<int>(host_ ? host_->message(box) : MsgResult::Abort);
@@ -800,7 +803,12 @@ bool TvNetGet::deliverWithPrompt(ReadCtx& c, const char* p, std::size_t n, bool 
 bool TvNetGet::settleWriteFailure(ReadCtx& c, bool final) {
     while (true) {
         auto r = static_cast<MsgResult>(askWriteError(c.sink.lastErrno));
-        if (r != MsgResult::Retry && r != MsgResult::Ignore) return false;
+        if (r != MsgResult::Retry && r != MsgResult::Ignore) {
+            // The caller reports NetError: the write's own reason, not an
+            // older error's text.
+            netError_ = WriteErrorText(c.sink.lastErrno);
+            return false;
+        }
         if (c.sink.deliver(kNoBytes, 0, final, r == MsgResult::Ignore)) return true;
     }
 }
@@ -815,7 +823,9 @@ bool TvNetGet::NetUrlRead(bool save, int max) {
     c.sink.save = save;
     c.sink.text = &DataText;
     bool ok = false;
-    if (save) {
+    if (save && DataFileFd >= 0) {
+        c.sink.fd = DataFileFd;
+    } else if (save) {
         // Truncated: a shorter body never leaves the old file's tail behind.
         c.sink.fd = ::open(DataFilename.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (c.sink.fd < 0) {
@@ -847,7 +857,7 @@ bool TvNetGet::NetUrlRead(bool save, int max) {
     if (ok || (c.sink.total > 0 && c.sink.total != c.lastStatusTotal)) readProgress(c, true);
     if (c.sink.fd >= 0) {
         if (c.sink.ignored) (void)::ftruncate(c.sink.fd, c.sink.fileOffset);
-        ::close(c.sink.fd);
+        if (c.sink.fd != DataFileFd) ::close(c.sink.fd);
     }
     busy_ = false;
     return ok;

@@ -59,6 +59,10 @@ enum NetErrorNumber : int {
 // The English text of an error number; no side effects.
 std::string TranslateErrorCode(int number);
 
+// The description and number of a failed write (an errno value), as the
+// write-error question and NetError give it: "No space left on device (28)".
+std::string WriteErrorText(int err);
+
 // Removes CR and LF from a text that goes into a request header (agent,
 // Referer), so no setting or text box can add header lines.
 std::string HeaderSafe(std::string_view value);
@@ -121,6 +125,10 @@ class TvNetGet {
     bool NetUrlRead(bool save = false, int max = -1);
     std::string DataText;
     std::string DataFilename;
+    // A new, empty file opened by the caller for a saving read to write into
+    // instead of opening DataFilename; the caller keeps and closes it. -1:
+    // the read opens DataFilename itself.
+    int DataFileFd = -1;
 
     std::uintptr_t HandleUrl() const { return handleUrl_; }
     void setHandleUrl(std::uintptr_t h) {

@@ -5,11 +5,13 @@
 #include "download/downloadrun.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -69,7 +71,9 @@ class TestEnv : public DownloadEnv {
     }
     void Settings_Write() override { ++settingsWrites; }
     void hideFilterPad() override { ++padHides; }
+    std::function<void()> onAsk;  // runs when the question is shown
     int showOverwrite(OverwriteDialog& d) override {
+        if (onAsk) onAsk();
         captions.push_back(d.caption());
         infos.push_back(d.InfoLbl());
         if (answers.empty()) return kOverwriteSkip;
@@ -616,6 +620,31 @@ TEST_F(DownloadRunTest, FailedReadLeavesNothingBehind) {
     EXPECT_EQ(env.log[0], "Error: " + net.NetError() + " - Url: " + raw.url("/kept.zip"));
     EXPECT_EQ(allFiles(), std::vector<std::string>{"dl/kept.zip"});
     EXPECT_EQ(file("kept.zip"), "keep me");
+}
+
+// The temporary file cannot be made (no descriptor is left once the
+// question is answered): the log line names the target file, as for any
+// path that cannot take the download, and nothing is left in the folder.
+TEST_F(DownloadRunTest, ATemporaryFileThatCannotBeMadeIsLoggedAsTheTarget) {
+    settings.fileexistsdo = kExistsAsk;
+    test::writeBytes(folder + "n.zip", "old");
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    env.onAsk = [&] {
+        rlimit none = saved;
+        none.rlim_cur = 1;  // descriptor 0 is taken: every open fails
+        ::setrlimit(RLIMIT_NOFILE, &none);
+    };
+    env.answers = {{kOverwriteOverwrite, ""}};
+    const std::string address = server.url("/b/new/n.zip");
+    runRows({address});
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    env.onAsk = nullptr;
+    EXPECT_EQ(env.log, std::vector<std::string>{"Error: FS: Can't create File  - File: " + folder +
+                                                "n.zip - Url: " + address});
+    EXPECT_EQ(run.errorCount(), 1);
+    EXPECT_EQ(allFiles(), std::vector<std::string>{"dl/n.zip"});
+    EXPECT_EQ(file("n.zip"), "old");
 }
 
 TEST_F(DownloadRunTest, PauseBetweenEntriesThenContinueOrStop) {
