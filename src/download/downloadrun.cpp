@@ -257,6 +257,7 @@ bool DownloadRun::DownloadOne(const std::string& address) {
         net_.NetUrlClose();
         return fileSystemError(path, address);
     }
+    temp_ = temp;
     net_.DataFilename = temp;
     net_.DataFileFd = fd;
     bool ok = net_.NetUrlRead(true, -1);
@@ -277,8 +278,15 @@ bool DownloadRun::DownloadOne(const std::string& address) {
         status_.setCaption("Error downloading, see log.");
         ok = false;
     }
+    temp_.clear();
     net_.NetUrlClose();
     return ok;
+}
+
+void DownloadRun::removeTemporaryFile() {
+    if (temp_.empty()) return;
+    std::remove(temp_.c_str());
+    temp_.clear();
 }
 
 }  // namespace tv
