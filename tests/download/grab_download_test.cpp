@@ -85,6 +85,19 @@ class GrabDownloadTest : public ::testing::Test {
         server.srv.Get(R"(/big/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(std::string(std::stoul(req.matches[1]), 'b'), "application/zip");
         });
+        // A first piece, then nothing until the test is over.
+        server.srv.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/zip",
+                                             [this](size_t off, httplib::DataSink& sink) {
+                                                 if (off == 0) {
+                                                     std::string piece(4096, 'x');
+                                                     sink.write(piece.data(), piece.size());
+                                                     return true;
+                                                 }
+                                                 release.wait(std::chrono::seconds(10));
+                                                 return false;
+                                             });
+        });
         server.srv.Get("/d/page.html", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<a href=\"a.zip\">a</a> <a href=\"sub/b.zip\">b</a>", "text/html");
         });
@@ -95,7 +108,10 @@ class GrabDownloadTest : public ::testing::Test {
         return test::readBytes(dir / ("got/" + name));
     }
 
+    ~GrabDownloadTest() override { release.open(); }
+
     nettest::Watchdog watchdog{20s};
+    nettest::Gate release;
     nettest::HttpServer server;
     test::TempDir dir;
     std::mutex m;
@@ -143,6 +159,39 @@ TEST_F(GrabDownloadTest, AFailedWriteIsLoggedWithItsReason) {
     EXPECT_NE(err.find(line), std::string::npos) << err;
     EXPECT_EQ(test::readBytes(dir / "stdout.txt"), "download finished. 1 error(s)\n");
     EXPECT_TRUE(filesIn(dir / "got").empty()) << ::testing::PrintToString(filesIn(dir / "got"));
+}
+
+// SIGINT, SIGTERM and SIGHUP during a read stop the run as the Stop button
+// does: the temporary file is removed, and the program ends by the signal.
+TEST_F(GrabDownloadTest, StopSignalsRemoveTheTemporaryFile) {
+    const std::string address = server.url("/slow");
+    test::writeBytes(dir / "list.html", "<a href=\"" + address + "\">slow</a>");
+    const std::string got = dir / "got";
+    auto partial = [&] {
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(got, ec))
+            if (e.path().extension() == ".part" && e.file_size(ec) > 0) return true;
+        return false;
+    };
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        std::filesystem::remove_all(got);
+        const pid_t pid = startGrab({"--links", "--download", got, dir / "list.html"}, dir);
+        ASSERT_GT(pid, 0);
+        bool reading = false;
+        for (int i = 0; i < 4000 && !(reading = partial()); ++i) ::usleep(2000);
+        EXPECT_TRUE(reading);
+        ::kill(pid, sig);
+        int st = 0;
+        ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(st)) << st;
+        if (WIFSIGNALED(st)) {
+            EXPECT_EQ(WTERMSIG(st), sig);
+        }
+        EXPECT_TRUE(filesIn(got).empty()) << ::testing::PrintToString(filesIn(got));
+        EXPECT_NE(test::readBytes(dir / "stderr.txt").find(" - Url: " + address + "\n"),
+                  std::string::npos);
+    }
 }
 
 TEST_F(GrabDownloadTest, BadValuesAreErrors) {
