@@ -1,6 +1,7 @@
 // doSuck and DownloadOne: the run over the list and one address's download.
 #include "download/downloadrun.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -260,8 +261,21 @@ bool DownloadRun::DownloadOne(const std::string& address) {
     temp_ = temp;
     net_.DataFilename = temp;
     net_.DataFileFd = fd;
-    bool ok = net_.NetUrlRead(true, -1);
+    // A body without a length passed the size check, but the upper limit
+    // still holds for what arrives: the read stops once it is passed.
+    const int limit = settings_.netsizeforce && settings_.netsizenull && settings_.netsizemax > 0 &&
+                              net_.UrlSize() == 0
+                          ? settings_.netsizemax
+                          : -1;
+    bool ok = net_.NetUrlRead(true, limit);
     net_.DataFileFd = -1;
+    struct stat st {};
+    if (ok && limit >= 0 && ::fstat(fd, &st) == 0 && st.st_size > limit) {
+        ::close(fd);
+        removeTemporaryFile();
+        log("skipping: wrong size (" + std::to_string(st.st_size) + ") - Url: " + address);
+        return closeWith(true);
+    }
     std::string failure = ok ? std::string() : net_.NetError();
     if (::close(fd) != 0 && ok) {
         failure = WriteErrorText(errno);  // a network file system reports late

@@ -124,6 +124,21 @@ class Server : public test::RefererServer {
             note(req);
             res.set_content(std::string(std::stoul(req.matches[1]), 's'), "application/zip");
         });
+        // N bytes without a length, in pieces.
+        s.Get(R"(/stream/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
+            note(req);
+            const std::size_t n = std::stoul(req.matches[1]);
+            res.set_chunked_content_provider(
+                "application/zip", [n](size_t off, httplib::DataSink& sink) {
+                    if (off >= n) {
+                        sink.done();
+                        return true;
+                    }
+                    std::string piece(std::min<std::size_t>(4096, n - off), 's');
+                    sink.write(piece.data(), piece.size());
+                    return true;
+                });
+        });
         s.Get("/nolength", [this](const httplib::Request& req, httplib::Response& res) {
             note(req);
             res.set_chunked_content_provider("application/zip",
@@ -348,6 +363,12 @@ TEST_F(DownloadRunTest, SizeLimits) {
         {true, false, 1, -1, "/sized/5000", false, ""},
         {true, false, 0, 0, "/nolength", true, "0"},
         {true, true, 1000, 0, "/nolength", false, ""},
+        // Without a length the upper limit applies to what arrives: the read
+        // stops at the first 256-byte boundary past it.
+        {true, true, 0, 10000, "/stream/64000", true, "10240"},
+        {true, true, 0, 10000, "/stream/10001", true, "10001"},
+        {true, true, 0, 10000, "/stream/10000", false, ""},
+        {true, true, 0, 0, "/stream/64000", false, ""},
         {false, false, 1000, 10, "/sized/500", false, ""},
     };
     for (const Case& c : cases) {
@@ -362,6 +383,7 @@ TEST_F(DownloadRunTest, SizeLimits) {
         runRows({address});
         EXPECT_EQ(run.errorCount(), 0);
         EXPECT_EQ(exists(FileNameOfPath(c.path)), !c.skipped);
+        EXPECT_EQ(allFiles().size(), c.skipped ? 0u : 1u) << ::testing::PrintToString(allFiles());
         if (c.skipped)
             EXPECT_EQ(env.log, std::vector<std::string>{"skipping: wrong size (" + c.shown +
                                                         ") - Url: " + address});
