@@ -23,10 +23,15 @@ namespace {
 class BatchHost : public HeadlessHost {
   public:
     explicit BatchHost(const std::function<void(const std::string&)>& sink) : sink_(sink) {}
+    void yield() override {
+        if (onYield) onYield();
+    }
     MsgResult message(const MsgBox& box) override {
         if (sink_) sink_(box.text);
         return defaultAnswer(box);
     }
+
+    std::function<void()> onYield;
 
   private:
     const std::function<void(const std::string&)>& sink_;
@@ -70,6 +75,14 @@ BatchDownloadResult RunBatchDownload(const BatchDownloadRequest& request,
     StatusBarModel status;
     BatchEnv env(request, log);
     DownloadRun run(host, net, s, status, env);
+    if (request.stopRequested) {
+        host.onYield = [&] {
+            if (!request.stopRequested()) return;
+            // Asked again at every yield: opening the next request clears it.
+            net.NetUrlReadStop();
+            if (env.State() == 3) env.setState(6);
+        };
+    }
     run.doSuck();
     net.NetClose();
     return {run.errorCount(), run.finalCaption()};

@@ -26,6 +26,9 @@ struct BatchDownloadRequest {
     // Agent, proxy, time-out and the checks; the folder, naming, policy and
     // the window-only settings are taken from the fields above.
     Settings settings;
+    // Asked whenever the run yields; true stops it as the Stop button does:
+    // the running read ends, its temporary file is removed, no entry follows.
+    std::function<bool()> stopRequested;
 };
 
 struct BatchDownloadResult {

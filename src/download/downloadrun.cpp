@@ -1,6 +1,10 @@
 // doSuck and DownloadOne: the run over the list and one address's download.
 #include "download/downloadrun.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 
@@ -150,7 +154,10 @@ DownloadRun::Exists DownloadRun::applyExistsPolicy(std::string& path) {
 }
 
 bool DownloadRun::DownloadOne(const std::string& address) {
+    // An address whose escaped form is too long has no canonical form: it is
+    // named as written, so a long signed link still gets its own name.
     std::string canonical = CanonicalizeUrl(address);
+    if (canonical.empty()) canonical = address;
     std::string path = settings_.savedir + doSuck_BuildFilename(canonical, settings_.filenaming);
     CreateDirectoryPath(path, &host_, env_.messageTitle());
     status_.setCaption(address + " -> " + path);
@@ -194,10 +201,15 @@ bool DownloadRun::DownloadOne(const std::string& address) {
         }
     }
 
-    std::string rn = net_.NetUrlHeaderRequestName();
-    if (!rn.empty() && rn != address && !nameAfter(address, rn, path)) {
-        net_.NetUrlClose();
-        return fileSystemError(path, address);
+    // Only a followed redirect names the file after the final address: the
+    // request line holds the escaped address without its fragment, which
+    // differs from the address as written without any redirect.
+    if (net_.NetUrlRedirectCount() > 0) {
+        std::string rn = net_.NetUrlHeaderRequestName();
+        if (!rn.empty() && rn != address && !nameAfter(address, rn, path)) {
+            net_.NetUrlClose();
+            return fileSystemError(path, address);
+        }
     }
 
     const std::string type = net_.NetUrlHeader(3);
@@ -207,7 +219,7 @@ bool DownloadRun::DownloadOne(const std::string& address) {
     }
 
     if (settings_.netsizeforce) {
-        const int size = net_.UrlSize();
+        const std::int64_t size = net_.UrlSize();
         bool pass = (size == 0 && settings_.netsizenull) || size < 0 ||
                     (size >= 1 && size >= settings_.netsizemin &&
                      (settings_.netsizemax <= 0 || size <= settings_.netsizemax));
@@ -240,13 +252,35 @@ bool DownloadRun::DownloadOne(const std::string& address) {
     // The body goes into a file beside the target that takes the target's
     // name only when complete: a failed or stopped download leaves nothing
     // under that name, and an old file there stays whole until replaced.
-    std::string temp = TempNameBeside(path);
-    if (temp.empty()) {
+    std::string temp;
+    const int fd = CreateTempBeside(path, temp);
+    if (fd < 0) {
         net_.NetUrlClose();
         return fileSystemError(path, address);
     }
+    temp_ = temp;
     net_.DataFilename = temp;
-    bool ok = net_.NetUrlRead(true, -1);
+    net_.DataFileFd = fd;
+    // A body without a length passed the size check, but the upper limit
+    // still holds for what arrives: the read stops once it is passed.
+    const int limit = settings_.netsizeforce && settings_.netsizenull && settings_.netsizemax > 0 &&
+                              net_.UrlSize() == 0
+                          ? settings_.netsizemax
+                          : -1;
+    bool ok = net_.NetUrlRead(true, limit);
+    net_.DataFileFd = -1;
+    struct stat st {};
+    if (ok && limit >= 0 && ::fstat(fd, &st) == 0 && st.st_size > limit) {
+        ::close(fd);
+        removeTemporaryFile();
+        log("skipping: wrong size (" + std::to_string(st.st_size) + ") - Url: " + address);
+        return closeWith(true);
+    }
+    std::string failure = ok ? std::string() : net_.NetError();
+    if (::close(fd) != 0 && ok) {
+        failure = WriteErrorText(errno);  // a network file system reports late
+        ok = false;
+    }
     if (ok && std::rename(temp.c_str(), path.c_str()) == 0) {
         status_.setCaption("File downloaded.");
     } else {
@@ -254,12 +288,19 @@ bool DownloadRun::DownloadOne(const std::string& address) {
         if (ok)
             fileSystemError(path, address);
         else
-            log("Error: " + net_.NetError() + " - Url: " + address);
+            log("Error: " + failure + " - Url: " + address);
         status_.setCaption("Error downloading, see log.");
         ok = false;
     }
+    temp_.clear();
     net_.NetUrlClose();
     return ok;
+}
+
+void DownloadRun::removeTemporaryFile() {
+    if (temp_.empty()) return;
+    std::remove(temp_.c_str());
+    temp_.clear();
 }
 
 }  // namespace tv

@@ -71,6 +71,10 @@ class DownloadRun {
     // The naming of the settings' mode, logging its warning.
     std::string doSuck_BuildFilename(std::string_view address, int mode);
 
+    // Removes the temporary file of the download in progress, if any. For an
+    // exit that ends the process while the read is still running below it.
+    void removeTemporaryFile();
+
     int errorCount() const { return errors_; }
     bool stopped() const { return stopped_; }
     int runPolicy() const { return runPolicy_; }
@@ -94,6 +98,7 @@ class DownloadRun {
     int errors_ = 0;
     bool stopped_ = false;
     std::string finalCaption_;
+    std::string temp_;  // the temporary file being written, "" when none
 };
 
 }  // namespace tv

@@ -1,6 +1,7 @@
 // modFs on POSIX: stat, mkdir and an exclusive create for the temporary file.
 #include "download/modfs.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,10 +85,9 @@ bool IsNotFolder(const std::string& path) {
     return errno != ENOENT && errno != ENOTDIR;
 }
 
-std::string TempNameBeside(const std::string& path) {
+int CreateTempBeside(const std::string& path, std::string& temp) {
     static std::mt19937 rng{std::random_device{}()};
     static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    if (!CanReplaceFile(path)) return {};
     std::size_t slash = path.rfind('/');
     std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     // The leaf is shortened so that the decorated name stays within NAME_MAX.
@@ -95,11 +95,16 @@ std::string TempNameBeside(const std::string& path) {
     for (int attempt = 0; attempt < 64; ++attempt) {
         std::string tag;
         for (int i = 0; i < 8; ++i) tag += kChars[rng() % (sizeof kChars - 1)];
-        std::string temp = folder + "." + leaf + "." + tag + ".part";
-        struct stat st {};
-        if (::lstat(temp.c_str(), &st) != 0 && errno == ENOENT) return temp;
+        std::string name = folder + "." + leaf + "." + tag + ".part";
+        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            temp = name;
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
     }
-    return {};
+    errno = EEXIST;
+    return -1;
 }
 
 bool CanReplaceFile(const std::string& path) {

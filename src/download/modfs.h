@@ -33,12 +33,14 @@ void CreateDirectoryPath(const std::string& path, Host* host, const std::string&
 // missing or is no folder (its creation failed).
 bool IsNotFolder(const std::string& path);
 
-// The file a download streams into: a hidden name beside `path` (same
-// folder, so the final rename never crosses file systems) that names nothing
-// yet. "" when the folder cannot take a new file. The name is left for the
-// writer to create: truncating a file made here would make some file systems
-// (ext4) flush it at close, which costs large downloads dearly.
-std::string TempNameBeside(const std::string& path);
+// Creates the file a download streams into: a hidden name beside `path`
+// (same folder, so the final rename never crosses file systems), made new
+// and exclusively (never an existing file or a symbolic link; a name that is
+// taken is passed over for another). Returns its descriptor, open for
+// writing, and its name in `temp`; -1 with errno set when the folder cannot
+// take it. A fresh file is never truncated, which would make some file
+// systems (ext4) flush it at close, costly for large downloads.
+int CreateTempBeside(const std::string& path, std::string& temp);
 // Whether the folder of `path` lets us put a file in place of the one there.
 bool CanReplaceFile(const std::string& path);
 

@@ -7,13 +7,27 @@
 
 namespace tv {
 
+namespace {
+// The longest name part a Linux file system takes (NAME_MAX).
+constexpr std::size_t kNamePartMax = 255;
+}  // namespace
+
 std::string SafeDownloadName(std::string_view name) {
     std::vector<std::string> parts;
     bool lastDropped = false;
     std::string part;
     auto flush = [&] {
         lastDropped = part.empty() || part == "." || part == "..";
-        if (!lastDropped) parts.push_back(part);
+        if (!lastDropped) {
+            // A signed link's query easily passes the limit; the name keeps
+            // its beginning, cut before a UTF-8 sequence rather than in it.
+            if (part.size() > kNamePartMax) {
+                std::size_t cut = kNamePartMax;
+                while (cut > 0 && (static_cast<unsigned char>(part[cut]) & 0xC0) == 0x80) --cut;
+                part.resize(cut);
+            }
+            parts.push_back(part);
+        }
         part.clear();
     };
     for (char ch : name) {

@@ -21,8 +21,10 @@ enum FileNaming : int {
 // A name built from an address, made safe to put after the download folder:
 // backslashes and slashes both separate folders; empty, "." and ".." parts
 // are dropped (so leading separators and climbing are gone); control
-// characters become "_". A name whose last part was dropped keeps a trailing
-// "/", so it still names a folder and cannot take a file.
+// characters become "_"; a part longer than 255 bytes keeps its first 255
+// (fewer when that would split a UTF-8 character). A name whose last part
+// was dropped keeps a trailing "/", so it still names a folder and cannot
+// take a file.
 std::string SafeDownloadName(std::string_view name);
 
 // Receives the naming warning of an address that is not valid (mode 0).

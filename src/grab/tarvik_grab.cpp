@@ -3,10 +3,12 @@
 // same core as the program, and prints the link list one row per line, or
 // downloads the rows into a folder with the program's download run.
 #include <malloc.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -139,8 +141,37 @@ tv::Settings loadSettings(const Options& opt) {
     return store.values;
 }
 
+// The signal that asked a download to stop; 0 while none came.
+volatile std::sig_atomic_t gStopSignal = 0;
+
+void onStopSignal(int sig) {
+    if (gStopSignal != 0) {
+        // A second one while the run winds down: end at once.
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+        return;
+    }
+    gStopSignal = sig;
+}
+
+// SIGINT, SIGTERM and SIGHUP stop the download as the Stop button does, so
+// that its temporary file is removed; one that was ignored when the program
+// started (nohup, a background job) stays ignored.
+void catchStopSignals() {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction old {};
+        if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+        struct sigaction sa {};
+        sa.sa_handler = onStopSignal;
+        sa.sa_flags = SA_RESTART;
+        sigemptyset(&sa.sa_mask);
+        ::sigaction(sig, &sa, nullptr);
+    }
+}
+
 // The download run over the rows; its log on standard error, oldest first, and
-// its final caption as the last line of standard output.
+// its final caption as the last line of standard output. A stop signal ends
+// the program by that signal once the run has cleaned up.
 int download(const Options& opt, const tv::Settings& settings, const tv::LinkList& list) {
     tv::BatchDownloadRequest r;
     r.settings = settings;
@@ -155,7 +186,15 @@ int download(const Options& opt, const tv::Settings& settings, const tv::LinkLis
         std::fputc('\n', stderr);
     };
     auto message = [](const std::string& text) { std::cerr << "tarvik-grab: " << text << "\n"; };
+    r.stopRequested = [] { return gStopSignal != 0; };
+    catchStopSignals();
     tv::BatchDownloadResult res = tv::RunBatchDownload(r, log, message);
+    if (const int sig = gStopSignal) {
+        std::fflush(stderr);
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+        return 128 + sig;
+    }
     std::cout << res.caption << "\n";
     std::cout.flush();
     if (!std::cout) return fail("cannot write the output");

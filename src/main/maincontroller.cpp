@@ -575,6 +575,8 @@ bool MainController::closeRequested() {
     if (!cancel) {
         if (view_) view_->leaveTray();
         net_->NetClose();
+        // The window may end the process before a running download unwinds.
+        run_->removeTemporaryFile();
     }
     if (generator && generator->loaded()) generator->unload();
     log_.unload();
@@ -590,7 +592,9 @@ bool MainController::Terminate() {
          "kicked out of memory, for example if you can not stop the Scanner or the a Beta won't "
          "quit from Mem on normal Exit and you don't want to use the Taskmanager for this...",
          std::string("Terminate ") + kMainCaption, MsgButtons::YesNo, MsgIcon::Question, 1});
-    return answer == MsgResult::Yes;
+    if (answer != MsgResult::Yes) return false;
+    run_->removeTemporaryFile();
+    return true;
 }
 
 void MainController::NewProcess() {

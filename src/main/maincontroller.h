@@ -175,7 +175,8 @@ class MainController : public NetObserver {
     // The close check and unload; false when the close is cancelled.
     bool closeRequested();
     bool closingWithoutConfirmation = false;
-    // Asks; true when the process is to end at once without writing anything.
+    // Asks; true when the process is to end at once without writing anything
+    // (only the temporary file of a running download is removed first).
     bool Terminate();
     void NewProcess();
 

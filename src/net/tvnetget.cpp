@@ -105,12 +105,11 @@ std::string headerValueIn(std::string_view headers, std::string_view rawName) {
     return {};
 }
 
-int clampedSize(long long v) {
-    if (v < 0 || v > std::numeric_limits<std::int32_t>::max()) return 0;
-    return static_cast<int>(v);
+std::int64_t clampedSize(long long v) {
+    return v < 0 ? 0 : static_cast<std::int64_t>(v);
 }
 
-int parseSize(std::string_view text) {
+std::int64_t parseSize(std::string_view text) {
     text = trimSpaces(text);
     if (text.empty() || text.size() > 18) return 0;
     long long v = 0;
@@ -437,6 +436,10 @@ struct TvNetGet::Local {
     }
 };
 
+std::string WriteErrorText(int err) {
+    return std::string(std::strerror(err)) + " (" + std::to_string(err) + ")";
+}
+
 std::string HeaderSafe(std::string_view value) {
     std::string out;
     out.reserve(value.size());
@@ -570,6 +573,7 @@ void TvNetGet::resetResponse() {
     responseHeaders_.clear();
     requestHeaders_.clear();
     requestScheme_.clear();
+    redirects_ = 0;
     urlSize_ = 0;
     contentType_.clear();
     statusCode_ = 0;
@@ -675,6 +679,9 @@ bool TvNetGet::openRemote(std::string_view address, std::string_view headers) {
 void TvNetGet::finishRemoteHeaders() {
     Session& s = *session_;
     resetResponse();
+    long followed = 0;
+    curl_easy_getinfo(s.easy, CURLINFO_REDIRECT_COUNT, &followed);
+    redirects_ = static_cast<int>(followed);
     char* eff = nullptr;
     curl_easy_getinfo(s.easy, CURLINFO_EFFECTIVE_URL, &eff);
     std::string effective = eff ? eff : url_;
@@ -779,8 +786,7 @@ void TvNetGet::yieldThrottled(ReadCtx& c) {
 
 int TvNetGet::askWriteError(int err) {
     MsgBox box;
-    box.text = "While saving the file, an error occured:\r\n" + std::string(std::strerror(err)) +
-               " (" + std::to_string(err) + ")";
+    box.text = "While saving the file, an error occured:\r\n" + WriteErrorText(err);
     box.buttons = MsgButtons::AbortRetryIgnore;
     box.icon = MsgIcon::Critical;
     return static_cast<int>(host_ ? host_->message(box) : MsgResult::Abort);
@@ -797,7 +803,12 @@ bool TvNetGet::deliverWithPrompt(ReadCtx& c, const char* p, std::size_t n, bool 
 bool TvNetGet::settleWriteFailure(ReadCtx& c, bool final) {
     while (true) {
         auto r = static_cast<MsgResult>(askWriteError(c.sink.lastErrno));
-        if (r != MsgResult::Retry && r != MsgResult::Ignore) return false;
+        if (r != MsgResult::Retry && r != MsgResult::Ignore) {
+            // The caller reports NetError: the write's own reason, not an
+            // older error's text.
+            netError_ = WriteErrorText(c.sink.lastErrno);
+            return false;
+        }
         if (c.sink.deliver(kNoBytes, 0, final, r == MsgResult::Ignore)) return true;
     }
 }
@@ -812,7 +823,9 @@ bool TvNetGet::NetUrlRead(bool save, int max) {
     c.sink.save = save;
     c.sink.text = &DataText;
     bool ok = false;
-    if (save) {
+    if (save && DataFileFd >= 0) {
+        c.sink.fd = DataFileFd;
+    } else if (save) {
         // Truncated: a shorter body never leaves the old file's tail behind.
         c.sink.fd = ::open(DataFilename.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (c.sink.fd < 0) {
@@ -828,6 +841,8 @@ bool TvNetGet::NetUrlRead(bool save, int max) {
     if (!save && urlSize_ > 0) {
         long long want = c.sink.limit >= 0 ? std::min<long long>(c.sink.limit, urlSize_) : urlSize_;
         // Content-Length is only a claim: when it cannot be had, grow as usual.
+        // A claim of many gigabytes reserves no more than 2 GB up front.
+        want = std::min<long long>(want, std::numeric_limits<std::int32_t>::max());
         try {
             if (static_cast<long long>(DataText.capacity()) < want)
                 DataText.reserve(static_cast<std::size_t>(want));
@@ -842,7 +857,7 @@ bool TvNetGet::NetUrlRead(bool save, int max) {
     if (ok || (c.sink.total > 0 && c.sink.total != c.lastStatusTotal)) readProgress(c, true);
     if (c.sink.fd >= 0) {
         if (c.sink.ignored) (void)::ftruncate(c.sink.fd, c.sink.fileOffset);
-        ::close(c.sink.fd);
+        if (c.sink.fd != DataFileFd) ::close(c.sink.fd);
     }
     busy_ = false;
     return ok;

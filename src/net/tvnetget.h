@@ -59,6 +59,10 @@ enum NetErrorNumber : int {
 // The English text of an error number; no side effects.
 std::string TranslateErrorCode(int number);
 
+// The description and number of a failed write (an errno value), as the
+// write-error question and NetError give it: "No space left on device (28)".
+std::string WriteErrorText(int err);
+
 // Removes CR and LF from a text that goes into a request header (agent,
 // Referer), so no setting or text box can add header lines.
 std::string HeaderSafe(std::string_view value);
@@ -90,6 +94,10 @@ class TvNetGet {
     std::string NetUrlHeader(int selector) const;
     std::string NetUrlHeaderByName(std::string_view name) const;
     std::string NetUrlHeaderRequestName() const;
+    // How many redirects the open request followed to its final address; 0
+    // for file: addresses. The request name differs from the address also
+    // without one (escaping, a fragment never sent), so only this tells.
+    int NetUrlRedirectCount() const { return redirects_; }
 
     void NetUrlReadStop() { stopRequested_ = true; }
     std::string TranslateErrorCode(int number) const { return tv::TranslateErrorCode(number); }
@@ -105,8 +113,9 @@ class TvNetGet {
     const std::string& url() const { return url_; }
     void set_url(std::string_view u) { url_ = std::string(u); }
 
-    int UrlSize() const { return urlSize_; }
-    int UrlContentLength() const { return urlSize_; }
+    // Content-Length, 64-bit (bodies above 2 GB are common); 0 when absent.
+    std::int64_t UrlSize() const { return urlSize_; }
+    std::int64_t UrlContentLength() const { return urlSize_; }
 
     bool NetUrlClose();
 
@@ -116,6 +125,10 @@ class TvNetGet {
     bool NetUrlRead(bool save = false, int max = -1);
     std::string DataText;
     std::string DataFilename;
+    // A new, empty file opened by the caller for a saving read to write into
+    // instead of opening DataFilename; the caller keeps and closes it. -1:
+    // the read opens DataFilename itself.
+    int DataFileFd = -1;
 
     std::uintptr_t HandleUrl() const { return handleUrl_; }
     void setHandleUrl(std::uintptr_t h) {
@@ -197,7 +210,8 @@ class TvNetGet {
     std::string responseHeaders_;
     std::string requestHeaders_;
     std::string requestScheme_;
-    int urlSize_ = 0;
+    int redirects_ = 0;
+    std::int64_t urlSize_ = 0;
     std::string contentType_;
     int statusCode_ = 0;
     bool stopRequested_ = false;

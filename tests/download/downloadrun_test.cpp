@@ -5,10 +5,13 @@
 #include "download/downloadrun.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -21,6 +24,7 @@
 #include "net/net_support.h"
 #include "net/tvnetget.h"
 #include "tools/statusbar.h"
+#include "url/tarvik_url.h"
 
 namespace tv {
 namespace {
@@ -67,7 +71,9 @@ class TestEnv : public DownloadEnv {
     }
     void Settings_Write() override { ++settingsWrites; }
     void hideFilterPad() override { ++padHides; }
+    std::function<void()> onAsk;  // runs when the question is shown
     int showOverwrite(OverwriteDialog& d) override {
+        if (onAsk) onAsk();
         captions.push_back(d.caption());
         infos.push_back(d.InfoLbl());
         if (answers.empty()) return kOverwriteSkip;
@@ -117,6 +123,21 @@ class Server : public test::RefererServer {
         s.Get(R"(/sized/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
             note(req);
             res.set_content(std::string(std::stoul(req.matches[1]), 's'), "application/zip");
+        });
+        // N bytes without a length, in pieces.
+        s.Get(R"(/stream/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
+            note(req);
+            const std::size_t n = std::stoul(req.matches[1]);
+            res.set_chunked_content_provider(
+                "application/zip", [n](size_t off, httplib::DataSink& sink) {
+                    if (off >= n) {
+                        sink.done();
+                        return true;
+                    }
+                    std::string piece(std::min<std::size_t>(4096, n - off), 's');
+                    sink.write(piece.data(), piece.size());
+                    return true;
+                });
         });
         s.Get("/nolength", [this](const httplib::Request& req, httplib::Response& res) {
             note(req);
@@ -253,13 +274,20 @@ TEST_F(DownloadRunTest, RefererFromThePageAddress) {
                                         "http://page.example/aX-Injected: 1", "-"}));
 }
 
+// The server's file name wins unless a redirect was followed; an address
+// that the engine had to escape is no redirect, so it keeps its own name.
 TEST_F(DownloadRunTest, NamedAfterTheServersFileNameAndRedirects) {
     runRows({server.url("/get.php?id=5&cd=attachment%3B%20filename%3Dreport.pdf"),
-             server.url("/redir?to=/target/real.zip")});
+             server.url("/redir?to=/target/real.zip"),
+             server.url("/get.php?cd=attachment%3B%20filename%3Dspaced.pdf&x=a b"),
+             server.url("/f/a b.txt")});
     EXPECT_EQ(file("report.pdf"), "report");
     EXPECT_EQ(file("real.zip"), "moved");
+    EXPECT_EQ(file("spaced.pdf"), "report");
+    EXPECT_EQ(file("a b.txt"), "data");
     EXPECT_EQ(run.errorCount(), 0);
-    EXPECT_EQ(allFiles(), (std::vector<std::string>{"dl/real.zip", "dl/report.pdf"}));
+    EXPECT_EQ(allFiles(), (std::vector<std::string>{"dl/a b.txt", "dl/real.zip", "dl/report.pdf",
+                                                    "dl/spaced.pdf"}));
 }
 
 // Names from the server that try to climb out: in every naming mode the
@@ -282,6 +310,43 @@ TEST_F(DownloadRunTest, ServerNamesStayInsideTheFolder) {
     }
 }
 
+// Addresses whose escaped form is too long to canonicalise (a signed link, a
+// name full of spaces) are named as written, each under its own name, in
+// every naming mode.
+TEST_F(DownloadRunTest, LongAddressesAreNamedAsWritten) {
+    std::string spaced;
+    for (int i = 0; i < 90; ++i) spaced += "x ";
+    const std::vector<std::string> leaves = {
+        "a.zip?X-Amz-Signature=" + std::string(300, '0') + "&X-Amz-Expires=60",
+        "b.zip?X-Amz-Signature=" + std::string(300, '1') + "&X-Amz-Expires=60",
+        spaced + ".zip",
+    };
+    std::vector<std::string> rows;
+    for (const std::string& leaf : leaves) {
+        rows.push_back(server.url("/f/" + leaf));
+        ASSERT_EQ(CanonicalizeUrl(rows.back()), "");
+    }
+    const std::string port = rows[0].substr(17, rows[0].find('/', 17) - 17);
+    for (int mode = 0; mode <= 3; ++mode) {
+        SCOPED_TRACE(mode);
+        settings.filenaming = mode;
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        runRows(rows);
+        EXPECT_EQ(run.errorCount(), 0) << ::testing::PrintToString(env.log);
+        std::vector<std::string> expected;
+        for (std::string leaf : leaves) {
+            std::replace(leaf.begin(), leaf.end(), '?', '_');
+            const char* folders[] = {"", "", "127.0.0.1/", "127.0.0.1/f/"};
+            if (mode == 0) leaf = "127.0.0.1_" + port + "_f_" + leaf;
+            expected.push_back("dl/" + std::string(folders[mode]) + leaf.substr(0, 255));
+            EXPECT_EQ(test::readBytes(tmp / expected.back()), "data");
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(allFiles(), expected);
+    }
+}
+
 TEST_F(DownloadRunTest, SizeLimits) {
     struct Case {
         bool force, null;
@@ -298,6 +363,12 @@ TEST_F(DownloadRunTest, SizeLimits) {
         {true, false, 1, -1, "/sized/5000", false, ""},
         {true, false, 0, 0, "/nolength", true, "0"},
         {true, true, 1000, 0, "/nolength", false, ""},
+        // Without a length the upper limit applies to what arrives: the read
+        // stops at the first 256-byte boundary past it.
+        {true, true, 0, 10000, "/stream/64000", true, "10240"},
+        {true, true, 0, 10000, "/stream/10001", true, "10001"},
+        {true, true, 0, 10000, "/stream/10000", false, ""},
+        {true, true, 0, 0, "/stream/64000", false, ""},
         {false, false, 1000, 10, "/sized/500", false, ""},
     };
     for (const Case& c : cases) {
@@ -312,12 +383,45 @@ TEST_F(DownloadRunTest, SizeLimits) {
         runRows({address});
         EXPECT_EQ(run.errorCount(), 0);
         EXPECT_EQ(exists(FileNameOfPath(c.path)), !c.skipped);
+        EXPECT_EQ(allFiles().size(), c.skipped ? 0u : 1u) << ::testing::PrintToString(allFiles());
         if (c.skipped)
             EXPECT_EQ(env.log, std::vector<std::string>{"skipping: wrong size (" + c.shown +
                                                         ") - Url: " + address});
         else
             EXPECT_TRUE(env.log.empty());
     }
+}
+
+// A Content-Length above 2 GB is taken as announced by the size check, its
+// log line and the file-exists question, never as 0.
+TEST_F(DownloadRunTest, SizesAbove2GBAreTakenAsAnnounced) {
+    nettest::RawServer raw([](int fd, const std::string&) {
+        nettest::sendAll(fd,
+                         "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\n"
+                         "Content-Length: 3000000000\r\nConnection: close\r\n\r\nxx");
+    });
+    const std::string address = raw.url("/big.zip");
+    settings.netsizeforce = true;
+    settings.netsizemax = 10000;
+    for (bool null : {true, false}) {
+        SCOPED_TRACE(null);
+        settings.netsizenull = null;
+        runRows({address});
+        EXPECT_EQ(env.log,
+                  std::vector<std::string>{"skipping: wrong size (3000000000) - Url: " + address});
+        EXPECT_EQ(run.errorCount(), 0);
+        EXPECT_TRUE(allFiles().empty()) << ::testing::PrintToString(allFiles());
+    }
+    EXPECT_EQ(net.UrlSize(), 3000000000LL);
+    EXPECT_EQ(net.NetUrlHeader(4), "3000000000");
+
+    settings.netsizeforce = false;
+    settings.fileexistsdo = kExistsAsk;
+    test::writeBytes(folder + "big.zip", "old");
+    runRows({address});
+    EXPECT_EQ(env.infos,
+              std::vector<std::string>{"Current:\r\n3 bytes\r\nNew:\r\n3000000000 bytes"});
+    EXPECT_EQ(file("big.zip"), "old");
 }
 
 TEST(PrefixListMatch, Table) {
@@ -538,6 +642,31 @@ TEST_F(DownloadRunTest, FailedReadLeavesNothingBehind) {
     EXPECT_EQ(env.log[0], "Error: " + net.NetError() + " - Url: " + raw.url("/kept.zip"));
     EXPECT_EQ(allFiles(), std::vector<std::string>{"dl/kept.zip"});
     EXPECT_EQ(file("kept.zip"), "keep me");
+}
+
+// The temporary file cannot be made (no descriptor is left once the
+// question is answered): the log line names the target file, as for any
+// path that cannot take the download, and nothing is left in the folder.
+TEST_F(DownloadRunTest, ATemporaryFileThatCannotBeMadeIsLoggedAsTheTarget) {
+    settings.fileexistsdo = kExistsAsk;
+    test::writeBytes(folder + "n.zip", "old");
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    env.onAsk = [&] {
+        rlimit none = saved;
+        none.rlim_cur = 1;  // descriptor 0 is taken: every open fails
+        ::setrlimit(RLIMIT_NOFILE, &none);
+    };
+    env.answers = {{kOverwriteOverwrite, ""}};
+    const std::string address = server.url("/b/new/n.zip");
+    runRows({address});
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    env.onAsk = nullptr;
+    EXPECT_EQ(env.log, std::vector<std::string>{"Error: FS: Can't create File  - File: " + folder +
+                                                "n.zip - Url: " + address});
+    EXPECT_EQ(run.errorCount(), 1);
+    EXPECT_EQ(allFiles(), std::vector<std::string>{"dl/n.zip"});
+    EXPECT_EQ(file("n.zip"), "old");
 }
 
 TEST_F(DownloadRunTest, PauseBetweenEntriesThenContinueOrStop) {

@@ -1,12 +1,20 @@
 // tarvik-grab --download as a script sees it: files in the folder, the log on
 // standard error, the final caption as the last line of standard output, and
 // the exit status.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "core/tempdir.h"
 #include "net/net_support.h"
@@ -28,6 +36,42 @@ GrabRun grab(const std::string& args, const test::TempDir& dir) {
     return {run.status, run.out, test::readBytes(errFile)};
 }
 
+// Starts tarvik-grab directly, so that it can be limited and signalled, its
+// standard output and error going to stdout.txt and stderr.txt in `dir`.
+// fileSizeLimit > 0 limits every file it writes, a write beyond the limit
+// failing as on a full disk.
+pid_t startGrab(const std::vector<std::string>& args, const test::TempDir& dir,
+                rlim_t fileSizeLimit = 0) {
+    std::vector<std::string> all = {TARVIK_GRAB_EXE};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string out = dir / "stdout.txt", err = dir / "stderr.txt";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (o < 0 || e < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0) ::_exit(127);
+        if (fileSizeLimit > 0) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            rlimit r{fileSizeLimit, fileSizeLimit};
+            ::setrlimit(RLIMIT_FSIZE, &r);
+        }
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+std::vector<std::string> filesIn(const std::string& folder) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder, ec))
+        if (!e.is_directory()) out.push_back(e.path().filename().string());
+    return out;
+}
+
 class GrabDownloadTest : public ::testing::Test {
   protected:
     GrabDownloadTest() {
@@ -38,6 +82,22 @@ class GrabDownloadTest : public ::testing::Test {
                            referer = req.get_header_value("Referer");
                            res.set_content("zip " + std::string(req.matches[1]), "application/zip");
                        });
+        server.srv.Get(R"(/big/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(std::string(std::stoul(req.matches[1]), 'b'), "application/zip");
+        });
+        // A first piece, then nothing until the test is over.
+        server.srv.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/zip",
+                                             [this](size_t off, httplib::DataSink& sink) {
+                                                 if (off == 0) {
+                                                     std::string piece(4096, 'x');
+                                                     sink.write(piece.data(), piece.size());
+                                                     return true;
+                                                 }
+                                                 release.wait(std::chrono::seconds(10));
+                                                 return false;
+                                             });
+        });
         server.srv.Get("/d/page.html", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<a href=\"a.zip\">a</a> <a href=\"sub/b.zip\">b</a>", "text/html");
         });
@@ -48,7 +108,10 @@ class GrabDownloadTest : public ::testing::Test {
         return test::readBytes(dir / ("got/" + name));
     }
 
+    ~GrabDownloadTest() override { release.open(); }
+
     nettest::Watchdog watchdog{20s};
+    nettest::Gate release;
     nettest::HttpServer server;
     test::TempDir dir;
     std::mutex m;
@@ -76,6 +139,59 @@ TEST_F(GrabDownloadTest, FetchedPageIsTheBaseAndNamingApplies) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(got("127.0.0.1/d/sub/b.zip"), "zip sub/b.zip");
     EXPECT_EQ(got("127.0.0.1/d/a.zip"), "zip a.zip");
+}
+
+// A write that fails (the file size limit stands in for a full disk): the
+// log line gives the write's own reason, and no temporary file is left.
+TEST_F(GrabDownloadTest, AFailedWriteIsLoggedWithItsReason) {
+    const std::string address = server.url("/big/1000000");
+    test::writeBytes(dir / "list.html", "<a href=\"" + address + "\">big</a>");
+    const pid_t pid =
+        startGrab({"--links", "--download", dir / "got", dir / "list.html"}, dir, 64 * 1024);
+    ASSERT_GT(pid, 0);
+    int st = 0;
+    ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+    ASSERT_TRUE(WIFEXITED(st)) << st;
+    EXPECT_EQ(WEXITSTATUS(st), 1);
+    const std::string err = test::readBytes(dir / "stderr.txt");
+    const std::string line = "Error: " + std::string(std::strerror(EFBIG)) + " (" +
+                             std::to_string(EFBIG) + ") - Url: " + address + "\n";
+    EXPECT_NE(err.find(line), std::string::npos) << err;
+    EXPECT_EQ(test::readBytes(dir / "stdout.txt"), "download finished. 1 error(s)\n");
+    EXPECT_TRUE(filesIn(dir / "got").empty()) << ::testing::PrintToString(filesIn(dir / "got"));
+}
+
+// SIGINT, SIGTERM and SIGHUP during a read stop the run as the Stop button
+// does: the temporary file is removed, and the program ends by the signal.
+TEST_F(GrabDownloadTest, StopSignalsRemoveTheTemporaryFile) {
+    const std::string address = server.url("/slow");
+    test::writeBytes(dir / "list.html", "<a href=\"" + address + "\">slow</a>");
+    const std::string got = dir / "got";
+    auto partial = [&] {
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(got, ec))
+            if (e.path().extension() == ".part" && e.file_size(ec) > 0) return true;
+        return false;
+    };
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        std::filesystem::remove_all(got);
+        const pid_t pid = startGrab({"--links", "--download", got, dir / "list.html"}, dir);
+        ASSERT_GT(pid, 0);
+        bool reading = false;
+        for (int i = 0; i < 4000 && !(reading = partial()); ++i) ::usleep(2000);
+        EXPECT_TRUE(reading);
+        ::kill(pid, sig);
+        int st = 0;
+        ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(st)) << st;
+        if (WIFSIGNALED(st)) {
+            EXPECT_EQ(WTERMSIG(st), sig);
+        }
+        EXPECT_TRUE(filesIn(got).empty()) << ::testing::PrintToString(filesIn(got));
+        EXPECT_NE(test::readBytes(dir / "stderr.txt").find(" - Url: " + address + "\n"),
+                  std::string::npos);
+    }
 }
 
 TEST_F(GrabDownloadTest, BadValuesAreErrors) {

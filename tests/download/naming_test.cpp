@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <vector>
 
@@ -78,6 +80,21 @@ TEST(DownloadNaming, SafeNameGate) {
     EXPECT_EQ(SafeDownloadName(std::string("x\0y", 3)), "x_y");
 }
 
+// Parts longer than a file system takes keep their first 255 bytes, never
+// half of a UTF-8 character; shorter parts and the folders stay whole.
+TEST(DownloadNaming, SafeNameCutsLongParts) {
+    const std::string e = "\xC3\xA9";  // two bytes
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string(255, 'a'), std::string(255, 'a')},
+        {std::string(300, 'a'), std::string(255, 'a')},
+        {"d/" + std::string(254, 'a') + e + "z", "d/" + std::string(254, 'a')},
+        {std::string(253, 'a') + e + "z", std::string(253, 'a') + e},
+        {std::string(300, 'b') + "/" + std::string(256, 'c') + "/",
+         std::string(255, 'b') + "/" + std::string(255, 'c') + "/"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(SafeDownloadName(in), out) << in.size();
+}
+
 // Every mode, for addresses that climb once canonicalised (escaped slashes
 // decode to real ones), carry backslashes, or hide control characters: the
 // folder the name lands in is the download folder or below it.
@@ -149,6 +166,41 @@ TEST(ModFs, IsNotFolder) {
     // The folder on the way could not be made: a file stands there, or it is missing.
     EXPECT_FALSE(IsNotFolder(dir / "file.zip/x.zip"));
     EXPECT_FALSE(IsNotFolder(dir / "missing/x.zip"));
+}
+
+// The temporary file is made here, new and empty, under a hidden name of
+// its own beside the target; a folder that cannot take it gives -1.
+TEST(ModFs, CreateTempBesideMakesANewHiddenFile) {
+    test::TempDir dir;
+    const std::string target = dir / "file.zip";
+    std::string a, b;
+    int fa = CreateTempBeside(target, a);
+    int fb = CreateTempBeside(target, b);
+    ASSERT_GE(fa, 0);
+    ASSERT_GE(fb, 0);
+    EXPECT_NE(a, b);
+    for (const std::string& t : {a, b}) {
+        EXPECT_EQ(t.rfind(dir / ".file.zip.", 0), 0u) << t;
+        EXPECT_EQ(t.substr(t.size() - 5), ".part");
+        struct stat st {};
+        ASSERT_EQ(::lstat(t.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_size, 0);
+    }
+    EXPECT_EQ(::write(fa, "abc", 3), 3);
+    ::close(fa);
+    ::close(fb);
+    EXPECT_EQ(test::readBytes(a), "abc");
+    EXPECT_FALSE(std::filesystem::exists(target));
+
+    std::string none = "unchanged";
+    EXPECT_EQ(CreateTempBeside(dir / "missing/file.zip", none), -1);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(none, "unchanged");
+    const std::string longLeaf = dir / std::string(255, 'n');
+    int fl = CreateTempBeside(longLeaf, none);  // the hidden name still fits
+    EXPECT_GE(fl, 0);
+    ::close(fl);
 }
 
 struct RecordingHost : HeadlessHost {

@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 
 #include "core/tempdir.h"
@@ -271,6 +272,46 @@ TEST_F(MainDownloadTest, StopDuringAReadLeavesNoFileAndDoesNotClose) {
                                               kStateStopping, kStateIdle}));
     EXPECT_EQ(status(), "download finished. 1 error(s)");
     EXPECT_TRUE(view->closed.empty());
+}
+
+// Quitting during a read (the close sequence answered Yes, or Terminate):
+// the window ends the process as soon as that returns, so by then the
+// temporary file of the running download is gone.
+TEST_F(MainDownloadTest, QuittingDuringAReadRemovesTheTemporaryFile) {
+    struct Case {
+        const char* what;
+        std::function<bool(MainController&)> quit;
+    };
+    const Case cases[] = {
+        {"close", [](MainController& m) { return m.closeRequested(); }},
+        {"terminate", [](MainController& m) { return m.Terminate(); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const std::string slow = server.url("/slow");
+        list({slow});
+        auto partial = [&] {
+            for (const auto& e : fs::directory_iterator(folder))
+                if (e.path().extension() == ".part" && e.file_size() > 0) return true;
+            return false;
+        };
+        bool quit = false, sawPartial = false;
+        std::vector<std::string> left = {"not asked"};
+        host.onYield = [&] {
+            if (left.empty() || left[0] != "not asked" || !partial()) return;
+            sawPartial = true;
+            host.answers = {MsgResult::Yes};
+            quit = k.quit(*c);
+            left = files();
+            c->net().NetUrlReadStop();  // the process would have ended here
+        };
+        c->startDownload();  // the next run opens a session of its own
+        host.onYield = nullptr;
+        EXPECT_TRUE(sawPartial);
+        EXPECT_TRUE(quit);
+        EXPECT_TRUE(left.empty()) << ::testing::PrintToString(left);
+        EXPECT_TRUE(files().empty()) << ::testing::PrintToString(files());
+    }
 }
 
 // Auto_Close ends through the close sequence without the quit question; a

@@ -188,6 +188,26 @@ TEST_F(NetHttp, RedirectChainEndsAtTheFinalHop) {
     EXPECT_EQ(net.DataText, "final");
 }
 
+// The followed hops are counted; a request name that differs from the
+// address only by escaping or a fragment is no redirect.
+TEST_F(NetHttp, RedirectCountIsTheFollowedHops) {
+    struct Case {
+        std::string address;
+        int redirects;
+    };
+    const Case cases[] = {
+        {server.url("/r1"), 2},
+        {server.url("/page?x=a b#frag"), 0},
+        {"file:///", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        ASSERT_TRUE(net.NetUrlOpen(c.address, ""));
+        EXPECT_EQ(net.NetUrlRedirectCount(), c.redirects);
+        net.NetUrlClose();
+    }
+}
+
 TEST_F(NetHttp, ResponseHeadersLongerThan2048AreAccepted) {
     ASSERT_TRUE(net.NetUrlOpen(server.url("/long-headers"), ""));
     EXPECT_GT(net.NetUrlHeader(0).size(), 9000u);
@@ -285,6 +305,22 @@ TEST_F(NetHttp, SavingTruncatesAnExistingLongerFile) {
     std::filesystem::remove(path);
 }
 
+// A file the caller opened is written into and left open for it.
+TEST_F(NetHttp, SavingIntoTheCallersOpenFile) {
+    const std::string path = ::testing::TempDir() + "tvnet_fd_" + std::to_string(::getpid());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    net.DataFileFd = fd;
+    net.DataFilename = "/nonexistent-dir-tvnet/unused.bin";
+    ASSERT_TRUE(net.NetUrlOpen(server.url("/fixed"), ""));
+    EXPECT_TRUE(net.NetUrlRead(true, -1));
+    EXPECT_NE(::fcntl(fd, F_GETFD), -1);
+    ::close(fd);
+    net.DataFileFd = -1;
+    EXPECT_EQ(readFile(path), patternBody(1000));
+    std::filesystem::remove(path);
+}
+
 TEST_F(NetHttp, SaveIntoAMissingFolderCannotCreateTheFile) {
     net.DataFilename = "/nonexistent-dir-tvnet/x.bin";
     ASSERT_TRUE(net.NetUrlOpen(server.url("/fixed"), ""));
@@ -302,6 +338,8 @@ TEST_F(NetHttp, WriteFailureAsksAbortRetryIgnore) {
     EXPECT_EQ(host.boxes[0].text, "While saving the file, an error occured:\r\n" +
                                       std::string(std::strerror(ENOSPC)) + " (" +
                                       std::to_string(ENOSPC) + ")");
+    // Abort leaves the write's reason for the caller to report.
+    EXPECT_EQ(net.NetError(), std::string(std::strerror(ENOSPC)) + " (28)");
 
     // Ignore drops the chunk that could not be written and reads on to the
     // end: one question per chunk (256, 256, 256 and 232 bytes).
