@@ -1,9 +1,11 @@
 // The list view's delegate and mouse handling.
 #include "ui/linklistview.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 #include "ui/linklistmodel.h"
 
@@ -12,13 +14,34 @@ namespace tv {
 namespace {
 
 // Rows as wide as the view's extent and one text line high, asked once since
-// the rows are uniform.
+// the rows are uniform. A row may hold line ends (a pasted entry, a lone LF
+// in a list file): they show as one mark each, so the row stays one line and
+// the view's row height never follows the text of the row that is asked.
 class ExtentDelegate : public QStyledItemDelegate {
   public:
     ExtentDelegate(LinkListView* view) : QStyledItemDelegate(view), view_(view) {}
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize s = QStyledItemDelegate::sizeHint(option, index);
-        return {std::max(s.width(), view_->horizontalExtent()), s.height()};
+        // The height of one line of text in the list's font, whatever the
+        // row holds (a line-end mark may come from a taller fallback font).
+        QStyleOptionViewItem line = option;
+        initStyleOption(&line, index);
+        line.text = QStringLiteral("Gg");
+        const QWidget* w = line.widget;
+        const QStyle* style = w ? w->style() : QApplication::style();
+        int h = style->sizeFromContents(QStyle::CT_ItemViewItem, &line, QSize(), w).height();
+        return {std::max(s.width(), view_->horizontalExtent()), h};
+    }
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        QString& t = option->text;
+        if (!t.contains(QLatin1Char('\r')) && !t.contains(QLatin1Char('\n'))) return;
+        const QChar mark(0x21B5);  // the return arrow
+        t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        t.replace(QLatin1Char('\r'), mark);
+        t.replace(QLatin1Char('\n'), mark);
     }
 
   private:

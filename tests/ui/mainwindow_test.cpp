@@ -3,7 +3,11 @@
 // menu's enabling, drag move, the clipboard monitor, the status strip's
 // drawing, the close sequence, Terminate and the command line.
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QMenu>
+#include <QScrollBar>
+#include <cstdlib>
+#include <filesystem>
 
 #include "window_support.h"
 
@@ -146,13 +150,22 @@ TEST_F(WindowTest, EveryCommandNumber) {
         {1003, abc, 0, "", {"b", "c"}, "a"},
         {1004, abc, 2, "", {"a", "b"}, ""},
         {1004, abc, -1, "", abc, ""},
-        {1005, abc, -1, "", abc, "a\r\nb\r\nc"},
+        {1005, abc, -1, "", abc, "a\nb\nc"},  // the desktop's line ends
         {1006, {"a"}, -1, "A\r\nx\r\n", {"a", "x"}, "A\r\nx\r\n"},
+        // Every kind of line end ends a row of a pasted list.
+        {1006, {"a"}, -1, "A\nx\n", {"a", "x"}, "A\nx\n"},
+        {1006, {}, -1, "p\rq\r\nr\n\ns", {"p", "q", "r", "s"}, "p\rq\r\nr\n\ns"},
         {1007, abc, -1, "p\r\nq", {"p", "q"}, "p\r\nq"},
-        {1008, abc, -1, "", {}, "a\r\nb\r\nc"},
+        {1007, abc, -1, "p\nq\nr", {"p", "q", "r"}, "p\nq\nr"},
+        {1008, abc, -1, "", {}, "a\nb\nc"},
         {1009, abc, -1, "", {}, ""},
         {1010, {"a"}, -1, "m", {"a", "m"}, "m"},
         {1010, {"a"}, -1, "m\r\nn", {"a", "m", "n"}, "m\r\nn"},
+        // Paste takes any line end for a list: an address copied with its LF
+        // is one row without it.
+        {1010, {"a"}, -1, "m\nn", {"a", "m", "n"}, "m\nn"},
+        {1010, {"a"}, -1, "m\rn", {"a", "m", "n"}, "m\rn"},
+        {1010, {"a"}, -1, "http://h/x.html\n", {"a", "http://h/x.html"}, "http://h/x.html\n"},
         {1011, {"b", "B", "a"}, -1, "", {"B", "a", "b"}, ""},
         {2000, {"x.html", "http://o/y"}, -1, "", {"http://h/d/x.html", "http://o/y"}, ""},
     };
@@ -239,7 +252,7 @@ TEST_F(WindowTest, KeysOnTheListAndInTheWindow) {
     QTest::keyClick(list, Qt::Key_Delete);
     EXPECT_EQ(rows(), (std::vector<std::string>{"b", "c"}));
     QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(host.clipboard, "b\r\nc");
+    EXPECT_EQ(host.clipboard, "b\nc");
     host.setClipboard("z");
     QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(rows().back(), "z");
@@ -615,12 +628,35 @@ TEST_F(WindowTest, MutalisMacroOnAFilledAndAnEmptyClipboard) {
     host.setClipboard("a\r\nb\r\nA");
     w->item(QStringLiteral("zmEMe(0)"))->trigger();
     EXPECT_EQ(rows(), (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(host.clipboard, "a\r\nb");
+    EXPECT_EQ(host.clipboard, "a\nb");
+    host.setClipboard("c\nd\nC\n");  // as another program copies it
+    w->item(QStringLiteral("zmEMe(0)"))->trigger();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"c", "d"}));
+    EXPECT_EQ(host.clipboard, "c\nd");
     w->item(QStringLiteral("zmEclearclipboard"))->trigger();
     EXPECT_FALSE(host.clipboardHasText());
     w->item(QStringLiteral("zmEMe(0)"))->trigger();
     EXPECT_TRUE(rows().empty());
     EXPECT_EQ(host.clipboard, "");
+}
+
+}  // namespace
+}  // namespace tv::uitest
+
+namespace tv::uitest {
+namespace {
+
+TEST_F(WindowTest, RowsStayOneTextLineHighWhateverTheyHold) {
+    c->links().assign({"a", "b"});
+    const int oneLine = w->ListLinks()->rowHeight();
+    ASSERT_GT(oneLine, 0);
+    // The view asks its first row for the height of all: a row holding line
+    // ends must not make every row several lines tall.
+    c->links().assign({"a\nb\nc\nd", "x", "y\r\nz\rw"});
+    EXPECT_EQ(w->ListLinks()->rowHeight(), oneLine);
+    EXPECT_EQ(w->ListLinks()->visualRect(w->listModel()->index(2)).height(), oneLine);
+    // The rows keep their bytes; only the view draws the line ends as marks.
+    EXPECT_EQ(rows()[0], "a\nb\nc\nd");
 }
 
 }  // namespace
