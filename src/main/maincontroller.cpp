@@ -361,7 +361,8 @@ void MainController::editEntry() {
     std::optional<std::string> answer =
         host_.input("Modify Entry or Press Cancel to Reset.", "Edit Entry", selectedRow());
     int sel = links().selected();
-    if (answer && !answer->empty() && sel >= 0) {
+    if (answer && !answer->empty() && sel >= 0 &&
+        *answer != links().row(static_cast<std::size_t>(sel))) {
         links().setRow(static_cast<std::size_t>(sel), *answer);
     }
 }

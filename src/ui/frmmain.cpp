@@ -630,14 +630,19 @@ void frmMain::bindController() {
     connect(txtUrl_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
         if (!updating_) c_.setAddress(S(t));
     });
+    // A picked entry is the history's own bytes, not its displayed text.
     connect(txtUrl_, &QComboBox::activated, this, [this](int index) {
-        if (!updating_) c_.addressPicked(S(txtUrl_->itemText(index)));
+        const std::vector<std::string>& entries = c_.addressBox().entries();
+        if (!updating_ && index >= 0 && static_cast<std::size_t>(index) < entries.size())
+            c_.addressPicked(entries[static_cast<std::size_t>(index)]);
     });
     connect(dirText_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
         if (!updating_) c_.setFolderFromUser(S(t));
     });
     connect(dirText_, &QComboBox::activated, this, [this](int index) {
-        if (!updating_) c_.setFolderFromUser(S(dirText_->itemText(index)));
+        const std::vector<std::string>& entries = c_.folderBox().entries();
+        if (!updating_ && index >= 0 && static_cast<std::size_t>(index) < entries.size())
+            c_.setFolderFromUser(entries[static_cast<std::size_t>(index)]);
     });
     connect(txtUrlBase_, &QLineEdit::textEdited, this,
             [this](const QString& t) { c_.setBase(S(t)); });
@@ -771,6 +776,17 @@ void frmMain::applyFolderLook() {
     dirText_->setPalette(p);
     dirText_->lineEdit()->setPalette(p);
     zcAny_[5]->setToolTip(Q(c_.folderTip()));
+}
+
+void frmMain::folderBoxChecked() {
+    // The box's text goes back only when the user changed it: an untouched
+    // folder keeps its own bytes, which need not be UTF-8.
+    const QString shown = dirText_->currentText();
+    if (shown != Q(c_.folderBox().text())) {
+        c_.setFolderFromUser(S(shown));
+    } else {
+        c_.folderCheck();
+    }
 }
 
 void frmMain::folderLookChanged() {
@@ -978,7 +994,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
             bool press = event->type() == QEvent::KeyPress;
             if (handleKey(watched, static_cast<QKeyEvent*>(event), press)) return true;
             if (!press && (watched == dirText_ || watched == dirText_->lineEdit())) {
-                c_.setFolderFromUser(S(dirText_->currentText()));
+                folderBoxChecked();
             }
             break;
         }
@@ -1007,8 +1023,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::FocusOut:
             if (watched == cGo_ || watched == txtUrl_ || watched == txtUrl_->lineEdit())
                 c_.addressFocusOut();
-            if (watched == dirText_ || watched == dirText_->lineEdit())
-                c_.setFolderFromUser(S(dirText_->currentText()));
+            if (watched == dirText_ || watched == dirText_->lineEdit()) folderBoxChecked();
             break;
         case QEvent::MouseButtonPress: {
             auto* m = static_cast<QMouseEvent*>(event);

@@ -119,6 +119,8 @@ class frmMain : public QMainWindow, public MainView, public OverwriteLink {
     // Whether the key is the accelerator of one of the window's enabled items.
     bool isAccelerator(const QKeyEvent* key) const;
     void applyFolderLook();
+    // The folder box check on a key release or the loss of the focus.
+    void folderBoxChecked();
     void openInternetSettings();
 
     MainController& c_;

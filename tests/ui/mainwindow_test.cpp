@@ -659,5 +659,35 @@ TEST_F(WindowTest, RowsStayOneTextLineHighWhateverTheyHold) {
     EXPECT_EQ(rows()[0], "a\nb\nc\nd");
 }
 
+// Texts the window shows as UTF-8 go back into the model only when the user
+// changed them: picked history entries and an untouched folder box keep
+// their own bytes.
+TEST_F(WindowTest, PickedEntriesAndUntouchedBoxesKeepTheirBytes) {
+    const std::string address = "http://h/caf\xE9.html";
+    c->addressBox().addFirst(address);
+    c->setAddress("http://h/other.html");
+    w->txtUrl()->activated(0);
+    EXPECT_EQ(c->addressBox().text(), address);
+
+    const std::string folder = dir / "caf\xE9/";
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    c->folderBox().addFirst(folder);
+    c->setFolderFromUser(dir.path());
+    w->dirText()->activated(0);
+    EXPECT_EQ(store.values.savedir, folder);
+    EXPECT_FALSE(c->folderRed());
+    // A key released in the box and the loss of the focus run the check on
+    // the stored text, not on the shown one.
+    QTest::keyRelease(w->dirText()->lineEdit(), Qt::Key_Shift);
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(w->dirText(), &out);
+    EXPECT_EQ(c->folderBox().text(), folder);
+    EXPECT_EQ(store.values.savedir, folder);
+    EXPECT_FALSE(c->folderRed());
+    // What the user types still goes in.
+    QTest::keyClick(w->dirText()->lineEdit(), Qt::Key_X);
+    EXPECT_EQ(c->folderBox().text(), dir / "caf\xEF\xBF\xBD/x");
+}
+
 }  // namespace
 }  // namespace tv::uitest
