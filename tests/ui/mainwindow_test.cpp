@@ -689,5 +689,19 @@ TEST_F(WindowTest, PickedEntriesAndUntouchedBoxesKeepTheirBytes) {
     EXPECT_EQ(c->folderBox().text(), dir / "caf\xEF\xBF\xBD/x");
 }
 
+TEST_F(WindowTest, AnHttpErrorPageIsAFailedGet) {
+    server->add("/gone.html", "text/html", kLinkPage, 404);
+    c->links().assign({"keep"});
+    typeAddress(server->url("/gone.html"));
+    clickGet();
+    EXPECT_EQ(c->State(), kStateIdle);
+    EXPECT_EQ(rows(), std::vector<std::string>{"keep"});
+    EXPECT_EQ(host.lastText(),
+              "Error: Http Code not OK (200):404 - Url: " + server->url("/gone.html"));
+    EXPECT_EQ(w->txtUrl()->count(), 0);  // no history entry
+    EXPECT_FALSE(std::filesystem::exists(store.addressHistoryFile()));
+    EXPECT_EQ(status(), "Ready (1 Links)");
+}
+
 }  // namespace
 }  // namespace tv::uitest
