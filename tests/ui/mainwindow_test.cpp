@@ -703,5 +703,54 @@ TEST_F(WindowTest, AnHttpErrorPageIsAFailedGet) {
     EXPECT_EQ(status(), "Ready (1 Links)");
 }
 
+TEST_F(WindowTest, StatusCaptionIsReadableOverEveryPartOfTheStrip) {
+    ctlStatusBar* bar = w->StatusBar();
+    StatusBarModel& m = c->statusBar();
+    bar->resize(400, bar->height());
+    QString caption;
+    while (QFontMetrics(bar->font()).horizontalAdvance(caption) < 440)
+        caption += QStringLiteral("MWH");
+    // Where the caption's strokes lie: black pixels of it on the bare strip.
+    m.setMode(0);
+    m.SetBoth(caption.toStdString(), 0);
+    const QImage strokes = bar->rendered();
+    struct Case {
+        int mode, steps, step, percent;
+        std::vector<int> edges;  // where the background changes, in pixels
+    };
+    const Case cases[] = {
+        {0, 0, 0, 50, {0, 200, 400}},       // inverted, then white
+        {1, 4, 2, 50, {0, 200, 248, 400}},  // both boxes, the step box only, white
+        {1, 10, 0, 80, {0, 32, 320, 400}},  // both boxes, the percent box only, white
+        {1, 2, 1, 0, {0, 200, 400}},        // the step box only, white
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << k.mode << " step " << k.step << "/" << k.steps
+                                        << " at " << k.percent << "%");
+        m.setMode(k.mode);
+        m.setSteps(k.steps);
+        m.setStep(k.step);
+        m.SetBoth("", k.percent);
+        const QImage plain = bar->rendered();
+        m.SetBoth(caption.toStdString(), k.percent);
+        const QImage text = bar->rendered();
+        for (std::size_t r = 0; r + 1 < k.edges.size(); ++r) {
+            // Every stroke pixel stands out from the background beneath it.
+            int strokePixels = 0, weakest = 255;
+            for (int x = k.edges[r] + 2; x < k.edges[r + 1] - 2; ++x) {
+                for (int y = 0; y < text.height(); ++y) {
+                    if (qGray(strokes.pixel(x, y)) > 20) continue;
+                    ++strokePixels;
+                    weakest = std::min(
+                        weakest, std::abs(qGray(text.pixel(x, y)) - qGray(plain.pixel(x, y))));
+                }
+            }
+            EXPECT_GT(strokePixels, 0) << "part " << r;
+            EXPECT_GE(weakest, 120) << "part " << r << " from " << k.edges[r] << " px, background "
+                                    << qGray(plain.pixel(k.edges[r] + 2, 0));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tv::uitest
