@@ -882,7 +882,6 @@ void MainController::logListUrls() {
 }
 
 void MainController::listMouseDown(int rowHeight, double y, int topIndex) {
-    if (doc_.dragAnchor() != 0) return;
     doc_.dragDown(ListRowCalc(rowHeight, y, topIndex, static_cast<int>(links().size())));
 }
 

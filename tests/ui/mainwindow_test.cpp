@@ -752,5 +752,26 @@ TEST_F(WindowTest, StatusCaptionIsReadableOverEveryPartOfTheStrip) {
     }
 }
 
+TEST_F(WindowTest, EveryLeftPressStartsItsOwnDrag) {
+    c->links().assign({"0", "1", "2"});
+    QWidget* vp = w->ListLinks()->viewport();
+    auto centre = [&](int r) {
+        return w->ListLinks()->visualRect(w->listModel()->index(r)).center();
+    };
+    auto send = [&](QEvent::Type type, int row, Qt::MouseButtons held) {
+        QMouseEvent e(type, centre(row), vp->mapToGlobal(centre(row)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                      Qt::NoModifier);
+        QApplication::sendEvent(vp, &e);
+    };
+    // The release of this press goes to a pop-up menu, not to the list.
+    send(QEvent::MouseButtonPress, 0, Qt::LeftButton);
+    send(QEvent::MouseButtonPress, 2, Qt::LeftButton);
+    send(QEvent::MouseMove, 1, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, 1, Qt::NoButton);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"0", "2", "1"}));
+    EXPECT_EQ(c->doc().dragAnchor(), 0);
+}
+
 }  // namespace
 }  // namespace tv::uitest
