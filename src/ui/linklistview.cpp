@@ -122,7 +122,16 @@ void LinkListView::mouseDoubleClickEvent(QMouseEvent* event) {
 void LinkListView::contextMenuEvent(QContextMenuEvent* event) {
     // The mouse's menu already came with the button press; this is the menu key.
     if (event->reason() == QContextMenuEvent::Mouse) return;
-    if (onContextMenu) onContextMenu(viewport()->mapToGlobal(visualRect(currentIndex()).center()));
+    // The rows are 1.5 screens wide: the menu opens at the visible left part
+    // of the current row (the view's top left without one), inside the view.
+    if (!onContextMenu) return;
+    const QRect area = viewport()->rect();
+    const QRect row = visualRect(currentIndex());
+    QPoint at = row.isValid() ? QPoint(std::max(row.left(), area.left()) + 8, row.center().y())
+                              : area.topLeft();
+    at.setX(std::clamp(at.x(), area.left(), area.right()));
+    at.setY(std::clamp(at.y(), area.top(), area.bottom()));
+    onContextMenu(viewport()->mapToGlobal(at));
 }
 
 }  // namespace tv

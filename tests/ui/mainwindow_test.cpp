@@ -773,5 +773,26 @@ TEST_F(WindowTest, EveryLeftPressStartsItsOwnDrag) {
     EXPECT_EQ(c->doc().dragAnchor(), 0);
 }
 
+TEST_F(WindowTest, MenuKeyOpensTheListMenuAtTheRowsVisibleLeftPart) {
+    c->links().assign({"a", "b", "c"});
+    c->links().select(1);
+    LinkListView* list = w->ListLinks();
+    QPoint at;
+    list->onContextMenu = [&](QPoint p) { at = p; };
+    const QRect view(list->viewport()->mapToGlobal(QPoint(0, 0)), list->viewport()->size());
+    for (int scrolled : {0, 300}) {
+        SCOPED_TRACE(scrolled);
+        list->horizontalScrollBar()->setValue(scrolled);
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0), QPoint(0, 0));
+        QApplication::sendEvent(list, &key);
+        QRect row = list->visualRect(w->listModel()->index(1));
+        row.moveTopLeft(list->viewport()->mapToGlobal(row.topLeft()));
+        EXPECT_TRUE(view.contains(at)) << at.x() << "," << at.y();
+        EXPECT_TRUE(row.contains(at));
+        EXPECT_LT(at.x() - view.left(), 40);
+    }
+    list->onContextMenu = nullptr;
+}
+
 }  // namespace
 }  // namespace tv::uitest
