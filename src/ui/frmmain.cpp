@@ -682,13 +682,9 @@ void frmMain::bindController() {
     log_->onLayout = [] {};
 
     // The window sees every key before its controls; the button pop-ups come
-    // with the right button going down.
+    // with the right button going down. One filter, on the application, sees
+    // them all; a second one on a widget would handle its events twice.
     qApp->installEventFilter(this);
-    const QList<QWidget*> watched = {cGo_,       txtUrl_->lineEdit(), zcAny_[5],
-                                     dirSelect_, zcAny_[6],           dirText_->lineEdit()};
-    for (QWidget* w : watched) {
-        w->installEventFilter(this);
-    }
 }
 
 void frmMain::load() {
@@ -987,11 +983,31 @@ bool frmMain::isAccelerator(const QKeyEvent* key) const {
     return false;
 }
 
+bool frmMain::firstDelivery(QObject* watched, const QEvent* event) {
+    // A key that a widget leaves goes on to its parents as the same event;
+    // the window has seen it at the first one.
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (event == keyEvent_ && event->type() == keyEventType_ && keyTarget_ && w &&
+        w != keyTarget_ && w->isAncestorOf(keyTarget_)) {
+        return false;
+    }
+    keyEvent_ = event;
+    keyEventType_ = event->type();
+    keyTarget_ = w;
+    return true;
+}
+
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
-    switch (event->type()) {
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease ||
+         type == QEvent::ShortcutOverride) &&
+        !firstDelivery(watched, event)) {
+        return QMainWindow::eventFilter(watched, event);
+    }
+    switch (type) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease: {
-            bool press = event->type() == QEvent::KeyPress;
+            bool press = type == QEvent::KeyPress;
             if (handleKey(watched, static_cast<QKeyEvent*>(event), press)) return true;
             if (!press && (watched == dirText_ || watched == dirText_->lineEdit())) {
                 folderBoxChecked();

@@ -794,5 +794,44 @@ TEST_F(WindowTest, MenuKeyOpensTheListMenuAtTheRowsVisibleLeftPart) {
     list->onContextMenu = nullptr;
 }
 
+// Counts the Get caption's changes on the way to the window.
+class CountingView : public MainView {
+  public:
+    explicit CountingView(frmMain& window) : window_(window) {}
+    void getCaptionChanged() override {
+        ++captions;
+        window_.getCaptionChanged();
+    }
+    int captions = 0;
+
+  private:
+    frmMain& window_;
+};
+
+// One key, one run of the window's key handling, whichever widget has the
+// focus and however far the key travels up from there.
+TEST_F(WindowTest, TheWindowHandlesEachKeyOnce) {
+    CountingView counting(*w);
+    c->setView(&counting);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    for (QWidget* focus : {static_cast<QWidget*>(w->cGo()), static_cast<QWidget*>(w->txtUrl()),
+                           static_cast<QWidget*>(w->ListLinks())}) {
+        SCOPED_TRACE(focus->objectName().toStdString());
+        focus->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), focus);
+        counting.captions = 0;
+        // Through the window as from the keyboard (QTest would press Ctrl
+        // once more for a Ctrl modifier).
+        QTest::keyPress(w->windowHandle(), Qt::Key_Control, Qt::NoModifier);
+        EXPECT_EQ(counting.captions, 1);
+        EXPECT_EQ(w->cGo()->text(), QStringLiteral("A&dd"));
+        QTest::keyRelease(w->windowHandle(), Qt::Key_Control, Qt::NoModifier);
+        EXPECT_EQ(counting.captions, 2);
+        EXPECT_EQ(w->cGo()->text(), QStringLiteral("&Get"));
+    }
+    c->setView(w.get());
+}
+
 }  // namespace
 }  // namespace tv::uitest
