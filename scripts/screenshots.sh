@@ -5,7 +5,9 @@
 # and a small panel that has a notification area, for the tray picture) so
 # that it gets the page, and lets its test-only screenshot sequence save PNG
 # files into docs/screenshots/. The sequence downloads the list into a folder
-# that holds one of the files already, so the file-exists question comes up.
+# that holds one of the files already, so the file-exists question comes up;
+# then it pastes three addresses of files under /slow/, which the server
+# sends at 300 kB/s, and photographs the status strip during their download.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh shots
@@ -58,10 +60,37 @@ for i, f in enumerate(files + ["style.css", "logo.png", "mirrors.html"]):
     open(path, "wb").write(bytes(1000 + 2917 * i))
 open(os.path.join(site, "manual.pdf"), "wb").write(bytes(48213))
 open(os.path.join(sys.argv[2], "manual.pdf"), "wb").write(bytes(20480))
+# The slowly served files: a 3 MB image and its two small companions.
+os.makedirs(os.path.join(site, "slow"))
+for name, size in [("tarvik-2.4.1-dvd.iso", 3 << 20), ("tarvik-2.4.1-dvd.iso.sha256", 90),
+                   ("tarvik-2.4.1-dvd.iso.sig", 566)]:
+    open(os.path.join(site, "slow", name), "wb").write(bytes(size))
 PY
 
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-python3 -m http.server --bind 127.0.0.1 --directory "$work/site" "$port" >/dev/null 2>&1 &
+# A static server on the loopback address that paces what it sends under
+# /slow/ to 300 kB/s (15 kB every 50 ms).
+python3 - "$work/site" "$port" >/dev/null 2>&1 <<'PY' &
+import functools, http.server, sys, time
+class Handler(http.server.SimpleHTTPRequestHandler):
+    def copyfile(self, source, outputfile):
+        if not self.path.startswith("/slow/"):
+            return super().copyfile(source, outputfile)
+        start = time.monotonic()
+        sent = 0
+        while True:
+            chunk = source.read(15 * 1024)
+            if not chunk:
+                break
+            outputfile.write(chunk)
+            outputfile.flush()
+            sent += 1
+            time.sleep(max(0.0, start + sent * 0.05 - time.monotonic()))
+    def log_message(self, *args):
+        pass
+handler = functools.partial(Handler, directory=sys.argv[1])
+http.server.ThreadingHTTPServer(("127.0.0.1", int(sys.argv[2])), handler).serve_forever()
+PY
 server_pid=$!
 for _ in $(seq 50); do
     python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/index.html', timeout=1)" 2>/dev/null && break

@@ -113,7 +113,10 @@ void LinkDocument::List_RemoveEntry(int i) {
 }
 
 void LinkDocument::dragDown(int row) {
-    if (dragAnchor_ == 0) dragAnchor_ = std::max(row + 1, 0);
+    // Every press starts afresh: the release of an earlier one may never have
+    // reached the list (a pop-up menu takes it), and its anchor would make
+    // this drag move that old row.
+    dragAnchor_ = std::max(row + 1, 0);
 }
 
 void LinkDocument::dragMove(int row) {

@@ -90,7 +90,8 @@ class LinkDocument {
     void List_RemoveEntry(int i);
 
     // Dragging a row: `row` is ListRowCalc's answer for the mouse position.
-    // The anchor is 0 while nothing is dragged, else the dragged row + 1.
+    // The anchor is 0 while nothing is dragged, else the dragged row + 1;
+    // every press sets it anew.
     void dragDown(int row);
     void dragMove(int row);
     void dragUp();

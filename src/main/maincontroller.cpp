@@ -186,7 +186,7 @@ void MainController::listOperation(void (MainController::*op)()) {
 }
 
 void MainController::copyList() {
-    host_.setClipboardText(List_ToText(links()));
+    host_.setClipboardText(List_ToClipboardText(links()));
 }
 
 void MainController::clearList() {
@@ -197,7 +197,7 @@ void MainController::pasteList() {
     if (view_) view_->listShown(false);
     {
         LinkList::Batch batch(links());
-        List_FromText(links(), host_.clipboardText(), true);
+        List_FromClipboardText(links(), host_.clipboardText(), true);
     }
     if (view_) view_->listShown(true);
 }
@@ -252,7 +252,7 @@ void MainController::TvCommand(int command) {
             break;
         case 1010:
             if (!host_.clipboardHasText()) return;
-            TvCommand(host_.clipboardText().find("\r\n") != std::string::npos ? 1006 : 1002);
+            TvCommand(HasLineEnd(host_.clipboardText()) ? 1006 : 1002);
             break;
         case 1011: {
             BusyGuard busy(&host_);
@@ -361,7 +361,8 @@ void MainController::editEntry() {
     std::optional<std::string> answer =
         host_.input("Modify Entry or Press Cancel to Reset.", "Edit Entry", selectedRow());
     int sel = links().selected();
-    if (answer && !answer->empty() && sel >= 0) {
+    if (answer && !answer->empty() && sel >= 0 &&
+        *answer != links().row(static_cast<std::size_t>(sel))) {
         links().setRow(static_cast<std::size_t>(sel), *answer);
     }
 }
@@ -885,7 +886,6 @@ void MainController::logListUrls() {
 }
 
 void MainController::listMouseDown(int rowHeight, double y, int topIndex) {
-    if (doc_.dragAnchor() != 0) return;
     doc_.dragDown(ListRowCalc(rowHeight, y, topIndex, static_cast<int>(links().size())));
 }
 

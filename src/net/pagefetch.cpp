@@ -1,6 +1,7 @@
 // The window-free Get: headers, type check and body read on a TvNetGet.
 #include "net/pagefetch.h"
 
+#include <string>
 #include <utility>
 
 #include "core/strutil.h"
@@ -32,6 +33,14 @@ PageFetchResult FetchPageWith(TvNetGet& net, std::string_view address, std::stri
         return r;
     }
     r.statusCode = net.statusCode();
+    // An error page is no page: its links are not the links asked for.
+    if (r.statusCode < 200 || r.statusCode > 299) {
+        r.outcome = PageFetchOutcome::OpenFailed;
+        r.error = "Error: Http Code not OK (200):" + std::to_string(r.statusCode) +
+                  " - Url: " + std::string(address);
+        net.NetUrlClose();
+        return r;
+    }
     r.contentType = net.NetUrlHeader(3);
     r.size = net.NetUrlHeader(4);
     r.finalAddress = net.NetUrlHeaderRequestName();

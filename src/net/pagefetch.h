@@ -21,9 +21,11 @@ std::string PageRequestHeaders(std::string_view agent);
 std::string CompletePageAddress(std::string_view text);
 
 enum class PageFetchOutcome {
-    Ok,          // body read
-    Declined,    // the type was not text/html and acceptType said no
-    OpenFailed,  // NetUrlOpen failed; error holds "Error: " + NetError
+    Ok,        // body read
+    Declined,  // the type was not text/html and acceptType said no
+    // NetUrlOpen failed (error holds "Error: " + NetError), or the final
+    // status was outside 200-299 (error holds the download log's line)
+    OpenFailed,
     ReadFailed,  // NetUrlRead failed; error holds "Error: " + NetError
 };
 

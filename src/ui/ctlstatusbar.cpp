@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
+#include <vector>
 
 namespace tv {
 
@@ -42,19 +44,18 @@ QImage ctlStatusBar::render() const {
     QImage img(size().isEmpty() ? QSize(1, 1) : size(), QImage::Format_RGB32);
     img.fill(Qt::white);
     if (!model_) return img;
-    QPainter p(&img);
-    p.setFont(font());
-    p.setPen(Qt::black);
-    QFontMetrics fm(font());
-    p.drawText(2, 1 + fm.ascent(), QString::fromStdString(model_->Caption()));
     const int w = img.width();
     const int h = img.height();
+    // The boxes first, inverted or XOR-ed over the white strip as ever.
+    std::vector<int> edges = {0, w};
+    QPainter p(&img);
     auto box = [&](int percent, QPainter::CompositionMode mode, QColor colour) {
         int bw = static_cast<int>(static_cast<long long>(w) * percent / 100);
         if (bw <= 0) return;
         p.setCompositionMode(mode);
         p.fillRect(0, 0, bw, h, colour);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        edges.push_back(std::min(bw, w));
     };
     if (model_->Mode() == 1) {
         box(model_->darkBoxPercent(), QPainter::RasterOp_SourceXorDestination,
@@ -63,6 +64,24 @@ QImage ctlStatusBar::render() const {
             QColor(153, 153, 153));
     } else {
         box(model_->lightBoxPercent(), QPainter::RasterOp_NotDestination, Qt::black);
+    }
+    p.end();
+    // Then the caption, in black over the light parts and in white over the
+    // dark ones. XOR-ing the text with the boxes would leave it one grey over
+    // another (102 on 153) where only one grey box lies.
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    const QString caption = QString::fromStdString(model_->Caption());
+    std::vector<bool> dark;
+    for (std::size_t i = 0; i + 1 < edges.size(); ++i)
+        dark.push_back(qGray(img.pixel(edges[i], h / 2)) < 128);
+    QFontMetrics fm(font());
+    p.begin(&img);
+    p.setFont(font());
+    for (std::size_t i = 0; i + 1 < edges.size(); ++i) {
+        p.setClipRect(edges[i], 0, edges[i + 1] - edges[i], h);
+        p.setPen(dark[i] ? Qt::white : Qt::black);
+        p.drawText(2, 1 + fm.ascent(), caption);
     }
     return img;
 }

@@ -1,6 +1,7 @@
 // ctlStatusBar: the one-line status strip. Draws a StatusBarModel: a white
-// strip with the caption and the progress boxes laid over it by inverting or
-// XOR-ing the pixels, so the caption stays readable under the bar.
+// strip with the progress boxes laid over it by inverting or XOR-ing the
+// pixels, and the caption in black or white after the brightness beneath, so
+// it stays readable over every part of the bar.
 #pragma once
 
 #include <QImage>

@@ -630,14 +630,19 @@ void frmMain::bindController() {
     connect(txtUrl_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
         if (!updating_) c_.setAddress(S(t));
     });
+    // A picked entry is the history's own bytes, not its displayed text.
     connect(txtUrl_, &QComboBox::activated, this, [this](int index) {
-        if (!updating_) c_.addressPicked(S(txtUrl_->itemText(index)));
+        const std::vector<std::string>& entries = c_.addressBox().entries();
+        if (!updating_ && index >= 0 && static_cast<std::size_t>(index) < entries.size())
+            c_.addressPicked(entries[static_cast<std::size_t>(index)]);
     });
     connect(dirText_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
         if (!updating_) c_.setFolderFromUser(S(t));
     });
     connect(dirText_, &QComboBox::activated, this, [this](int index) {
-        if (!updating_) c_.setFolderFromUser(S(dirText_->itemText(index)));
+        const std::vector<std::string>& entries = c_.folderBox().entries();
+        if (!updating_ && index >= 0 && static_cast<std::size_t>(index) < entries.size())
+            c_.setFolderFromUser(entries[static_cast<std::size_t>(index)]);
     });
     connect(txtUrlBase_, &QLineEdit::textEdited, this,
             [this](const QString& t) { c_.setBase(S(t)); });
@@ -677,13 +682,9 @@ void frmMain::bindController() {
     log_->onLayout = [] {};
 
     // The window sees every key before its controls; the button pop-ups come
-    // with the right button going down.
+    // with the right button going down. One filter, on the application, sees
+    // them all; a second one on a widget would handle its events twice.
     qApp->installEventFilter(this);
-    const QList<QWidget*> watched = {cGo_,       txtUrl_->lineEdit(), zcAny_[5],
-                                     dirSelect_, zcAny_[6],           dirText_->lineEdit()};
-    for (QWidget* w : watched) {
-        w->installEventFilter(this);
-    }
 }
 
 void frmMain::load() {
@@ -771,6 +772,17 @@ void frmMain::applyFolderLook() {
     dirText_->setPalette(p);
     dirText_->lineEdit()->setPalette(p);
     zcAny_[5]->setToolTip(Q(c_.folderTip()));
+}
+
+void frmMain::folderBoxChecked() {
+    // The box's text goes back only when the user changed it: an untouched
+    // folder keeps its own bytes, which need not be UTF-8.
+    const QString shown = dirText_->currentText();
+    if (shown != Q(c_.folderBox().text())) {
+        c_.setFolderFromUser(S(shown));
+    } else {
+        c_.folderCheck();
+    }
 }
 
 void frmMain::folderLookChanged() {
@@ -971,14 +983,34 @@ bool frmMain::isAccelerator(const QKeyEvent* key) const {
     return false;
 }
 
+bool frmMain::firstDelivery(QObject* watched, const QEvent* event) {
+    // A key that a widget leaves goes on to its parents as the same event;
+    // the window has seen it at the first one.
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (event == keyEvent_ && event->type() == keyEventType_ && keyTarget_ && w &&
+        w != keyTarget_ && w->isAncestorOf(keyTarget_)) {
+        return false;
+    }
+    keyEvent_ = event;
+    keyEventType_ = event->type();
+    keyTarget_ = w;
+    return true;
+}
+
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
-    switch (event->type()) {
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease ||
+         type == QEvent::ShortcutOverride) &&
+        !firstDelivery(watched, event)) {
+        return QMainWindow::eventFilter(watched, event);
+    }
+    switch (type) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease: {
-            bool press = event->type() == QEvent::KeyPress;
+            bool press = type == QEvent::KeyPress;
             if (handleKey(watched, static_cast<QKeyEvent*>(event), press)) return true;
             if (!press && (watched == dirText_ || watched == dirText_->lineEdit())) {
-                c_.setFolderFromUser(S(dirText_->currentText()));
+                folderBoxChecked();
             }
             break;
         }
@@ -1007,8 +1039,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::FocusOut:
             if (watched == cGo_ || watched == txtUrl_ || watched == txtUrl_->lineEdit())
                 c_.addressFocusOut();
-            if (watched == dirText_ || watched == dirText_->lineEdit())
-                c_.setFolderFromUser(S(dirText_->currentText()));
+            if (watched == dirText_ || watched == dirText_->lineEdit()) folderBoxChecked();
             break;
         case QEvent::MouseButtonPress: {
             auto* m = static_cast<QMouseEvent*>(event);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -116,9 +117,13 @@ class frmMain : public QMainWindow, public MainView, public OverwriteLink {
     void popupBelow(QMenu* menu, QWidget* button);
     void showListMenu(QPoint globalPos);
     bool handleKey(QObject* watched, QKeyEvent* key, bool press);
+    // False for a key event that goes on to a parent of the widget that had it.
+    bool firstDelivery(QObject* watched, const QEvent* event);
     // Whether the key is the accelerator of one of the window's enabled items.
     bool isAccelerator(const QKeyEvent* key) const;
     void applyFolderLook();
+    // The folder box check on a key release or the loss of the focus.
+    void folderBoxChecked();
     void openInternetSettings();
 
     MainController& c_;
@@ -152,6 +157,10 @@ class frmMain : public QMainWindow, public MainView, public OverwriteLink {
     bool trayAvailable_ = false;
     bool unloaded_ = false;
     bool updating_ = false;  // the program sets a box's text
+    // The key event last seen, the kind and the widget it went to first.
+    const QEvent* keyEvent_ = nullptr;
+    QEvent::Type keyEventType_ = QEvent::None;
+    QPointer<QWidget> keyTarget_;
 };
 
 }  // namespace tv

@@ -1,9 +1,11 @@
 // The list view's delegate and mouse handling.
 #include "ui/linklistview.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 #include "ui/linklistmodel.h"
 
@@ -12,13 +14,34 @@ namespace tv {
 namespace {
 
 // Rows as wide as the view's extent and one text line high, asked once since
-// the rows are uniform.
+// the rows are uniform. A row may hold line ends (a pasted entry, a lone LF
+// in a list file): they show as one mark each, so the row stays one line and
+// the view's row height never follows the text of the row that is asked.
 class ExtentDelegate : public QStyledItemDelegate {
   public:
     ExtentDelegate(LinkListView* view) : QStyledItemDelegate(view), view_(view) {}
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize s = QStyledItemDelegate::sizeHint(option, index);
-        return {std::max(s.width(), view_->horizontalExtent()), s.height()};
+        // The height of one line of text in the list's font, whatever the
+        // row holds (a line-end mark may come from a taller fallback font).
+        QStyleOptionViewItem line = option;
+        initStyleOption(&line, index);
+        line.text = QStringLiteral("Gg");
+        const QWidget* w = line.widget;
+        const QStyle* style = w ? w->style() : QApplication::style();
+        int h = style->sizeFromContents(QStyle::CT_ItemViewItem, &line, QSize(), w).height();
+        return {std::max(s.width(), view_->horizontalExtent()), h};
+    }
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        QString& t = option->text;
+        if (!t.contains(QLatin1Char('\r')) && !t.contains(QLatin1Char('\n'))) return;
+        const QChar mark(0x21B5);  // the return arrow
+        t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        t.replace(QLatin1Char('\r'), mark);
+        t.replace(QLatin1Char('\n'), mark);
     }
 
   private:
@@ -99,7 +122,16 @@ void LinkListView::mouseDoubleClickEvent(QMouseEvent* event) {
 void LinkListView::contextMenuEvent(QContextMenuEvent* event) {
     // The mouse's menu already came with the button press; this is the menu key.
     if (event->reason() == QContextMenuEvent::Mouse) return;
-    if (onContextMenu) onContextMenu(viewport()->mapToGlobal(visualRect(currentIndex()).center()));
+    // The rows are 1.5 screens wide: the menu opens at the visible left part
+    // of the current row (the view's top left without one), inside the view.
+    if (!onContextMenu) return;
+    const QRect area = viewport()->rect();
+    const QRect row = visualRect(currentIndex());
+    QPoint at = row.isValid() ? QPoint(std::max(row.left(), area.left()) + 8, row.center().y())
+                              : area.topLeft();
+    at.setX(std::clamp(at.x(), area.left(), area.right()));
+    at.setY(std::clamp(at.y(), area.top(), area.bottom()));
+    onContextMenu(viewport()->mapToGlobal(at));
 }
 
 }  // namespace tv

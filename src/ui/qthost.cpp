@@ -155,6 +155,9 @@ std::optional<std::string> QtHost::input(const std::string& prompt, const std::s
     QString text = QInputDialog::getText(parent_, QtDialogTitle(title), Q(prompt),
                                          QLineEdit::Normal, Q(defaultText), &ok);
     if (!ok) return std::nullopt;
+    // An answer the user left as it was is the default's own bytes, which need
+    // not be UTF-8 and would not survive the display round trip.
+    if (text == Q(defaultText)) return defaultText;
     return S(text);
 }
 

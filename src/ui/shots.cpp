@@ -2,6 +2,7 @@
 #include "ui/shots.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
 #include <QMenu>
@@ -17,10 +18,20 @@
 #include "ui/linklistmodel.h"
 #include "ui/linklistview.h"
 #include "ui/startup.h"
+#include "url/tarvik_url.h"
 
 namespace tv {
 
 namespace {
+
+// The files that scripts/screenshots.sh serves slowly under /slow/, the
+// large one first.
+const char* const kSlowFiles[] = {"tarvik-2.4.1-dvd.iso", "tarvik-2.4.1-dvd.iso.sha256",
+                                  "tarvik-2.4.1-dvd.iso.sig"};
+
+QString Q(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 struct Sequence {
     Program& p;
@@ -106,8 +117,43 @@ void StartShotSequence(Program& program, const QString& folder) {
         s->run(400);
     });
     // 5. The docked log the download filled.
-    s->steps.push_back([s, &w] {
+    s->steps.push_back([s, &w, &c] {
         s->save(w.grab(), "main-log.png");
+        // Three addresses copied as any other program copies them, one a
+        // line with LF line ends, then Clear && Paste.
+        const std::string base = UrlBase(c.addressBox().text());
+        QString list;
+        for (const char* name : kSlowFiles) list += Q(base + "slow/" + name) + QLatin1Char('\n');
+        QApplication::clipboard()->setText(list);
+        c.TvCommand(1007);
+        c.links().select(-1);
+        s->run(400);
+    });
+    // 6. The pasted list.
+    s->steps.push_back([s, &w] {
+        s->save(w.grab(), "paste-list.png");
+        s->run(200);
+    });
+    // 7. Its download from a server that sends 300 kB/s, photographed while
+    // the first file is under way, so the caption lies over both boxes, over
+    // the current file's box alone and over the bare strip.
+    s->steps.push_back([s, &w, &c] {
+        auto* poll = new QTimer(&w);
+        auto shot = std::make_shared<bool>(false);
+        QObject::connect(poll, &QTimer::timeout, &w, [s, &w, &c, shot] {
+            const StatusBarModel& bar = c.statusBar();
+            if (*shot || bar.Mode() != 1 || bar.step() != 0 || bar.Percent() < 30) return;
+            *shot = true;
+            s->save(w.grab(), "download-progress.png");
+        });
+        poll->start(50);
+        c.startDownload();
+        poll->deleteLater();
+        if (!*shot) std::fprintf(stderr, "screenshot: the download showed no progress\n");
+        s->run(400);
+    });
+    // 8. The tray, where the desktop has a notification area.
+    s->steps.push_back([s, &w] {
         if (QSystemTrayIcon::isSystemTrayAvailable()) {
             w.showMinimized();
             s->run(1000);
@@ -117,7 +163,7 @@ void StartShotSequence(Program& program, const QString& folder) {
             s->run(0);
         }
     });
-    // 6. The tray menu, popped up at the icon as a right click does.
+    // 9. The tray menu, popped up at the icon as a right click does.
     s->steps.push_back([s, &w] {
         QMenu* file = w.menu(QStringLiteral("zmF"));
         QPoint at = w.trayIcon() ? w.trayIcon()->geometry().topLeft() : QPoint(800, 700);
@@ -136,7 +182,7 @@ void StartShotSequence(Program& program, const QString& folder) {
             s->run(100);
         });
     });
-    // 7. Done: end without the close sequence.
+    // 10. Done: end without the close sequence.
     s->steps.push_back([] { QCoreApplication::exit(0); });
     s->run(200);
 }

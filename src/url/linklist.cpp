@@ -408,36 +408,71 @@ void List_TakeUnique(std::string&& text, LinkList& list) {
     list.takeUnique(std::move(text));
 }
 
-std::string List_ToText(const LinkList& list) {
+namespace {
+
+std::string joinRows(const LinkList& list, std::string_view between) {
     std::size_t total = 0;
-    for (const std::string& r : list.rows()) total += r.size() + 2;
+    for (const std::string& r : list.rows()) total += r.size() + between.size();
     std::string out;
     out.reserve(total);
     for (std::size_t i = 0; i < list.size(); ++i) {
-        if (i > 0) out += "\r\n";
+        if (i > 0) out += between;
         out += list.row(i);
     }
     return out;
 }
 
-void List_FromText(LinkList& list, std::string_view text, bool unique) {
-    // The text is read as if followed by CR LF: every piece ends at a CR LF,
-    // so a trailing CR LF leaves one empty last piece. A lone CR or LF stays
-    // inside its piece.
+// Adds the pieces between line ends, the last one too (empty after a
+// trailing line end): k line ends give k + 1 pieces. `lineEnd` gives the
+// position and length of the next line end at or after a position, or npos.
+template <class LineEnd>
+void addPieces(LinkList& list, std::string_view text, bool unique, LineEnd lineEnd) {
     LinkList::Batch batch(list);
     std::size_t start = 0;
-    const std::size_t n = text.size() + 2;
     for (;;) {
-        std::size_t end = text.find("\r\n", start);
-        if (end == std::string_view::npos) end = text.size();  // the appended CR LF
+        auto [end, length] = lineEnd(text, start);
+        const bool last = end == std::string_view::npos;
+        if (last) end = text.size();
         std::string_view piece = text.substr(start, end - start);
         if (unique)
             List_AddUnique(piece, list);
         else
             list.append(std::string(piece));
-        start = end + 2;
-        if (start >= n) break;
+        if (last) break;
+        start = end + length;
     }
+}
+
+}  // namespace
+
+std::string List_ToText(const LinkList& list) {
+    return joinRows(list, "\r\n");
+}
+
+std::string List_ToClipboardText(const LinkList& list) {
+    return joinRows(list, "\n");
+}
+
+void List_FromText(LinkList& list, std::string_view text, bool unique) {
+    // Only CR LF ends a piece; a lone CR or LF stays inside its piece.
+    addPieces(list, text, unique, [](std::string_view t, std::size_t from) {
+        return std::pair{t.find("\r\n", from), std::size_t{2}};
+    });
+}
+
+void List_FromClipboardText(LinkList& list, std::string_view text, bool unique) {
+    addPieces(list, text, unique, [](std::string_view t, std::size_t from) {
+        std::size_t at = t.find_first_of("\r\n", from);
+        std::size_t length =
+            at != std::string_view::npos && t[at] == '\r' && at + 1 < t.size() && t[at + 1] == '\n'
+                ? 2
+                : 1;
+        return std::pair{at, length};
+    });
+}
+
+bool HasLineEnd(std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos;
 }
 
 void List_Sort(LinkList& list, bool descending) {

@@ -119,6 +119,13 @@ std::string List_ToText(const LinkList& list);  // CR LF between rows, none afte
 // an empty text one empty piece. Unique: each through List_AddUnique; plain:
 // appended as they are.
 void List_FromText(LinkList& list, std::string_view text, bool unique);
+// The clipboard's forms of the two: every other program on the desktop writes
+// and reads LF, so there CR LF, LF and a lone CR each end a piece (with the
+// consequences above), and the rows go out with LF between them.
+void List_FromClipboardText(LinkList& list, std::string_view text, bool unique);
+std::string List_ToClipboardText(const LinkList& list);
+// Whether a clipboard text holds a line end of any of those kinds.
+bool HasLineEnd(std::string_view text);
 // Ordinal byte order, case-sensitive ("B" before "a"); descending is the reverse.
 void List_Sort(LinkList& list, bool descending);
 // Removes row i and keeps a selection: row i, or the new last row when i was

@@ -88,6 +88,10 @@ class GrabServer {
         server_.Get("/file.bin", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<a href=\"inside.html\">", "application/octet-stream");
         });
+        server_.Get("/gone.html", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 404;
+            res.set_content("<a href=\"error-page-link.html\">", "text/html");
+        });
         // Bound means listening: requests queue until the accept loop runs.
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -131,6 +135,15 @@ TEST(TarvikGrab, RefusesOtherTypesUnlessTold) {
     GrabRun taken = grab("--accept-non-html " + url);
     EXPECT_EQ(taken.status, 0);
     EXPECT_EQ(taken.out, "inside.html\n");
+}
+
+// An error page's links are not the page's: the download log's line, exit 2.
+TEST(TarvikGrab, AnHttpErrorPageExitsTwo) {
+    GrabServer server;
+    const std::string url = "http://" + server.base() + "/gone.html";
+    GrabRun r = grab(url);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "Error: Http Code not OK (200):404 - Url: " + url + "\n");
 }
 
 TEST(TarvikGrab, NetworkErrorsExitTwo) {

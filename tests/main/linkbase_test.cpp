@@ -172,7 +172,8 @@ TEST(LinkDocument, DraggingMovesTheTextRowByRow) {
     for (const char* r : {"0", "1", "2"}) doc.links().append(r);
     doc.dragDown(0);
     EXPECT_EQ(doc.dragAnchor(), 1);
-    doc.dragDown(2);  // a second press while dragging changes nothing
+    doc.dragDown(0);  // a press whose release went elsewhere, then the next one
+    EXPECT_EQ(doc.dragAnchor(), 1);
     doc.dragMove(1);
     doc.dragMove(2);
     EXPECT_EQ(doc.links().rows(), (Rows{"1", "2", "0"}));
@@ -187,6 +188,18 @@ TEST(LinkDocument, DraggingMovesTheTextRowByRow) {
     LinkDocument empty;
     empty.dragDown(ListRowCalc(16, 5, 0, 0));  // -1 on an empty list: no drag starts
     EXPECT_EQ(empty.dragAnchor(), 0);
+}
+
+// A pop-up menu may take the release of a press on the list: the next press
+// still drags its own row, not the one pressed before.
+TEST(LinkDocument, EveryPressDragsItsOwnRow) {
+    LinkDocument doc;
+    for (const char* r : {"0", "1", "2"}) doc.links().append(r);
+    doc.dragDown(0);  // its release never comes
+    doc.dragDown(2);
+    EXPECT_EQ(doc.dragAnchor(), 3);
+    doc.dragMove(1);
+    EXPECT_EQ(doc.links().rows(), (Rows{"0", "2", "1"}));
 }
 
 TEST(LinkDocument, DraggingWorksBeyondSixteenBitRows) {

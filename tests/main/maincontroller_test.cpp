@@ -248,7 +248,7 @@ TEST_F(MainControllerTest, ListMenuIndicesMapToCommands) {
     c->zmLIcp_Click(1001);  // Paste List
     EXPECT_EQ(rows(), (std::vector<std::string>{"x", "y"}));
     c->zmLIcp_Click(0);  // Copy List
-    EXPECT_EQ(host.clipboard, "x\r\ny");
+    EXPECT_EQ(host.clipboard, "x\ny");
     for (int separator : {3, 6, 10}) c->zmLIcp_Click(separator);
     EXPECT_TRUE(host.messages.empty());
     c->zmLIcp_Click(5);

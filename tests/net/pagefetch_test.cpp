@@ -26,6 +26,10 @@ class PageFetch : public ::testing::Test {
         server.srv.Get("/moved", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("/page", 301);
         });
+        server.srv.Get(R"(/status/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            res.status = std::stoi(req.matches[1]);
+            res.set_content("<html><a href=\"x.html\">x</a></html>", "text/html");
+        });
         server.start();
     }
     Watchdog watchdog;
@@ -76,6 +80,27 @@ TEST_F(PageFetch, FailureGivesTheErrorText) {
     PageFetchResult r = FetchPage("http://127.0.0.1:" + std::to_string(closedPort()) + "/", o);
     EXPECT_EQ(r.outcome, PageFetchOutcome::OpenFailed);
     EXPECT_EQ(r.error, "Error: The attempt to connect to the server failed.");
+}
+
+// The final status decides: an error page is a failed open, with the download
+// log's line, and its body is never read.
+TEST_F(PageFetch, StatusOutside200To299IsAFailedOpen) {
+    PageFetchOptions o;
+    o.timeoutMs = 5000;
+    for (int status : {200, 203, 299, 300, 304, 404, 410, 500}) {
+        SCOPED_TRACE(status);
+        const std::string url = server.url("/status/" + std::to_string(status));
+        PageFetchResult r = FetchPage(url, o);
+        EXPECT_EQ(r.statusCode, status);
+        if (status >= 200 && status <= 299) {
+            EXPECT_TRUE(r.ok()) << r.error;
+        } else {
+            EXPECT_EQ(r.outcome, PageFetchOutcome::OpenFailed);
+            EXPECT_EQ(r.error,
+                      "Error: Http Code not OK (200):" + std::to_string(status) + " - Url: " + url);
+            EXPECT_TRUE(r.body.empty());
+        }
+    }
 }
 
 TEST(PageAddress, CompletedLikeTheGetButton) {

@@ -3,7 +3,11 @@
 // menu's enabling, drag move, the clipboard monitor, the status strip's
 // drawing, the close sequence, Terminate and the command line.
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QMenu>
+#include <QScrollBar>
+#include <cstdlib>
+#include <filesystem>
 
 #include "window_support.h"
 
@@ -146,13 +150,22 @@ TEST_F(WindowTest, EveryCommandNumber) {
         {1003, abc, 0, "", {"b", "c"}, "a"},
         {1004, abc, 2, "", {"a", "b"}, ""},
         {1004, abc, -1, "", abc, ""},
-        {1005, abc, -1, "", abc, "a\r\nb\r\nc"},
+        {1005, abc, -1, "", abc, "a\nb\nc"},  // the desktop's line ends
         {1006, {"a"}, -1, "A\r\nx\r\n", {"a", "x"}, "A\r\nx\r\n"},
+        // Every kind of line end ends a row of a pasted list.
+        {1006, {"a"}, -1, "A\nx\n", {"a", "x"}, "A\nx\n"},
+        {1006, {}, -1, "p\rq\r\nr\n\ns", {"p", "q", "r", "s"}, "p\rq\r\nr\n\ns"},
         {1007, abc, -1, "p\r\nq", {"p", "q"}, "p\r\nq"},
-        {1008, abc, -1, "", {}, "a\r\nb\r\nc"},
+        {1007, abc, -1, "p\nq\nr", {"p", "q", "r"}, "p\nq\nr"},
+        {1008, abc, -1, "", {}, "a\nb\nc"},
         {1009, abc, -1, "", {}, ""},
         {1010, {"a"}, -1, "m", {"a", "m"}, "m"},
         {1010, {"a"}, -1, "m\r\nn", {"a", "m", "n"}, "m\r\nn"},
+        // Paste takes any line end for a list: an address copied with its LF
+        // is one row without it.
+        {1010, {"a"}, -1, "m\nn", {"a", "m", "n"}, "m\nn"},
+        {1010, {"a"}, -1, "m\rn", {"a", "m", "n"}, "m\rn"},
+        {1010, {"a"}, -1, "http://h/x.html\n", {"a", "http://h/x.html"}, "http://h/x.html\n"},
         {1011, {"b", "B", "a"}, -1, "", {"B", "a", "b"}, ""},
         {2000, {"x.html", "http://o/y"}, -1, "", {"http://h/d/x.html", "http://o/y"}, ""},
     };
@@ -239,7 +252,7 @@ TEST_F(WindowTest, KeysOnTheListAndInTheWindow) {
     QTest::keyClick(list, Qt::Key_Delete);
     EXPECT_EQ(rows(), (std::vector<std::string>{"b", "c"}));
     QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(host.clipboard, "b\r\nc");
+    EXPECT_EQ(host.clipboard, "b\nc");
     host.setClipboard("z");
     QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(rows().back(), "z");
@@ -615,12 +628,209 @@ TEST_F(WindowTest, MutalisMacroOnAFilledAndAnEmptyClipboard) {
     host.setClipboard("a\r\nb\r\nA");
     w->item(QStringLiteral("zmEMe(0)"))->trigger();
     EXPECT_EQ(rows(), (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(host.clipboard, "a\r\nb");
+    EXPECT_EQ(host.clipboard, "a\nb");
+    host.setClipboard("c\nd\nC\n");  // as another program copies it
+    w->item(QStringLiteral("zmEMe(0)"))->trigger();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"c", "d"}));
+    EXPECT_EQ(host.clipboard, "c\nd");
     w->item(QStringLiteral("zmEclearclipboard"))->trigger();
     EXPECT_FALSE(host.clipboardHasText());
     w->item(QStringLiteral("zmEMe(0)"))->trigger();
     EXPECT_TRUE(rows().empty());
     EXPECT_EQ(host.clipboard, "");
+}
+
+}  // namespace
+}  // namespace tv::uitest
+
+namespace tv::uitest {
+namespace {
+
+TEST_F(WindowTest, RowsStayOneTextLineHighWhateverTheyHold) {
+    c->links().assign({"a", "b"});
+    const int oneLine = w->ListLinks()->rowHeight();
+    ASSERT_GT(oneLine, 0);
+    // The view asks its first row for the height of all: a row holding line
+    // ends must not make every row several lines tall.
+    c->links().assign({"a\nb\nc\nd", "x", "y\r\nz\rw"});
+    EXPECT_EQ(w->ListLinks()->rowHeight(), oneLine);
+    EXPECT_EQ(w->ListLinks()->visualRect(w->listModel()->index(2)).height(), oneLine);
+    // The rows keep their bytes; only the view draws the line ends as marks.
+    EXPECT_EQ(rows()[0], "a\nb\nc\nd");
+}
+
+// Texts the window shows as UTF-8 go back into the model only when the user
+// changed them: picked history entries and an untouched folder box keep
+// their own bytes.
+TEST_F(WindowTest, PickedEntriesAndUntouchedBoxesKeepTheirBytes) {
+    const std::string address = "http://h/caf\xE9.html";
+    c->addressBox().addFirst(address);
+    c->setAddress("http://h/other.html");
+    w->txtUrl()->activated(0);
+    EXPECT_EQ(c->addressBox().text(), address);
+
+    const std::string folder = dir / "caf\xE9/";
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    c->folderBox().addFirst(folder);
+    c->setFolderFromUser(dir.path());
+    w->dirText()->activated(0);
+    EXPECT_EQ(store.values.savedir, folder);
+    EXPECT_FALSE(c->folderRed());
+    // A key released in the box and the loss of the focus run the check on
+    // the stored text, not on the shown one.
+    QTest::keyRelease(w->dirText()->lineEdit(), Qt::Key_Shift);
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(w->dirText(), &out);
+    EXPECT_EQ(c->folderBox().text(), folder);
+    EXPECT_EQ(store.values.savedir, folder);
+    EXPECT_FALSE(c->folderRed());
+    // What the user types still goes in.
+    QTest::keyClick(w->dirText()->lineEdit(), Qt::Key_X);
+    EXPECT_EQ(c->folderBox().text(), dir / "caf\xEF\xBF\xBD/x");
+}
+
+TEST_F(WindowTest, AnHttpErrorPageIsAFailedGet) {
+    server->add("/gone.html", "text/html", kLinkPage, 404);
+    c->links().assign({"keep"});
+    typeAddress(server->url("/gone.html"));
+    clickGet();
+    EXPECT_EQ(c->State(), kStateIdle);
+    EXPECT_EQ(rows(), std::vector<std::string>{"keep"});
+    EXPECT_EQ(host.lastText(),
+              "Error: Http Code not OK (200):404 - Url: " + server->url("/gone.html"));
+    EXPECT_EQ(w->txtUrl()->count(), 0);  // no history entry
+    EXPECT_FALSE(std::filesystem::exists(store.addressHistoryFile()));
+    EXPECT_EQ(status(), "Ready (1 Links)");
+}
+
+TEST_F(WindowTest, StatusCaptionIsReadableOverEveryPartOfTheStrip) {
+    ctlStatusBar* bar = w->StatusBar();
+    StatusBarModel& m = c->statusBar();
+    bar->resize(400, bar->height());
+    QString caption;
+    while (QFontMetrics(bar->font()).horizontalAdvance(caption) < 440)
+        caption += QStringLiteral("MWH");
+    // Where the caption's strokes lie: black pixels of it on the bare strip.
+    m.setMode(0);
+    m.SetBoth(caption.toStdString(), 0);
+    const QImage strokes = bar->rendered();
+    struct Case {
+        int mode, steps, step, percent;
+        std::vector<int> edges;  // where the background changes, in pixels
+    };
+    const Case cases[] = {
+        {0, 0, 0, 50, {0, 200, 400}},       // inverted, then white
+        {1, 4, 2, 50, {0, 200, 248, 400}},  // both boxes, the step box only, white
+        {1, 10, 0, 80, {0, 32, 320, 400}},  // both boxes, the percent box only, white
+        {1, 2, 1, 0, {0, 200, 400}},        // the step box only, white
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << k.mode << " step " << k.step << "/" << k.steps
+                                        << " at " << k.percent << "%");
+        m.setMode(k.mode);
+        m.setSteps(k.steps);
+        m.setStep(k.step);
+        m.SetBoth("", k.percent);
+        const QImage plain = bar->rendered();
+        m.SetBoth(caption.toStdString(), k.percent);
+        const QImage text = bar->rendered();
+        for (std::size_t r = 0; r + 1 < k.edges.size(); ++r) {
+            // Every stroke pixel stands out from the background beneath it.
+            int strokePixels = 0, weakest = 255;
+            for (int x = k.edges[r] + 2; x < k.edges[r + 1] - 2; ++x) {
+                for (int y = 0; y < text.height(); ++y) {
+                    if (qGray(strokes.pixel(x, y)) > 20) continue;
+                    ++strokePixels;
+                    weakest = std::min(
+                        weakest, std::abs(qGray(text.pixel(x, y)) - qGray(plain.pixel(x, y))));
+                }
+            }
+            EXPECT_GT(strokePixels, 0) << "part " << r;
+            EXPECT_GE(weakest, 120) << "part " << r << " from " << k.edges[r] << " px, background "
+                                    << qGray(plain.pixel(k.edges[r] + 2, 0));
+        }
+    }
+}
+
+TEST_F(WindowTest, EveryLeftPressStartsItsOwnDrag) {
+    c->links().assign({"0", "1", "2"});
+    QWidget* vp = w->ListLinks()->viewport();
+    auto centre = [&](int r) {
+        return w->ListLinks()->visualRect(w->listModel()->index(r)).center();
+    };
+    auto send = [&](QEvent::Type type, int row, Qt::MouseButtons held) {
+        QMouseEvent e(type, centre(row), vp->mapToGlobal(centre(row)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                      Qt::NoModifier);
+        QApplication::sendEvent(vp, &e);
+    };
+    // The release of this press goes to a pop-up menu, not to the list.
+    send(QEvent::MouseButtonPress, 0, Qt::LeftButton);
+    send(QEvent::MouseButtonPress, 2, Qt::LeftButton);
+    send(QEvent::MouseMove, 1, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, 1, Qt::NoButton);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"0", "2", "1"}));
+    EXPECT_EQ(c->doc().dragAnchor(), 0);
+}
+
+TEST_F(WindowTest, MenuKeyOpensTheListMenuAtTheRowsVisibleLeftPart) {
+    c->links().assign({"a", "b", "c"});
+    c->links().select(1);
+    LinkListView* list = w->ListLinks();
+    QPoint at;
+    list->onContextMenu = [&](QPoint p) { at = p; };
+    const QRect view(list->viewport()->mapToGlobal(QPoint(0, 0)), list->viewport()->size());
+    for (int scrolled : {0, 300}) {
+        SCOPED_TRACE(scrolled);
+        list->horizontalScrollBar()->setValue(scrolled);
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0), QPoint(0, 0));
+        QApplication::sendEvent(list, &key);
+        QRect row = list->visualRect(w->listModel()->index(1));
+        row.moveTopLeft(list->viewport()->mapToGlobal(row.topLeft()));
+        EXPECT_TRUE(view.contains(at)) << at.x() << "," << at.y();
+        EXPECT_TRUE(row.contains(at));
+        EXPECT_LT(at.x() - view.left(), 40);
+    }
+    list->onContextMenu = nullptr;
+}
+
+// Counts the Get caption's changes on the way to the window.
+class CountingView : public MainView {
+  public:
+    explicit CountingView(frmMain& window) : window_(window) {}
+    void getCaptionChanged() override {
+        ++captions;
+        window_.getCaptionChanged();
+    }
+    int captions = 0;
+
+  private:
+    frmMain& window_;
+};
+
+// One key, one run of the window's key handling, whichever widget has the
+// focus and however far the key travels up from there.
+TEST_F(WindowTest, TheWindowHandlesEachKeyOnce) {
+    CountingView counting(*w);
+    c->setView(&counting);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    for (QWidget* focus : {static_cast<QWidget*>(w->cGo()), static_cast<QWidget*>(w->txtUrl()),
+                           static_cast<QWidget*>(w->ListLinks())}) {
+        SCOPED_TRACE(focus->objectName().toStdString());
+        focus->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), focus);
+        counting.captions = 0;
+        // Through the window as from the keyboard (QTest would press Ctrl
+        // once more for a Ctrl modifier).
+        QTest::keyPress(w->windowHandle(), Qt::Key_Control, Qt::NoModifier);
+        EXPECT_EQ(counting.captions, 1);
+        EXPECT_EQ(w->cGo()->text(), QStringLiteral("A&dd"));
+        QTest::keyRelease(w->windowHandle(), Qt::Key_Control, Qt::NoModifier);
+        EXPECT_EQ(counting.captions, 2);
+        EXPECT_EQ(w->cGo()->text(), QStringLiteral("&Get"));
+    }
+    c->setView(w.get());
 }
 
 }  // namespace

@@ -2,7 +2,12 @@
 // something arrives, so a paused run neither spins nor misses Continue.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QInputDialog>
 #include <QTimer>
+#include <functional>
+#include <optional>
+#include <string>
 
 #include "ui/qthost.h"
 
@@ -34,6 +39,46 @@ TEST(QtHostIdle, DoesNotPumpInsideAPump) {
     for (int i = 0; i < 10 && !inner; ++i) host.idle(1000);
     EXPECT_TRUE(inner);
     EXPECT_FALSE(innerBeforeIdleReturned);
+}
+
+// An input box answered without a change gives back the default's own bytes,
+// which need not be UTF-8 (the Edit box over a row "caf\xE9.html").
+TEST(QtHostInput, AnUntouchedAnswerKeepsTheDefaultsBytes) {
+    const std::string latin1 = "http://h/caf\xE9.html";
+    struct Case {
+        const char* what;
+        std::function<void(QInputDialog*)> answer;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"OK", [](QInputDialog* d) { d->accept(); }, latin1},
+        {"edited",
+         [](QInputDialog* d) {
+             d->setTextValue(QStringLiteral("http://h/caf\u00e9.html"));
+             d->accept();
+         },
+         std::string("http://h/caf\xC3\xA9.html")},
+        {"Cancel", [](QInputDialog* d) { d->reject(); }, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QtHost host;
+        QTimer poll;
+        int ticks = 0;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            if (d && d->isVisible()) {
+                poll.stop();
+                c.answer(d);
+            } else if (++ticks > 500) {
+                poll.stop();  // no box came; the test fails below
+            }
+        });
+        poll.start(10);
+        std::optional<std::string> got =
+            host.input("Modify Entry or Press Cancel to Reset.", "Edit Entry", latin1);
+        EXPECT_EQ(got, c.expected);
+    }
 }
 
 }  // namespace

@@ -92,6 +92,40 @@ TEST(LinkList, FromTextSplitsAtEveryCrLf) {
     }
 }
 
+// Clipboard text from the desktop: CR LF, LF and a lone CR each end a piece,
+// otherwise as List_FromText; rows go back with LF between them.
+TEST(LinkList, ClipboardTextSplitsAtEveryLineEndAndJoinsWithLf) {
+    struct Case {
+        std::string text;
+        bool unique;
+        Rows expected;
+    };
+    const Case cases[] = {
+        {"a\nA\nb\n", true, {"a", "b"}},  // a list copied from any other program
+        {"a\nb\n", false, {"a", "b", ""}},
+        {"a\rb\r\nc\n\rd", false, {"a", "b", "c", "", "d"}},
+        {"a\r\r\n", false, {"a", "", ""}},
+        {"a\n\n", false, {"a", "", ""}},
+        {"\r", false, {"", ""}},
+        {"", false, {""}},
+        {"", true, {}},
+        {"http://h/a.html\n", true, {"http://h/a.html"}},  // one address with its line end
+        {"  x \n x\rX", true, {"x"}},
+    };
+    for (const Case& c : cases) {
+        LinkList list;
+        List_FromClipboardText(list, c.text, c.unique);
+        EXPECT_EQ(list.rows(), c.expected) << "text '" << c.text << "' unique " << c.unique;
+    }
+    for (const char* t : {"a\nb", "a\rb", "a\r\nb", "\n"}) EXPECT_TRUE(HasLineEnd(t)) << t;
+    for (const char* t : {"", "a b\t"}) EXPECT_FALSE(HasLineEnd(t)) << t;
+
+    LinkList list;
+    EXPECT_EQ(List_ToClipboardText(list), "");
+    fill(list, {"a", "", "b"});
+    EXPECT_EQ(List_ToClipboardText(list), "a\n\nb");
+}
+
 TEST(LinkList, ToTextPutsCrLfBetweenRowsOnly) {
     struct Case {
         Rows rows;
