@@ -47,7 +47,8 @@ std::optional<std::string> File_ReadText(const std::string& path, Host* host);
 // Writes `bytes` to a temporary file beside `path` and renames it over
 // `path`. False on any failure; no temporary file is left behind then. A new
 // file gets the usual permissions (0666 less the umask), a replaced one keeps
-// its own.
+// its own. A symbolic link (also a chain of them) is followed: the file it
+// names is replaced beside itself, and the link stays a link.
 bool writeFileAtomic(const std::string& path, std::string_view bytes, bool sync = false);
 
 }  // namespace tv
