@@ -340,8 +340,8 @@ std::string formatValue(const Settings& s, const KeyDesc& d) {
 
 // ---- the store -------------------------------------------------------------
 
-void SettingsStore::Settings_Defaults(const std::string& programFolder,
-                                      const std::string& exeBase) {
+void SettingsStore::Settings_Defaults(const std::string& programFolder, const std::string& exeBase,
+                                      const std::string& saveDir) {
     programFolder_ = programFolder;
     if (programFolder_.empty() || programFolder_.back() != '/') programFolder_ += '/';
     std::string e = toLower(exeBase);
@@ -350,7 +350,9 @@ void SettingsStore::Settings_Defaults(const std::string& programFolder,
     folderHistoryFile_ = programFolder_ + e + ".dir.hst";
 
     values = Settings{};
-    values.savedir = programFolder_ + "tmp";
+    values.savedir = saveDir.empty() ? programFolder_ + "tmp" : saveDir;
+    defaultSaveDir_ = values.savedir;
+    if (defaultSaveDir_.back() != '/') defaultSaveDir_ += '/';
     Settings_Read(settingsFile_);
     if (values.savedir.empty() || values.savedir.back() != '/') values.savedir += '/';
 }

@@ -108,8 +108,11 @@ class SettingsStore {
     Settings values;
 
     // programFolder: the program folder (a trailing "/" is added when missing);
-    // exeBase: the executable's base name, lower-cased here.
-    void Settings_Defaults(const std::string& programFolder, const std::string& exeBase);
+    // exeBase: the executable's base name, lower-cased here; saveDir: the
+    // default of savedir when it is not the program folder's "tmp/" (see
+    // defaultDownloadFolder), empty for that.
+    void Settings_Defaults(const std::string& programFolder, const std::string& exeBase,
+                           const std::string& saveDir = {});
     void Settings_Read(const std::string& path);
     // Writes the whole record; an empty path means the settings file. The file
     // is written beside the target and renamed over it. False when it failed.
@@ -119,6 +122,9 @@ class SettingsStore {
     const std::string& addressHistoryFile() const { return addressHistoryFile_; }
     const std::string& folderHistoryFile() const { return folderHistoryFile_; }
     const std::string& programFolder() const { return programFolder_; }
+    // savedir before the file was read, with its trailing "/": what the
+    // "Default" download folder stands for.
+    const std::string& defaultSaveDir() const { return defaultSaveDir_; }
 
     // Looks up a Re-Route target row by identifier (-1 when unknown); set by
     // whoever owns the Re-Route table.
@@ -126,6 +132,7 @@ class SettingsStore {
 
   private:
     std::string programFolder_, settingsFile_, addressHistoryFile_, folderHistoryFile_;
+    std::string defaultSaveDir_;
 };
 
 // The text that Settings_Write produces for a record.

@@ -37,7 +37,8 @@ std::unique_ptr<Program> StartProgram(const std::string& commandLine,
     Program* raw = p.get();
     SelfSetup(folder, p->host, [raw](int mode) { IntegrateBrowserMenu(*raw, mode); });
     // 4. Settings.
-    p->settings.Settings_Defaults(folder, executableBaseName(exe.empty() ? "tarvik" : exe));
+    p->settings.Settings_Defaults(folder, executableBaseName(exe.empty() ? "tarvik" : exe),
+                                  defaultDownloadFolder(inputs, folder));
     // 5. The main window and its load.
     p->controller = std::make_unique<MainController>(p->host, p->settings);
     p->controller->launcher = &p->launcher;

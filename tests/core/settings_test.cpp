@@ -112,6 +112,25 @@ TEST(Settings, DefaultsComputeThePaths) {
     EXPECT_EQ(store.values, defaultsFor("/nonexistent-tarvik-folder/prog/"));
 }
 
+// The config folder's default download folder stands in for "tmp/"; a
+// savedir of the file still wins over it.
+TEST(Settings, DefaultSaveDirGiven) {
+    test::TempDir dir;
+    SettingsStore store;
+    store.Settings_Defaults(dir.path(), "tarvik", "/home/u/Downloads/tarvik/");
+    Settings expected = defaultsFor(dir.path());
+    expected.savedir = "/home/u/Downloads/tarvik/";
+    EXPECT_EQ(store.values, expected);
+    EXPECT_EQ(store.defaultSaveDir(), "/home/u/Downloads/tarvik/");
+
+    test::writeBytes(dir / "tarvik.ini", "savedir=/data/dl\r\n");
+    store.Settings_Defaults(dir.path(), "tarvik", "/home/u/Downloads/tarvik/");
+    EXPECT_EQ(store.values.savedir, "/data/dl/");
+    EXPECT_EQ(store.defaultSaveDir(), "/home/u/Downloads/tarvik/");
+    store.Settings_Defaults(dir.path(), "tarvik");
+    EXPECT_EQ(store.defaultSaveDir(), dir / "tmp/");
+}
+
 TEST(Settings, DefaultFileMatchesFixtureAndReadsBack) {
     SettingsStore store;
     // An executable name whose settings file does not exist there: the start
