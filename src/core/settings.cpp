@@ -141,9 +141,11 @@ std::optional<int> parseIntegerValue(std::string_view v) {
 }
 
 std::optional<bool> parseFlagValue(std::string_view v) {
-    if (iequals(v, "true")) return true;
-    if (iequals(v, "false")) return false;
+    // The blanks after "=" are skipped for the words as for the numbers, so
+    // "scanimg= True" reads like "scanimg= 1".
     std::string_view t = skipLeadingSpaces(v);
+    if (iequals(t, "true")) return true;
+    if (iequals(t, "false")) return false;
     NumberSpan n = scanNumber(t);
     if (n.end == 0 || n.end != t.size()) return std::nullopt;
     return !mantissaIsZero(t, n);

@@ -144,7 +144,8 @@ std::string SettingsText(const Settings& s);
 // The whole text (after leading spaces) must be a number that rounds, halves
 // to even, into 32 bits; nullopt otherwise.
 std::optional<int> parseIntegerValue(std::string_view v);
-// A number (non-zero is on) or True/False in any letter case; nullopt otherwise.
+// A number (non-zero is on) or True/False in any letter case, after leading
+// spaces; nullopt otherwise.
 std::optional<bool> parseFlagValue(std::string_view v);
 // The longest number at the start of v after leading spaces, rounded halves to
 // even and clamped to 32 bits; 0 when v begins with no number.

@@ -25,8 +25,12 @@ namespace {
 class FdGuard {
   public:
     explicit FdGuard(int fd) : fd_(fd) {}
+    // Keeps errno: a failure's reason outlives the close on the way out.
     ~FdGuard() {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ < 0) return;
+        int saved = errno;
+        ::close(fd_);
+        errno = saved;
     }
     FdGuard(const FdGuard&) = delete;
     FdGuard& operator=(const FdGuard&) = delete;
@@ -84,7 +88,13 @@ std::optional<std::string> readFileBytes(const std::string& path) {
     FdGuard fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return std::nullopt;
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+    if (::fstat(fd.get(), &st) != 0) return std::nullopt;
+    if (S_ISDIR(st.st_mode)) {
+        // open() takes a folder; say why it cannot be read rather than leave a
+        // stale errno to the caller.
+        errno = EISDIR;
+        return std::nullopt;
+    }
     // The size is a hint only: files in /proc report 0, others may grow or
     // shrink while they are read. Read straight into the string.
     std::string data(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 65536, '\0');

@@ -36,7 +36,8 @@ void forEachTextLine(std::string_view text, Fn&& fn) {
     }
 }
 
-// The whole file as bytes; nullopt when it cannot be opened or read.
+// The whole file as bytes; nullopt when it cannot be opened or read, with
+// errno telling why (EISDIR for a folder).
 std::optional<std::string> readFileBytes(const std::string& path);
 
 // The whole file as one text in which every line is followed by CR LF (the

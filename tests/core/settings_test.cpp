@@ -87,6 +87,9 @@ const ReadCase kReadCases[] = {
          s.scanimg = true, s.scanlink = false, s.scanwildsrc = true;
          s.Refiner_AutoApply = true, s.netsizeforce = true;
      }},
+    {"Flag words and numbers after blanks",
+     "scanimg= True\r\nscanlink=  FALSE\r\nscanwildsrc= 1\r\nRefiner_AutoShow= no\r\n",
+     [](Settings& s) { s.scanimg = true, s.scanlink = false, s.scanwildsrc = true; }},
     {"Leading number forms",
      "netsizemin= 12.5kb\r\nnetsizemax=5\r\nnetsizemax=abc\r\nfileexistsdo=99999999999\r\n"
      "netProxyUse=-3e2x\r\nfilenaming=2.5\r\nnettimeout=-1e999\r\n",

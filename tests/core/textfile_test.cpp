@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -71,6 +72,10 @@ TEST(FileReadText, UnreadableGivesNothing) {
     EXPECT_FALSE(File_ReadText(dir.path(), &host));  // a folder
     EXPECT_FALSE(host.busy);
     EXPECT_FALSE(File_ReadText(dir / "missing", nullptr));
+    // The reason is the folder's, not one left from before.
+    errno = ENOENT;
+    EXPECT_FALSE(readFileBytes(dir.path()));
+    EXPECT_EQ(errno, EISDIR);
 }
 
 TEST(WriteFileAtomic, ReplacesWholeAndKeepsMode) {
