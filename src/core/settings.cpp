@@ -21,6 +21,8 @@ const char* const kDefaultFileTypes =
     ".rtf,.doc,.sdw,.diz,.nfo)audio(.mp3,.ogg,.wav,.voc,.aif,.xm,.mod,.s3m,.it,.sid,.rns,.rps,"
     ".wma,.ram,.mid,.mus,.m3u)";
 
+const char* const kDefaultUserAgent = "Mozilla/5.0 (X11; Linux x86_64) tarvik/" TARVIK_VERSION;
+
 const char* const kDefaultTextTypes =
     ".htm,.html,.cgi,.php,.phtml,.php3,.php4,.shtml,.shtm,.asp,.txt,.pl,.cfm,.cfml,.js,.css,/";
 

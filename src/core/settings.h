@@ -12,6 +12,8 @@ namespace tv {
 // Defaults of the two long texts.
 extern const char* const kDefaultFileTypes;
 extern const char* const kDefaultTextTypes;
+// The default agent: this desktop and this program with its version.
+extern const char* const kDefaultUserAgent;
 
 // One member per key of the settings file; a member is named like its key
 // ("user-agent" is user_agent). A default-constructed record holds every
@@ -28,7 +30,7 @@ struct Settings {
     int filenaming = 1;
     bool filenameredirect = false;
 
-    std::string user_agent = "Mozilla/4.0 (compatible; MSIE 05.5; Windows 98)";
+    std::string user_agent = kDefaultUserAgent;
     int nettimeout = 30000;
     int netProxyUse = 0;
     std::string netProxy;

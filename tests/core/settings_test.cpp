@@ -134,6 +134,10 @@ TEST(Settings, DefaultSaveDirGiven) {
     EXPECT_EQ(store.defaultSaveDir(), dir / "tmp/");
 }
 
+TEST(Settings, DefaultAgentNamesThisDesktopAndVersion) {
+    EXPECT_EQ(Settings{}.user_agent, "Mozilla/5.0 (X11; Linux x86_64) tarvik/" TARVIK_VERSION);
+}
+
 TEST(Settings, DefaultFileMatchesFixtureAndReadsBack) {
     SettingsStore store;
     // An executable name whose settings file does not exist there: the start
