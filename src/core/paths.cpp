@@ -5,9 +5,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "core/strutil.h"
+#include "core/textfile.h"
 
 namespace tv {
 
@@ -27,6 +30,7 @@ ProgramFolderInputs programFolderInputs() {
     in.exePath = executablePath();
     if (const char* x = std::getenv("XDG_CONFIG_HOME")) in.xdgConfigHome = x;
     if (const char* h = std::getenv("HOME")) in.home = h;
+    if (const char* d = std::getenv("XDG_DOWNLOAD_DIR")) in.xdgDownloadDir = d;
     in.writable = [](const std::string& dir) { return ::access(dir.c_str(), W_OK) == 0; };
     return in;
 }
@@ -38,24 +42,87 @@ std::string withSlash(std::string dir) {
     return dir;
 }
 
+// $XDG_CONFIG_HOME/ (absolute only) or ~/.config/; empty when unknown.
+std::string configHome(const ProgramFolderInputs& in) {
+    if (!in.xdgConfigHome.empty() && in.xdgConfigHome.front() == '/')
+        return withSlash(in.xdgConfigHome);
+    if (!in.home.empty()) return withSlash(in.home) + ".config/";
+    return {};
+}
+
+// A value of user-dirs.dirs as the shell reads it: "$HOME/x" or "/x", in
+// double quotes, a backslash taking the next character as it is. Empty for
+// any other form.
+std::string userDirValue(std::string_view v, const std::string& home) {
+    v = trimSpaces(v);
+    if (v.size() < 2 || v.front() != '"' || v.back() != '"') return {};
+    std::string text;
+    for (std::size_t i = 1; i + 1 < v.size(); ++i) {
+        if (v[i] == '\\' && i + 2 < v.size()) ++i;
+        text += v[i];
+    }
+    if (text.starts_with('/')) return text;
+    if (home.empty()) return {};
+    if (text == "$HOME") return home;
+    if (text.starts_with("$HOME/")) return withSlash(home) + text.substr(6);
+    return {};
+}
+
+// The user's download folder as xdg-user-dir DOWNLOAD gives it: the last
+// XDG_DOWNLOAD_DIR line of user-dirs.dirs, else the environment's; empty
+// when neither names one.
+std::string xdgDownloadDir(const ProgramFolderInputs& in) {
+    std::string dir = in.xdgDownloadDir;
+    std::string config = configHome(in);
+    std::optional<std::string> file =
+        config.empty() ? std::nullopt : readFileBytes(config + "user-dirs.dirs");
+    if (file) {
+        std::string_view rest = *file;
+        while (!rest.empty()) {
+            std::size_t nl = rest.find('\n');
+            std::string_view line = trimSpaces(rest.substr(0, nl));
+            rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
+            constexpr std::string_view kKey = "XDG_DOWNLOAD_DIR=";
+            if (!line.starts_with(kKey)) continue;
+            std::string value = userDirValue(line.substr(kKey.size()), in.home);
+            if (!value.empty()) dir = std::move(value);
+        }
+    }
+    return dir;
+}
+
 }  // namespace
 
-std::string chooseProgramFolder(const ProgramFolderInputs& in) {
+std::string configProgramFolder(const ProgramFolderInputs& in) {
+    std::string config = configHome(in);
+    return config.empty() ? config : config + "tarvik/";
+}
+
+std::string chooseProgramFolder(const ProgramFolderInputs& in, bool create) {
     std::string::size_type slash = in.exePath.rfind('/');
     std::string exeDir = slash == std::string::npos ? "./" : in.exePath.substr(0, slash + 1);
     if (in.writable && in.writable(exeDir)) return exeDir;
 
-    std::string config;
-    if (!in.xdgConfigHome.empty() && in.xdgConfigHome.front() == '/')
-        config = withSlash(in.xdgConfigHome);
-    else if (!in.home.empty())
-        config = withSlash(in.home) + ".config/";
-    if (config.empty()) return exeDir;
-    std::string folder = config + "tarvik/";
+    std::string folder = configProgramFolder(in);
+    if (folder.empty()) return exeDir;
+    if (!create) return folder;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec && !std::filesystem::is_directory(folder)) return exeDir;
     return folder;
+}
+
+std::string defaultDownloadFolder(const ProgramFolderInputs& in, const std::string& programFolder) {
+    const std::string config = configProgramFolder(in);
+    if (config.empty() || withSlash(programFolder) != config) return {};
+    std::string dir = xdgDownloadDir(in);
+    // A download folder set to the home folder is switched off, the way
+    // xdg-user-dirs marks one; so is none at all.
+    if (dir.empty() || (!in.home.empty() && withSlash(dir) == withSlash(in.home))) {
+        if (in.home.empty()) return {};
+        dir = withSlash(in.home) + "Downloads";
+    }
+    return withSlash(dir) + "tarvik/";
 }
 
 }  // namespace tv

@@ -17,9 +17,10 @@ std::string executableBaseName(const std::string& exePath);
 
 // What the program folder is chosen from; tests fill it by hand.
 struct ProgramFolderInputs {
-    std::string exePath;        // the executable's absolute path
-    std::string xdgConfigHome;  // $XDG_CONFIG_HOME, empty when unset
-    std::string home;           // $HOME, empty when unset
+    std::string exePath;         // the executable's absolute path
+    std::string xdgConfigHome;   // $XDG_CONFIG_HOME, empty when unset
+    std::string home;            // $HOME, empty when unset
+    std::string xdgDownloadDir;  // $XDG_DOWNLOAD_DIR, empty when unset
     // Whether a folder may be written by this process.
     std::function<bool(const std::string&)> writable;
 };
@@ -27,10 +28,23 @@ struct ProgramFolderInputs {
 // The inputs of the running process.
 ProgramFolderInputs programFolderInputs();
 
+// $XDG_CONFIG_HOME/tarvik/ (an absolute $XDG_CONFIG_HOME only) or
+// ~/.config/tarvik/; empty when neither can be named.
+std::string configProgramFolder(const ProgramFolderInputs& in);
+
 // The executable's folder when it is writable (a build tree or an unpacked
-// folder), else $XDG_CONFIG_HOME/tarvik/ (an absolute $XDG_CONFIG_HOME only)
-// or ~/.config/tarvik/, created when missing. Always ends in "/". Falls back
-// to the executable's folder when no other can be made.
-std::string chooseProgramFolder(const ProgramFolderInputs& in);
+// folder), else configProgramFolder, created when missing. Always ends in
+// "/". Falls back to the executable's folder when no other can be made.
+// create false: the folder is only named, never made, for a reader that must
+// leave the disk as it found it (tarvik-grab).
+std::string chooseProgramFolder(const ProgramFolderInputs& in, bool create = true);
+
+// The default download folder that goes with a program folder. Empty for any
+// folder but configProgramFolder: a build tree or an unpacked folder keeps
+// its own "tmp/". For the config folder, which is hidden from the user, it is
+// the user's download folder + "tarvik/": the XDG_DOWNLOAD_DIR of
+// user-dirs.dirs (read as xdg-user-dir reads it, over the environment's),
+// else ~/Downloads. Ends in "/".
+std::string defaultDownloadFolder(const ProgramFolderInputs& in, const std::string& programFolder);
 
 }  // namespace tv

@@ -37,7 +37,7 @@ bool SelfSetup(const std::string& programFolder, Host& host,
     std::string text = "Created the following directory:\r\n" + folder + "\r\n\r\n";
     text += made ? "Failed: " + errorText(made) : std::string("No Error was reported.");
     text +=
-        "\r\n\r\nDo you want to integrate tarvik into Internet Explorer ?\r\n(Right-Click "
+        "\r\n\r\nDo you want to integrate tarvik into your web browser ?\r\n(Right-Click "
         "menu)\r\n\r\n(You can change this setting anytime in preferences dialog (F4) settings "
         "tab.";
     MsgResult answer =

@@ -21,6 +21,8 @@ const char* const kDefaultFileTypes =
     ".rtf,.doc,.sdw,.diz,.nfo)audio(.mp3,.ogg,.wav,.voc,.aif,.xm,.mod,.s3m,.it,.sid,.rns,.rps,"
     ".wma,.ram,.mid,.mus,.m3u)";
 
+const char* const kDefaultUserAgent = "Mozilla/5.0 (X11; Linux x86_64) tarvik/" TARVIK_VERSION;
+
 const char* const kDefaultTextTypes =
     ".htm,.html,.cgi,.php,.phtml,.php3,.php4,.shtml,.shtm,.asp,.txt,.pl,.cfm,.cfml,.js,.css,/";
 
@@ -141,9 +143,11 @@ std::optional<int> parseIntegerValue(std::string_view v) {
 }
 
 std::optional<bool> parseFlagValue(std::string_view v) {
-    if (iequals(v, "true")) return true;
-    if (iequals(v, "false")) return false;
+    // The blanks after "=" are skipped for the words as for the numbers, so
+    // "scanimg= True" reads like "scanimg= 1".
     std::string_view t = skipLeadingSpaces(v);
+    if (iequals(t, "true")) return true;
+    if (iequals(t, "false")) return false;
     NumberSpan n = scanNumber(t);
     if (n.end == 0 || n.end != t.size()) return std::nullopt;
     return !mantissaIsZero(t, n);
@@ -340,8 +344,8 @@ std::string formatValue(const Settings& s, const KeyDesc& d) {
 
 // ---- the store -------------------------------------------------------------
 
-void SettingsStore::Settings_Defaults(const std::string& programFolder,
-                                      const std::string& exeBase) {
+void SettingsStore::Settings_Defaults(const std::string& programFolder, const std::string& exeBase,
+                                      const std::string& saveDir) {
     programFolder_ = programFolder;
     if (programFolder_.empty() || programFolder_.back() != '/') programFolder_ += '/';
     std::string e = toLower(exeBase);
@@ -350,7 +354,9 @@ void SettingsStore::Settings_Defaults(const std::string& programFolder,
     folderHistoryFile_ = programFolder_ + e + ".dir.hst";
 
     values = Settings{};
-    values.savedir = programFolder_ + "tmp";
+    values.savedir = saveDir.empty() ? programFolder_ + "tmp" : saveDir;
+    defaultSaveDir_ = values.savedir;
+    if (defaultSaveDir_.back() != '/') defaultSaveDir_ += '/';
     Settings_Read(settingsFile_);
     if (values.savedir.empty() || values.savedir.back() != '/') values.savedir += '/';
 }

@@ -12,6 +12,8 @@ namespace tv {
 // Defaults of the two long texts.
 extern const char* const kDefaultFileTypes;
 extern const char* const kDefaultTextTypes;
+// The default agent: this desktop and this program with its version.
+extern const char* const kDefaultUserAgent;
 
 // One member per key of the settings file; a member is named like its key
 // ("user-agent" is user_agent). A default-constructed record holds every
@@ -28,7 +30,7 @@ struct Settings {
     int filenaming = 1;
     bool filenameredirect = false;
 
-    std::string user_agent = "Mozilla/4.0 (compatible; MSIE 05.5; Windows 98)";
+    std::string user_agent = kDefaultUserAgent;
     int nettimeout = 30000;
     int netProxyUse = 0;
     std::string netProxy;
@@ -108,8 +110,11 @@ class SettingsStore {
     Settings values;
 
     // programFolder: the program folder (a trailing "/" is added when missing);
-    // exeBase: the executable's base name, lower-cased here.
-    void Settings_Defaults(const std::string& programFolder, const std::string& exeBase);
+    // exeBase: the executable's base name, lower-cased here; saveDir: the
+    // default of savedir when it is not the program folder's "tmp/" (see
+    // defaultDownloadFolder), empty for that.
+    void Settings_Defaults(const std::string& programFolder, const std::string& exeBase,
+                           const std::string& saveDir = {});
     void Settings_Read(const std::string& path);
     // Writes the whole record; an empty path means the settings file. The file
     // is written beside the target and renamed over it. False when it failed.
@@ -119,6 +124,9 @@ class SettingsStore {
     const std::string& addressHistoryFile() const { return addressHistoryFile_; }
     const std::string& folderHistoryFile() const { return folderHistoryFile_; }
     const std::string& programFolder() const { return programFolder_; }
+    // savedir before the file was read, with its trailing "/": what the
+    // "Default" download folder stands for.
+    const std::string& defaultSaveDir() const { return defaultSaveDir_; }
 
     // Looks up a Re-Route target row by identifier (-1 when unknown); set by
     // whoever owns the Re-Route table.
@@ -126,6 +134,7 @@ class SettingsStore {
 
   private:
     std::string programFolder_, settingsFile_, addressHistoryFile_, folderHistoryFile_;
+    std::string defaultSaveDir_;
 };
 
 // The text that Settings_Write produces for a record.
@@ -137,7 +146,8 @@ std::string SettingsText(const Settings& s);
 // The whole text (after leading spaces) must be a number that rounds, halves
 // to even, into 32 bits; nullopt otherwise.
 std::optional<int> parseIntegerValue(std::string_view v);
-// A number (non-zero is on) or True/False in any letter case; nullopt otherwise.
+// A number (non-zero is on) or True/False in any letter case, after leading
+// spaces; nullopt otherwise.
 std::optional<bool> parseFlagValue(std::string_view v);
 // The longest number at the start of v after leading spaces, rounded halves to
 // even and clamped to 32 bits; 0 when v begins with no number.

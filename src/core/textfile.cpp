@@ -25,8 +25,12 @@ namespace {
 class FdGuard {
   public:
     explicit FdGuard(int fd) : fd_(fd) {}
+    // Keeps errno: a failure's reason outlives the close on the way out.
     ~FdGuard() {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ < 0) return;
+        int saved = errno;
+        ::close(fd_);
+        errno = saved;
     }
     FdGuard(const FdGuard&) = delete;
     FdGuard& operator=(const FdGuard&) = delete;
@@ -56,13 +60,41 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
+// The file that a path finally names: symbolic links are followed one by one
+// (a relative target counts from its link's folder), so the file in a linked
+// dotfiles folder is replaced and the link stays. A target that does not exist
+// yet is the path to create. nullopt for a loop or an unreadable link.
+std::optional<std::string> followLinks(std::string path) {
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 256) + 1, '\0');
+        ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return std::nullopt;
+        target.resize(static_cast<std::size_t>(n));
+        if (target.front() != '/') {
+            std::string::size_type slash = path.rfind('/');
+            target.insert(0,
+                          slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
+        }
+        path = std::move(target);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> readFileBytes(const std::string& path) {
     FdGuard fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return std::nullopt;
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+    if (::fstat(fd.get(), &st) != 0) return std::nullopt;
+    if (S_ISDIR(st.st_mode)) {
+        // open() takes a folder; say why it cannot be read rather than leave a
+        // stale errno to the caller.
+        errno = EISDIR;
+        return std::nullopt;
+    }
     // The size is a hint only: files in /proc report 0, others may grow or
     // shrink while they are read. Read straight into the string.
     std::string data(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 65536, '\0');
@@ -95,7 +127,11 @@ std::optional<std::string> File_ReadText(const std::string& path, Host* host) {
     return out;
 }
 
-bool writeFileAtomic(const std::string& path, std::string_view bytes, bool sync) {
+bool writeFileAtomic(const std::string& target, std::string_view bytes, bool sync) {
+    // Renaming over a link would replace the link; the file it names is meant.
+    std::optional<std::string> resolved = followLinks(target);
+    if (!resolved) return false;
+    const std::string& path = *resolved;
     std::string::size_type slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);

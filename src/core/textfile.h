@@ -36,7 +36,8 @@ void forEachTextLine(std::string_view text, Fn&& fn) {
     }
 }
 
-// The whole file as bytes; nullopt when it cannot be opened or read.
+// The whole file as bytes; nullopt when it cannot be opened or read, with
+// errno telling why (EISDIR for a folder).
 std::optional<std::string> readFileBytes(const std::string& path);
 
 // The whole file as one text in which every line is followed by CR LF (the
@@ -47,7 +48,8 @@ std::optional<std::string> File_ReadText(const std::string& path, Host* host);
 // Writes `bytes` to a temporary file beside `path` and renames it over
 // `path`. False on any failure; no temporary file is left behind then. A new
 // file gets the usual permissions (0666 less the umask), a replaced one keeps
-// its own.
+// its own. A symbolic link (also a chain of them) is followed: the file it
+// names is replaced beside itself, and the link stays a link.
 bool writeFileAtomic(const std::string& path, std::string_view bytes, bool sync = false);
 
 }  // namespace tv

@@ -48,7 +48,8 @@ const char kUsage[] =
     "  --wild-src    every src= and value=\n"
     "  --plain       every http://, https:// and ftp:// text\n"
     "                (no mode flag: the scan settings of FILE, of tarvik.ini, or links only)\n"
-    "  --settings FILE  settings file to take the scan modes from\n"
+    "  --settings FILE  settings file to take the scan modes from (one that\n"
+    "                cannot be read is an error)\n"
     "  --base ADDRESS   the page address (default: the fetched address)\n"
     "  --full        print full addresses, resolved against the page address\n"
     "  --accept-non-html  take a fetched page whose type is not text/html\n"
@@ -130,14 +131,24 @@ void prepareHeapFor(const std::string& input) {
     std::free(block);
 }
 
-tv::Settings loadSettings(const Options& opt) {
-    // The record starts with the defaults; the named file, or else the
-    // program's own settings file, is read over them.
+// The record starts with the defaults; the named file, or else the program's
+// own settings file, is read over them. A named file that cannot be read is an
+// error: taking the defaults instead would silently scan or fetch otherwise
+// than asked. The program's own folder is only looked at, never created.
+std::optional<tv::Settings> loadSettings(const Options& opt, std::string& error) {
     tv::SettingsStore store;
-    if (opt.settingsFile.empty())
-        store.Settings_Defaults(tv::chooseProgramFolder(tv::programFolderInputs()), "tarvik");
-    else
+    if (opt.settingsFile.empty()) {
+        const tv::ProgramFolderInputs in = tv::programFolderInputs();
+        const std::string folder = tv::chooseProgramFolder(in, false);
+        store.Settings_Defaults(folder, "tarvik", tv::defaultDownloadFolder(in, folder));
+    } else {
+        if (!tv::readFileBytes(opt.settingsFile)) {
+            error =
+                "cannot read the settings file " + opt.settingsFile + ": " + std::strerror(errno);
+            return std::nullopt;
+        }
         store.Settings_Read(opt.settingsFile);
+    }
     return store.values;
 }
 
@@ -258,7 +269,10 @@ int main(int argc, char** argv) {
         return fail("--naming and --exists go with --download");
 
     tv::UrlSchemesInit();
-    const tv::Settings settings = loadSettings(opt);
+    std::string settingsError;
+    const std::optional<tv::Settings> loaded = loadSettings(opt, settingsError);
+    if (!loaded) return fail(settingsError);
+    const tv::Settings& settings = *loaded;
     if (opt.modes == 0) opt.modes = settings.parseModes();
 
     std::optional<std::string> page;

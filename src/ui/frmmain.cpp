@@ -270,7 +270,7 @@ void frmMain::buildMenus() {
     addItem(f, QStringLiteral("zmFprefWin"), "&Preferences...", QKeySequence(Qt::Key_F4),
             [&c] { c.openPreferences(2); });
     setUnavailable(QStringLiteral("zmFprefWin"));
-    trayHidden_.push_back(addItem(f, QStringLiteral("zmEieoptions"), "&M$ Internet Settings...", {},
+    trayHidden_.push_back(addItem(f, QStringLiteral("zmEieoptions"), "&Internet Settings...", {},
                                   [this] { openInternetSettings(); }));
     f->addSeparator();
     addItem(f, QStringLiteral("zmFexit(0)"), "E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q),

@@ -12,10 +12,12 @@ class QtLauncher : public ProcessLauncher {
     bool startDetached(const std::string& program, const std::vector<std::string>& args) override;
 };
 
-// No browser integration is installed yet: switching always fails.
+// No browser integration is installed yet: switching always fails, and the
+// outcome box says why.
 class NoBrowserMenu : public BrowserMenuSwitch {
   public:
     bool Switch(int) override { return false; }
+    static constexpr const char* kWhy = "The browser extension is not built yet.";
 };
 
 }  // namespace tv

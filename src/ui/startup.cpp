@@ -18,10 +18,11 @@ std::string JoinCommandLine(int argc, char** argv) {
     return line;
 }
 
-void IntegrateBrowserMenu(Program& program, int mode) {
-    bool ok = program.browserMenu.Switch(mode);
-    program.host.message(
-        {ok ? "Integration succesfull" : "Integration failed", kMainCaption, MsgButtons::Ok});
+void IntegrateBrowserMenu(Host& host, NoBrowserMenu& menu, int mode) {
+    bool ok = menu.Switch(mode);
+    host.message({ok ? std::string("Integration succesfull")
+                     : std::string("Integration failed\r\n") + NoBrowserMenu::kWhy,
+                  kMainCaption, MsgButtons::Ok});
 }
 
 std::unique_ptr<Program> StartProgram(const std::string& commandLine,
@@ -35,9 +36,11 @@ std::unique_ptr<Program> StartProgram(const std::string& commandLine,
     if (folder.empty() || folder.back() != '/') folder += '/';
     // 3. First-start set-up.
     Program* raw = p.get();
-    SelfSetup(folder, p->host, [raw](int mode) { IntegrateBrowserMenu(*raw, mode); });
+    SelfSetup(folder, p->host,
+              [raw](int mode) { IntegrateBrowserMenu(raw->host, raw->browserMenu, mode); });
     // 4. Settings.
-    p->settings.Settings_Defaults(folder, executableBaseName(exe.empty() ? "tarvik" : exe));
+    p->settings.Settings_Defaults(folder, executableBaseName(exe.empty() ? "tarvik" : exe),
+                                  defaultDownloadFolder(inputs, folder));
     // 5. The main window and its load.
     p->controller = std::make_unique<MainController>(p->host, p->settings);
     p->controller->launcher = &p->launcher;

@@ -34,7 +34,8 @@ std::unique_ptr<Program> StartProgram(const std::string& commandLine,
                                       const std::string& programFolder = {});
 
 // The browser-menu switch as the first-start question's Yes runs it, with the
-// outcome shown.
-void IntegrateBrowserMenu(Program& program, int mode);
+// outcome shown: "Integration succesfull", or "Integration failed" and, on a
+// second line, why.
+void IntegrateBrowserMenu(Host& host, NoBrowserMenu& menu, int mode);
 
 }  // namespace tv

@@ -143,13 +143,16 @@ int hexValue(char c) {
     return -1;
 }
 
+// Decodes every %XX except those of "?" and "#": decoded, they would move
+// the start of the query or the fragment, and the address would name another
+// resource ("a%3Fb.zip" is a file, "a?b.zip" a query).
 std::string unescape(std::string_view s) {
     std::string out;
     out.reserve(s.size());
     for (std::size_t i = 0; i < s.size(); ++i) {
         int hi, lo;
         if (s[i] == '%' && i + 2 < s.size() && (hi = hexValue(s[i + 1])) >= 0 &&
-            (lo = hexValue(s[i + 2])) >= 0) {
+            (lo = hexValue(s[i + 2])) >= 0 && hi * 16 + lo != '?' && hi * 16 + lo != '#') {
             out += static_cast<char>(hi * 16 + lo);
             i += 2;
         } else {

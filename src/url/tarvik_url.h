@@ -26,7 +26,8 @@ std::string UrlServer(std::string_view address);
 bool SplitLastSlash(std::string_view text, std::string& folder, std::string& file);
 std::string StripFragment(std::string_view text);
 std::string DecodeAmpEntity(std::string_view text);
-// Unsafe characters escaped, dot segments resolved, escapes decoded; "" when
+// Unsafe characters escaped, dot segments resolved, escapes decoded but those
+// of "?" and "#" (%3F, %23 in any case), which stay as they are; "" when
 // the escaped form would not fit 259 characters. Tabs and line breaks are
 // dropped; http, https and ftp addresses read a backslash as "/" before the
 // query. Case is left as it stands, and so is an address without a path.

@@ -45,5 +45,76 @@ TEST(Paths, ProgramFolderChoice) {
     EXPECT_EQ(chooseProgramFolder(inputs(false, "", "")), exeDir);
 }
 
+// A reader that must not create anything gets the same folder named only.
+TEST(Paths, ProgramFolderNamedWithoutCreating) {
+    test::TempDir dir;
+    ProgramFolderInputs in;
+    in.exePath = "/usr/bin/tarvik-grab";
+    in.home = dir / "home";
+    in.writable = [](const std::string&) { return false; };
+    EXPECT_EQ(chooseProgramFolder(in, false), dir / "home/.config/tarvik/");
+    EXPECT_FALSE(std::filesystem::exists(dir / "home"));
+    in.xdgConfigHome = dir / "cfg";
+    EXPECT_EQ(chooseProgramFolder(in, false), dir / "cfg/tarvik/");
+    EXPECT_FALSE(std::filesystem::exists(dir / "cfg"));
+}
+
+// The default download folder: the user's download folder + "tarvik/" for the
+// config folder, nothing (the program folder's "tmp/") for any other.
+TEST(Paths, DefaultDownloadFolder) {
+    struct Case {
+        const char* name;
+        const char* userDirs;  // user-dirs.dirs in the config home, nullptr: none
+        const char* env;       // $XDG_DOWNLOAD_DIR
+        const char* expected;  // "@" stands for the home folder
+    } cases[] = {
+        {"no user dirs", nullptr, "", "@/Downloads/tarvik/"},
+        {"relative to home",
+         "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+         "XDG_DOWNLOAD_DIR=\"$HOME/T\xC3\xA9l\xC3\xA9"
+         "chargements\"\n",
+         "",
+         "@/T\xC3\xA9l\xC3\xA9"
+         "chargements/tarvik/"},
+        {"absolute, escaped, last line wins",
+         "XDG_DOWNLOAD_DIR=\"$HOME/first\"\n  XDG_DOWNLOAD_DIR=\"/data/my \\\"dl\\\"/\"\n", "",
+         "/data/my \"dl\"/tarvik/"},
+        {"the environment's when the file has none", "XDG_MUSIC_DIR=\"$HOME/m\"\n", "/srv/dl",
+         "/srv/dl/tarvik/"},
+        {"the file over the environment", "XDG_DOWNLOAD_DIR=\"$HOME/dl\"\n", "/srv/dl",
+         "@/dl/tarvik/"},
+        {"home means switched off", "XDG_DOWNLOAD_DIR=\"$HOME/\"\n", "", "@/Downloads/tarvik/"},
+        {"other forms are ignored", "XDG_DOWNLOAD_DIR=dl\nXDG_DOWNLOAD_DIR=\"~/dl\"\n", "",
+         "@/Downloads/tarvik/"},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        std::filesystem::create_directories(dir / "home/.config");
+        ProgramFolderInputs in;
+        in.exePath = "/usr/bin/tarvik";
+        in.home = dir / "home";
+        in.xdgDownloadDir = c.env;
+        in.writable = [](const std::string&) { return false; };
+        if (c.userDirs) test::writeBytes(dir / "home/.config/user-dirs.dirs", c.userDirs);
+        std::string expected = c.expected;
+        if (expected.front() == '@') expected = dir / "home" + expected.substr(1);
+        const std::string folder = chooseProgramFolder(in);
+        ASSERT_EQ(folder, dir / "home/.config/tarvik/") << c.name;
+        EXPECT_EQ(defaultDownloadFolder(in, folder), expected) << c.name;
+    }
+
+    test::TempDir dir;
+    ProgramFolderInputs in;
+    in.home = dir / "home";
+    in.xdgConfigHome = dir / "cfg";
+    // user-dirs.dirs lies in the config home.
+    std::filesystem::create_directories(dir / "cfg");
+    test::writeBytes(dir / "cfg/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"/x\"\n");
+    EXPECT_EQ(defaultDownloadFolder(in, dir / "cfg/tarvik"), "/x/tarvik/");
+    // A build tree or an unpacked folder keeps its "tmp/".
+    EXPECT_EQ(defaultDownloadFolder(in, dir / "build/bin/"), "");
+    EXPECT_EQ(defaultDownloadFolder(in, dir / "home/.config/tarvik/"), "");
+}
+
 }  // namespace
 }  // namespace tv

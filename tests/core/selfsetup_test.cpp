@@ -58,7 +58,7 @@ TEST_F(SelfSetupTest, MissingFolderIsCreatedAndIntegrationOfferedOnce) {
         const MsgBox& box = host.boxes[0];
         EXPECT_EQ(box.text, "Created the following directory:\r\n" + dir.path() +
                                 "tmp\r\n\r\nNo Error was reported.\r\n\r\n"
-                                "Do you want to integrate tarvik into Internet Explorer ?\r\n"
+                                "Do you want to integrate tarvik into your web browser ?\r\n"
                                 "(Right-Click menu)\r\n\r\n"
                                 "(You can change this setting anytime in preferences dialog "
                                 "(F4) settings tab.");

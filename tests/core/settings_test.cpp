@@ -87,6 +87,9 @@ const ReadCase kReadCases[] = {
          s.scanimg = true, s.scanlink = false, s.scanwildsrc = true;
          s.Refiner_AutoApply = true, s.netsizeforce = true;
      }},
+    {"Flag words and numbers after blanks",
+     "scanimg= True\r\nscanlink=  FALSE\r\nscanwildsrc= 1\r\nRefiner_AutoShow= no\r\n",
+     [](Settings& s) { s.scanimg = true, s.scanlink = false, s.scanwildsrc = true; }},
     {"Leading number forms",
      "netsizemin= 12.5kb\r\nnetsizemax=5\r\nnetsizemax=abc\r\nfileexistsdo=99999999999\r\n"
      "netProxyUse=-3e2x\r\nfilenaming=2.5\r\nnettimeout=-1e999\r\n",
@@ -110,6 +113,29 @@ TEST(Settings, DefaultsComputeThePaths) {
     EXPECT_EQ(store.addressHistoryFile(), "/nonexistent-tarvik-folder/prog/tarvik.hst");
     EXPECT_EQ(store.folderHistoryFile(), "/nonexistent-tarvik-folder/prog/tarvik.dir.hst");
     EXPECT_EQ(store.values, defaultsFor("/nonexistent-tarvik-folder/prog/"));
+}
+
+// The config folder's default download folder stands in for "tmp/"; a
+// savedir of the file still wins over it.
+TEST(Settings, DefaultSaveDirGiven) {
+    test::TempDir dir;
+    SettingsStore store;
+    store.Settings_Defaults(dir.path(), "tarvik", "/home/u/Downloads/tarvik/");
+    Settings expected = defaultsFor(dir.path());
+    expected.savedir = "/home/u/Downloads/tarvik/";
+    EXPECT_EQ(store.values, expected);
+    EXPECT_EQ(store.defaultSaveDir(), "/home/u/Downloads/tarvik/");
+
+    test::writeBytes(dir / "tarvik.ini", "savedir=/data/dl\r\n");
+    store.Settings_Defaults(dir.path(), "tarvik", "/home/u/Downloads/tarvik/");
+    EXPECT_EQ(store.values.savedir, "/data/dl/");
+    EXPECT_EQ(store.defaultSaveDir(), "/home/u/Downloads/tarvik/");
+    store.Settings_Defaults(dir.path(), "tarvik");
+    EXPECT_EQ(store.defaultSaveDir(), dir / "tmp/");
+}
+
+TEST(Settings, DefaultAgentNamesThisDesktopAndVersion) {
+    EXPECT_EQ(Settings{}.user_agent, "Mozilla/5.0 (X11; Linux x86_64) tarvik/" TARVIK_VERSION);
 }
 
 TEST(Settings, DefaultFileMatchesFixtureAndReadsBack) {

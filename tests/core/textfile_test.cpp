@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "core/host.h"
 #include "core/tempdir.h"
@@ -69,6 +72,10 @@ TEST(FileReadText, UnreadableGivesNothing) {
     EXPECT_FALSE(File_ReadText(dir.path(), &host));  // a folder
     EXPECT_FALSE(host.busy);
     EXPECT_FALSE(File_ReadText(dir / "missing", nullptr));
+    // The reason is the folder's, not one left from before.
+    errno = ENOENT;
+    EXPECT_FALSE(readFileBytes(dir.path()));
+    EXPECT_EQ(errno, EISDIR);
 }
 
 TEST(WriteFileAtomic, ReplacesWholeAndKeepsMode) {
@@ -84,6 +91,63 @@ TEST(WriteFileAtomic, ReplacesWholeAndKeepsMode) {
     int files = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
     EXPECT_EQ(files, 1);
+}
+
+// A settings file linked into a dotfiles folder: the write replaces the file
+// the link chain ends at, beside itself, and every link stays a link.
+TEST(WriteFileAtomic, FollowsSymbolicLinks) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> links;  // link, what it points to
+        const char* file;                                        // where the bytes land
+        bool exists;                                             // the file is there before
+    } cases[] = {
+        {"absolute link into another folder", {{"prog/t.ini", "@dots/t.ini"}}, "dots/t.ini", true},
+        {"relative link", {{"prog/t.ini", "../dots/t.ini"}}, "dots/t.ini", true},
+        {"chain of links",
+         {{"prog/t.ini", "../dots/link.ini"}, {"dots/link.ini", "@dots/deep/t.ini"}},
+         "dots/deep/t.ini",
+         true},
+        {"dangling link creates its target",
+         {{"prog/t.ini", "../dots/t.ini"}},
+         "dots/t.ini",
+         false},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        for (const char* sub : {"prog", "dots", "dots/deep"}) fs::create_directory(dir / sub);
+        if (c.exists) {
+            test::writeBytes(dir / c.file, "old content");
+            ::chmod((dir / c.file).c_str(), 0640);
+        }
+        for (const auto& [link, to] : c.links)
+            fs::create_symlink(to[0] == '@' ? dir / (to + 1) : std::string(to), dir / link);
+
+        ASSERT_TRUE(writeFileAtomic(dir / "prog/t.ini", "new")) << c.name;
+        EXPECT_EQ(test::readBytes(dir / c.file), "new") << c.name;
+        EXPECT_FALSE(fs::is_symlink(dir / c.file)) << c.name;
+        for (const auto& [link, to] : c.links) EXPECT_TRUE(fs::is_symlink(dir / link)) << c.name;
+        if (c.exists) {
+            struct stat st {};
+            ASSERT_EQ(::stat((dir / c.file).c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0640u) << c.name;
+        }
+        // No temporary file is left in any folder.
+        std::size_t entries = 0;
+        for ([[maybe_unused]] const auto& e : fs::recursive_directory_iterator(dir.path()))
+            ++entries;
+        EXPECT_EQ(entries, 3 + c.links.size() + 1) << c.name;
+    }
+}
+
+TEST(WriteFileAtomic, LoopOfLinksFails) {
+    test::TempDir dir;
+    std::filesystem::create_symlink("b", dir / "a");
+    std::filesystem::create_symlink("a", dir / "b");
+    EXPECT_FALSE(writeFileAtomic(dir / "a", "x"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "a"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "b"));
 }
 
 TEST(WriteFileAtomic, FailureLeavesNothingBehind) {

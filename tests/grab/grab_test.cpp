@@ -50,7 +50,34 @@ TEST(TarvikGrab, ModesFromFlagsOrSettings) {
     fs::path ini = fs::temp_directory_path() / ("tarvik_grab_test.ini." + std::to_string(getpid()));
     std::ofstream(ini, std::ios::binary) << "scanlink=0\r\nscanimg=1\r\n";
     EXPECT_EQ(grab("--settings " + ini.string() + " -", page).out, "i.png\n");
+    // Flag words after a blank read like numbers after one.
+    std::ofstream(ini, std::ios::binary | std::ios::trunc)
+        << "scanlink= False\r\nscanimg= True\r\n";
+    EXPECT_EQ(grab("--settings " + ini.string() + " -", page).out, "i.png\n");
     fs::remove(ini);
+}
+
+// What cannot be read is an error with its real reason, never an empty page
+// or the default settings.
+TEST(TarvikGrab, UnreadableInputOrSettingsIsAnError) {
+    fs::path dir = fs::temp_directory_path() / ("tarvik_grab_dir." + std::to_string(getpid()));
+    fs::create_directory(dir);
+    const std::string d = dir.string();
+    const struct {
+        std::string args, message;
+    } cases[] = {
+        {d, "tarvik-grab: cannot read " + d + ": Is a directory\n"},
+        {"--settings " + d + "/missing.ini -", "tarvik-grab: cannot read the settings file " + d +
+                                                   "/missing.ini: No such file or directory\n"},
+        {"--settings " + d + " -",
+         "tarvik-grab: cannot read the settings file " + d + ": Is a directory\n"},
+    };
+    for (const auto& c : cases) {
+        GrabRun r = grab(c.args, "<a href=\"x.html\">");
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_EQ(r.out, c.message) << c.args;
+    }
+    fs::remove(dir);
 }
 
 TEST(TarvikGrab, FullAddressesAgainstThePage) {

@@ -526,7 +526,7 @@ TEST_F(WindowTest, CaptionsAndToolTipsStandAsWritten) {
     const std::pair<const char*, const char*> items[] = {
         {"zmFnewprocess", "&New Process..."},
         {"zmFexit(1)", "&Terminate... (If Exit is corrupt)"},
-        {"zmEieoptions", "&M$ Internet Settings..."},
+        {"zmEieoptions", "&Internet Settings..."},
         {"zmFprefFiles(0)", "&Long naming (complete with server,path && file)"},
         {"zmFprefFiles(2)", "Server-&Dir + Short "},
         {"zmLIcp(7)", "Clear && Paste\tCtrl+Alt+D"},

@@ -108,6 +108,12 @@ TEST(TarvikUrl, CanonicalizeResolvesDotSegmentsAndEscapes) {
         {"HTTP://Host/A/../B", "HTTP://Host/B"},
         {"http://h/caf\xC3\xA9%20x", "http://h/caf\xC3\xA9 x"},
         {"http://h/100%", "http://h/100%"},
+        // The escapes of "?" and "#" stay: decoded, they would start a query
+        // or a fragment and name another resource.
+        {"http://h/dir/a%3Fb.zip", "http://h/dir/a%3Fb.zip"},
+        {"http://h/dir/a%3fb%23c%2E.zip", "http://h/dir/a%3fb%23c..zip"},
+        {"http://h/a%23/../b?x=%3F%3d#f%23", "http://h/b?x=%3F=#f%23"},
+        {"http://h/%253F", "http://h/%3F"},
     };
     for (const Case& c : cases) EXPECT_EQ(CanonicalizeUrl(c.in), c.out) << c.in;
 }
