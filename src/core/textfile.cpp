@@ -135,13 +135,19 @@ bool writeFileAtomic(const std::string& target, std::string_view bytes, bool syn
     std::string::size_type slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.empty()) return false;
+    if (name.empty()) {
+        errno = EINVAL;
+        return false;
+    }
     std::string tmp = dir + "." + name + ".XXXXXX";
 
     mode_t mode;
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return false;
+        if (S_ISDIR(st.st_mode)) {
+            errno = EISDIR;
+            return false;
+        }
         mode = st.st_mode & 07777;
     } else {
         mode_t mask = ::umask(0);
@@ -155,7 +161,9 @@ bool writeFileAtomic(const std::string& target, std::string_view bytes, bool syn
               (!sync || ::fsync(fd.get()) == 0);
     ok = ::close(fd.release()) == 0 && ok;
     if (ok && std::rename(tmp.c_str(), path.c_str()) == 0) return true;
+    int reason = errno;
     ::unlink(tmp.c_str());
+    errno = reason;
     return false;
 }
 

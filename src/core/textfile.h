@@ -46,7 +46,8 @@ std::optional<std::string> readFileBytes(const std::string& path);
 std::optional<std::string> File_ReadText(const std::string& path, Host* host);
 
 // Writes `bytes` to a temporary file beside `path` and renames it over
-// `path`. False on any failure; no temporary file is left behind then. A new
+// `path`. False on any failure, with errno telling why; no temporary file is
+// left behind then. A new
 // file gets the usual permissions (0666 less the umask), a replaced one keeps
 // its own. A symbolic link (also a chain of them) is followed: the file it
 // names is replaced beside itself, and the link stays a link.

@@ -1,6 +1,7 @@
 // tarvik-grab: the link grabber without a window, for scripts and for
 // measuring. Reads a page from a file or standard input, scans it with the
-// same core as the program, and prints the link list one row per line, or
+// same core as the program (or reads it as a list file), applies a filter pad
+// to the rows when asked, and prints the link list one row per line, or
 // downloads the rows into a folder with the program's download run.
 #include <malloc.h>
 #include <signal.h>
@@ -24,6 +25,9 @@
 #include "core/settings.h"
 #include "core/textfile.h"
 #include "download/batchdownload.h"
+#include "filter/filterpad.h"
+#include "filter/padfile.h"
+#include "listio/listfile.h"
 #include "main/linkbase.h"
 #include "net/pagefetch.h"
 #include "tools/statusbar.h"
@@ -35,7 +39,7 @@ namespace {
 
 const char kUsage[] =
     "usage: tarvik-grab [--links] [--images] [--wild-src] [--plain] [--settings FILE]\n"
-    "                   [--base ADDRESS] [--full] [--accept-non-html]\n"
+    "                   [--base ADDRESS] [--full] [--accept-non-html] [--list] [--filter PAD]\n"
     "                   [--download FOLDER [--naming 0-3] [--exists overwrite|skip|smaller]] "
     "INPUT\n"
     "\n"
@@ -48,11 +52,18 @@ const char kUsage[] =
     "  --wild-src    every src= and value=\n"
     "  --plain       every http://, https:// and ftp:// text\n"
     "                (no mode flag: the scan settings of FILE, of tarvik.ini, or links only)\n"
-    "  --settings FILE  settings file to take the scan modes from (one that\n"
-    "                cannot be read is an error)\n"
+    "  --settings FILE  settings file to take the scan modes and the filters'\n"
+    "                settings from (one that cannot be read is an error)\n"
     "  --base ADDRESS   the page address (default: the fetched address)\n"
     "  --full        print full addresses, resolved against the page address\n"
     "  --accept-non-html  take a fetched page whose type is not text/html\n"
+    "  --list        read INPUT (a file or -) as a list file instead of scanning it:\n"
+    "                every line is a row as it stands, empty lines and duplicates too\n"
+    "                (a line ends at CR or CR LF; a lone LF stays in the line)\n"
+    "  --filter PAD  apply the checked groups and filters of the filter pad file PAD\n"
+    "                (as the program saves it, e.g. default.fdk) to the rows, in the\n"
+    "                pad's order, before --full and before printing or downloading;\n"
+    "                the filters read the settings as the program does\n"
     "  --download FOLDER  download the rows into FOLDER instead of printing them;\n"
     "                the page address is the Referer and its folder the BASE. Log\n"
     "                lines go to standard error, the final \"download finished.\"\n"
@@ -74,6 +85,8 @@ struct Options {
     std::optional<std::string> downloadFolder;
     std::optional<int> naming;
     std::optional<int> exists;
+    bool list = false;
+    std::optional<std::string> filterPad;
 };
 
 int fail(const std::string& message) {
@@ -180,6 +193,51 @@ void catchStopSignals() {
     }
 }
 
+// The filter pad of --filter over the grabber's list. Its messages are kept:
+// a reading failure is reported on standard error instead of in a box.
+class PadHost : public tv::HeadlessHost {
+  public:
+    std::vector<std::string> messages;
+    tv::MsgResult message(const tv::MsgBox& box) override {
+        messages.push_back(box.text);
+        return HeadlessHost::message(box);
+    }
+};
+
+class PadEnv : public tv::FilterPadEnv {
+  public:
+    explicit PadEnv(tv::LinkList& list) : list_(list) {}
+    int State() const override { return state_; }
+    void setState(int state) override { state_ = state; }
+    tv::LinkList& links() override { return list_; }
+
+  private:
+    tv::LinkList& list_;
+    int state_ = tv::kPadStateIdle;
+};
+
+struct Pad {
+    PadHost host;
+    tv::FilterPadProgress progress;  // no status bar here
+    PadEnv env;
+    tv::FilterPad pad;
+    Pad(const tv::Settings& settings, tv::LinkList& list)
+        : env(list), pad(host, settings, env, progress, std::string()) {}
+};
+
+// Reads the pad file as the pad's Read does; the messages that reading shows
+// are the error (exit status 2), one per line.
+std::optional<std::string> readPad(Pad& p, const std::string& path) {
+    std::optional<std::string> text = tv::File_ReadText(path, nullptr);
+    if (!text) return "tarvik-grab: cannot read " + path + ": " + std::strerror(errno);
+    p.pad.Load();
+    tv::ReadFilterDeck(*text, p.pad);
+    if (p.host.messages.empty()) return std::nullopt;
+    std::string error;
+    for (const std::string& m : p.host.messages) error += (error.empty() ? "" : "\n") + m;
+    return error;
+}
+
 // The download run over the rows; its log on standard error, oldest first, and
 // its final caption as the last line of standard output. A stop signal ends
 // the program by that signal once the run has cleaned up.
@@ -239,6 +297,12 @@ int main(int argc, char** argv) {
             opt.full = true;
         } else if (a == "--accept-non-html") {
             opt.acceptNonHtml = true;
+        } else if (a == "--list") {
+            opt.list = true;
+        } else if (a == "--filter") {
+            auto v = value(a.c_str());
+            if (!v) return fail(a + " needs a value");
+            opt.filterPad = *v;
         } else if (a == "--download" || a == "--naming" || a == "--exists") {
             auto v = value(a.c_str());
             if (!v) return fail(a + " needs a value");
@@ -275,8 +339,24 @@ int main(int argc, char** argv) {
     const tv::Settings& settings = *loaded;
     if (opt.modes == 0) opt.modes = settings.parseModes();
 
+    // The pad is read first, so that a pad that does not read costs no fetch.
+    tv::LinkList list;
+    std::optional<Pad> pad;
+    if (opt.filterPad) {
+        pad.emplace(settings, list);
+        if (std::optional<std::string> error = readPad(*pad, *opt.filterPad)) {
+            std::cerr << *error << "\n";
+            return 2;
+        }
+    }
+
     std::optional<std::string> page;
-    if (isAddress(opt.input)) {
+    if (opt.list) {
+        prepareHeapFor(opt.input);
+        std::string error;
+        page = readInput(opt.input, error);
+        if (!page) return fail(error);
+    } else if (isAddress(opt.input)) {
         const std::string address = tv::CompletePageAddress(opt.input);
         if (opt.base.empty()) opt.base = address;
         tv::PageFetchOptions fetch;
@@ -304,15 +384,19 @@ int main(int argc, char** argv) {
     }
 
     tv::HeadlessHost host;
-    tv::StatusBarModel bar;
-    tv::LinkScanner scanner(host, bar);
-    std::string text = tv::NormalizeScanText(tv::NormalizeLineBreaks(std::move(*page)));
-    std::vector<std::string> found;
-    scanner.ScanLinks(text, found, opt.modes);
-    text = std::string();
-
-    tv::LinkList list;
-    tv::List_AddUniqueAll(std::move(found), list);
+    if (opt.list) {
+        tv::ListFile_LoadText(*page, list, &host);
+        page.reset();
+    } else {
+        tv::StatusBarModel bar;
+        tv::LinkScanner scanner(host, bar);
+        std::string text = tv::NormalizeScanText(tv::NormalizeLineBreaks(std::move(*page)));
+        std::vector<std::string> found;
+        scanner.ScanLinks(text, found, opt.modes);
+        text = std::string();
+        tv::List_AddUniqueAll(std::move(found), list);
+    }
+    if (pad) pad->pad.DoApply();
     if (opt.downloadFolder) return download(opt, settings, list);
 
     std::string base = tv::UrlBase(opt.base);  // the BASE that BuildBase makes of the page

@@ -319,6 +319,15 @@ void LinkList::assign(std::vector<std::string> rows) {
     if (old != -1) setSelected(-1);
 }
 
+void LinkList::rewrite(const std::function<void(std::vector<std::string>&)>& edit) {
+    edit(rows_);
+    indexDirty();
+    int old = selected_;
+    selected_ = -1;
+    notifyOther(Change::Reset, 0, 0);
+    if (old != -1) setSelected(-1);
+}
+
 void LinkList::select(int row) {
     if (row < 0 || static_cast<std::size_t>(row) >= rows_.size()) row = -1;
     if (row != selected_) setSelected(row);

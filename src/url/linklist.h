@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,6 +57,11 @@ class LinkList {
     void move(std::size_t from, std::size_t to);
     void clear();
     void assign(std::vector<std::string> rows);
+    // Hands the rows to `edit` for a change of many rows in one go (the filter
+    // pad gathers its kept rows this way, instead of removing them one by one,
+    // each removal shifting the rest). Selects none; observers hear one
+    // listReset.
+    void rewrite(const std::function<void(std::vector<std::string>&)>& edit);
     // Room for n rows, in the list and in its index, so a big paste does not
     // regrow either.
     void reserve(std::size_t n);

@@ -153,9 +153,21 @@ TEST(WriteFileAtomic, LoopOfLinksFails) {
 TEST(WriteFileAtomic, FailureLeavesNothingBehind) {
     test::TempDir dir;
     std::filesystem::create_directory(dir / "sub");
-    EXPECT_FALSE(writeFileAtomic(dir / "sub", "x"));               // target is a folder
-    EXPECT_FALSE(writeFileAtomic(dir / "missing/file.txt", "x"));  // no such folder
-    EXPECT_FALSE(writeFileAtomic(dir / "sub/", "x"));              // no file name
+    // errno says why, for the message that names the file.
+    struct Case {
+        std::string path;
+        int error;
+    };
+    const Case cases[] = {
+        {dir / "sub", EISDIR},               // target is a folder
+        {dir / "missing/file.txt", ENOENT},  // no such folder
+        {dir / "sub/", EINVAL},              // no file name
+    };
+    for (const Case& c : cases) {
+        errno = 0;
+        EXPECT_FALSE(writeFileAtomic(c.path, "x")) << c.path;
+        EXPECT_EQ(errno, c.error) << c.path;
+    }
     int entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
         ++entries;

@@ -348,6 +348,24 @@ TEST(LinkList, ObserverHearsEachChange) {
                               "remove 0 1", "select 1", "change 0 2", "reset", "select -1"}));
 }
 
+TEST(LinkList, RewriteChangesManyRowsWithOneReset) {
+    LinkList list;
+    fill(list, {"a", "b", "c", "d"});
+    list.select(2);
+    EXPECT_TRUE(list.contains("B"));
+    Recorder rec;
+    list.setObserver(&rec);
+    list.rewrite([](std::vector<std::string>& rows) {
+        rows.erase(rows.begin() + 1);
+        rows[0] = "x";
+    });
+    EXPECT_EQ(list.rows(), (Rows{"x", "c", "d"}));
+    EXPECT_EQ(list.selected(), -1);
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"reset", "select -1"}));
+    EXPECT_FALSE(list.contains("b"));  // the index follows
+    EXPECT_TRUE(list.contains("X"));
+}
+
 TEST(LinkList, BatchTellsOnceAtTheEnd) {
     struct Case {
         const char* name;

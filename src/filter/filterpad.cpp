@@ -1,0 +1,341 @@
+// The filter pad's document operations and the application of its filters.
+#include "filter/filterpad.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <new>
+#include <system_error>
+
+#include "core/host.h"
+#include "core/settings.h"
+#include "core/strutil.h"
+#include "core/textfile.h"
+#include "filter/foldedcount.h"
+#include "filter/padfile.h"
+#include "url/linklist.h"
+
+namespace tv {
+
+namespace {
+
+const char kLowResources[] =
+    "Your system is on low Resources for tarvik. If your system has Physical Memory free a lot, "
+    "your system needs to reboot. Tarvik will continue to work, but the Filterdeck won't be "
+    "complete. It's a pitty with windows.";
+const char kAddFailed[] =
+    "Error occured. Failed to add a Filter to the FilterDeck. Please send a Screenshot to the "
+    "developer. Thanks.";
+
+// For filters that never ask the list.
+class NoSearch final : public FilterListView {
+  public:
+    bool containsOther(std::size_t, std::string_view) const override { return false; }
+};
+
+// The list as it stands at the examined row, for "Remove Double Entries": a
+// count of every row's folded text, kept current as rows go or change. The
+// examined row is still in the list, so it is taken off the count of its own
+// text.
+class CountedRows final : public FilterListView {
+  public:
+    explicit CountedRows(const std::vector<std::string>& rows) { count.addAll(rows, keys); }
+
+    bool containsOther(std::size_t, std::string_view text) const override {
+        FoldedCount::Key k = iequals(text, row) ? rowKey : count.find(text);
+        if (k == FoldedCount::kNone) return false;
+        std::uint32_t n = count.count(k);
+        if (k == rowKey) --n;
+        return n > 0;
+    }
+
+    FoldedCount count;
+    std::vector<FoldedCount::Key> keys;  // by row
+    std::string_view row;                // the examined row's text
+    FoldedCount::Key rowKey = FoldedCount::kNone;
+};
+
+}  // namespace
+
+FilterPad::FilterPad(Host& host, const Settings& settings, FilterPadEnv& env,
+                     FilterPadProgress& progress, std::string defaultFile)
+    : host_(host),
+      settings_(settings),
+      env_(env),
+      progress_(progress),
+      defaultFile_(std::move(defaultFile)) {
+    list_.HasCheckBoxes = true;
+}
+
+FilterPad::~FilterPad() = default;
+
+FilterGen* FilterPad::filterAt(int i) const {
+    return dynamic_cast<FilterGen*>(list_.EntryControl(i));
+}
+
+bool FilterPad::isActiveFilter(int i) const {
+    return list_.checked(i) == 1 && filterAt(i) != nullptr;
+}
+
+// --- lifetime
+
+void FilterPad::Load() {
+    loaded_ = true;
+    Read();
+}
+
+std::string FilterPad::Unload() {
+    std::string error = Save();
+    ClearFilterDeck();
+    loaded_ = false;
+    return error;
+}
+
+std::string FilterPad::Save() {
+    if (defaultFile_.empty()) return {};
+    std::string text = WriteFilterDeck(list_) + "\r\n";
+    if (writeFileAtomic(defaultFile_, text)) return {};
+    return "The FilterDeck could not be saved to " + defaultFile_ + ": " + std::strerror(errno);
+}
+
+void FilterPad::Read() {
+    if (defaultFile_.empty()) return;
+    struct stat st {};
+    if (::stat(defaultFile_.c_str(), &st) != 0 || st.st_size == 0) return;
+    std::optional<std::string> text = File_ReadText(defaultFile_, &host_);
+    if (text && !text->empty()) ReadFilterDeck(*text, *this);
+}
+
+// --- the document
+
+int FilterPad::AddGroup() {
+    ++groupCounter_;
+    return list_.EntryAdd("Group " + std::to_string(groupCounter_));
+}
+
+std::unique_ptr<FilterGen> FilterPad::createFilter(std::string_view type) {
+    const std::string name = "Filter" + std::to_string(filterCounter_ + 1);
+    std::unique_ptr<FilterGen> filter;
+    std::string failure;
+    try {
+        filter = makeFilter ? makeFilter(name) : std::make_unique<FilterGen>(settings_, name);
+        if (!filter) failure = std::string(kAddFailed) + "\r\n#0 ";
+    } catch (const std::bad_alloc&) {
+        host_.message({kLowResources, env_.messageTitle(), MsgButtons::Ok, MsgIcon::Critical, 0});
+        return nullptr;
+    } catch (const std::system_error& e) {
+        failure =
+            std::string(kAddFailed) + "\r\n#" + std::to_string(e.code().value()) + " " + e.what();
+    } catch (const std::exception& e) {
+        failure = std::string(kAddFailed) + "\r\n#0 " + e.what();
+    }
+    if (!failure.empty()) {
+        host_.message({failure, env_.messageTitle(), MsgButtons::Ok, MsgIcon::Critical, 0});
+        return nullptr;
+    }
+    ++filterCounter_;
+    filter->setFilter(type);
+    return filter;
+}
+
+int FilterPad::AddFilter(std::string_view type) {
+    std::unique_ptr<FilterGen> filter = createFilter(type);
+    if (!filter) return 0;
+    int i = list_.EntryAdd(std::string(type), std::move(filter));
+    bool expanded = false;
+    for (int p = list_.GetParentEntry(i); p != 0; p = list_.GetParentEntry(p)) {
+        if (!list_.collapsed(p)) continue;
+        list_.Expand(p, false);
+        expanded = true;
+    }
+    if (expanded) {
+        list_.Size();
+        list_.Draw();
+    }
+    return i;
+}
+
+bool FilterPad::DeleteSelected() {
+    const int i = list_.EntryIndex();
+    bool removed = false;
+    if (list_.EntryCount() > 0 && i > 0) {
+        const int n = list_.EntrySubentriesCount(i);
+        std::string text = "Delete '" + list_.caption(i) + "'";
+        if (n > 0) text += " with its " + std::to_string(n) + " Subitem(s)";
+        text += " ? This can not be undone.";
+        if (host_.message({text, kCaption, MsgButtons::OkCancel, MsgIcon::Question, 0}) !=
+            MsgResult::Ok)
+            return false;
+        for (int k = i + n; k >= i; --k) RemoveEntry(k);
+        removed = true;
+    }
+    list_.Size();
+    list_.Draw();
+    return removed;
+}
+
+void FilterPad::RemoveEntry(int i) {
+    // The list tells its observer before the entry and its control go.
+    list_.SilentDelete(i);
+}
+
+void FilterPad::ClearFilterDeck() {
+    for (int i = list_.EntryCount(); i >= 1; --i) RemoveEntry(i);
+    list_.Size();
+    list_.Draw();
+}
+
+// --- applying
+
+void FilterPad::DoApply() {
+    if (!loaded_) Load();
+    if (applying_) return;
+    applying_ = true;
+    BusyGuard busy(&host_);
+    env_.setState(kPadStateApplying);
+    env_.setLinksVisible(false);
+    stop_ = false;
+    list_.setEnabled(false);
+
+    int active = 0;
+    for (int i = 1; i <= list_.EntryCount(); ++i)
+        if (isActiveFilter(i)) ++active;
+    if (active > 0) {
+        progress_.setSteps(active);
+        progress_.setMode(1);
+        int ran = 0;
+        for (int i = 1; i <= list_.EntryCount() && !stop_; ++i) {
+            if (!isActiveFilter(i)) continue;
+            progress_.setStep(ran);
+            ApplyFilter(i);
+            ++ran;
+            host_.yield();
+        }
+    }
+
+    list_.setEnabled(true);
+    env_.setLinksVisible(true);
+    env_.setState(kPadStateIdle);
+    applying_ = false;
+}
+
+// Every row is tested once against the list as it stands at that row. The
+// rows stay in place while the filter runs; their fates are noted and the
+// kept rows are gathered in one pass at the end, so a removal never shifts
+// the rest of the list and the count of texts can point into the rows.
+void FilterPad::ApplyFilter(int i) {
+    FilterGen* filter = filterAt(i);
+    if (!filter) return;
+    LinkList& links = env_.links();
+    const std::size_t n = links.size();
+    if (n == 0) return;
+
+    const std::string type(filter->Filter());
+    std::string status = list_.caption(i);
+    if (type != status) status += " (" + type + ")";
+    progress_.SetBoth(status + "...", 0);
+
+    const std::vector<std::string>& rows = links.rows();
+    NoSearch noSearch;
+    std::unique_ptr<CountedRows> counted;
+    if (filter->searchesList()) counted = std::make_unique<CountedRows>(rows);
+    const FilterListView& view = counted ? static_cast<const FilterListView&>(*counted) : noSearch;
+
+    enum : std::uint8_t { kKept, kRemoved, kChanged };
+    std::vector<std::uint8_t> fate(n, kKept);
+    std::deque<std::string> changed;  // in row order; a deque keeps their places
+    std::size_t kept = 0;             // the examined row's index in the list as it stands
+    std::size_t removed = 0;
+    int percent = 0;
+    std::string text;
+    for (std::size_t k = 0; k < n; ++k) {
+        int p = static_cast<int>(
+            roundHalfEven(100.0 / static_cast<double>(n) * static_cast<double>(k + 1)));
+        if (p != percent) progress_.setPercent(percent = p);
+        host_.yield();
+        if (stop_) break;
+        // Nothing may change the list while the filter runs; if something did,
+        // the notes no longer fit the rows and the filter leaves them alone.
+        if (links.size() != n) return;
+        text.assign(rows[k]);
+        if (counted) {
+            counted->row = rows[k];
+            counted->rowKey = counted->keys[k];
+        }
+        int verdict = filter->FilteringLink(kept, text, view);
+        if (verdict == kVerdictRemove) {
+            fate[k] = kRemoved;
+            ++removed;
+            if (counted) counted->count.drop(counted->rowKey);
+        } else if (verdict == kVerdictChanged) {
+            fate[k] = kChanged;
+            changed.push_back(std::move(text));
+            if (counted) {
+                counted->count.drop(counted->rowKey);
+                counted->count.add(changed.back());
+            }
+            ++kept;
+        } else {
+            ++kept;
+        }
+    }
+
+    if (removed > 0 || !changed.empty()) {
+        links.rewrite([&](std::vector<std::string>& r) {
+            std::size_t out = 0, c = 0;
+            for (std::size_t k = 0; k < r.size(); ++k) {
+                if (fate[k] == kRemoved) continue;
+                if (fate[k] == kChanged)
+                    r[out] = std::move(changed[c++]);
+                else if (out != k)
+                    r[out] = std::move(r[k]);
+                ++out;
+            }
+            r.resize(out);
+        });
+    }
+    progress_.SetBoth(type + " done.", 100);
+}
+
+void FilterPad::Reset() {
+    if (!loaded_) Load();
+    BusyGuard busy(&host_);
+    const int state = env_.State();
+    env_.setState(kPadStateBusy);
+    env_.setLinksVisible(false);
+    env_.links().assign(resetCopy_);
+    env_.setLinksVisible(true);
+    env_.setState(state);
+}
+
+void FilterPad::TvCommands_FC(int n) {
+    if (!loaded_) Load();
+    switch (n) {
+        case kPadApply:
+            DoApply();
+            break;
+        case kPadReset:
+            Reset();
+            break;
+        case kPadStop:
+            if (host_.message({"Do you want to stop applying the filter(s) ?", kCaption,
+                               MsgButtons::YesNo, MsgIcon::Question, 0}) == MsgResult::Yes) {
+                stop_ = true;
+                host_.yield();
+            }
+            break;
+        default:
+            host_.message({"Internal: FC: Command not defined (frmRefineNew)", env_.messageTitle(),
+                           MsgButtons::Ok, MsgIcon::Critical, 0});
+    }
+}
+
+void FilterPad::SetResetList() {
+    resetCopy_ = env_.links().rows();
+    env_.setState(kPadStateReady);
+}
+
+}  // namespace tv
