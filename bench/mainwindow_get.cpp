@@ -21,9 +21,9 @@
 
 #include "core/settings.h"
 #include "main/maincontroller.h"
-#include "ui/frmmain.h"
-#include "ui/linklistmodel.h"
-#include "ui/linklistview.h"
+#include "main/ui/frmmain.h"
+#include "main/ui/linklistmodel.h"
+#include "main/ui/linklistview.h"
 #include "ui/qthost.h"
 #include "url/tarvik_url.h"
 

@@ -14,9 +14,9 @@
 #include <memory>
 #include <vector>
 
-#include "ui/frmoverwrite.h"
-#include "ui/linklistmodel.h"
-#include "ui/linklistview.h"
+#include "download/ui/frmoverwrite.h"
+#include "main/ui/linklistmodel.h"
+#include "main/ui/linklistview.h"
 #include "ui/startup.h"
 #include "url/tarvik_url.h"
 

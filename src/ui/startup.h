@@ -9,7 +9,7 @@
 
 #include "core/settings.h"
 #include "main/maincontroller.h"
-#include "ui/frmmain.h"
+#include "main/ui/frmmain.h"
 #include "ui/qthost.h"
 #include "ui/qtlinks.h"
 

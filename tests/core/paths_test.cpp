@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "core/tempdir.h"
+#include "support/tempdir.h"
 
 namespace tv {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/host.h"
-#include "core/tempdir.h"
+#include "support/tempdir.h"
 
 namespace tv {
 namespace {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <limits>
 
-#include "core/tempdir.h"
+#include "support/tempdir.h"
 
 namespace tv {
 namespace {

@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "core/settings.h"
-#include "core/tempdir.h"
+#include "support/tempdir.h"
 #include "download/batchdownload.h"
-#include "download/download_server.h"
+#include "support/download_server.h"
 #include "download/modfs.h"
 #include "download/naming.h"
-#include "net/net_support.h"
+#include "support/net_support.h"
 #include "net/tvnetget.h"
 #include "tools/statusbar.h"
 #include "url/tarvik_url.h"

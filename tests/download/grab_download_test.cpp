@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "core/tempdir.h"
-#include "net/net_support.h"
+#include "support/tempdir.h"
+#include "support/net_support.h"
 #include "support/run_grab.h"
 
 namespace tv {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/host.h"
-#include "core/tempdir.h"
+#include "support/tempdir.h"
 #include "download/modfs.h"
 #include "url/tarvik_url.h"
 

@@ -13,7 +13,7 @@
 #include <system_error>
 #include <vector>
 
-#include "core/tempdir.h"
+#include "support/tempdir.h"
 #include "filter/pad_support.h"
 
 namespace tv {

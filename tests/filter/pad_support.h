@@ -9,7 +9,7 @@
 
 #include "core/settings.h"
 #include "filter/filterpad.h"
-#include "main/scripted_host.h"
+#include "support/scripted_host.h"
 #include "url/linklist.h"
 
 namespace tv::test {

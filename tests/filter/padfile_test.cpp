@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/tempdir.h"
+#include "support/tempdir.h"
 #include "filter/pad_support.h"
 #include "filter/xmlparser.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/tempdir.h"
+#include "support/tempdir.h"
 #include "support/run_grab.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/tempdir.h"
-#include "main/scripted_host.h"
+#include "support/tempdir.h"
+#include "support/scripted_host.h"
 #include "url/linklist.h"
 
 namespace tv {

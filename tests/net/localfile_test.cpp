@@ -13,7 +13,7 @@
 #include <regex>
 
 #include "net/localfile.h"
-#include "net/net_support.h"
+#include "support/net_support.h"
 #include "net/tvnetget.h"
 
 namespace tv {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "net/net_support.h"
+#include "support/net_support.h"
 #include "net/tvnetget.h"
 
 namespace tv {

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <regex>
 
-#include "net/net_support.h"
+#include "support/net_support.h"
 #include "net/tvnetget.h"
 
 namespace tv {

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "net/net_support.h"
+#include "support/net_support.h"
 #include "net/tvnetget.h"
 
 namespace tv {

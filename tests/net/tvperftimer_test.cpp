@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "net/net_support.h"
+#include "support/net_support.h"
 
 namespace tv {
 namespace {

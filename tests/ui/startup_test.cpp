@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "core/selfsetup.h"
-#include "core/tempdir.h"
-#include "main/scripted_host.h"
+#include "support/tempdir.h"
+#include "support/scripted_host.h"
 
 namespace tv {
 namespace {

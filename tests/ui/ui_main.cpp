@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <cstdlib>
 
-#include "window_support.h"
+#include "support/window_support.h"
 
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "window_support.h"
+#include "support/window_support.h"
 
 namespace tv::uitest {
 namespace {

@@ -1,5 +1,5 @@
 // The "Overwrite ?" dialog's widgets and their binding to the question.
-#include "ui/frmoverwrite.h"
+#include "download/ui/frmoverwrite.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,5 +1,5 @@
 // The list model adapter.
-#include "ui/linklistmodel.h"
+#include "main/ui/linklistmodel.h"
 
 namespace tv {
 

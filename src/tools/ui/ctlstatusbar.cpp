@@ -1,5 +1,5 @@
 // Drawing of the status strip.
-#include "ui/ctlstatusbar.h"
+#include "tools/ui/ctlstatusbar.h"
 
 #include <QEvent>
 #include <QFontMetrics>

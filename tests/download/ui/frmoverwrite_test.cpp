@@ -9,8 +9,8 @@
 #include <functional>
 
 #include "download/naming.h"
-#include "ui/frmoverwrite.h"
-#include "window_support.h"
+#include "download/ui/frmoverwrite.h"
+#include "support/window_support.h"
 
 namespace tv::uitest {
 namespace {

@@ -1,5 +1,5 @@
 // The list view's delegate and mouse handling.
-#include "ui/linklistview.h"
+#include "main/ui/linklistview.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -7,7 +7,7 @@
 #include <QStyledItemDelegate>
 #include <algorithm>
 
-#include "ui/linklistmodel.h"
+#include "main/ui/linklistmodel.h"
 
 namespace tv {
 

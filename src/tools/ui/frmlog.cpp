@@ -1,5 +1,5 @@
 // The log window and its docking.
-#include "ui/frmlog.h"
+#include "tools/ui/frmlog.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 // The main window's widgets, menus, keys, tray mode and the binding of all of
 // them to the controller.
-#include "ui/frmmain.h"
+#include "main/ui/frmmain.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -16,12 +16,12 @@
 #include <QVBoxLayout>
 #include <cstdlib>
 
-#include "ui/ctlstatusbar.h"
-#include "ui/frmlog.h"
-#include "ui/frmoverwrite.h"
+#include "tools/ui/ctlstatusbar.h"
+#include "tools/ui/frmlog.h"
+#include "download/ui/frmoverwrite.h"
 #include "ui/icons.h"
-#include "ui/linklistmodel.h"
-#include "ui/linklistview.h"
+#include "main/ui/linklistmodel.h"
+#include "main/ui/linklistview.h"
 
 namespace tv {
 

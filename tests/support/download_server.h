@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "net/net_support.h"
+#include "support/net_support.h"
 
 namespace tv::test {
 

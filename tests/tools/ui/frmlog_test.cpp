@@ -2,7 +2,7 @@
 // only hides, F7, and List Urls back into the link list.
 #include <QCloseEvent>
 
-#include "window_support.h"
+#include "support/window_support.h"
 
 namespace tv::uitest {
 namespace {
