@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "core/settings.h"
-#include "support/tempdir.h"
 #include "download/batchdownload.h"
-#include "support/download_server.h"
 #include "download/modfs.h"
 #include "download/naming.h"
-#include "support/net_support.h"
 #include "net/tvnetget.h"
+#include "support/download_server.h"
+#include "support/net_support.h"
+#include "support/tempdir.h"
 #include "tools/statusbar.h"
 #include "url/tarvik_url.h"
 

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "support/tempdir.h"
 #include "support/net_support.h"
 #include "support/run_grab.h"
+#include "support/tempdir.h"
 
 namespace tv {
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/host.h"
-#include "support/tempdir.h"
 #include "download/modfs.h"
+#include "support/tempdir.h"
 #include "url/tarvik_url.h"
 
 namespace tv {

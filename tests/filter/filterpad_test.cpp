@@ -13,8 +13,8 @@
 #include <system_error>
 #include <vector>
 
-#include "support/tempdir.h"
 #include "filter/pad_support.h"
+#include "support/tempdir.h"
 
 namespace tv {
 namespace {

@@ -9,9 +9,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "support/tempdir.h"
 #include "filter/pad_support.h"
 #include "filter/xmlparser.h"
+#include "support/tempdir.h"
 
 namespace tv {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "support/tempdir.h"
 #include "support/run_grab.h"
+#include "support/tempdir.h"
 
 namespace {
 

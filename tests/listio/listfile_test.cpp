@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "support/tempdir.h"
 #include "support/scripted_host.h"
+#include "support/tempdir.h"
 #include "url/linklist.h"
 
 namespace tv {

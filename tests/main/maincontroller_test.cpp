@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/tempdir.h"
 #include "support/page_server.h"
 #include "support/scripted_host.h"
+#include "support/tempdir.h"
 #include "url/tarvik_url.h"
 
 namespace tv {

@@ -10,12 +10,12 @@
 #include <functional>
 #include <mutex>
 
-#include "support/tempdir.h"
-#include "support/download_server.h"
 #include "download/downloadrun.h"
 #include "main/maincontroller.h"
-#include "support/scripted_host.h"
+#include "support/download_server.h"
 #include "support/net_support.h"
+#include "support/scripted_host.h"
+#include "support/tempdir.h"
 #include "url/tarvik_url.h"
 
 namespace tv {

@@ -13,8 +13,8 @@
 #include <regex>
 
 #include "net/localfile.h"
-#include "support/net_support.h"
 #include "net/tvnetget.h"
+#include "support/net_support.h"
 
 namespace tv {
 namespace {

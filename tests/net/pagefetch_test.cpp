@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/net_support.h"
 #include "net/tvnetget.h"
+#include "support/net_support.h"
 
 namespace tv {
 namespace {

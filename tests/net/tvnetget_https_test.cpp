@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <string>
 
-#include "support/net_support.h"
 #include "net/tvnetget.h"
+#include "support/net_support.h"
 
 namespace tv {
 namespace {

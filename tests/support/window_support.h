@@ -10,15 +10,15 @@
 #include <QTest>
 #include <memory>
 
-#include "support/tempdir.h"
 #include "main/maincontroller.h"
-#include "support/page_server.h"
-#include "support/scripted_host.h"
-#include "tools/ui/ctlstatusbar.h"
-#include "tools/ui/frmlog.h"
 #include "main/ui/frmmain.h"
 #include "main/ui/linklistmodel.h"
 #include "main/ui/linklistview.h"
+#include "support/page_server.h"
+#include "support/scripted_host.h"
+#include "support/tempdir.h"
+#include "tools/ui/ctlstatusbar.h"
+#include "tools/ui/frmlog.h"
 #include "url/tarvik_url.h"
 
 namespace tv::uitest {

@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "core/selfsetup.h"
-#include "support/tempdir.h"
 #include "support/scripted_host.h"
+#include "support/tempdir.h"
 
 namespace tv {
 namespace {

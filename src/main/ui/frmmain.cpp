@@ -16,12 +16,12 @@
 #include <QVBoxLayout>
 #include <cstdlib>
 
-#include "tools/ui/ctlstatusbar.h"
-#include "tools/ui/frmlog.h"
 #include "download/ui/frmoverwrite.h"
-#include "ui/icons.h"
 #include "main/ui/linklistmodel.h"
 #include "main/ui/linklistview.h"
+#include "tools/ui/ctlstatusbar.h"
+#include "tools/ui/frmlog.h"
+#include "ui/icons.h"
 
 namespace tv {
 
