@@ -65,6 +65,7 @@ Aria2Answer Aria2Rpc::send(const json& request, int timeoutMs) {
         endpoint_, request.dump(-1, ' ', false, json::error_handler_t::replace), timeoutMs);
     if (!reply.answered) {
         a.message = reply.error;
+        a.timedOut = reply.timedOut;
         return a;
     }
     json answer = json::parse(reply.body, nullptr, false);

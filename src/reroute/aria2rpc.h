@@ -25,6 +25,7 @@ struct Aria2Answer {
     nlohmann::json result;
     int code = 0;
     std::string message;
+    bool timedOut = false;  // NoAnswer: connected, but the answer did not come in time
     bool ok() const { return kind == Kind::Result; }
 };
 

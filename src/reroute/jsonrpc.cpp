@@ -71,6 +71,9 @@ RpcReply CurlRpcTransport::post(const std::string& url, const std::string& body,
 
     if (result != CURLE_OK) {
         r.error = curl_easy_strerror(result);
+        curl_off_t connected = 0;
+        curl_easy_getinfo(e, CURLINFO_CONNECT_TIME_T, &connected);
+        r.timedOut = result == CURLE_OPERATION_TIMEDOUT && connected > 0;
         return r;
     }
     curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &r.status);

@@ -15,7 +15,8 @@ struct RpcReply {
     bool answered = false;  // an HTTP answer came back (any status)
     long status = 0;
     std::string body;
-    std::string error;  // why there was no answer, in the transport's words
+    std::string error;      // why there was no answer, in the transport's words
+    bool timedOut = false;  // connected, but no answer within the time
 };
 
 class RpcTransport {

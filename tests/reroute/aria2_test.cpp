@@ -121,11 +121,31 @@ TEST(Aria2, ProbeAsksForTheVersionWithinTwoSeconds) {
     EXPECT_EQ(g.r.probe("aria2"), 1);
     g.rpc.answer = nullptr;  // no answer at all
     EXPECT_EQ(g.r.probe("aria2"), 0);
+    EXPECT_EQ(g.rpc.posts.size(), 3u);  // a refused connection is not asked twice
     EXPECT_EQ(
         g.r.probeDetail(),
         "no answer from http://127.0.0.1:6800/jsonrpc within 2 s: Couldn't connect to server");
     EXPECT_TRUE(g.host.messages.empty());
     EXPECT_TRUE(g.env.log.empty());
+}
+
+// aria2 holds back its answer to a wrong secret for about the probe's bound.
+TEST(Aria2, AnAnswerHeldBackOnAnOpenConnectionIsAskedForWithoutTheSecret) {
+    for (bool listAnswers : {true, false}) {
+        Rig g;
+        g.rpc.answer = [listAnswers](const std::string& body) {
+            if (listAnswers && json::parse(body)["method"] == "system.listMethods")
+                return RpcReply{true, 200, R"({"result":["aria2.addUri"]})", {}};
+            RpcReply late{false, 0, {}, "Timeout was reached"};
+            late.timedOut = true;
+            return late;
+        };
+        EXPECT_EQ(g.r.probe("aria2"), listAnswers ? 1 : 0);
+        ASSERT_EQ(g.rpc.posts.size(), 2u);
+        EXPECT_EQ(g.body(1), json::parse(R"({"jsonrpc":"2.0","id":"tarvik",
+                                             "method":"system.listMethods","params":[]})"));
+        EXPECT_EQ(g.rpc.timeouts, (std::vector<int>{2000, 2000}));
+    }
 }
 
 TEST(Aria2, AnswersThatStopTheHandOverAreLoggedWithAriasMessage) {
