@@ -1,7 +1,10 @@
-// Default answers for message boxes that no user sees, and the plain wait.
+// Default answers for message boxes that no user sees, the plain wait, and
+// the headless host's program starts.
 #include "core/host.h"
 
 #include <thread>
+
+#include "core/program.h"
 
 namespace tv {
 
@@ -24,6 +27,16 @@ MsgResult defaultAnswer(const MsgBox& box) {
 
 MsgResult HeadlessHost::message(const MsgBox& box) {
     return defaultAnswer(box);
+}
+
+int HeadlessHost::startProgram(const std::string& program, const std::vector<std::string>& args,
+                               const std::string& stdinText) {
+    return StartDetachedProgram(program, args, stdinText);
+}
+
+int HeadlessHost::runProgram(const std::string& program, const std::vector<std::string>& args,
+                             int maxMs) {
+    return RunProgramWait(program, args, maxMs, this);
 }
 
 }  // namespace tv

@@ -1,11 +1,13 @@
 // The one door from the core to the desktop: event-loop yields, message and
-// input boxes, the busy pointer, the clipboard, shell open, file dialogs and
-// the clock. The Qt program implements it once; tests script it.
+// input boxes, the busy pointer, the clipboard, shell open, file dialogs,
+// starting other programs and the clock. The Qt program implements it once;
+// tests script it.
 #pragma once
 
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tv {
 
@@ -58,6 +60,23 @@ class Host {
     virtual std::optional<std::string> chooseFolder(const std::string& title,
                                                     const std::string& initial) = 0;
 
+    // Starts a program detached (its own session, output discarded, standard
+    // input fed from stdinText), always with an argument vector, never a
+    // shell. Returns its process id, 0 when it could not be started. A host
+    // that cannot start programs keeps this default.
+    virtual int startProgram(const std::string& /*program*/,
+                             const std::vector<std::string>& /*args*/,
+                             const std::string& /*stdinText*/ = {}) {
+        return 0;
+    }
+    // Runs a program and waits at most maxMs for it (the desktop stays
+    // alive meanwhile); its exit status, -1 when it could not be started, did
+    // not exit normally or ran out of time.
+    virtual int runProgram(const std::string& /*program*/, const std::vector<std::string>& /*args*/,
+                           int /*maxMs*/) {
+        return -1;
+    }
+
     virtual Clock::time_point now() { return Clock::now(); }
 };
 
@@ -79,7 +98,7 @@ class BusyGuard {
 
 // A host without a desktop, for the command-line tools: yields do nothing,
 // idle sleeps, questions take their default answer, the clipboard is a
-// private string.
+// private string, programs start through fork and exec (core/program.h).
 class HeadlessHost : public Host {
   public:
     void yield() override {}
@@ -98,6 +117,10 @@ class HeadlessHost : public Host {
     std::optional<std::string> chooseFolder(const std::string&, const std::string&) override {
         return {};
     }
+    int startProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& stdinText = {}) override;
+    int runProgram(const std::string& program, const std::vector<std::string>& args,
+                   int maxMs) override;
 
   private:
     std::string clipboard_;

@@ -239,6 +239,8 @@ const std::vector<KeyDesc>& keyTable() {
                  CRLF "// reroute options" CRLF),
         onSwitch("ReRouteAuto", &S::ReRouteAuto, "ReRootAuto"),
         text("ReRouteDefaultId", &S::ReRouteDefaultId),
+        text("ReRoute_Aria2Rpc", &S::ReRoute_Aria2Rpc),
+        text("ReRoute_Aria2Secret", &S::ReRoute_Aria2Secret),
 
         onSwitch("confirmclose", &S::confirmclose, nullptr, CRLF),
         integer("Auto_BuildBase", &S::Auto_BuildBase),

@@ -52,6 +52,10 @@ struct Settings {
     bool ReRouteAuto = false;
     std::string ReRouteDefaultId;
     int ReRouteDefaultRow = -1;  // row of ReRouteDefaultId in the Re-Route table, looked up on read
+    // The aria2 target: its JSON-RPC address and the secret of its
+    // --rpc-secret (sent as the token, never shown or logged).
+    std::string ReRoute_Aria2Rpc = "http://127.0.0.1:6800/jsonrpc";
+    std::string ReRoute_Aria2Secret;
 
     bool confirmclose = true;
     int Auto_BuildBase = 0;

@@ -1,8 +1,9 @@
 // tarvik-grab: the link grabber without a window, for scripts and for
 // measuring. Reads a page from a file or standard input, scans it with the
 // same core as the program (or reads it as a list file), applies a filter pad
-// to the rows when asked, and prints the link list one row per line, or
-// downloads the rows into a folder with the program's download run.
+// to the rows when asked, and prints the link list one row per line,
+// downloads the rows into a folder with the program's download run, or hands
+// them to another download manager through Re-Route.
 #include <malloc.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -30,6 +31,7 @@
 #include "listio/listfile.h"
 #include "main/linkbase.h"
 #include "net/pagefetch.h"
+#include "reroute/reroute.h"
 #include "tools/statusbar.h"
 #include "url/linklist.h"
 #include "url/scanner.h"
@@ -40,8 +42,8 @@ namespace {
 const char kUsage[] =
     "usage: tarvik-grab [--links] [--images] [--wild-src] [--plain] [--settings FILE]\n"
     "                   [--base ADDRESS] [--full] [--accept-non-html] [--list] [--filter PAD]\n"
-    "                   [--download FOLDER [--naming 0-3] [--exists overwrite|skip|smaller]] "
-    "INPUT\n"
+    "                   [--download FOLDER [--naming 0-3] [--exists overwrite|skip|smaller]]\n"
+    "                   [--reroute ID] INPUT\n"
     "\n"
     "Prints the links found in INPUT, one per line. INPUT is a file, - for standard\n"
     "input, or a page address (completed like the Get button: server.dom/x is\n"
@@ -72,8 +74,15 @@ const char kUsage[] =
     "                the directory structure (default: the settings)\n"
     "  --exists P    an existing file: overwrite, skip, or overwrite when smaller\n"
     "                (default: the settings; a question is answered Skip)\n"
+    "  --reroute ID  hand the rows to the download manager ID instead of printing\n"
+    "                them (the page address is the Referer, its folder the BASE,\n"
+    "                the settings' savedir the download folder): aria2 (over\n"
+    "                JSON-RPC at ReRoute_Aria2Rpc with ReRoute_Aria2Secret), uget,\n"
+    "                kget or wget\n"
     "Exit status: 0 links printed, 1 none found, 2 error.\n"
-    "With --download: 0 no download failed, 1 some failed, 2 error.\n";
+    "With --download: 0 no download failed, 1 some failed, 2 error.\n"
+    "With --reroute: 0 every row taken, 1 not every row taken, 2 an unknown or\n"
+    "uninstalled target (what its probe answered is printed) or another error.\n";
 
 struct Options {
     int modes = 0;
@@ -87,6 +96,7 @@ struct Options {
     std::optional<int> exists;
     bool list = false;
     std::optional<std::string> filterPad;
+    std::optional<std::string> rerouteId;
 };
 
 int fail(const std::string& message) {
@@ -270,6 +280,68 @@ int download(const Options& opt, const tv::Settings& settings, const tv::LinkLis
     return res.errors == 0 ? 0 : 1;
 }
 
+// Re-Route's owner here: the grabbed rows, the BASE that BuildBase makes of
+// the page address, the settings' download folder; log lines on standard
+// error in reading order.
+class GrabReRouteEnv : public tv::ReRouteEnv {
+  public:
+    GrabReRouteEnv(const tv::LinkList& list, std::string page, std::string folder)
+        : list_(list),
+          page_(std::move(page)),
+          base_(tv::UrlBase(page_)),
+          folder_(std::move(folder)) {}
+    std::size_t entryCount() const override { return list_.size(); }
+    std::string entry(std::size_t i) const override { return list_.row(i); }
+    std::string base() const override { return base_; }
+    std::string pageAddress() const override { return page_; }
+    std::string downloadFolder() const override { return folder_; }
+    void addMessage(const std::string& text, bool) override { std::cerr << text << "\n"; }
+    void addMessageBlock(const std::vector<std::string>& lines, bool) override {
+        for (const std::string& l : lines) std::cerr << l << "\n";
+    }
+
+  private:
+    const tv::LinkList& list_;
+    std::string page_, base_, folder_;
+};
+
+// Message boxes have nobody to read them here; their text goes to standard error.
+class GrabHost : public tv::HeadlessHost {
+  public:
+    tv::MsgResult message(const tv::MsgBox& box) override {
+        std::cerr << "tarvik-grab: " << box.text << "\n";
+        return HeadlessHost::message(box);
+    }
+};
+
+int reroute(const Options& opt, const tv::Settings& settings, const tv::LinkList& list) {
+    const std::string& id = *opt.rerouteId;
+    GrabHost host;
+    GrabReRouteEnv env(list, opt.base, settings.savedir);
+    tv::ReRoute r(host, settings, env);
+    const int probe = r.probe(id);
+    if (probe <= 0) {
+        std::cerr << "tarvik-grab: Re-Route target " << id
+                  << (probe < 0 ? " is unknown" : " is not installed") << " (probe answered "
+                  << probe << ")";
+        if (!r.probeDetail().empty()) std::cerr << ": " << r.probeDetail();
+        std::cerr << "\n";
+        return 2;
+    }
+    if (list.empty()) {
+        std::cerr << "tarvik-grab: no links found, nothing re-routed\n";
+        return 1;
+    }
+    tv::ReRouteListResult res = r.ReRouteList(id);
+    if (res.everyRowTaken)
+        std::cout << "re-routed " << list.size() << " row(s) to " << id << "\n";
+    else
+        std::cout << "re-route to " << id << " stopped: not every row was taken\n";
+    std::cout.flush();
+    if (!std::cout) return fail("cannot write the output");
+    return res.everyRowTaken ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -316,6 +388,10 @@ int main(int argc, char** argv) {
                 opt.exists = tv::ParseExistsPolicy(*v);
                 if (!opt.exists) return fail("--exists takes overwrite, skip or smaller");
             }
+        } else if (a == "--reroute") {
+            auto v = value(a.c_str());
+            if (!v) return fail(a + " needs a value");
+            opt.rerouteId = *v;
         } else if (a == "--settings" || a == "--base") {
             auto v = value(a.c_str());
             if (!v) return fail(a + " needs a value");
@@ -331,6 +407,8 @@ int main(int argc, char** argv) {
     if (opt.input.empty()) return fail("no INPUT given (see --help)");
     if ((opt.naming || opt.exists) && !opt.downloadFolder)
         return fail("--naming and --exists go with --download");
+    if (opt.rerouteId && opt.downloadFolder)
+        return fail("--reroute and --download exclude each other");
 
     tv::UrlSchemesInit();
     std::string settingsError;
@@ -398,6 +476,7 @@ int main(int argc, char** argv) {
     }
     if (pad) pad->pad.DoApply();
     if (opt.downloadFolder) return download(opt, settings, list);
+    if (opt.rerouteId) return reroute(opt, settings, list);
 
     std::string base = tv::UrlBase(opt.base);  // the BASE that BuildBase makes of the page
     std::string out;

@@ -99,6 +99,11 @@ const ReadCase kReadCases[] = {
      }},
     {"a lone CR ends a line, a lone LF stays in it", "scanlink=0\rscanimg=1\r\nsavedirs=a\nb\r\n",
      [](Settings& s) { s.scanlink = false, s.scanimg = true, s.savedirs = "a\nb"; }},
+    {"aria2 target: address and secret as text, = and spaces kept",
+     "ReRoute_Aria2Rpc=http://srv:6800/jsonrpc\r\nReRoute_Aria2Secret= s=3 t\r\n",
+     [](Settings& s) {
+         s.ReRoute_Aria2Rpc = "http://srv:6800/jsonrpc", s.ReRoute_Aria2Secret = " s=3 t";
+     }},
     {"negative Auto_Leech is kept as read", "Auto_Leech=-3",
      [](Settings& s) { s.Auto_Leech = -3; }},
 };
@@ -168,6 +173,7 @@ TEST(Settings, EveryKeyRoundTrips) {
     s.netmimetypeforce = true, s.netsizemimetype = t(), s.netdownloadignoretext = true;
     s.scanlink = false, s.scanimg = s.scanwildsrc = s.scantxthttp = true;
     s.ReRouteAutoClose = s.ReRouteAuto = true, s.ReRouteDefaultId = t();
+    s.ReRoute_Aria2Rpc = t(), s.ReRoute_Aria2Secret = t();
     s.confirmclose = false, s.Auto_BuildBase = i(), s.Auto_Leech = i();
     s.Auto_CBmonitor = s.Auto_CBmonitor_GetChange = true, s.Auto_Close = i();
     s.Refiner_AutoShow = false, s.Refiner_AutoApply = s.Refiner_AutoHide = true;

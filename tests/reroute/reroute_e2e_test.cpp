@@ -1,0 +1,209 @@
+// Re-Route end to end: a real aria2c and a real wget, started on loopback by
+// the test, get three addresses of a loopback file server through
+// ReRouteList and through tarvik-grab --reroute; the files must arrive in the
+// download folder, fetched with the page address as Referer. A wrong secret
+// is reported. Every wait is bounded; only processes this test started are
+// ended, by their pid.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/settings.h"
+#include "reroute/reroute.h"
+#include "support/aria2_process.h"
+#include "support/download_server.h"
+#include "support/net_support.h"
+#include "support/reroute_fakes.h"
+#include "support/run_grab.h"
+#include "support/tempdir.h"
+#include "url/tarvik_url.h"
+
+namespace tv {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const char kSecret[] = "tarvik-test-secret";
+
+// Three files under /d/, each body telling its name.
+class FileServer : public test::RefererServer {
+  public:
+    FileServer() {
+        http.srv.Get(R"(/d/(f\d\.bin))",
+                     [this](const httplib::Request& req, httplib::Response& res) {
+                         note(req);
+                         res.set_content(body(req.matches[1]), "application/octet-stream");
+                     });
+        http.start();
+    }
+    static std::string body(const std::string& name) { return std::string(5000, 'x') + name; }
+    std::string page() const { return url("/d/page.html"); }
+};
+
+const std::vector<std::string> kRows = {"f1.bin", "f2.bin", "f3.bin"};
+
+// Waits (bounded) until every file is in `dir` with its body.
+bool filesArrived(const std::string& dir) {
+    for (int i = 0; i < 1500; ++i) {
+        bool all = true;
+        for (const std::string& f : kRows)
+            all = all && test::readBytes(dir + f) == FileServer::body(f);
+        if (all) return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
+// Ends (by pid) every process whose command line names `unique` (a folder only
+// this test made), i.e. a wget that this test had tarvik-grab start.
+void endProcessesNaming(const std::string& unique) {
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream f(e.path() / "cmdline", std::ios::binary);
+        std::string cmd((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        if (cmd.find(unique) != std::string::npos && cmd.rfind("wget", 0) == 0)
+            ::kill(std::stoi(name), SIGKILL);
+    }
+}
+
+class ReRouteEndToEnd : public ::testing::Test {
+  protected:
+    ReRouteEndToEnd() {
+        UrlSchemesInit();
+        fs::create_directories(dir / "got");
+        folder = dir / "got/";
+        env.rows = kRows;
+        env.page = server.page();
+        env.baseText = server.url("/d/");
+        env.folder = folder;
+    }
+    ~ReRouteEndToEnd() override {
+        for (int pid : host.pids) ::kill(pid, SIGKILL);
+        endProcessesNaming(dir.path());
+    }
+    // A settings file for tarvik-grab and a page with the three links.
+    std::string grabArgs(const std::string& id, const std::string& secret, const std::string& rpc) {
+        test::writeBytes(dir / "tarvik.ini", "savedir=" + folder + "\r\nReRoute_Aria2Rpc=" + rpc +
+                                                 "\r\nReRoute_Aria2Secret=" + secret + "\r\n");
+        std::string html;
+        for (const std::string& r : kRows) html += "<a href=\"" + r + "\">" + r + "</a>\n";
+        test::writeBytes(dir / "page.html", html);
+        return "--reroute " + id + " --settings " + dir / "tarvik.ini" + " --base " +
+               server.page() + " " + dir / "page.html" + " 2>" + dir / "stderr.txt";
+    }
+    void expectReferers() {
+        std::vector<std::string> refs = server.referers();
+        EXPECT_GE(refs.size(), 3u);
+        for (const std::string& r : refs) EXPECT_EQ(r, server.page());
+    }
+
+    nettest::Watchdog watchdog{60s};
+    FileServer server;
+    test::TempDir dir;
+    std::string folder;
+    test::ProgramHost host;
+    Settings settings;
+    test::TestEnv env;
+};
+
+TEST_F(ReRouteEndToEnd, Aria2DownloadsTheListWithTheReferer) {
+    test::Aria2Process aria2(kSecret, dir.path());
+    ASSERT_TRUE(aria2.ready()) << "aria2c did not start (scripts/deps.sh test installs it)";
+    settings.ReRoute_Aria2Rpc = aria2.endpoint();
+    settings.ReRoute_Aria2Secret = kSecret;
+    settings.ReRouteAutoClose = true;
+    ReRoute r(host, settings, env);
+    EXPECT_EQ(r.probe("aria2"), 1);
+    ReRouteListResult res = r.ReRouteList("aria2");
+    EXPECT_EQ(res.last, 2);
+    EXPECT_TRUE(res.everyRowTaken);
+    EXPECT_EQ(env.closes, 1);
+    EXPECT_TRUE(env.log.empty()) << env.log.front();
+    EXPECT_TRUE(filesArrived(folder));
+    expectReferers();
+}
+
+TEST_F(ReRouteEndToEnd, Aria2WithAWrongSecretIsReportedAndTakesNothing) {
+    test::Aria2Process aria2(kSecret, dir.path());
+    ASSERT_TRUE(aria2.ready());
+    settings.ReRoute_Aria2Rpc = aria2.endpoint();
+    settings.ReRoute_Aria2Secret = "wrong-secret";
+    settings.ReRouteAutoClose = true;
+    ReRoute r(host, settings, env);
+    EXPECT_EQ(r.probe("aria2"), 1);  // it is there; the hand-over tells what is wrong
+    ReRouteListResult res = r.ReRouteList("aria2");
+    EXPECT_EQ(res.last, 0);
+    EXPECT_EQ(env.closes, 0);
+    ASSERT_EQ(env.log.size(), 1u);
+    EXPECT_EQ(env.log[0],
+              "Error: aria2 at " + aria2.endpoint() + " refused the list: Unauthorized");
+    EXPECT_EQ(aria2.stat("numWaiting") + aria2.stat("numActive") + aria2.stat("numStopped"), 0);
+    EXPECT_EQ(server.hits(), 0);
+}
+
+TEST_F(ReRouteEndToEnd, GrabHandsTheListToAria2) {
+    test::Aria2Process aria2(kSecret, dir.path());
+    ASSERT_TRUE(aria2.ready());
+    test::GrabRun run = test::runGrab(grabArgs("aria2", kSecret, aria2.endpoint()));
+    EXPECT_EQ(run.status, 0) << test::readBytes(dir / "stderr.txt");
+    EXPECT_EQ(run.out, "re-routed 3 row(s) to aria2\n");
+    EXPECT_TRUE(filesArrived(folder));
+    expectReferers();
+
+    // A wrong secret: nothing taken, aria2's word for it on standard error.
+    run = test::runGrab(grabArgs("aria2", "wrong-secret", aria2.endpoint()));
+    EXPECT_EQ(run.status, 1);
+    const std::string err = test::readBytes(dir / "stderr.txt");
+    EXPECT_NE(err.find("refused the list: Unauthorized"), std::string::npos) << err;
+    EXPECT_EQ(err.find("wrong-secret"), std::string::npos) << err;
+}
+
+TEST_F(ReRouteEndToEnd, GrabExitsTwoForAnUnknownOrUninstalledTarget) {
+    const struct {
+        const char* id;
+        const char* says;
+    } cases[] = {
+        {"no-such-target", "Re-Route target no-such-target is unknown (probe answered -1)"},
+        {"fdm", "Re-Route target fdm is not installed (probe answered 0)"},
+        {"aria2", "Re-Route target aria2 is not installed (probe answered 0): no answer from "},
+    };
+    const std::string closed =
+        "http://127.0.0.1:" + std::to_string(test::closedPort()) + "/jsonrpc";
+    for (const auto& c : cases) {
+        test::GrabRun run = test::runGrab(grabArgs(c.id, kSecret, closed));
+        EXPECT_EQ(run.status, 2) << c.id;
+        EXPECT_NE(test::readBytes(dir / "stderr.txt").find(c.says), std::string::npos) << c.id;
+    }
+    EXPECT_EQ(server.hits(), 0);
+}
+
+TEST_F(ReRouteEndToEnd, WgetDownloadsTheListWithTheReferer) {
+    host.reallyStart = true;
+    ReRoute r(host, settings, env);
+    ASSERT_EQ(r.probe("wget"), 1) << "wget is not installed (scripts/deps.sh test installs it)";
+    ReRouteListResult res = r.ReRouteList("wget");
+    EXPECT_EQ(res.last, 2);
+    EXPECT_TRUE(res.everyRowTaken);
+    ASSERT_EQ(host.pids.size(), 1u);
+    EXPECT_TRUE(filesArrived(folder));
+    expectReferers();
+}
+
+TEST_F(ReRouteEndToEnd, GrabHandsTheListToWget) {
+    test::GrabRun run = test::runGrab(grabArgs("wget", "", "http://127.0.0.1:1/"));
+    EXPECT_EQ(run.status, 0) << test::readBytes(dir / "stderr.txt");
+    EXPECT_TRUE(filesArrived(folder));
+    expectReferers();
+}
+
+}  // namespace
+}  // namespace tv
