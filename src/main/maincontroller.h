@@ -13,6 +13,7 @@
 #include "core/history.h"
 #include "core/host.h"
 #include "core/settings.h"
+#include "main/commands.h"
 #include "main/linkbase.h"
 #include "main/mainlinks.h"
 #include "main/mainstate.h"
@@ -121,6 +122,7 @@ class MainController : public NetObserver {
 
     // --- commands
     void TvCommand(int command);
+    void TvCommand(Cmd command) { TvCommand(static_cast<int>(command)); }
     // The List menu's items by their index (Paste Special +1000, Cut +2000).
     void zmLIcp_Click(int index);
 

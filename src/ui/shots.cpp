@@ -125,7 +125,7 @@ void StartShotSequence(Program& program, const QString& folder) {
         QString list;
         for (const char* name : kSlowFiles) list += Q(base + "slow/" + name) + QLatin1Char('\n');
         QApplication::clipboard()->setText(list);
-        c.TvCommand(1007);
+        c.TvCommand(Cmd::ClearPaste);
         c.links().select(-1);
         s->run(400);
     });
