@@ -10,12 +10,13 @@
 
 #include "core/host.h"
 #include "core/settings.h"
+#include "core/state.h"
 #include "core/strutil.h"
 #include "download/modfs.h"
 #include "download/naming.h"
-#include "main/linkbase.h"
 #include "net/tvnetget.h"
 #include "tools/statusbar.h"
+#include "url/baserules.h"
 #include "url/tarvik_url.h"
 #include "url/tvurl.h"
 
@@ -53,7 +54,7 @@ std::string DownloadRun::doSuck_BuildFilename(std::string_view address, int mode
 
 void DownloadRun::doSuck() {
     env_.Settings_Write();
-    env_.setState(3);
+    env_.setState(kStateDownloading);
     if (settings_.Refiner_AutoHide) env_.hideFilterPad();
     runPolicy_ = settings_.fileexistsdo;
     errors_ = 0;
@@ -80,21 +81,21 @@ void DownloadRun::doSuck() {
         }
         host_.yield();
 
-        if (env_.State() == 4) {
-            env_.setState(5);
+        if (env_.State() == kStatePauseRequested) {
+            env_.setState(kStatePaused);
             // Continue or Stop arrive as events; between them the run sleeps
             // rather than polling the State at full speed.
-            while (env_.State() == 5) host_.idle(kPauseWaitMs);
+            while (env_.State() == kStatePaused) host_.idle(kPauseWaitMs);
         }
-        if (env_.State() == 6) {
-            env_.setState(7);
+        if (env_.State() == kStateStopRequested) {
+            env_.setState(kStateStopping);
             stopped_ = true;
             break;
         }
-        if (env_.State() != 3) break;
+        if (env_.State() != kStateDownloading) break;
     }
 
-    env_.setState(0);
+    env_.setState(kStateIdle);
     status_.setMode(0);
     finalCaption_ = "download finished. " + std::to_string(errors_) + " error(s)";
     status_.SetBoth(finalCaption_, 0);

@@ -195,7 +195,7 @@ void FilterPad::DoApply() {
     if (applying_) return;
     applying_ = true;
     BusyGuard busy(&host_);
-    env_.setState(kPadStateApplying);
+    env_.setState(kStateFilterApplies);
     env_.setLinksVisible(false);
     stop_ = false;
     list_.setEnabled(false);
@@ -218,7 +218,7 @@ void FilterPad::DoApply() {
 
     list_.setEnabled(true);
     env_.setLinksVisible(true);
-    env_.setState(kPadStateIdle);
+    env_.setState(kStateIdle);
     applying_ = false;
 }
 
@@ -304,7 +304,7 @@ void FilterPad::Reset() {
     if (!loaded_) Load();
     BusyGuard busy(&host_);
     const int state = env_.State();
-    env_.setState(kPadStateBusy);
+    env_.setState(kStateBusy);
     env_.setLinksVisible(false);
     env_.links().assign(resetCopy_);
     env_.setLinksVisible(true);
@@ -335,7 +335,7 @@ void FilterPad::TvCommands_FC(int n) {
 
 void FilterPad::SetResetList() {
     resetCopy_ = env_.links().rows();
-    env_.setState(kPadStateReady);
+    env_.setState(kStateReady);
 }
 
 }  // namespace tv

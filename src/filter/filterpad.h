@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/state.h"
 #include "filter/filtergen.h"
 #include "filter/glistmodel.h"
 
@@ -31,14 +32,6 @@ namespace tv {
 class Host;
 class LinkList;
 struct Settings;
-
-// The main window's State values that the pad sets or restores.
-enum PadState : int {
-    kPadStateIdle = 0,
-    kPadStateBusy = 1,
-    kPadStateReady = 2,
-    kPadStateApplying = 8,
-};
 
 // The numbers of TvCommands_FC (the main window passes its 3000 to 3002 on).
 enum PadCommand : int { kPadApply = 3000, kPadReset = 3001, kPadStop = 3002 };

@@ -223,7 +223,7 @@ class PadEnv : public tv::FilterPadEnv {
 
   private:
     tv::LinkList& list_;
-    int state_ = tv::kPadStateIdle;
+    int state_ = tv::kStateIdle;
 };
 
 struct Pad {

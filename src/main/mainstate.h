@@ -6,26 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/state.h"
+
 namespace tv {
-
-// The one switch that all long actions share.
-enum MainState : int {
-    kStateIdle = 0,
-    kStateBusy = 1,
-    kStateReady = 2,
-    kStateDownloading = 3,
-    kStatePauseRequested = 4,
-    kStatePaused = 5,
-    kStateStopRequested = 6,
-    kStateStopping = 7,
-    kStateFilterApplies = 8,
-    kStateGenerating = 9,
-};
-
-// True in the two States in which the user may start something new.
-constexpr bool StateAllowsStart(int state) {
-    return state == kStateIdle || state == kStateReady;
-}
 
 // Controls whose enabling depends on the State.
 enum class StateControl {

@@ -163,7 +163,7 @@ TEST(FilterPad, ApplyRunsInState8WithTheListAndEditorsDisabled) {
     EXPECT_EQ(rig.rows(), (Rows{"a", "c"}));
     ASSERT_FALSE(seen.empty());
     for (const std::string& s : seen) EXPECT_EQ(s, "8 hidden disabled no editor");
-    EXPECT_EQ(rig.env.state, kPadStateIdle);
+    EXPECT_EQ(rig.env.state, kStateIdle);
     EXPECT_TRUE(rig.env.visible);
     EXPECT_EQ(rig.env.hides, 1);  // shown once at the end
     EXPECT_TRUE(rig.pad.list().Enabled());
@@ -222,7 +222,7 @@ TEST(FilterPad, StopDuringTheFirstFilterKeepsWhatWasTested) {
             EXPECT_EQ(rig.rows(), (Rows{"keep1", "c", "keep2", "d"}));
         else
             EXPECT_EQ(rig.rows(), Rows{});
-        EXPECT_EQ(rig.env.state, kPadStateIdle);
+        EXPECT_EQ(rig.env.state, kStateIdle);
     }
 }
 
@@ -230,7 +230,7 @@ TEST(FilterPad, ResetBringsBackTheListOfTheLastGet) {
     PadRig rig;
     rig.rows({"a.zip", "b.jpg", "c.html"});
     rig.pad.SetResetList();
-    EXPECT_EQ(rig.env.state, kPadStateReady);
+    EXPECT_EQ(rig.env.state, kStateReady);
     int f = rig.pad.AddFilter("Find (and Replace)");
     setFind(rig.filter(f), ".zip", FindAction::Cut);
     rig.pad.DoApply();
@@ -240,7 +240,7 @@ TEST(FilterPad, ResetBringsBackTheListOfTheLastGet) {
     rig.env.states.clear();
     rig.pad.TvCommands_FC(kPadReset);
     EXPECT_EQ(rig.rows(), (Rows{"a.zip", "b.jpg", "c.html"}));
-    EXPECT_EQ(rig.env.states, (std::vector<int>{kPadStateBusy, kPadStateIdle}));
+    EXPECT_EQ(rig.env.states, (std::vector<int>{kStateBusy, kStateIdle}));
 }
 
 TEST(FilterPad, RemoveDoubleEntriesKeepsTheLastOfEqualRows) {

@@ -17,7 +17,7 @@ namespace tv::test {
 class TestPadEnv : public FilterPadEnv {
   public:
     LinkList list;
-    int state = kPadStateReady;
+    int state = kStateReady;
     std::vector<int> states;  // every State set, in order
     bool visible = true;
     int hides = 0;
