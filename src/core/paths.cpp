@@ -37,16 +37,11 @@ ProgramFolderInputs programFolderInputs() {
 
 namespace {
 
-std::string withSlash(std::string dir) {
-    if (dir.empty() || dir.back() != '/') dir += '/';
-    return dir;
-}
-
 // $XDG_CONFIG_HOME/ (absolute only) or ~/.config/; empty when unknown.
 std::string configHome(const ProgramFolderInputs& in) {
     if (!in.xdgConfigHome.empty() && in.xdgConfigHome.front() == '/')
-        return withSlash(in.xdgConfigHome);
-    if (!in.home.empty()) return withSlash(in.home) + ".config/";
+        return WithTrailingSlash(in.xdgConfigHome);
+    if (!in.home.empty()) return WithTrailingSlash(in.home) + ".config/";
     return {};
 }
 
@@ -64,7 +59,7 @@ std::string userDirValue(std::string_view v, const std::string& home) {
     if (text.starts_with('/')) return text;
     if (home.empty()) return {};
     if (text == "$HOME") return home;
-    if (text.starts_with("$HOME/")) return withSlash(home) + text.substr(6);
+    if (text.starts_with("$HOME/")) return WithTrailingSlash(home) + text.substr(6);
     return {};
 }
 
@@ -114,15 +109,15 @@ std::string chooseProgramFolder(const ProgramFolderInputs& in, bool create) {
 
 std::string defaultDownloadFolder(const ProgramFolderInputs& in, const std::string& programFolder) {
     const std::string config = configProgramFolder(in);
-    if (config.empty() || withSlash(programFolder) != config) return {};
+    if (config.empty() || WithTrailingSlash(programFolder) != config) return {};
     std::string dir = xdgDownloadDir(in);
     // A download folder set to the home folder is switched off, the way
     // xdg-user-dirs marks one; so is none at all.
-    if (dir.empty() || (!in.home.empty() && withSlash(dir) == withSlash(in.home))) {
+    if (dir.empty() || (!in.home.empty() && WithTrailingSlash(dir) == WithTrailingSlash(in.home))) {
         if (in.home.empty()) return {};
-        dir = withSlash(in.home) + "Downloads";
+        dir = WithTrailingSlash(in.home) + "Downloads";
     }
-    return withSlash(dir) + "tarvik/";
+    return WithTrailingSlash(dir) + "tarvik/";
 }
 
 }  // namespace tv

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/host.h"
+#include "core/strutil.h"
 
 namespace tv {
 
@@ -22,7 +23,7 @@ std::string errorText(int err) {
 bool SelfSetup(const std::string& programFolder, Host& host,
                const std::function<void(int)>& integrate) {
     std::string folder = programFolder;
-    if (folder.empty() || folder.back() != '/') folder += '/';
+    AddTrailingSlash(folder);
     folder += "tmp";
 
     if (::chdir(folder.c_str()) == 0) return false;

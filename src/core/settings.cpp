@@ -349,7 +349,7 @@ std::string formatValue(const Settings& s, const KeyDesc& d) {
 void SettingsStore::Settings_Defaults(const std::string& programFolder, const std::string& exeBase,
                                       const std::string& saveDir) {
     programFolder_ = programFolder;
-    if (programFolder_.empty() || programFolder_.back() != '/') programFolder_ += '/';
+    AddTrailingSlash(programFolder_);
     std::string e = toLower(exeBase);
     settingsFile_ = programFolder_ + e + ".ini";
     addressHistoryFile_ = programFolder_ + e + ".hst";
@@ -358,9 +358,9 @@ void SettingsStore::Settings_Defaults(const std::string& programFolder, const st
     values = Settings{};
     values.savedir = saveDir.empty() ? programFolder_ + "tmp" : saveDir;
     defaultSaveDir_ = values.savedir;
-    if (defaultSaveDir_.back() != '/') defaultSaveDir_ += '/';
+    AddTrailingSlash(defaultSaveDir_);
     Settings_Read(settingsFile_);
-    if (values.savedir.empty() || values.savedir.back() != '/') values.savedir += '/';
+    AddTrailingSlash(values.savedir);
 }
 
 void SettingsStore::Settings_Read(const std::string& path) {

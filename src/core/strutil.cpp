@@ -82,6 +82,12 @@ std::string percentEscape(std::string_view s, bool (*escape)(unsigned char)) {
     return out;
 }
 
+std::string WithTrailingSlash(std::string_view folder) {
+    std::string s(folder);
+    AddTrailingSlash(s);
+    return s;
+}
+
 double roundHalfEven(double v) {
     // nearbyint honours the current rounding mode, which is to-nearest-even
     // unless someone changed it; make sure of it.

@@ -31,6 +31,13 @@ std::string ireplaceAll(std::string_view s, std::string_view from, std::string_v
 // digits; the others stay.
 std::string percentEscape(std::string_view s, bool (*escape)(unsigned char));
 
+// The folder text with one "/" at its end: "" becomes "/", "a" and "a/" both
+// become "a/".
+std::string WithTrailingSlash(std::string_view folder);
+inline void AddTrailingSlash(std::string& folder) {
+    if (folder.empty() || folder.back() != '/') folder += '/';
+}
+
 // Rounds to the nearest integer, halves to the even neighbour.
 double roundHalfEven(double v);
 

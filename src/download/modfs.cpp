@@ -11,13 +11,12 @@
 #include <random>
 
 #include "core/host.h"
+#include "core/strutil.h"
 
 namespace tv {
 
 std::string EnsureTrailingBackslash(std::string_view text) {
-    std::string s(text);
-    if (s.empty() || s.back() != '/') s += '/';
-    return s;
+    return WithTrailingSlash(text);
 }
 
 std::string FileNameOfPath(std::string_view path) {

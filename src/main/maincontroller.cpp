@@ -664,7 +664,7 @@ void MainController::setFolderText(const std::string& text) {
     folder_.setText(text);
     std::error_code ec;
     std::string t(trimSpaces(text));
-    if (t.empty() || t.back() != '/') t += '/';
+    AddTrailingSlash(t);
     folderRed_ = !fs::is_directory(t, ec);
     if (view_) view_->folderLookChanged();
 }
@@ -679,7 +679,7 @@ void MainController::folderCheck() {
     std::string t(trimSpaces(folder_.text()));
     const bool nonEmptyFile = fs::is_regular_file(t, ec) && fs::file_size(t, ec) > 0;
     if (!nonEmptyFile) {
-        if (t.empty() || t.back() != '/') t += '/';
+        AddTrailingSlash(t);
         folderRed_ = !fs::is_directory(t, ec);
     } else {
         folderRed_ = true;
@@ -699,7 +699,7 @@ void MainController::zmFprefDownloadfolder_Click() {
     if (std::optional<std::string> picked = host_.chooseFolder("Download Folder", dir)) {
         dir = *picked;
     }
-    if (dir.empty() || dir.back() != '/') dir += '/';
+    AddTrailingSlash(dir);
     setSavedir(dir);
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/paths.h"
 #include "core/selfsetup.h"
+#include "core/strutil.h"
 #include "url/tarvik_url.h"
 
 namespace tv {
@@ -33,7 +34,7 @@ std::unique_ptr<Program> StartProgram(const std::string& commandLine,
     const ProgramFolderInputs inputs = programFolderInputs();
     const std::string& exe = inputs.exePath;
     std::string folder = programFolder.empty() ? chooseProgramFolder(inputs) : programFolder;
-    if (folder.empty() || folder.back() != '/') folder += '/';
+    AddTrailingSlash(folder);
     // 3. First-start set-up.
     Program* raw = p.get();
     SelfSetup(folder, p->host,
