@@ -11,12 +11,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/settings.h"
 #include "reroute/reroute.h"
+#include "reroute/reroutecontroller.h"
 #include "support/aria2_process.h"
 #include "support/download_server.h"
 #include "support/net_support.h"
@@ -69,7 +71,9 @@ void endProcessesNaming(const std::string& unique) {
         const std::string name = e.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
         std::ifstream f(e.path() / "cmdline", std::ios::binary);
-        std::string cmd((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        std::ostringstream bytes;
+        bytes << f.rdbuf();
+        const std::string cmd = bytes.str();
         if (cmd.find(unique) != std::string::npos && cmd.rfind("wget", 0) == 0)
             ::kill(std::stoi(name), SIGKILL);
     }
@@ -194,6 +198,38 @@ TEST_F(ReRouteEndToEnd, WgetDownloadsTheListWithTheReferer) {
     EXPECT_EQ(res.last, 2);
     EXPECT_TRUE(res.everyRowTaken);
     ASSERT_EQ(host.pids.size(), 1u);
+    EXPECT_TRUE(filesArrived(folder));
+    expectReferers();
+}
+
+// The main window's side: its menu built with aria2 answering, the aria2
+// item chosen; then a hand-off from the browser with the automatic Re-Route
+// to wget as the default.
+TEST_F(ReRouteEndToEnd, TheMenuAndTheHandOffReachTheRealTargets) {
+    test::Aria2Process aria2(kSecret, dir.path());
+    ASSERT_TRUE(aria2.ready());
+    SettingsStore store;
+    store.Settings_Defaults(dir / "program/", "tarvik");
+    store.values.ReRoute_Aria2Rpc = aria2.endpoint();
+    store.values.ReRoute_Aria2Secret = kSecret;
+    host.reallyStart = true;
+    ReRouteController c(host, store, env);
+    std::string aria2Item;
+    for (const ReRouteMenuItem& it : c.zmRlist_Build())
+        if (it.id == "aria2") {
+            EXPECT_TRUE(it.enabled);
+            aria2Item = it.name;
+        }
+    EXPECT_EQ(c.choose(aria2Item).last, 2);
+    EXPECT_TRUE(env.log.empty()) << env.log.front();
+    EXPECT_TRUE(filesArrived(folder));
+    expectReferers();
+
+    fs::create_directories(dir / "wget");
+    env.folder = folder = dir / "wget/";
+    store.values.ReRouteAuto = true;
+    store.values.ReRouteDefaultId = "wget";
+    EXPECT_EQ(c.afterHandOff().last, 2);
     EXPECT_TRUE(filesArrived(folder));
     expectReferers();
 }

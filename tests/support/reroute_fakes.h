@@ -217,6 +217,7 @@ class TestEnv : public ReRouteEnv {
     std::vector<std::string> log;  // newest first
     int shows = 0;
     int closes = 0;
+    int setups = 0;  // the preferences opened at their Re-Route page
     WindowHandle handle = 0;
 
     std::size_t entryCount() const override { return rows.size(); }
@@ -229,6 +230,7 @@ class TestEnv : public ReRouteEnv {
         if (show) ++shows;
     }
     void closeMainWindowWithoutAsking() override { ++closes; }
+    void openReRouteSetup() override { ++setups; }
     WindowHandle mainWindowHandle() const override { return handle; }
 };
 
