@@ -126,22 +126,22 @@ void MainController::setState(int state) {
 }
 
 void MainController::Interface_Set_State(int state) {
-    if (state == kStateIdle && addMode_ != 0) setAddMode(0);
+    if (state == kStateIdle && addMode_ != kGetReplace) setAddMode(kGetReplace);
     if (filterPad) filterPad->stateApplied(state);
     if (view_) view_->stateApplied(state);
 }
 
-void MainController::setAddMode(int mode) {
+void MainController::setAddMode(GetAddMode mode) {
     addMode_ = mode;
     if (view_) view_->getCaptionChanged();
 }
 
 void MainController::ctrlPressed() {
-    setAddMode(1);
+    setAddMode(kGetAdd);
 }
 
 void MainController::ctrlReleased() {
-    setAddMode(0);
+    setAddMode(kGetReplace);
 }
 
 void MainController::Interface_StatusReady() {
@@ -157,8 +157,9 @@ void MainController::Interface_Statusbar_Resize(int percent) {
 void MainController::Interface_Set() {
     if (settings().Auto_Leech == 0) playPicture_ = 0;
     if (settings().Auto_Leech == 1) playPicture_ = 1;
+    // The colour's number is the mode's: 1 bright green, 2 bright red.
     int b = settings().Auto_BuildBase;
-    buildBaseColour_ = b == 1 || b == 2 ? b : 0;
+    buildBaseColour_ = b == kBuildBaseIfEmpty || b == kBuildBaseEverytime ? b : kBuildBaseNever;
     if (view_) view_->interfaceSetChanged();
 }
 
@@ -205,82 +206,83 @@ void MainController::pasteList() {
 void MainController::TvCommand(int command) {
     LinkList& list = links();
     const bool hasRow = list.selected() >= 0;
-    switch (command) {
-        case 1000:
+    switch (static_cast<Cmd>(command)) {
+        case Cmd::CopyEntry:
             host_.setClipboardText(selectedRow());
             ready();
             break;
-        case 1001:
+        case Cmd::CopyBaseEntry:
             host_.setClipboardText(doc_.JoinBase(selectedRow()));
             ready();
             break;
-        case 1002:
+        case Cmd::PasteEntry:
             if (!allowed() || !host_.clipboardHasText()) return;
             List_AddUnique(host_.clipboardText(), list);
             if (!list.empty()) list.select(static_cast<int>(list.size()) - 1);
             ready();
             break;
-        case 1003:
+        case Cmd::CutEntry:
             if (!allowed() || !hasRow) return;
-            TvCommand(1000);
-            TvCommand(1004);
+            TvCommand(Cmd::CopyEntry);
+            TvCommand(Cmd::DeleteEntry);
             break;
-        case 1004:
+        case Cmd::DeleteEntry:
             if (!allowed() || !hasRow) return;
             doc_.List_RemoveEntry(list.selected());
             break;
-        case 1005:
+        case Cmd::CopyList:
             listOperation(&MainController::copyList);
             break;
-        case 1006:
+        case Cmd::PasteList:
             if (!allowed()) return;
             listOperation(&MainController::pasteList);
             break;
-        case 1007:
+        case Cmd::ClearPaste:
             if (!allowed()) return;
-            TvCommand(1009);
-            TvCommand(1010);
+            TvCommand(Cmd::ListClear);
+            TvCommand(Cmd::Paste);
             break;
-        case 1008:
+        case Cmd::CutList:
             if (!allowed()) return;
             listOperation(&MainController::copyList);
-            TvCommand(1009);
+            TvCommand(Cmd::ListClear);
             break;
-        case 1009:
+        case Cmd::ListClear:
             if (!allowed()) return;
             listOperation(&MainController::clearList);
             break;
-        case 1010:
+        case Cmd::Paste:
             if (!host_.clipboardHasText()) return;
-            TvCommand(HasLineEnd(host_.clipboardText()) ? 1006 : 1002);
+            TvCommand(HasLineEnd(host_.clipboardText()) ? Cmd::PasteList : Cmd::PasteEntry);
             break;
-        case 1011: {
+        case Cmd::ListSort: {
             BusyGuard busy(&host_);
             List_Sort(list, false);
             break;
         }
-        case 1100:
+        case Cmd::ReUse:
             setAddress(doc_.BrowseAddress(selectedRow()));
-            TvCommand(2002);
+            TvCommand(Cmd::Get);
             break;
-        case 2000:
+        case Cmd::ApplyBase:
             doc_.ApplyBase();
             break;
-        case 2001:
+        case Cmd::BuildBase:
             doc_.BuildBase();
             break;
-        case 2002:
-        case 2003:
+        case Cmd::Get:
+        case Cmd::GetAdd:
             // A Get during a download or a filter run would take over its State.
             if (!allowed()) return;
-            Task_GetPage(command == 2003 ? 1 : 0, true, true);
+            Task_GetPage(command == static_cast<int>(Cmd::GetAdd) ? kGetAdd : kGetReplace, true,
+                         true);
             break;
-        case 3000:
-        case 3001:
-        case 3002:
+        case Cmd::FilterApply:
+        case Cmd::FilterReset:
+        case Cmd::FilterStop:
             if (filterPad) filterPad->TvCommands_FC(command);
             break;
-        case 3003:
+        case Cmd::FilterShow:
             if (preferences && preferences->isOpen()) return;
             if (filterPad) filterPad->show();
             break;
@@ -291,46 +293,46 @@ void MainController::TvCommand(int command) {
 }
 
 void MainController::zmLIcp_Click(int index) {
-    switch (index) {
-        case 0:
-            TvCommand(1005);
+    switch (static_cast<ListMenuItem>(index)) {
+        case ListMenuItem::CopyList:
+            TvCommand(Cmd::CopyList);
             break;
-        case 1:
-            TvCommand(1000);
+        case ListMenuItem::CopyEntry:
+            TvCommand(Cmd::CopyEntry);
             break;
-        case 2:
-            TvCommand(1001);
+        case ListMenuItem::CopyBaseEntry:
+            TvCommand(Cmd::CopyBaseEntry);
             break;
-        case 4:
-            TvCommand(1010);
+        case ListMenuItem::Paste:
+            TvCommand(Cmd::Paste);
             break;
-        case 7:
-            TvCommand(1007);
+        case ListMenuItem::ClearPaste:
+            TvCommand(Cmd::ClearPaste);
             break;
-        case 9:
-            TvCommand(1009);
+        case ListMenuItem::Clear:
+            TvCommand(Cmd::ListClear);
             break;
-        case 11:
-            TvCommand(2000);
+        case ListMenuItem::ApplyBase:
+            TvCommand(Cmd::ApplyBase);
             break;
-        case 12:
-            TvCommand(1011);
+        case ListMenuItem::Sort:
+            TvCommand(Cmd::ListSort);
             break;
-        case 1000:
-            TvCommand(1002);
+        case ListMenuItem::PasteSpecialEntry:
+            TvCommand(Cmd::PasteEntry);
             break;
-        case 1001:
-            TvCommand(1006);
+        case ListMenuItem::PasteSpecialList:
+            TvCommand(Cmd::PasteList);
             break;
-        case 2000:
-            TvCommand(1003);
+        case ListMenuItem::CutEntry:
+            TvCommand(Cmd::CutEntry);
             break;
-        case 2001:
-            TvCommand(1008);
+        case ListMenuItem::CutList:
+            TvCommand(Cmd::CutList);
             break;
-        case 3:
-        case 6:
-        case 10:
+        case ListMenuItem::SeparatorCopy:
+        case ListMenuItem::SeparatorPaste:
+        case ListMenuItem::SeparatorBase:
             break;  // separators
         default:
             message("Internal: Menuitem not Mapped");
@@ -424,14 +426,14 @@ void MainController::Task_GetPage(int add, bool interactive, bool acceptNonHtml)
             break;
     }
     Task_History_Do();
-    doTextScan(page.body, add != 0);
+    doTextScan(page.body, add != kGetReplace);
     page.body.clear();
     page.body.shrink_to_fit();
     if (!links().empty()) {
         if (doc_.SetResetList()) setState(kStateReady);
         doc_.Task_Buildbase(settings().Auto_BuildBase);
-        if (settings().Refiner_AutoShow) TvCommand(3003);
-        if (settings().Refiner_AutoApply) TvCommand(3000);
+        if (settings().Refiner_AutoShow) TvCommand(Cmd::FilterShow);
+        if (settings().Refiner_AutoApply) TvCommand(Cmd::FilterApply);
         setState(kStateReady);
     } else {
         setState(kStateIdle);
@@ -747,16 +749,16 @@ void MainController::toggleToolbar() {
 
 bool MainController::parseModeChecked(int i) const {
     const Settings& s = settings_.values;
-    switch (i) {
-        case 0:
+    switch (static_cast<ParseMenuItem>(i)) {
+        case ParseMenuItem::Links:
             return s.scanlink;
-        case 1:
+        case ParseMenuItem::Images:
             return s.scanimg;
-        case 2:
+        case ParseMenuItem::WildSrc:
             return s.scanwildsrc;
-        case 3:
+        case ParseMenuItem::WildHttp:
             return s.scantxthttp;
-        case 4:
+        case ParseMenuItem::AutoShowFilterDeck:
             return s.Refiner_AutoShow;
         default:
             return false;
@@ -765,20 +767,20 @@ bool MainController::parseModeChecked(int i) const {
 
 void MainController::toggleParseMode(int i) {
     Settings& s = settings();
-    switch (i) {
-        case 0:
+    switch (static_cast<ParseMenuItem>(i)) {
+        case ParseMenuItem::Links:
             s.scanlink = !s.scanlink;
             break;
-        case 1:
+        case ParseMenuItem::Images:
             s.scanimg = !s.scanimg;
             break;
-        case 2:
+        case ParseMenuItem::WildSrc:
             s.scanwildsrc = !s.scanwildsrc;
             break;
-        case 3:
+        case ParseMenuItem::WildHttp:
             s.scantxthttp = !s.scantxthttp;
             break;
-        case 4:
+        case ParseMenuItem::AutoShowFilterDeck:
             s.Refiner_AutoShow = !s.Refiner_AutoShow;
             return;
         default:
@@ -838,10 +840,10 @@ void MainController::toggleReRouteAuto() {
 }
 
 void MainController::macroMutalis() {
-    TvCommand(1009);
-    TvCommand(1010);
-    TvCommand(3000);
-    TvCommand(1005);
+    TvCommand(Cmd::ListClear);
+    TvCommand(Cmd::Paste);
+    TvCommand(Cmd::FilterApply);
+    TvCommand(Cmd::CopyList);
 }
 
 void MainController::openCurrentUrl() {

@@ -27,6 +27,52 @@ inline constexpr const char* kMainCaption = "tarvik - the handy tool";
 inline constexpr const char* kSourceInitialText = "-not initialized-";
 inline constexpr std::size_t kSourceViewChars = 32000;
 
+// The List menu's items by the index its handler receives: the item's own
+// index in the menu, the Paste Special items' index + 1000 and the Cut items'
+// index + 2000. The window names its items by the same numbers.
+enum class ListMenuItem : int {
+    CopyList = 0,
+    CopyEntry = 1,
+    CopyBaseEntry = 2,
+    SeparatorCopy = 3,
+    Paste = 4,
+    PasteSpecial = 5,  // submenu
+    SeparatorPaste = 6,
+    ClearPaste = 7,
+    Cut = 8,  // submenu
+    Clear = 9,
+    SeparatorBase = 10,
+    ApplyBase = 11,
+    Sort = 12,
+    PasteSpecialEntry = 1000,
+    PasteSpecialList = 1001,
+    CutEntry = 2000,
+    CutList = 2001,
+};
+
+// The Parse options menu's items (zmFprefScans(0..3), then Auto-Show FilterDeck).
+enum class ParseMenuItem : int {
+    Links = 0,
+    Images = 1,
+    WildSrc = 2,
+    WildHttp = 3,
+    AutoShowFilterDeck = 4,
+};
+
+// These two travel as plain ints (a setting, a parameter that other windows
+// pass), so they convert like the State values do.
+// Get replaces the list or adds to it.
+enum GetAddMode : int {
+    kGetReplace = 0,
+    kGetAdd = 1,
+};
+// The Auto_BuildBase setting; the BuildBase button's colour follows it.
+enum AutoBuildBase : int {
+    kBuildBaseNever = 0,
+    kBuildBaseIfEmpty = 1,
+    kBuildBaseEverytime = 2,
+};
+
 // A menu item's caption up to its first tab, a tab, and the shortcut text.
 std::string Menu_SetShortcutText(const std::string& caption, const std::string& shortcut);
 // The part of a text before its first CR LF.
@@ -104,7 +150,7 @@ class MainController : public NetObserver {
 
     // Get button caption ("&Get" or "A&dd") and the add mode.
     // The Get button's caption follows the add mode.
-    std::string getCaption() const { return addMode_ == 1 ? "A&dd" : "&Get"; }
+    std::string getCaption() const { return addMode_ == kGetAdd ? "A&dd" : "&Get"; }
     int addMode() const { return addMode_; }
     void ctrlPressed();   // the Ctrl key alone went down
     void ctrlReleased();  // the Ctrl key went up with no modifier left
@@ -210,7 +256,7 @@ class MainController : public NetObserver {
     void toggleToolbar();
 
     // --- parse options, naming, Re-Route, Extra, Help
-    bool parseModeChecked(int i) const;  // 0..3 and 4 = Auto-Show FilterDeck
+    bool parseModeChecked(int i) const;  // by ParseMenuItem
     void toggleParseMode(int i);
     void parseMenuClosed();  // the button's pop-up closed: the settings are written
     void setFilenaming(int i);
@@ -248,7 +294,7 @@ class MainController : public NetObserver {
     void StatusChangedPer() override;
 
   private:
-    void setAddMode(int mode);
+    void setAddMode(GetAddMode mode);
     void ready() { Interface_StatusReady(); }
     bool refuseEmptyList();
     void message(const std::string& text, const std::string& title = kMainCaption,
@@ -274,7 +320,7 @@ class MainController : public NetObserver {
     std::unique_ptr<DownloadRun> run_;
 
     int state_ = 0;
-    int addMode_ = 0;
+    GetAddMode addMode_ = kGetReplace;
     bool addressInUse_ = false;
     std::string remembered_;
     int lastPercent_ = 0;
