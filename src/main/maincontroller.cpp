@@ -12,6 +12,7 @@
 #include "core/textfile.h"
 #include "download/downloadrun.h"
 #include "main/maindownload.h"
+#include "main/mainlist.h"
 #include "net/pagefetch.h"
 #include "url/scanner.h"
 #include "url/tarvik_url.h"
@@ -73,6 +74,7 @@ MainController::MainController(Host& host, SettingsStore& settings)
     net_->setObserver(this);
     runEnv_ = std::make_unique<MainDownloadEnv>(*this);
     run_ = std::make_unique<DownloadRun>(host_, *net_, settings_.values, status_, *runEnv_);
+    list_ = std::make_unique<MainList>(*this);
     address_.onChanged = [this](HistoryList::Change c) {
         if (c == HistoryList::Change::Text) doc_.setPageAddress(address_.text());
         if (view_) view_->addressChanged(c);
@@ -173,109 +175,15 @@ void MainController::StatusChangedPer() {
 
 // ---------------------------------------------------------------- commands
 
-std::string MainController::selectedRow() const {
-    int sel = doc_.links().selected();
-    if (sel < 0 || static_cast<std::size_t>(sel) >= doc_.links().size()) return {};
-    return doc_.links().row(static_cast<std::size_t>(sel));
-}
-
-void MainController::listOperation(void (MainController::*op)()) {
-    BusyGuard busy(&host_);
-    Interface_Status("list operation...");
-    (this->*op)();
-    Interface_StatusReady();
-}
-
-void MainController::copyList() {
-    host_.setClipboardText(List_ToClipboardText(links()));
-}
-
-void MainController::clearList() {
-    links().clear();
-}
-
-void MainController::pasteList() {
-    if (view_) view_->listShown(false);
-    {
-        LinkList::Batch batch(links());
-        List_FromClipboardText(links(), host_.clipboardText(), true);
-    }
-    if (view_) view_->listShown(true);
-}
-
 void MainController::TvCommand(int command) {
-    LinkList& list = links();
-    const bool hasRow = list.selected() >= 0;
-    switch (static_cast<Cmd>(command)) {
-        case Cmd::CopyEntry:
-            host_.setClipboardText(selectedRow());
-            ready();
-            break;
-        case Cmd::CopyBaseEntry:
-            host_.setClipboardText(doc_.JoinBase(selectedRow()));
-            ready();
-            break;
-        case Cmd::PasteEntry:
-            if (!allowed() || !host_.clipboardHasText()) return;
-            List_AddUnique(host_.clipboardText(), list);
-            if (!list.empty()) list.select(static_cast<int>(list.size()) - 1);
-            ready();
-            break;
-        case Cmd::CutEntry:
-            if (!allowed() || !hasRow) return;
-            TvCommand(Cmd::CopyEntry);
-            TvCommand(Cmd::DeleteEntry);
-            break;
-        case Cmd::DeleteEntry:
-            if (!allowed() || !hasRow) return;
-            doc_.List_RemoveEntry(list.selected());
-            break;
-        case Cmd::CopyList:
-            listOperation(&MainController::copyList);
-            break;
-        case Cmd::PasteList:
-            if (!allowed()) return;
-            listOperation(&MainController::pasteList);
-            break;
-        case Cmd::ClearPaste:
-            if (!allowed()) return;
-            TvCommand(Cmd::ListClear);
-            TvCommand(Cmd::Paste);
-            break;
-        case Cmd::CutList:
-            if (!allowed()) return;
-            listOperation(&MainController::copyList);
-            TvCommand(Cmd::ListClear);
-            break;
-        case Cmd::ListClear:
-            if (!allowed()) return;
-            listOperation(&MainController::clearList);
-            break;
-        case Cmd::Paste:
-            if (!host_.clipboardHasText()) return;
-            TvCommand(HasLineEnd(host_.clipboardText()) ? Cmd::PasteList : Cmd::PasteEntry);
-            break;
-        case Cmd::ListSort: {
-            BusyGuard busy(&host_);
-            List_Sort(list, false);
-            break;
-        }
-        case Cmd::ReUse:
-            setAddress(doc_.BrowseAddress(selectedRow()));
-            TvCommand(Cmd::Get);
-            break;
-        case Cmd::ApplyBase:
-            doc_.ApplyBase();
-            break;
-        case Cmd::BuildBase:
-            doc_.BuildBase();
-            break;
+    const Cmd cmd = static_cast<Cmd>(command);
+    if (list_->TvCommand(cmd)) return;
+    switch (cmd) {
         case Cmd::Get:
         case Cmd::GetAdd:
             // A Get during a download or a filter run would take over its State.
             if (!allowed()) return;
-            Task_GetPage(command == static_cast<int>(Cmd::GetAdd) ? kGetAdd : kGetReplace, true,
-                         true);
+            Task_GetPage(cmd == Cmd::GetAdd ? kGetAdd : kGetReplace, true, true);
             break;
         case Cmd::FilterApply:
         case Cmd::FilterReset:
@@ -293,92 +201,43 @@ void MainController::TvCommand(int command) {
 }
 
 void MainController::zmLIcp_Click(int index) {
-    switch (static_cast<ListMenuItem>(index)) {
-        case ListMenuItem::CopyList:
-            TvCommand(Cmd::CopyList);
-            break;
-        case ListMenuItem::CopyEntry:
-            TvCommand(Cmd::CopyEntry);
-            break;
-        case ListMenuItem::CopyBaseEntry:
-            TvCommand(Cmd::CopyBaseEntry);
-            break;
-        case ListMenuItem::Paste:
-            TvCommand(Cmd::Paste);
-            break;
-        case ListMenuItem::ClearPaste:
-            TvCommand(Cmd::ClearPaste);
-            break;
-        case ListMenuItem::Clear:
-            TvCommand(Cmd::ListClear);
-            break;
-        case ListMenuItem::ApplyBase:
-            TvCommand(Cmd::ApplyBase);
-            break;
-        case ListMenuItem::Sort:
-            TvCommand(Cmd::ListSort);
-            break;
-        case ListMenuItem::PasteSpecialEntry:
-            TvCommand(Cmd::PasteEntry);
-            break;
-        case ListMenuItem::PasteSpecialList:
-            TvCommand(Cmd::PasteList);
-            break;
-        case ListMenuItem::CutEntry:
-            TvCommand(Cmd::CutEntry);
-            break;
-        case ListMenuItem::CutList:
-            TvCommand(Cmd::CutList);
-            break;
-        case ListMenuItem::SeparatorCopy:
-        case ListMenuItem::SeparatorPaste:
-        case ListMenuItem::SeparatorBase:
-            break;  // separators
-        default:
-            message("Internal: Menuitem not Mapped");
-            break;
-    }
+    list_->zmLIcp_Click(index);
 }
 
 MainController::ListMenuEnables MainController::listMenuEnables() {
-    ListMenuEnables e{};
-    const bool any = !links().empty();
-    const bool row = any && links().selected() >= 0;
-    const bool clip = host_.clipboardHasText();
-    e.copyEntry = e.copyBaseEntry = e.cutEntry = row;
-    e.copyList = e.cutList = e.clear = e.applyBase = e.sort = any;
-    e.cut = e.cutEntry || e.cutList;
-    e.paste = e.pasteSpecial = e.clearPaste = clip;
-    return e;
+    return list_->listMenuEnables();
 }
 
 MainController::FileMenuEnables MainController::fileMenuEnables() {
-    FileMenuEnables e{};
-    e.openList = e.appendList = e.exportHtml = e.importHtml = allowed();
-    e.importClipboard = allowed() && host_.clipboardHasText();
-    return e;
+    return list_->fileMenuEnables();
 }
 
 void MainController::editEntry() {
-    std::optional<std::string> answer =
-        host_.input("Modify Entry or Press Cancel to Reset.", "Edit Entry", selectedRow());
-    int sel = links().selected();
-    if (answer && !answer->empty() && sel >= 0 &&
-        *answer != links().row(static_cast<std::size_t>(sel))) {
-        links().setRow(static_cast<std::size_t>(sel), *answer);
-    }
+    list_->editEntry();
 }
 
 void MainController::openEntry() {
-    host_.shellOpen(doc_.BrowseAddress(selectedRow()));
+    list_->openEntry();
 }
 
 void MainController::infoEntry() {
-    if (infoWindow) infoWindow->show();
+    list_->infoEntry();
 }
 
 void MainController::selectedRowChanged() {
-    if (infoWindow && infoWindow->visible()) infoEntry();
+    list_->selectedRowChanged();
+}
+
+void MainController::listMouseDown(int rowHeight, double y, int topIndex) {
+    list_->listMouseDown(rowHeight, y, topIndex);
+}
+
+void MainController::listMouseMove(int rowHeight, double y, int topIndex) {
+    list_->listMouseMove(rowHeight, y, topIndex);
+}
+
+void MainController::listMouseUp() {
+    list_->listMouseUp();
 }
 
 // ---------------------------------------------------------------- Get
@@ -885,19 +744,6 @@ void MainController::logListUrls() {
     }
     if (view_) view_->listShown(true);
     Interface_StatusReady();
-}
-
-void MainController::listMouseDown(int rowHeight, double y, int topIndex) {
-    doc_.dragDown(ListRowCalc(rowHeight, y, topIndex, static_cast<int>(links().size())));
-}
-
-void MainController::listMouseMove(int rowHeight, double y, int topIndex) {
-    if (doc_.dragAnchor() <= 0) return;
-    doc_.dragMove(ListRowCalc(rowHeight, y, topIndex, static_cast<int>(links().size())));
-}
-
-void MainController::listMouseUp() {
-    doc_.dragUp();
 }
 
 void MainController::ToggleFilterDeck() {

@@ -101,6 +101,7 @@ class MainView {
 
 class DownloadRun;
 class MainDownloadEnv;
+class MainList;
 
 class MainController : public NetObserver {
   public:
@@ -294,16 +295,15 @@ class MainController : public NetObserver {
     void StatusChangedPer() override;
 
   private:
+    // The helpers are parts of this class, each one concern; they reach the
+    // view and the shared pieces directly.
+    friend class MainList;
+
     void setAddMode(GetAddMode mode);
     void ready() { Interface_StatusReady(); }
     bool refuseEmptyList();
     void message(const std::string& text, const std::string& title = kMainCaption,
                  MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None);
-    void listOperation(void (MainController::*op)());
-    void copyList();
-    void clearList();
-    void pasteList();
-    std::string selectedRow() const;
     void setFolderText(const std::string& text);
     void setSavedir(const std::string& dir);
 
@@ -318,6 +318,7 @@ class MainController : public NetObserver {
     LogModel log_;
     std::unique_ptr<MainDownloadEnv> runEnv_;
     std::unique_ptr<DownloadRun> run_;
+    std::unique_ptr<MainList> list_;
 
     int state_ = 0;
     GetAddMode addMode_ = kGetReplace;
