@@ -4,7 +4,6 @@
 #include "main/maincontroller.h"
 
 #include <filesystem>
-#include <new>
 #include <system_error>
 
 #include "core/cmdline.h"
@@ -12,9 +11,8 @@
 #include "core/textfile.h"
 #include "download/downloadrun.h"
 #include "main/maindownload.h"
+#include "main/mainget.h"
 #include "main/mainlist.h"
-#include "net/pagefetch.h"
-#include "url/scanner.h"
 #include "url/tarvik_url.h"
 
 namespace tv {
@@ -31,36 +29,6 @@ std::string Text_FirstLine(const std::string& text) {
 
 namespace {
 
-// The first `max` bytes of a text, shortened so no UTF-8 sequence is cut.
-std::string_view utf8Prefix(std::string_view text, std::size_t max) {
-    if (text.size() <= max) return text;
-    std::size_t n = max;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-    return text.substr(0, n);
-}
-
-// NormalizeLineBreaks over a large page in pieces that each end right after
-// an LF, so no CR LF pair is split and the result is the same as in one
-// pass; the window repaints between the pieces.
-std::string normalizeLineBreaksYielding(const std::string& text, Host& host) {
-    constexpr std::size_t kPiece = 1 << 20;
-    if (text.size() <= kPiece) return NormalizeLineBreaks(text);
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.size();
-        if (text.size() - start > kPiece) {
-            std::size_t lf = text.find('\n', start + kPiece);
-            if (lf != std::string::npos) end = lf + 1;
-        }
-        out += NormalizeLineBreaks(text.substr(start, end - start));
-        start = end;
-        host.yield();
-    }
-    return out;
-}
-
 std::string shortName(const std::string& displayName) {
     std::size_t bracket = displayName.find('[');
     if (bracket == std::string::npos) return displayName;
@@ -75,6 +43,7 @@ MainController::MainController(Host& host, SettingsStore& settings)
     runEnv_ = std::make_unique<MainDownloadEnv>(*this);
     run_ = std::make_unique<DownloadRun>(host_, *net_, settings_.values, status_, *runEnv_);
     list_ = std::make_unique<MainList>(*this);
+    get_ = std::make_unique<MainGet>(*this);
     address_.onChanged = [this](HistoryList::Change c) {
         if (c == HistoryList::Change::Text) doc_.setPageAddress(address_.text());
         if (view_) view_->addressChanged(c);
@@ -128,22 +97,25 @@ void MainController::setState(int state) {
 }
 
 void MainController::Interface_Set_State(int state) {
-    if (state == kStateIdle && addMode_ != kGetReplace) setAddMode(kGetReplace);
+    if (state == kStateIdle && get_->addMode() != kGetReplace) get_->setAddMode(kGetReplace);
     if (filterPad) filterPad->stateApplied(state);
     if (view_) view_->stateApplied(state);
 }
 
-void MainController::setAddMode(GetAddMode mode) {
-    addMode_ = mode;
-    if (view_) view_->getCaptionChanged();
+std::string MainController::getCaption() const {
+    return get_->getCaption();
+}
+
+int MainController::addMode() const {
+    return get_->addMode();
 }
 
 void MainController::ctrlPressed() {
-    setAddMode(kGetAdd);
+    get_->setAddMode(kGetAdd);
 }
 
 void MainController::ctrlReleased() {
-    setAddMode(kGetReplace);
+    get_->setAddMode(kGetReplace);
 }
 
 void MainController::Interface_StatusReady() {
@@ -243,143 +215,67 @@ void MainController::listMouseUp() {
 // ---------------------------------------------------------------- Get
 
 void MainController::cGo_Click() {
-    if (!allowed()) return;
-    if (address_.text().empty()) {
-        message("Error: You have to Enter an URL !  (prot://server.dom/path/file.ext e.g.)");
-        if (view_) view_->focusAddress();
-        return;
-    }
-    setAddress(CompletePageAddress(address_.text()));
-    setState(kStateBusy);
-    Task_GetPage(addMode_, true, true);
-    if (state_ == kStateReady && settings().Auto_Leech != 0) startDownload();
+    get_->cGo_Click();
 }
 
 void MainController::Task_GetPage(int add, bool interactive, bool acceptNonHtml) {
-    const std::string u = address_.text();
-    if (u.empty() || !IsValidUrl(u)) return;
-    setState(kStateBusy);
-    Interface_Status("Get Info... : " + u);
-    AcceptTypeFn accept = [&](const std::string& type, const std::string& size) {
-        if (!interactive) return acceptNonHtml;
-        MsgResult answer = host_.message(
-            {"This file does not seem to be HTML!\r\n\r\nDo you want to continue ?\r\n\r\n"
-             "File info:\r\nMimetype:" +
-                 type + "\r\nSize:" + size,
-             "", MsgButtons::YesNo, MsgIcon::None});
-        return answer == MsgResult::Yes;
-    };
-    PageFetchResult page =
-        FetchPageWith(*net_, u, settings().user_agent, settings().nettimeout, accept);
-    switch (page.outcome) {
-        case PageFetchOutcome::Declined:
-            Interface_StatusReady();
-            setState(kStateReady);
-            return;
-        case PageFetchOutcome::OpenFailed:
-        case PageFetchOutcome::ReadFailed:
-            setState(kStateIdle);
-            if (interactive) message(page.error);
-            return;
-        case PageFetchOutcome::Ok:
-            break;
-    }
-    Task_History_Do();
-    doTextScan(page.body, add != kGetReplace);
-    page.body.clear();
-    page.body.shrink_to_fit();
-    if (!links().empty()) {
-        if (doc_.SetResetList()) setState(kStateReady);
-        doc_.Task_Buildbase(settings().Auto_BuildBase);
-        if (settings().Refiner_AutoShow) TvCommand(Cmd::FilterShow);
-        if (settings().Refiner_AutoApply) TvCommand(Cmd::FilterApply);
-        setState(kStateReady);
-    } else {
-        setState(kStateIdle);
-        if (interactive) message("Error: no links/references on page were found.");
-    }
+    get_->Task_GetPage(add, interactive, acceptNonHtml);
 }
 
 void MainController::doTextScan(const std::string& text, bool add) {
-    status_.SetBoth("Parsing page...", 0);
-    std::string t = normalizeLineBreaksYielding(text, host_);
-    t = NormalizeScanText(std::move(t));
-    host_.yield();
-    SourceView_Fill(t);
-    std::vector<std::string> found;
-    bool any;
-    {
-        BusyGuard busy(&host_);
-        LinkScanner scan(host_, status_);
-        any = scan.ScanLinks(t, found, settings().parseModes());
-    }
-    if (any) {
-        LinkList& list = links();
-        if (view_) view_->listShown(false);
-        {
-            LinkList::Batch batch(list);
-            if (!add) list.clear();
-            list.reserve(list.size() + found.size());
-            std::size_t n = 0;
-            for (std::string& s : found) {
-                List_TakeUnique(std::move(s), list);
-                if ((++n & 255) == 0) host_.yield();
-            }
-        }
-        if (view_) view_->listShown(true);
-    }
-    Interface_StatusReady();
+    get_->doTextScan(text, add);
 }
 
 void MainController::doTextParse(const std::string& text) {
-    setState(kStateBusy);
-    Interface_Status("parsing page...");
-    doTextScan(text, false);
-    doc_.SetResetList();
-    setState(kStateReady);
+    get_->doTextParse(text);
 }
 
 void MainController::SourceView_Fill(const std::string& text) {
-    try {
-        source_.assign(utf8Prefix(text, kSourceViewChars));
-    } catch (const std::bad_alloc& e) {
-        message(std::string("Error: ") + e.what(), "Source could not filled (#7)");
-        return;
-    }
-    if (view_) view_->sourceChanged();
+    get_->SourceView_Fill(text);
+}
+
+const std::string& MainController::sourceText() const {
+    return get_->sourceText();
+}
+
+bool MainController::sourceVisible() const {
+    return get_->sourceVisible();
 }
 
 void MainController::toggleView() {
-    sourceVisible_ = !sourceVisible_;
-    if (view_) view_->sourceViewToggled();
+    get_->toggleView();
 }
 
-// ---------------------------------------------------------------- address and clipboard
-
 void MainController::setAddress(const std::string& text) {
-    addressInUse_ = true;
-    address_.setText(text);
+    get_->setAddress(text);
+}
+
+void MainController::addressFocusIn() {
+    get_->setAddressInUse(true);
+}
+
+void MainController::addressFocusOut() {
+    get_->setAddressInUse(false);
+}
+
+bool MainController::addressInUse() const {
+    return get_->addressInUse();
 }
 
 void MainController::addressPicked(const std::string& text) {
-    setAddress(text);
-    if (settings().Auto_CBmonitor && host_.clipboardHasText()) remembered_ = host_.clipboardText();
+    get_->addressPicked(text);
 }
 
 void MainController::ClipboardUrl_Pick(bool atStart) {
-    if (!host_.clipboardHasText()) return;
-    std::string text = host_.clipboardText();
-    if (text == remembered_ || text.size() <= 2) return;
-    std::string line = Text_FirstLine(NormalizeLineBreaks(std::move(text)));
-    if (!IsValidUrl(line) || line == address_.text()) return;
-    setAddress(line);
-    if (!atStart && settings().Auto_CBmonitor_GetChange) cGo_Click();
+    get_->ClipboardUrl_Pick(atStart);
 }
 
 void MainController::clipboardMonitorTick() {
-    if (!allowed() || !settings().Auto_CBmonitor || addressInUse_) return;
-    if (preferences && preferences->isOpen()) return;
-    ClipboardUrl_Pick(false);
+    get_->clipboardMonitorTick();
+}
+
+const std::string& MainController::rememberedClipboard() const {
+    return get_->rememberedClipboard();
 }
 
 void MainController::setBase(const std::string& text) {
@@ -714,8 +610,7 @@ void MainController::clearClipboard() {
 }
 
 void MainController::clearAll() {
-    source_.clear();
-    if (view_) view_->sourceChanged();
+    get_->clearSource();
     setAddress("");
     doc_.setBase("");
     if (view_) view_->baseChanged();

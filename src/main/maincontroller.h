@@ -102,6 +102,7 @@ class MainView {
 class DownloadRun;
 class MainDownloadEnv;
 class MainList;
+class MainGet;
 
 class MainController : public NetObserver {
   public:
@@ -151,8 +152,8 @@ class MainController : public NetObserver {
 
     // Get button caption ("&Get" or "A&dd") and the add mode.
     // The Get button's caption follows the add mode.
-    std::string getCaption() const { return addMode_ == kGetAdd ? "A&dd" : "&Get"; }
-    int addMode() const { return addMode_; }
+    std::string getCaption() const;
+    int addMode() const;
     void ctrlPressed();   // the Ctrl key alone went down
     void ctrlReleased();  // the Ctrl key went up with no modifier left
 
@@ -200,19 +201,19 @@ class MainController : public NetObserver {
     void doTextScan(const std::string& text, bool add);
     void doTextParse(const std::string& text);
     void SourceView_Fill(const std::string& text);
-    const std::string& sourceText() const { return source_; }
-    bool sourceVisible() const { return sourceVisible_; }
+    const std::string& sourceText() const;
+    bool sourceVisible() const;
     void toggleView();  // "&Toggle List/Source" (Ctrl+U)
 
     // --- address box and clipboard monitor
-    void setAddress(const std::string& text);        // by the program or the user's typing
-    void addressFocusIn() { addressInUse_ = true; }  // the Get button got the focus
-    void addressFocusOut() { addressInUse_ = false; }
-    bool addressInUse() const { return addressInUse_; }
+    void setAddress(const std::string& text);  // by the program or the user's typing
+    void addressFocusIn();                     // the Get button got the focus
+    void addressFocusOut();
+    bool addressInUse() const;
     void addressPicked(const std::string& text);  // an entry picked from the drop-down list
     void ClipboardUrl_Pick(bool atStart);
     void clipboardMonitorTick();  // timCBmonitor, every 1000 ms
-    const std::string& rememberedClipboard() const { return remembered_; }
+    const std::string& rememberedClipboard() const;
 
     void setBase(const std::string& text);  // the user edited the BASE box
 
@@ -298,8 +299,8 @@ class MainController : public NetObserver {
     // The helpers are parts of this class, each one concern; they reach the
     // view and the shared pieces directly.
     friend class MainList;
+    friend class MainGet;
 
-    void setAddMode(GetAddMode mode);
     void ready() { Interface_StatusReady(); }
     bool refuseEmptyList();
     void message(const std::string& text, const std::string& title = kMainCaption,
@@ -319,16 +320,12 @@ class MainController : public NetObserver {
     std::unique_ptr<MainDownloadEnv> runEnv_;
     std::unique_ptr<DownloadRun> run_;
     std::unique_ptr<MainList> list_;
+    std::unique_ptr<MainGet> get_;
 
     int state_ = 0;
-    GetAddMode addMode_ = kGetReplace;
-    bool addressInUse_ = false;
-    std::string remembered_;
     int lastPercent_ = 0;
     int playPicture_ = 0;
     int buildBaseColour_ = 0;
-    std::string source_ = kSourceInitialText;
-    bool sourceVisible_ = false;
     bool folderRed_ = false;
     std::string folderTip_ = "'Download Folder' - Folder browse";
     bool toolbarVisible_ = false;
