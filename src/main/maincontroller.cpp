@@ -11,6 +11,7 @@
 #include "core/textfile.h"
 #include "download/downloadrun.h"
 #include "main/maindownload.h"
+#include "main/mainfolder.h"
 #include "main/mainget.h"
 #include "main/mainlist.h"
 #include "url/tarvik_url.h"
@@ -44,6 +45,7 @@ MainController::MainController(Host& host, SettingsStore& settings)
     run_ = std::make_unique<DownloadRun>(host_, *net_, settings_.values, status_, *runEnv_);
     list_ = std::make_unique<MainList>(*this);
     get_ = std::make_unique<MainGet>(*this);
+    downloadFolder_ = std::make_unique<MainFolder>(*this);
     address_.onChanged = [this](HistoryList::Change c) {
         if (c == HistoryList::Change::Text) doc_.setPageAddress(address_.text());
         if (view_) view_->addressChanged(c);
@@ -77,15 +79,14 @@ void MainController::TarvikNetReInit() {
 void MainController::load() {
     TarvikNetReInit();
     setState(kStateIdle);
-    folderTip_ = settings().savedir;
-    setFolderText(settings().savedir);
+    downloadFolder_->load();
     History_Load(address_, settings_.addressHistoryFile());
     History_Load(folder_, settings_.folderHistoryFile());
     Interface_Set();
     ClipboardUrl_Pick(true);
     if (address_.text().empty()) setAddress(" http://");
     if (settings().Tlb_DownloadDirectory) toggleToolbar();
-    setFolderText(settings().savedir);
+    downloadFolder_->setFolderText(settings().savedir);
 }
 
 // ---------------------------------------------------------------- State
@@ -339,7 +340,7 @@ bool MainController::closeRequested() {
     if (generator && generator->loaded()) generator->unload();
     log_.unload();
     if (infoWindow && infoWindow->loaded()) infoWindow->unload();
-    settings().Tlb_DownloadDirectory = toolbarVisible_;
+    settings().Tlb_DownloadDirectory = toolbarVisible();
     settings_.Settings_Write();
     return !cancel;
 }
@@ -413,91 +414,56 @@ void MainController::stopDownload() {
 
 // ---------------------------------------------------------------- download folder
 
-std::string MainController::defaultFolder() const {
-    return settings_.programFolder() + "tmp/";
-}
-
-void MainController::setFolderText(const std::string& text) {
-    folder_.setText(text);
-    std::error_code ec;
-    std::string t(trimSpaces(text));
-    AddTrailingSlash(t);
-    folderRed_ = !fs::is_directory(t, ec);
-    if (view_) view_->folderLookChanged();
-}
-
 void MainController::setFolderFromUser(const std::string& text) {
-    folder_.setText(text);
-    folderCheck();
+    downloadFolder_->setFolderFromUser(text);
 }
 
 void MainController::folderCheck() {
-    std::error_code ec;
-    std::string t(trimSpaces(folder_.text()));
-    const bool nonEmptyFile = fs::is_regular_file(t, ec) && fs::file_size(t, ec) > 0;
-    if (!nonEmptyFile) {
-        AddTrailingSlash(t);
-        folderRed_ = !fs::is_directory(t, ec);
-    } else {
-        folderRed_ = true;
-    }
-    settings().savedir = t;
-    if (view_) view_->folderLookChanged();
+    downloadFolder_->folderCheck();
 }
 
-void MainController::setSavedir(const std::string& dir) {
-    settings().savedir = dir;
-    folderTip_ = dir;
-    setFolderText(dir);
+bool MainController::folderRed() const {
+    return downloadFolder_->folderRed();
+}
+
+const std::string& MainController::folderTip() const {
+    return downloadFolder_->folderTip();
 }
 
 void MainController::zmFprefDownloadfolder_Click() {
-    std::string dir = settings().savedir;
-    if (std::optional<std::string> picked = host_.chooseFolder("Download Folder", dir)) {
-        dir = *picked;
-    }
-    AddTrailingSlash(dir);
-    setSavedir(dir);
+    downloadFolder_->zmFprefDownloadfolder_Click();
+}
+
+std::string MainController::defaultFolder() const {
+    return downloadFolder_->defaultFolder();
 }
 
 std::vector<std::string> MainController::zmDir_Build() const {
-    std::vector<std::string> out;
-    const std::string& all = settings_.values.savedirs;
-    if (all.empty()) return out;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t comma = all.find(',', start);
-        out.push_back(all.substr(start, comma - start));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    return out;
+    return downloadFolder_->zmDir_Build();
 }
 
 int MainController::favouriteChecked() const {
-    std::vector<std::string> favs = zmDir_Build();
-    for (std::size_t i = 0; i < favs.size(); ++i) {
-        if (favs[i] == settings_.values.savedir) return static_cast<int>(i);
-    }
-    return -1;
+    return downloadFolder_->favouriteChecked();
 }
 
 bool MainController::defaultFolderChecked() const {
-    return settings_.values.savedir == defaultFolder();
+    return downloadFolder_->defaultFolderChecked();
 }
 
 void MainController::chooseDefaultFolder() {
-    setSavedir(defaultFolder());
+    downloadFolder_->chooseDefaultFolder();
 }
 
 void MainController::chooseFavourite(const std::string& caption) {
-    setSavedir(caption);
+    downloadFolder_->chooseFavourite(caption);
+}
+
+bool MainController::toolbarVisible() const {
+    return downloadFolder_->toolbarVisible();
 }
 
 void MainController::toggleToolbar() {
-    toolbarVisible_ = !toolbarVisible_;
-    settings().Tlb_DownloadDirectory = toolbarVisible_;
-    if (view_) view_->toolbarChanged();
+    downloadFolder_->toggleToolbar();
 }
 
 // ---------------------------------------------------------------- menus

@@ -103,6 +103,7 @@ class DownloadRun;
 class MainDownloadEnv;
 class MainList;
 class MainGet;
+class MainFolder;
 
 class MainController : public NetObserver {
   public:
@@ -242,10 +243,10 @@ class MainController : public NetObserver {
     // --- download folder
     void setFolderFromUser(const std::string& text);  // edit, pick, key release, focus out
     void folderCheck();
-    bool folderRed() const { return folderRed_; }
-    const std::string& folderTip() const { return folderTip_; }  // tool tip of zcAny(5)
-    void zmFprefDownloadfolder_Click();                          // the folder picker
-    std::string defaultFolder() const;                           // program folder + "tmp/"
+    bool folderRed() const;
+    const std::string& folderTip() const;  // tool tip of zcAny(5)
+    void zmFprefDownloadfolder_Click();    // the folder picker
+    std::string defaultFolder() const;     // program folder + "tmp/"
 
     // Favourites menu.
     std::vector<std::string> zmDir_Build() const;
@@ -254,7 +255,7 @@ class MainController : public NetObserver {
     void chooseDefaultFolder();
     void chooseFavourite(const std::string& caption);
 
-    bool toolbarVisible() const { return toolbarVisible_; }
+    bool toolbarVisible() const;
     void toggleToolbar();
 
     // --- parse options, naming, Re-Route, Extra, Help
@@ -300,13 +301,12 @@ class MainController : public NetObserver {
     // view and the shared pieces directly.
     friend class MainList;
     friend class MainGet;
+    friend class MainFolder;
 
     void ready() { Interface_StatusReady(); }
     bool refuseEmptyList();
     void message(const std::string& text, const std::string& title = kMainCaption,
                  MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None);
-    void setFolderText(const std::string& text);
-    void setSavedir(const std::string& dir);
 
     Host& host_;
     SettingsStore& settings_;
@@ -321,14 +321,12 @@ class MainController : public NetObserver {
     std::unique_ptr<DownloadRun> run_;
     std::unique_ptr<MainList> list_;
     std::unique_ptr<MainGet> get_;
+    std::unique_ptr<MainFolder> downloadFolder_;
 
     int state_ = 0;
     int lastPercent_ = 0;
     int playPicture_ = 0;
     int buildBaseColour_ = 0;
-    bool folderRed_ = false;
-    std::string folderTip_ = "'Download Folder' - Folder browse";
-    bool toolbarVisible_ = false;
     bool savenameEnabled_ = true;
 };
 
