@@ -3,22 +3,16 @@
 // the close sequence, the download buttons and the menus' rules.
 #include "main/maincontroller.h"
 
-#include <filesystem>
-#include <system_error>
-
-#include "core/cmdline.h"
 #include "core/strutil.h"
-#include "core/textfile.h"
 #include "download/downloadrun.h"
 #include "main/maindownload.h"
 #include "main/mainfolder.h"
 #include "main/mainget.h"
 #include "main/mainlist.h"
-#include "url/tarvik_url.h"
+#include "main/mainstartup.h"
+#include "url/linklist.h"
 
 namespace tv {
-
-namespace fs = std::filesystem;
 
 std::string Menu_SetShortcutText(const std::string& caption, const std::string& shortcut) {
     return caption.substr(0, caption.find('\t')) + "\t" + shortcut;
@@ -46,6 +40,7 @@ MainController::MainController(Host& host, SettingsStore& settings)
     list_ = std::make_unique<MainList>(*this);
     get_ = std::make_unique<MainGet>(*this);
     downloadFolder_ = std::make_unique<MainFolder>(*this);
+    startup_ = std::make_unique<MainStartup>(*this);
     address_.onChanged = [this](HistoryList::Change c) {
         if (c == HistoryList::Change::Text) doc_.setPageAddress(address_.text());
         if (view_) view_->addressChanged(c);
@@ -71,22 +66,11 @@ void MainController::message(const std::string& text, const std::string& title, 
 // ---------------------------------------------------------------- load
 
 void MainController::TarvikNetReInit() {
-    net_->NetClose();
-    const Settings& s = settings();
-    net_->NetInit(s.user_agent, s.netProxyUse, s.netProxy);
+    startup_->TarvikNetReInit();
 }
 
 void MainController::load() {
-    TarvikNetReInit();
-    setState(kStateIdle);
-    downloadFolder_->load();
-    History_Load(address_, settings_.addressHistoryFile());
-    History_Load(folder_, settings_.folderHistoryFile());
-    Interface_Set();
-    ClipboardUrl_Pick(true);
-    if (address_.text().empty()) setAddress(" http://");
-    if (settings().Tlb_DownloadDirectory) toggleToolbar();
-    downloadFolder_->setFolderText(settings().savedir);
+    startup_->load();
 }
 
 // ---------------------------------------------------------------- State
@@ -291,73 +275,23 @@ void MainController::Task_History_Do() {
 // ---------------------------------------------------------------- command line, close
 
 void MainController::CommandLine_Do(const std::string& commandLine) {
-    CommandLineStart start = CommandLine_Split(commandLine);
-    if (!start.error.empty()) {
-        message(start.error);
-        return;
-    }
-    if (start.form == CommandLineStart::Form::Plain) {
-        setAddress(start.address);
-        cGo_Click();
-        return;
-    }
-    const std::string path = settings_.programFolder() + start.handoffFile;
-    std::optional<std::string> text = File_ReadText(path, &host_);
-    std::error_code ec;
-    fs::remove(path, ec);
-    if (!text) {
-        message("The hand-off file could not be read: " + path);
-        return;
-    }
-    setAddress(start.address);
-    Task_History_Do();
-    doTextParse(*text);
-    doc_.Task_Buildbase(settings().Auto_BuildBase);
-    if (settings().ReRouteAuto) Task_ReRoute_Default();
+    startup_->CommandLine_Do(commandLine);
 }
 
 bool MainController::closeRequested() {
-    Task_History_Do();
-    if (settings().confirmclose && !closingWithoutConfirmation) {
-        MsgResult answer =
-            host_.message({"do you really want to quit tarvik ?", kMainCaption, MsgButtons::YesNo});
-        if (answer != MsgResult::Yes) return false;
-    }
-    // A window that is still loaded after its unload refused it.
-    auto refuses = [](ToolWindowLink* window) {
-        if (!window || !window->loaded()) return false;
-        window->unload();
-        return window->loaded();
-    };
-    bool cancel = refuses(filterPad);
-    if (!cancel) cancel = refuses(scanner);
-    if (!cancel) {
-        if (view_) view_->leaveTray();
-        net_->NetClose();
-        // The window may end the process before a running download unwinds.
-        run_->removeTemporaryFile();
-    }
-    if (generator && generator->loaded()) generator->unload();
-    log_.unload();
-    if (infoWindow && infoWindow->loaded()) infoWindow->unload();
-    settings().Tlb_DownloadDirectory = toolbarVisible();
-    settings_.Settings_Write();
-    return !cancel;
+    return startup_->closeRequested();
 }
 
 bool MainController::Terminate() {
-    MsgResult answer = host_.message(
-        {"Are you really shure, you want to Terminate tarvik ?\r\n\r\nTerminate means, tarvik is "
-         "kicked out of memory, for example if you can not stop the Scanner or the a Beta won't "
-         "quit from Mem on normal Exit and you don't want to use the Taskmanager for this...",
-         std::string("Terminate ") + kMainCaption, MsgButtons::YesNo, MsgIcon::Question, 1});
-    if (answer != MsgResult::Yes) return false;
-    run_->removeTemporaryFile();
-    return true;
+    return startup_->Terminate();
 }
 
 void MainController::NewProcess() {
-    if (launcher && !executablePath.empty()) launcher->startDetached(executablePath, {});
+    startup_->NewProcess();
+}
+
+void MainController::closeMainWindow(bool withoutConfirmation) {
+    startup_->closeMainWindow(withoutConfirmation);
 }
 
 // ---------------------------------------------------------------- download buttons
@@ -384,18 +318,6 @@ void MainController::startDownload() {
 
 void MainController::doSuck() {
     run_->doSuck();
-}
-
-void MainController::closeMainWindow(bool withoutConfirmation) {
-    closingWithoutConfirmation = withoutConfirmation;
-    if (view_) {
-        view_->closeWindow();
-    } else {
-        closeRequested();
-    }
-    // A close that was refused (the filter pad or the scanner said no) leaves
-    // the next one by the user to ask again.
-    closingWithoutConfirmation = false;
 }
 
 void MainController::pauseDownload() {

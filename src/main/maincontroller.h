@@ -104,6 +104,7 @@ class MainDownloadEnv;
 class MainList;
 class MainGet;
 class MainFolder;
+class MainStartup;
 
 class MainController : public NetObserver {
   public:
@@ -302,6 +303,7 @@ class MainController : public NetObserver {
     friend class MainList;
     friend class MainGet;
     friend class MainFolder;
+    friend class MainStartup;
 
     void ready() { Interface_StatusReady(); }
     bool refuseEmptyList();
@@ -322,6 +324,7 @@ class MainController : public NetObserver {
     std::unique_ptr<MainList> list_;
     std::unique_ptr<MainGet> get_;
     std::unique_ptr<MainFolder> downloadFolder_;
+    std::unique_ptr<MainStartup> startup_;
 
     int state_ = 0;
     int lastPercent_ = 0;
