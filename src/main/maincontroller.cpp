@@ -4,7 +4,6 @@
 #include "main/maincontroller.h"
 
 #include "core/strutil.h"
-#include "download/downloadrun.h"
 #include "main/maindownload.h"
 #include "main/mainfolder.h"
 #include "main/mainget.h"
@@ -35,8 +34,7 @@ std::string shortName(const std::string& displayName) {
 MainController::MainController(Host& host, SettingsStore& settings)
     : host_(host), settings_(settings), net_(std::make_unique<TvNetGet>(&host)) {
     net_->setObserver(this);
-    runEnv_ = std::make_unique<MainDownloadEnv>(*this);
-    run_ = std::make_unique<DownloadRun>(host_, *net_, settings_.values, status_, *runEnv_);
+    download_ = std::make_unique<MainDownload>(*this);
     list_ = std::make_unique<MainList>(*this);
     get_ = std::make_unique<MainGet>(*this);
     downloadFolder_ = std::make_unique<MainFolder>(*this);
@@ -296,42 +294,20 @@ void MainController::closeMainWindow(bool withoutConfirmation) {
 
 // ---------------------------------------------------------------- download buttons
 
-bool MainController::refuseEmptyList() {
-    // A run under way can always be continued, paused or stopped: "Clear all"
-    // works in any State, and a paused run over a cleared list would
-    // otherwise never end.
-    if (!links().empty() || !allowed()) return false;
-    message(
-        "There are no links to be downloaded ! You first have to get an URL before "
-        "downloading.");
-    return true;
-}
-
 void MainController::startDownload() {
-    if (refuseEmptyList()) return;
-    if (!allowed()) {
-        setState(kStateDownloading);
-    } else {
-        doSuck();
-    }
-}
-
-void MainController::doSuck() {
-    run_->doSuck();
+    download_->startDownload();
 }
 
 void MainController::pauseDownload() {
-    if (refuseEmptyList()) return;
-    setState(kStatePauseRequested);
+    download_->pauseDownload();
 }
 
 void MainController::stopDownload() {
-    if (refuseEmptyList()) return;
-    MsgResult answer = host_.message({"Do you want to stop your current Download ?", "Stop pressed",
-                                      MsgButtons::YesNoCancel, MsgIcon::None, 2});
-    if (answer != MsgResult::Yes) return;
-    net_->NetUrlReadStop();
-    setState(kStateStopRequested);
+    download_->stopDownload();
+}
+
+void MainController::doSuck() {
+    download_->doSuck();
 }
 
 // ---------------------------------------------------------------- download folder

@@ -99,8 +99,7 @@ class MainView {
     virtual void closeWindow() {}
 };
 
-class DownloadRun;
-class MainDownloadEnv;
+class MainDownload;
 class MainList;
 class MainGet;
 class MainFolder;
@@ -304,9 +303,9 @@ class MainController : public NetObserver {
     friend class MainGet;
     friend class MainFolder;
     friend class MainStartup;
+    friend class MainDownload;
 
     void ready() { Interface_StatusReady(); }
-    bool refuseEmptyList();
     void message(const std::string& text, const std::string& title = kMainCaption,
                  MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None);
 
@@ -319,8 +318,7 @@ class MainController : public NetObserver {
     HistoryList folder_;
     StatusBarModel status_;
     LogModel log_;
-    std::unique_ptr<MainDownloadEnv> runEnv_;
-    std::unique_ptr<DownloadRun> run_;
+    std::unique_ptr<MainDownload> download_;
     std::unique_ptr<MainList> list_;
     std::unique_ptr<MainGet> get_;
     std::unique_ptr<MainFolder> downloadFolder_;

@@ -7,8 +7,8 @@
 
 #include "core/cmdline.h"
 #include "core/textfile.h"
-#include "download/downloadrun.h"
 #include "main/maincontroller.h"
+#include "main/maindownload.h"
 #include "main/mainfolder.h"
 
 namespace tv {
@@ -87,7 +87,7 @@ bool MainStartup::closeRequested() {
         if (c_.view_) c_.view_->leaveTray();
         c_.net().NetClose();
         // The window may end the process before a running download unwinds.
-        c_.run_->removeTemporaryFile();
+        c_.download_->removeTemporaryFile();
     }
     if (c_.generator && c_.generator->loaded()) c_.generator->unload();
     c_.log().unload();
@@ -116,7 +116,7 @@ bool MainStartup::Terminate() {
          "quit from Mem on normal Exit and you don't want to use the Taskmanager for this...",
          std::string("Terminate ") + kMainCaption, MsgButtons::YesNo, MsgIcon::Question, 1});
     if (answer != MsgResult::Yes) return false;
-    c_.run_->removeTemporaryFile();
+    c_.download_->removeTemporaryFile();
     return true;
 }
 
