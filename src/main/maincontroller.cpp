@@ -1,6 +1,6 @@
-// The main window's logic: State, the command dispatcher, the list commands,
-// Get and the text parse, the clipboard monitor, histories, the command line,
-// the close sequence, the download buttons and the menus' rules.
+// The controller's own part: State and the add mode's reset, the status bar,
+// the command dispatcher, histories, the small menus (parse options, naming,
+// Re-Route, Extra, Help, log, filter pad), and the forwards to its helpers.
 #include "main/maincontroller.h"
 
 #include "core/strutil.h"
@@ -61,7 +61,7 @@ void MainController::message(const std::string& text, const std::string& title, 
     host_.message({text, title, buttons, icon});
 }
 
-// ---------------------------------------------------------------- load
+// ---------------------------------------------------------------- start-up (MainStartup)
 
 void MainController::TarvikNetReInit() {
     startup_->TarvikNetReInit();
@@ -128,7 +128,7 @@ void MainController::StatusChangedPer() {
     status_.setPercent(net_->StatusPer());
 }
 
-// ---------------------------------------------------------------- commands
+// ---------------------------------------------------------------- commands, List menu (MainList)
 
 void MainController::TvCommand(int command) {
     const Cmd cmd = static_cast<Cmd>(command);
@@ -195,7 +195,7 @@ void MainController::listMouseUp() {
     list_->listMouseUp();
 }
 
-// ---------------------------------------------------------------- Get
+// ---------------------------------------------------------------- Get, clipboard (MainGet)
 
 void MainController::cGo_Click() {
     get_->cGo_Click();
@@ -270,7 +270,7 @@ void MainController::Task_History_Do() {
                         settings_.addressHistoryFile(), settings_.folderHistoryFile());
 }
 
-// ---------------------------------------------------------------- command line, close
+// ---------------------------------------------------------------- closing (MainStartup)
 
 void MainController::CommandLine_Do(const std::string& commandLine) {
     startup_->CommandLine_Do(commandLine);
@@ -292,7 +292,7 @@ void MainController::closeMainWindow(bool withoutConfirmation) {
     startup_->closeMainWindow(withoutConfirmation);
 }
 
-// ---------------------------------------------------------------- download buttons
+// ---------------------------------------------------------------- download buttons (MainDownload)
 
 void MainController::startDownload() {
     download_->startDownload();
@@ -310,7 +310,7 @@ void MainController::doSuck() {
     download_->doSuck();
 }
 
-// ---------------------------------------------------------------- download folder
+// ---------------------------------------------------------------- download folder (MainFolder)
 
 void MainController::setFolderFromUser(const std::string& text) {
     downloadFolder_->setFolderFromUser(text);

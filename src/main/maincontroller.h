@@ -1,9 +1,15 @@
 // MainController: the main window without its widgets. It owns the window's
 // State, the link document (list, BASE, page address, reset copy), the two
-// histories, the source view's text, the status bar and log models, the net
-// engine of Get and downloads, the download run, and every command, menu rule
-// and key rule of the window. The Qt window binds its widgets to it; tests drive it through a
-// scripted host.
+// histories, the status bar and log models and the net engine; it runs the
+// command dispatcher and the small menus (parse options, naming, Re-Route,
+// Extra, Help) itself and hands each larger concern to a helper in a file
+// named after it: mainlist (list commands, the List menu's rules), mainget
+// (Get, the source view, the clipboard monitor), mainfolder (the download
+// folder box, favourites, the toolbar), mainstartup (start-up, the command
+// line, closing) and maindownload (the download buttons and the run). Its
+// public members are the names the window and the tests use; for a helper's
+// concern they are one-line forwards. The Qt window binds its widgets to it;
+// tests drive it through a scripted host.
 #pragma once
 
 #include <memory>
@@ -137,6 +143,7 @@ class MainController : public NetObserver {
     LogModel& log() { return log_; }
     TvNetGet& net() { return *net_; }
 
+    // --- start-up (MainStartup)
     // The load sequence's steps that are not about widgets: engine, State 0,
     // folder, histories, Interface_Set, clipboard pick, start-up address,
     // toolbar. Menus are built by the window from zmDir_Build/zmRlist_Build.
@@ -151,8 +158,7 @@ class MainController : public NetObserver {
     bool controlEnabled(StateControl c) const { return ControlEnabled(c, state_); }
     bool allowed() const { return StateAllowsStart(state_); }
 
-    // Get button caption ("&Get" or "A&dd") and the add mode.
-    // The Get button's caption follows the add mode.
+    // Get button caption ("&Get" or "A&dd") and the add mode (MainGet).
     std::string getCaption() const;
     int addMode() const;
     void ctrlPressed();   // the Ctrl key alone went down
@@ -169,7 +175,7 @@ class MainController : public NetObserver {
     int playPicture() const { return playPicture_; }
     int buildBaseColour() const { return buildBaseColour_; }
 
-    // --- commands
+    // --- commands; the list commands run in MainList
     void TvCommand(int command);
     void TvCommand(Cmd command) { TvCommand(static_cast<int>(command)); }
     // The List menu's items by their index (Paste Special +1000, Cut +2000).
@@ -196,7 +202,7 @@ class MainController : public NetObserver {
     void listMouseMove(int rowHeight, double y, int topIndex);
     void listMouseUp();
 
-    // --- Get
+    // --- Get (MainGet)
     void cGo_Click();
     void Task_GetPage(int add, bool interactive, bool acceptNonHtml);
     void doTextScan(const std::string& text, bool add);
@@ -221,7 +227,7 @@ class MainController : public NetObserver {
     // --- histories
     void Task_History_Do();
 
-    // --- command line, close, processes
+    // --- command line, close, processes (MainStartup)
     void CommandLine_Do(const std::string& commandLine);
     // The close check and unload; false when the close is cancelled.
     bool closeRequested();
@@ -230,17 +236,17 @@ class MainController : public NetObserver {
     // (only the temporary file of a running download is removed first).
     bool Terminate();
     void NewProcess();
+    // Auto_Close: the close sequence, without the quit question when asked.
+    void closeMainWindow(bool withoutConfirmation);
 
-    // --- download buttons and the run
+    // --- download buttons and the run (MainDownload)
     void startDownload();
     void pauseDownload();
     void stopDownload();
     // The run over the whole list with the window's own engine.
     void doSuck();
-    // Auto_Close: the close sequence, without the quit question when asked.
-    void closeMainWindow(bool withoutConfirmation);
 
-    // --- download folder
+    // --- download folder, favourites, toolbar (MainFolder)
     void setFolderFromUser(const std::string& text);  // edit, pick, key release, focus out
     void folderCheck();
     bool folderRed() const;
