@@ -11,7 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,13 +67,22 @@ bool filesArrived(const std::string& dir) {
 // Ends (by pid) every process whose command line names `unique` (a folder only
 // this test made), i.e. a wget that this test had tarvik-grab start.
 void endProcessesNaming(const std::string& unique) {
-    for (const auto& e : fs::directory_iterator("/proc")) {
-        const std::string name = e.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream f(e.path() / "cmdline", std::ios::binary);
-        std::ostringstream bytes;
-        bytes << f.rdbuf();
-        const std::string cmd = bytes.str();
+    // Only wget processes that the tarvik-grab of this test started (their
+    // command line names this test's folder). Processes come and go while
+    // /proc is listed: an entry that vanished is skipped.
+    std::error_code ec;
+    for (fs::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string cmd;
+        try {
+            // A read of an exited process's cmdline fails with ESRCH, which
+            // the file buffer throws.
+            std::ifstream f(it->path() / "cmdline", std::ios::binary);
+            cmd.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        } catch (const std::exception&) {
+            continue;
+        }
         if (cmd.find(unique) != std::string::npos && cmd.rfind("wget", 0) == 0)
             ::kill(std::stoi(name), SIGKILL);
     }
