@@ -72,12 +72,6 @@ enum GetAddMode : int {
     kGetReplace = 0,
     kGetAdd = 1,
 };
-// The Auto_BuildBase setting; the BuildBase button's colour follows it.
-enum AutoBuildBase : int {
-    kBuildBaseNever = 0,
-    kBuildBaseIfEmpty = 1,
-    kBuildBaseEverytime = 2,
-};
 
 // A menu item's caption up to its first tab, a tab, and the shortcut text.
 std::string Menu_SetShortcutText(const std::string& caption, const std::string& shortcut);
