@@ -79,6 +79,7 @@ class ReRouteEndToEnd : public ::testing::Test {
   protected:
     ReRouteEndToEnd() {
         UrlSchemesInit();
+        test::pretendPrograms(host);
         fs::create_directories(dir / "got");
         folder = dir / "got/";
         env.rows = kRows;
@@ -110,7 +111,7 @@ class ReRouteEndToEnd : public ::testing::Test {
     FileServer server;
     test::TempDir dir;
     std::string folder;
-    test::ProgramHost host;
+    test::ScriptedHost host;
     Settings settings;
     test::TestEnv env;
 };
