@@ -15,6 +15,7 @@
 #include "net/localfile.h"
 #include "net/tvnetget.h"
 #include "support/net_support.h"
+#include "support/scripted_host.h"
 
 namespace tv {
 namespace {
@@ -48,7 +49,7 @@ class NetLocal : public ::testing::Test {
     std::string url(const std::string& path) const { return "file://" + path; }
 
     std::string root, dir;
-    nettest::ScriptedHost host;
+    test::ScriptedHost host{MsgResult::Abort};
     TvNetGet net{&host};
 };
 
@@ -151,7 +152,7 @@ TEST_F(NetLocal, IgnoreDropsOnlyTheChunkThatCouldNotBeWritten) {
         host.fallback = MsgResult::Ignore;
         net.DataFilename = out;
         bool ok = net.NetUrlOpen(url(dir + "src.bin"), "") && net.NetUrlRead(true, -1);
-        std::_Exit(ok ? static_cast<int>(host.boxes.size()) : 100);
+        std::_Exit(ok ? static_cast<int>(host.messages.size()) : 100);
     };
     EXPECT_EXIT(copyUnderLimit(), ::testing::ExitedWithCode(2), "");
     EXPECT_EQ(nettest::readFile(out), nettest::patternBody(512));

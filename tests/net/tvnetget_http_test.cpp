@@ -14,11 +14,13 @@
 
 #include "net/tvnetget.h"
 #include "support/net_support.h"
+#include "support/scripted_host.h"
 
 namespace tv {
 namespace {
 
 using namespace nettest;
+using test::ScriptedHost;
 
 constexpr std::size_t kBig = 1 << 20;
 
@@ -111,7 +113,7 @@ class NetHttp : public ::testing::Test {
     Watchdog watchdog;
     Gate gate;
     HttpServer server;
-    ScriptedHost host;
+    ScriptedHost host{MsgResult::Abort};
     TvNetGet net{&host};
 };
 
@@ -333,22 +335,22 @@ TEST_F(NetHttp, WriteFailureAsksAbortRetryIgnore) {
     ASSERT_TRUE(net.NetUrlOpen(server.url("/fixed"), ""));
     host.answers = {MsgResult::Retry, MsgResult::Abort};
     EXPECT_FALSE(net.NetUrlRead(true, -1));
-    ASSERT_EQ(host.boxes.size(), 2u);
-    EXPECT_EQ(host.boxes[0].buttons, MsgButtons::AbortRetryIgnore);
-    EXPECT_EQ(host.boxes[0].text, "While saving the file, an error occured:\r\n" +
-                                      std::string(std::strerror(ENOSPC)) + " (" +
-                                      std::to_string(ENOSPC) + ")");
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[0].buttons, MsgButtons::AbortRetryIgnore);
+    EXPECT_EQ(host.messages[0].text, "While saving the file, an error occured:\r\n" +
+                                         std::string(std::strerror(ENOSPC)) + " (" +
+                                         std::to_string(ENOSPC) + ")");
     // Abort leaves the write's reason for the caller to report.
     EXPECT_EQ(net.NetError(), std::string(std::strerror(ENOSPC)) + " (28)");
 
     // Ignore drops the chunk that could not be written and reads on to the
     // end: one question per chunk (256, 256, 256 and 232 bytes).
-    host.boxes.clear();
+    host.messages.clear();
     host.fallback = MsgResult::Ignore;
     StatusLog log(net);
     ASSERT_TRUE(net.NetUrlOpen(server.url("/fixed"), ""));
     EXPECT_TRUE(net.NetUrlRead(true, -1));
-    EXPECT_EQ(host.boxes.size(), 4u);
+    EXPECT_EQ(host.messages.size(), 4u);
     std::smatch m;
     ASSERT_TRUE(std::regex_match(log.events.back().first, m, kStatusRe));
     EXPECT_EQ(m[1], "1000");
@@ -398,7 +400,7 @@ TEST_F(NetHttp, NoLineBreakFromAgentOrHeaderTextReachesTheRequest) {
 }
 
 TEST(NetSession, LifecycleTextsAndHandles) {
-    ScriptedHost host;
+    ScriptedHost host{MsgResult::Abort};
     TvNetGet net(&host);
     StatusLog log(net);
     // Nothing open yet: the request cannot be made and the close fails.
@@ -449,7 +451,7 @@ class NetRaw : public ::testing::Test {
         net.setTimeout(5000);
     }
     Watchdog watchdog;
-    ScriptedHost host;
+    ScriptedHost host{MsgResult::Abort};
     TvNetGet net{&host};
 };
 

@@ -92,6 +92,7 @@ class ReRouteEndToEnd : public ::testing::Test {
   protected:
     ReRouteEndToEnd() {
         UrlSchemesInit();
+        test::pretendPrograms(host);
         fs::create_directories(dir / "got");
         folder = dir / "got/";
         env.rows = kRows;
@@ -123,7 +124,7 @@ class ReRouteEndToEnd : public ::testing::Test {
     FileServer server;
     test::TempDir dir;
     std::string folder;
-    test::ProgramHost host;
+    test::ScriptedHost host;
     Settings settings;
     test::TestEnv env;
 };
