@@ -25,7 +25,7 @@ using test::Calls;
 // folder; "dap" and "fdnl" are installed, nothing else.
 struct Rig {
     test::TempDir dir;
-    test::ProgramHost host;
+    test::ScriptedHost host;
     SettingsStore store;
     test::TestEnv env;
     test::RecordingAutomation automation;
@@ -36,6 +36,7 @@ struct Rig {
 
     Rig() : store(defaults(dir)), c(host, store, env, platform()) {
         UrlSchemesInit();
+        test::pretendPrograms(host);
         automation.installed = {"dapie.catcher", "FDIEHlp.FDCatcher"};
         env.rows = {"http://h/1", "http://h/2"};
     }
