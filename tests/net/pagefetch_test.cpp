@@ -2,7 +2,12 @@
 // address, and the error texts.
 #include "net/pagefetch.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "net/net_support.h"
 #include "net/tvnetget.h"
@@ -76,6 +81,22 @@ TEST_F(PageFetch, FailureGivesTheErrorText) {
     PageFetchResult r = FetchPage("http://127.0.0.1:" + std::to_string(closedPort()) + "/", o);
     EXPECT_EQ(r.outcome, PageFetchOutcome::OpenFailed);
     EXPECT_EQ(r.error, "Error: The attempt to connect to the server failed.");
+}
+
+TEST_F(PageFetch, FileAddressNeedsNoSession) {
+    // A proxy mode that opens no session still reads local files.
+    const std::string path = ::testing::TempDir() + "tvnet_page_" + std::to_string(::getpid());
+    { std::ofstream(path, std::ios::binary) << "<html>local</html>"; }
+    PageFetchOptions o;
+    o.proxyMode = 2;
+    o.acceptNonHtml = true;
+    PageFetchResult r = FetchPage("file://" + path, o);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.body, "<html>local</html>");
+    // Other addresses need the session.
+    r = FetchPage(server.url("/page"), o);
+    EXPECT_EQ(r.outcome, PageFetchOutcome::OpenFailed);
 }
 
 TEST(PageAddress, CompletedLikeTheGetButton) {
