@@ -85,6 +85,14 @@ bool unsafeForCurl(unsigned char c) {
     return c <= 0x20 || c >= 0x7F;
 }
 
+// Blanks (spaces and tabs) off both ends, as the platform's header queries
+// give a value.
+std::string_view trimBlanks(std::string_view v) {
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
+    return v;
+}
+
 std::string headerValueIn(std::string_view headers, std::string_view rawName) {
     std::string name = toLower(trimSpaces(rawName));
     if (name.empty()) return {};
@@ -111,7 +119,7 @@ int clampedSize(long long v) {
 }
 
 int parseSize(std::string_view text) {
-    text = trimSpaces(text);
+    text = trimBlanks(text);
     if (text.empty() || text.size() > 18) return 0;
     long long v = 0;
     for (char c : text) {
@@ -698,7 +706,7 @@ void TvNetGet::finishRemoteHeaders() {
         }
         statusCode_ = s.hopCode;
         urlSize_ = parseSize(headerValueIn(responseHeaders_, "content-length"));
-        contentType_ = std::string(trimSpaces(headerValueIn(responseHeaders_, "content-type")));
+        contentType_ = std::string(trimBlanks(headerValueIn(responseHeaders_, "content-type")));
     } else {
         // ftp has no HTTP headers: the request is named by its address, and a
         // transfer that got this far counts as found.
@@ -968,7 +976,7 @@ bool TvNetGet::NetUrlGetHeader(int level, std::string& out) const {
             out = std::to_string(statusCode_);
             return true;
         case kQueryContentLength: {
-            std::string v = headerValueIn(responseHeaders_, "content-length");
+            std::string v(trimBlanks(headerValueIn(responseHeaders_, "content-length")));
             if (v.empty()) return false;
             out = v;
             return true;
@@ -992,7 +1000,7 @@ std::string TvNetGet::NetUrlHeader(int selector) const {
             return std::to_string(statusCode_);
         case 3: {
             std::string_view t = contentType_;
-            return std::string(trimSpaces(t.substr(0, t.find(';'))));
+            return std::string(trimBlanks(t.substr(0, t.find(';'))));
         }
         case 4:
             return std::to_string(urlSize_);

@@ -504,5 +504,30 @@ TEST_F(NetRaw, ProxyModeOneSendsTheFullAddressAndNamesTheRequestByIt) {
     EXPECT_EQ(net.DataText, "ok");
 }
 
+TEST_F(NetRaw, TypeAndLengthComeWithoutLeadingBlanks) {
+    const char* const heads[] = {
+        "Content-Type:\ttext/html\r\nContent-Length:\t1000\r\n",
+        "Content-Type: \t text/html; charset=x\t\r\nContent-Length: \t1000\t \r\n",
+    };
+    for (const char* h : heads) {
+        SCOPED_TRACE(h);
+        RawServer srv([&](int fd, const std::string&) {
+            sendAll(fd, std::string("HTTP/1.1 200 OK\r\n") + h + "\r\n" + patternBody(1000));
+        });
+        ASSERT_TRUE(net.NetUrlOpen(srv.url("/"), ""));
+        EXPECT_EQ(net.NetUrlHeader(3), "text/html");
+        EXPECT_EQ(net.contentType().rfind("text/html", 0), 0u);
+        EXPECT_EQ(net.UrlSize(), 1000);
+        EXPECT_EQ(net.NetUrlHeader(4), "1000");
+        std::string v;
+        ASSERT_TRUE(net.NetUrlGetHeader(kQueryContentLength, v));
+        EXPECT_EQ(v, "1000");
+        ASSERT_TRUE(net.NetUrlGetHeader(kQueryContentType, v));
+        EXPECT_EQ(v.rfind("text/html", 0), 0u);
+        ASSERT_TRUE(net.NetUrlRead(false, -1));
+        net.NetUrlClose();
+    }
+}
+
 }  // namespace
 }  // namespace tv
