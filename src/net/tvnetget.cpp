@@ -320,7 +320,9 @@ struct TvNetGet::Session {
     std::string reqBlock;    // the last request header block as sent
 
     std::uint64_t events = 0;  // bumped by every callback that saw bytes
-    Clock::time_point lastActivity{};
+    // Time spent asking curl with nothing coming since bytes last moved. Time
+    // outside curl (yields, statuses, questions) is the user's, not the server's.
+    Clock::duration silent{};
 
     Sink* sink = nullptr;
     bool writeFailed = false;  // a write failed; its bytes wait in the sink
@@ -333,7 +335,7 @@ struct TvNetGet::Session {
 
     void touch() {
         ++events;
-        lastActivity = nowOf(host);
+        silent = {};
     }
 
     void beginTransfer() {
@@ -358,6 +360,14 @@ struct TvNetGet::Session {
         paused = false;
     }
 
+    // One turn of curl; its time counts as silence when nothing moved.
+    void ask() {
+        std::uint64_t before = events;
+        Clock::time_point t = nowOf(host);
+        perform();
+        if (events == before) silent += nowOf(host) - t;
+    }
+
     void perform() {
         int running = 0;
         curl_multi_perform(multi, &running);
@@ -370,7 +380,11 @@ struct TvNetGet::Session {
         }
     }
 
-    void wait() { curl_multi_poll(multi, nullptr, 0, kWaitSliceMs, nullptr); }
+    void wait() {
+        Clock::time_point t = nowOf(host);
+        curl_multi_poll(multi, nullptr, 0, kWaitSliceMs, nullptr);
+        silent += nowOf(host) - t;
+    }
 
     static size_t onWrite(char* p, size_t, size_t n, void* ud) {
         auto* s = static_cast<Session*>(ud);
@@ -617,7 +631,7 @@ bool TvNetGet::NetUrlOpen(std::string_view address, std::string_view headers) {
 
 bool TvNetGet::idleTooLong() const {
     if (timeout_ <= 0) return false;
-    return nowOf(host_) - session_->lastActivity >= std::chrono::milliseconds(timeout_);
+    return session_->silent >= std::chrono::milliseconds(timeout_);
 }
 
 bool TvNetGet::openRemote(std::string_view address, std::string_view headers) {
@@ -649,11 +663,11 @@ bool TvNetGet::openRemote(std::string_view address, std::string_view headers) {
         return false;
     }
     s.inMulti = true;
-    s.lastActivity = nowOf(host_);
+    s.silent = {};
     int failure = 0;
     while (true) {
         std::uint64_t before = s.events;
-        s.perform();
+        s.ask();
         if (s.headersDone || s.done) break;
         if (stopRequested_) {
             failure = kNetErrCancelled;
@@ -863,7 +877,7 @@ bool TvNetGet::readRemote(ReadCtx& c) {
     }
     Session& s = *session_;
     s.sink = &c.sink;
-    s.lastActivity = nowOf(host_);
+    s.silent = {};
     bool ok = false;
     while (true) {
         std::uint64_t before = s.events;
@@ -872,11 +886,10 @@ bool TvNetGet::readRemote(ReadCtx& c) {
             s.paused = false;
             curl_easy_pause(s.easy, CURLPAUSE_CONT);
         }
-        if (!s.done && !s.paused) s.perform();
+        if (!s.done && !s.paused) s.ask();
         if (s.writeFailed) {
             s.writeFailed = false;
             if (!settleWriteFailure(c, false)) break;
-            s.lastActivity = nowOf(host_);
             continue;
         }
         if (c.sink.limitReached) {

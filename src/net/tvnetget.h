@@ -96,6 +96,8 @@ class TvNetGet {
 
     // Connecting, and waiting with no byte received or sent, each fail with
     // 12002 after this many milliseconds; 0 or less: no limit of our own.
+    // Only time spent waiting on the connection counts, never time inside
+    // the host's yields (a question left open there).
     int Timeout() const { return timeout_; }
     void setTimeout(int ms);
 

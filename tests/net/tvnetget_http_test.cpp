@@ -482,6 +482,40 @@ TEST_F(NetRaw, StatusesCountWhole256ByteChunks) {
     EXPECT_EQ(net.DataText, patternBody(1000));
 }
 
+// A question shown from a yield (Stop, close) can stay open longer than the
+// time-out while the server's answer waits in the socket: that is the user's
+// time, not the server's silence.
+TEST_F(NetRaw, AYieldLongerThanTheTimeoutIsNotSilence) {
+    net.setTimeout(100);
+    for (bool inBody : {false, true}) {
+        SCOPED_TRACE(inBody);
+        Gate gate;
+        std::atomic<bool> asked{false};
+        RawServer srv([&](int fd, const std::string&) {
+            asked = true;
+            const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 2000\r\n\r\n";
+            if (inBody) sendAll(fd, head + patternBody(1000));
+            gate.wait();
+            sendAll(fd, inBody ? patternBody(2000).substr(1000) : head + patternBody(2000));
+        });
+        bool blocked = false;
+        host.onYield = [&] {
+            bool ready = inBody ? !net.DataText.empty() : asked.load();
+            if (blocked || !ready) return;
+            blocked = true;
+            gate.open();  // the answer arrives while the question is open
+            std::this_thread::sleep_for(400ms);
+        };
+        ASSERT_TRUE(net.NetUrlOpen(srv.url("/"), "")) << net.NetError();
+        EXPECT_TRUE(net.NetUrlRead(false, -1)) << net.NetError();
+        host.onYield = nullptr;
+        gate.open();
+        EXPECT_TRUE(blocked);
+        EXPECT_EQ(net.DataText, patternBody(2000));
+        net.NetUrlClose();
+    }
+}
+
 TEST_F(NetRaw, ProxyModeOneSendsTheFullAddressAndNamesTheRequestByIt) {
     RawServer proxy([](int fd, const std::string&) {
         sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Type: text/html\r\n\r\nok");
