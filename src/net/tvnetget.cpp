@@ -209,20 +209,28 @@ int writeAll(int fd, const char* p, std::size_t n, std::size_t& written) {
 // Where the body goes while NetUrlRead runs. Bytes are passed on in whole
 // 256-byte chunks (the remainder waits in carry until more comes or the body
 // ends), and a limit ends the read at a chunk boundary, so counts, limits and
-// stops come out as a chunk-by-chunk reader would give them.
+// stops come out as a chunk-by-chunk reader would give them. While holdAt is
+// set, nothing goes past it: the engine shows that chunk's status and looks
+// at the stop flag before it moves the hold on, so a block that brings many
+// chunks at once still ends a stopped read at the chunk where it was asked.
 struct Sink {
     bool save = false;
     int fd = -1;
     std::string* text = nullptr;
     long long total = 0;
-    long long limit = -1;  // the first multiple of 256 above max; -1 none
+    long long limit = -1;   // the first multiple of 256 above max; -1 none
+    long long holdAt = -1;  // -1: no hold
     long long fileOffset = 0;
     bool limitReached = false;
     bool reposition = false;  // a failed write may have moved the file position
     bool ignored = false;     // a chunk was dropped: the file may need shortening
-    std::string carry;
+    std::string carry;        // waiting bytes are carry from carryPos on
+    std::size_t carryPos = 0;
     int lastErrno = 0;
     Prefaulter prefault;
+
+    bool held() const { return holdAt >= 0 && total >= holdAt && !limitReached; }
+    std::size_t waiting() const { return carry.size() - carryPos; }
 
     // False when a file write failed: the whole chunks written before the
     // failure count, every other byte given waits in carry (none is lost) and
@@ -231,23 +239,26 @@ struct Sink {
     // write failed, counts as read but is dropped; the rest is written on.
     bool deliver(const char* p, std::size_t n, bool final, bool ignore = false) {
         if (limitReached) return true;
-        if (ignore && !carry.empty()) {
-            std::size_t dropped = std::min(kChunk, carry.size());
-            carry.erase(0, dropped);
+        if (ignore && waiting() > 0) {
+            std::size_t dropped = std::min(kChunk, waiting());
+            consume(dropped);
             total += static_cast<long long>(dropped);
             ignored = true;
             if (limit >= 0 && total >= limit) {
                 limitReached = true;
-                carry.clear();
+                clearCarry();
                 return true;
             }
         }
-        std::size_t avail = carry.size() + n;
+        std::size_t avail = waiting() + n;
         std::size_t take = final ? avail : avail - avail % kChunk;
+        if (holdAt >= 0)
+            take = std::min(take, static_cast<std::size_t>(std::max(holdAt - total, 0LL)));
         bool hitsLimit = limit >= 0 && static_cast<long long>(take) >= limit - total;
         if (hitsLimit) take = static_cast<std::size_t>(limit - total);
-        std::size_t fromCarry = std::min(carry.size(), take);
+        std::size_t fromCarry = std::min(waiting(), take);
         std::size_t fromData = take - fromCarry;
+        const char* c = carry.data() + carryPos;
         if (take > 0) {
             if (save) {
                 if (reposition) {
@@ -255,7 +266,7 @@ struct Sink {
                     reposition = false;
                 }
                 std::size_t written = 0;
-                int e = writeAll(fd, carry.data(), fromCarry, written);
+                int e = writeAll(fd, c, fromCarry, written);
                 if (e == 0) e = writeAll(fd, p, fromData, written);
                 if (e != 0) {
                     // total sits on a chunk boundary here, so the chunks
@@ -263,8 +274,8 @@ struct Sink {
                     std::size_t kept = written - written % kChunk;
                     fileOffset += static_cast<long long>(kept);
                     total += static_cast<long long>(kept);
-                    carry.append(p, n);
-                    carry.erase(0, kept);
+                    keep(p, n);
+                    consume(kept);
                     lastErrno = e;
                     reposition = true;
                     return false;
@@ -272,19 +283,39 @@ struct Sink {
                 fileOffset += static_cast<long long>(take);
             } else {
                 prefault.ahead(text->size() + take);
-                text->append(carry, 0, fromCarry);
+                text->append(c, fromCarry);
                 text->append(p, fromData);
             }
         }
         total += static_cast<long long>(take);
         limitReached = hitsLimit;
         if (limitReached) {
-            carry.clear();
+            clearCarry();
         } else {
-            carry.erase(0, fromCarry);
-            carry.append(p + fromData, n - fromData);
+            consume(fromCarry);
+            keep(p + fromData, n - fromData);
         }
         return true;
+    }
+
+  private:
+    // The waiting bytes are passed on from the front without moving the rest:
+    // a held block is given out a chunk at a time.
+    void consume(std::size_t k) {
+        carryPos += k;
+        if (carryPos >= carry.size()) clearCarry();
+    }
+    void keep(const char* p, std::size_t n) {
+        if (n == 0) return;
+        if (carryPos > 0) {
+            carry.erase(0, carryPos);
+            carryPos = 0;
+        }
+        carry.append(p, n);
+    }
+    void clearCarry() {
+        carry.clear();
+        carryPos = 0;
     }
 };
 
@@ -390,9 +421,10 @@ struct TvNetGet::Session {
         auto* s = static_cast<Session*>(ud);
         s->touch();
         s->headersDone = true;  // body bytes come only after the final headers
-        if (!s->sink || s->writeFailed) {
-            // Opening stops here, or a failed write waits for its answer; the
-            // bytes wait inside curl until the read goes on.
+        if (!s->sink || s->writeFailed || s->sink->held()) {
+            // Opening stops here, a failed write waits for its answer, or a
+            // chunk waits to be shown; the bytes wait inside curl until the
+            // read goes on.
             s->paused = true;
             return CURL_WRITEFUNC_PAUSE;
         }
@@ -765,11 +797,6 @@ void TvNetGet::readProgress(ReadCtx& c, bool force) {
                    (c.exactLeft <= 0 && c.lastStatusTotal >= 0 &&
                     t - c.lastStatus < std::chrono::milliseconds(statusIntervalMs_))))
         return;
-    const long long chunk = static_cast<long long>(kChunk);
-    const long long from = c.lastStatusTotal < 0 ? 0 : c.lastStatusTotal;
-    for (long long at = (from / chunk + 1) * chunk; at < c.sink.total && c.exactLeft > 0;
-         at += chunk, --c.exactLeft)
-        readStatus(c, at);
     readStatus(c, c.sink.total);
     if (c.exactLeft > 0) --c.exactLeft;
     c.lastStatus = t;
@@ -809,9 +836,24 @@ int TvNetGet::askWriteError(int err) {
 }
 
 // Passes bytes on outside curl's callbacks, asking Abort/Retry/Ignore when the
-// file cannot be written. False on Abort.
+// file cannot be written, and shows the chunks the sink holds at. False on
+// Abort or on a stop.
 bool TvNetGet::deliverWithPrompt(ReadCtx& c, const char* p, std::size_t n, bool final) {
-    return c.sink.deliver(p, n, final) || settleWriteFailure(c, final);
+    return (c.sink.deliver(p, n, final) || settleWriteFailure(c, final)) && settleHolds(c, final);
+}
+
+// Each of the first chunks gets its own status, yield and look at the stop
+// flag, as a reader taking 256 bytes at a time would give them, however many
+// chunks one block brought. False when a stop ends the read at such a chunk.
+bool TvNetGet::settleHolds(ReadCtx& c, bool final) {
+    while (c.sink.held()) {
+        readProgress(c, false);
+        yieldThrottled(c);
+        if (stopRequested_) return false;
+        c.sink.holdAt = c.exactLeft > 0 ? c.sink.total + static_cast<long long>(kChunk) : -1;
+        if (!c.sink.deliver(kNoBytes, 0, final) && !settleWriteFailure(c, final)) return false;
+    }
+    return true;
 }
 
 // After a failed write: asks once per failing chunk until the waiting bytes
@@ -847,6 +889,7 @@ bool TvNetGet::NetUrlRead(bool save, int max) {
     DataText.clear();
     c.size = max >= 0 ? max : urlSize_;
     if (max >= 0) c.sink.limit = (static_cast<long long>(max) / kChunk + 1) * kChunk;
+    c.sink.holdAt = static_cast<long long>(kChunk);
     if (!save && urlSize_ > 0) {
         long long want = c.sink.limit >= 0 ? std::min<long long>(c.sink.limit, urlSize_) : urlSize_;
         // Content-Length is only a claim: when it cannot be had, grow as usual.
@@ -881,8 +924,9 @@ bool TvNetGet::readRemote(ReadCtx& c) {
     bool ok = false;
     while (true) {
         std::uint64_t before = s.events;
-        if (s.paused && !s.writeFailed) {
-            // Bytes held back while opening (or by a failed write) come now.
+        if (s.paused && !s.writeFailed && !c.sink.held()) {
+            // Bytes held back while opening, by a failed write or at a held
+            // chunk come now.
             s.paused = false;
             curl_easy_pause(s.easy, CURLPAUSE_CONT);
         }
@@ -890,8 +934,8 @@ bool TvNetGet::readRemote(ReadCtx& c) {
         if (s.writeFailed) {
             s.writeFailed = false;
             if (!settleWriteFailure(c, false)) break;
-            continue;
         }
+        if (!settleHolds(c, false)) break;
         if (c.sink.limitReached) {
             ok = true;
             break;

@@ -176,6 +176,7 @@ class TvNetGet {
     bool readLocal(ReadCtx& ctx);
     bool deliverWithPrompt(ReadCtx& ctx, const char* p, std::size_t n, bool final);
     bool settleWriteFailure(ReadCtx& ctx, bool final);
+    bool settleHolds(ReadCtx& ctx, bool final);
     int askWriteError(int err);  // the Abort/Retry/Ignore answer, as a MsgResult
     void readProgress(ReadCtx& ctx, bool force);
     void readStatus(ReadCtx& ctx, long long total);

@@ -516,6 +516,50 @@ TEST_F(NetRaw, AYieldLongerThanTheTimeoutIsNotSilence) {
     }
 }
 
+// A stop asked for from one of the first statuses (one per chunk) acts at
+// that chunk, also when the block that carried the chunk held the whole body:
+// the text or the file holds exactly the chunks shown, and nothing follows.
+TEST_F(NetRaw, StopFromAnEarlyStatusActsAtItsChunk) {
+    const std::string body = patternBody(kBig);
+    RawServer srv([&](int fd, const std::string&) {
+        sendAll(fd,
+                "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kBig) + "\r\n\r\n" + body);
+    });
+    const std::string dir = ::testing::TempDir() + "tvnet_stop_" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir);
+    { std::ofstream(dir + "/big.bin", std::ios::binary) << body; }
+    struct Case {
+        bool local;
+        bool save;
+        std::size_t stopAt;  // the status (counted from 1) that asks to stop
+    };
+    const Case cases[] = {{false, false, 2},
+                          {false, true, 2},
+                          {false, false, 64},
+                          {true, false, 2},
+                          {true, true, 64}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.local) + std::to_string(c.save) + std::to_string(c.stopAt));
+        net.DataFilename = dir + "/out.bin";
+        ASSERT_TRUE(net.NetUrlOpen(c.local ? "file://" + dir + "/big.bin" : srv.url("/"), ""));
+        StatusLog log(net);
+        log.onStatus = [&] {
+            if (log.events.size() == c.stopAt) net.NetUrlReadStop();
+        };
+        EXPECT_FALSE(net.NetUrlRead(c.save, -1));
+        const std::string got = c.save ? readFile(net.DataFilename) : net.DataText;
+        const std::string kept = body.substr(0, 256 * c.stopAt);
+        EXPECT_EQ(got.size(), kept.size());
+        EXPECT_TRUE(got == kept);
+        ASSERT_EQ(log.events.size(), c.stopAt);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(log.events.back().first, m, kStatusRe));
+        EXPECT_EQ(m[1], std::to_string(kept.size()));
+        net.NetUrlClose();
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST_F(NetRaw, ProxyModeOneSendsTheFullAddressAndNamesTheRequestByIt) {
     RawServer proxy([](int fd, const std::string&) {
         sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Type: text/html\r\n\r\nok");
