@@ -806,8 +806,12 @@ void TvNetGet::readProgress(ReadCtx& c, bool force) {
 void TvNetGet::readStatus(ReadCtx& c, long long total) {
     std::string percentText = "??";
     if (c.size >= 1) {
-        c.percent = static_cast<int>(
-            roundHalfEven(100.0 / static_cast<double>(c.size) * static_cast<double>(total)));
+        // Past 100 when more comes than the length said (a chunked body beside
+        // a Content-Length); held at the largest percent an int can carry.
+        double p = roundHalfEven(100.0 / static_cast<double>(c.size) * static_cast<double>(total));
+        constexpr double kMost = std::numeric_limits<int>::max();
+        c.percent =
+            p >= kMost ? std::numeric_limits<int>::max() : static_cast<int>(std::max(p, 0.0));
         percentText = std::to_string(c.percent);
     }
     float el = c.timer.Elapsed();

@@ -560,6 +560,39 @@ TEST_F(NetRaw, StopFromAnEarlyStatusActsAtItsChunk) {
     std::filesystem::remove_all(dir);
 }
 
+// A Content-Length that a chunked body overrides can be far below the bytes
+// read: the percent grows past 100 as the rule gives it, and stops at the
+// largest a percent can hold instead of wrapping round.
+TEST_F(NetRaw, PercentOfABodyFarLongerThanItsLengthStaysInRange) {
+    constexpr std::size_t kBlock = 1 << 16;
+    constexpr int kBlocks = 384;  // 24 MB
+    RawServer srv([&](int fd, const std::string&) {
+        sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1\r\nTransfer-Encoding: chunked\r\n\r\n");
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx\r\n", kBlock);
+        const std::string block = size + std::string(kBlock, 'x') + "\r\n";
+        for (int i = 0; i < kBlocks; ++i) sendAll(fd, block);
+        sendAll(fd, "0\r\n\r\n");
+    });
+    ASSERT_TRUE(net.NetUrlOpen(srv.url("/"), ""));
+    EXPECT_EQ(net.UrlSize(), 1);
+    StatusLog log(net);
+    net.DataFilename = "/dev/null";
+    ASSERT_TRUE(net.NetUrlRead(true, -1)) << net.NetError();
+    ASSERT_FALSE(log.events.empty());
+    for (const auto& e : log.events) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(e.first, m, kStatusRe)) << e.first;
+        EXPECT_EQ(m[2], std::to_string(e.second));
+        EXPECT_GE(e.second, 0) << e.first;
+    }
+    EXPECT_EQ(log.events.front().second, 25600);  // 256 bytes of 1
+    EXPECT_EQ(log.events.back().first.rfind("reading url: 25165824 bytes read (2147483647%)", 0),
+              0u)
+        << log.events.back().first;
+    EXPECT_EQ(net.StatusPer(), 2147483647);
+}
+
 TEST_F(NetRaw, ProxyModeOneSendsTheFullAddressAndNamesTheRequestByIt) {
     RawServer proxy([](int fd, const std::string&) {
         sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Type: text/html\r\n\r\nok");
