@@ -572,6 +572,10 @@ std::uintptr_t TvNetGet::NetInit(std::string_view agent, int proxyMode, std::str
             curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, kProtocols);
             curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kCurlBufferSize);
             curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+            // Cookies received are kept in memory for the session's lifetime,
+            // as a browser session keeps them; no jar is named, so none is
+            // ever read from or written to disk.
+            curl_easy_setopt(e, CURLOPT_COOKIEFILE, "");
             curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Session::onWrite);
             curl_easy_setopt(e, CURLOPT_WRITEDATA, s.get());
             curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Session::onHeader);

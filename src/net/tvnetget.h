@@ -1,10 +1,11 @@
 // TvNetGet: the program's HTTP client. One session (one curl easy handle on
-// one multi handle, so connections are kept alive between requests) and at
-// most one open request at a time. Opening returns once the final response's
-// headers are in; reading pulls the body into memory (DataText) or into a file
-// (DataFilename). file: addresses are served from the local file system with
-// the same interface. Progress goes to an observer; yields and questions go
-// through the Host, so a slow server never freezes the window.
+// one multi handle, so connections and the cookies received are kept between
+// requests; cookies only in memory) and at most one open request at a time.
+// Opening returns once the final response's headers are in; reading pulls the
+// body into memory (DataText) or into a file (DataFilename). file: addresses
+// are served from the local file system with the same interface. Progress
+// goes to an observer; yields and questions go through the Host, so a slow
+// server never freezes the window.
 #pragma once
 
 #include <cstdint>

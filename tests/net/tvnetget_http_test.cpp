@@ -73,6 +73,14 @@ class NetHttp : public ::testing::Test {
             for (const auto& [k, v] : req.headers) out += k + ": " + v + "\n";
             res.set_content(out, "text/plain");
         });
+        s.Get("/cookie-loop", [](const httplib::Request& req, httplib::Response& res) {
+            if (req.get_header_value("Cookie").find("seen=1") != std::string::npos) {
+                res.set_content("in", "text/html");
+                return;
+            }
+            res.set_header("Set-Cookie", "seen=1; Path=/");
+            res.set_redirect("/cookie-loop", 302);
+        });
         s.Get("/port", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(std::to_string(req.remote_port), "text/plain");
         });
@@ -345,6 +353,21 @@ TEST_F(NetHttp, SessionKeepsItsConnectionAlive) {
     ASSERT_TRUE(fetch("/port"));
     net.NetUrlClose();
     EXPECT_EQ(net.DataText, first);
+}
+
+// A page that sets a cookie and sends the browser back to itself gets in on
+// the second visit; the cookie lives as long as the session, and no longer.
+TEST_F(NetHttp, SessionKeepsTheCookiesItReceives) {
+    ASSERT_TRUE(fetch("/cookie-loop")) << net.NetError();
+    EXPECT_EQ(net.DataText, "in");
+    EXPECT_EQ(net.NetUrlHeaderRequestName(), server.url("/cookie-loop"));
+    net.NetUrlClose();
+    ASSERT_TRUE(fetch("/echo"));
+    EXPECT_NE(net.DataText.find("Cookie: seen=1\n"), std::string::npos) << net.DataText;
+    net.NetUrlClose();
+    net.NetInit("tarvik-test", 0, "");
+    ASSERT_TRUE(fetch("/echo"));
+    EXPECT_EQ(net.DataText.find("Cookie"), std::string::npos) << net.DataText;
 }
 
 TEST_F(NetHttp, NoLineBreakFromAgentOrHeaderTextReachesTheRequest) {
