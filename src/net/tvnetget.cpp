@@ -9,6 +9,7 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -84,6 +85,38 @@ bool hasScheme(std::string_view a) {
 bool unsafeForCurl(unsigned char c) {
     return c <= 0x20 || c >= 0x7F;
 }
+
+// The address as curl takes it: the path, query and fragment escaped, the host
+// part as written (an international name is curl's to turn into ASCII; an
+// escaped one is no host name at all). The address has a scheme.
+std::string requestAddress(std::string_view a) {
+    std::size_t host = a.find("://") + 3;
+    std::size_t end = std::min(a.find_first_of("/?#", host), a.size());
+    return std::string(a.substr(0, end)) + percentEscape(a.substr(end), unsafeForCurl);
+}
+
+// curl turns an international host name into ASCII with the C library's
+// notion of the text's encoding, which is plain ASCII unless the program
+// chose a locale. Addresses are UTF-8 bytes whatever the locale, so curl runs
+// with a UTF-8 character type on this thread.
+class Utf8Ctype {
+  public:
+    Utf8Ctype() {
+        if (locale_t l = utf8()) old_ = ::uselocale(l);
+    }
+    ~Utf8Ctype() {
+        if (old_) ::uselocale(old_);
+    }
+    Utf8Ctype(const Utf8Ctype&) = delete;
+    Utf8Ctype& operator=(const Utf8Ctype&) = delete;
+
+  private:
+    static locale_t utf8() {
+        static const locale_t l = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+        return l;
+    }
+    locale_t old_ = locale_t{};
+};
 
 // Blanks (spaces and tabs) off both ends, as the platform's header queries
 // give a value.
@@ -347,6 +380,9 @@ struct TvNetGet::Session {
 
     int hopCode = 0;
     bool hopLocation = false;
+    bool awaitingStatus = false;  // a request went out and no status line came back yet
+    bool inHead = false;          // between a status line and the end of its header block
+    char errorText[CURL_ERROR_SIZE] = {};
     std::string hopHeaders;  // the current hop's response lines, CR LF ended
     std::string reqBlock;    // the last request header block as sent
 
@@ -375,6 +411,8 @@ struct TvNetGet::Session {
         result = CURLE_OK;
         hopCode = 0;
         hopLocation = false;
+        awaitingStatus = inHead = false;
+        errorText[0] = '\0';
         hopHeaders.clear();
         reqBlock.clear();
         sink = nullptr;
@@ -391,6 +429,19 @@ struct TvNetGet::Session {
         paused = false;
     }
 
+    // The error number of the failed transfer. curl words a broken response
+    // head as a protocol, memory or receive failure; to the user it is the
+    // server's answer that was wrong, not the address or the connection.
+    int failureNumber() const {
+        constexpr std::string_view kHeadTooLarge = "Too large response headers";
+        bool broken =
+            (result == CURLE_UNSUPPORTED_PROTOCOL && awaitingStatus) ||  // no status line
+            (result == CURLE_OUT_OF_MEMORY && inHead) ||                 // a line over the limit
+            (result == CURLE_RECV_ERROR &&                               // the head over the limit
+             std::string_view(errorText).substr(0, kHeadTooLarge.size()) == kHeadTooLarge);
+        return broken ? kNetErrExtended : NetErrorFromCurlCode(result);
+    }
+
     // One turn of curl; its time counts as silence when nothing moved.
     void ask() {
         std::uint64_t before = events;
@@ -401,7 +452,10 @@ struct TvNetGet::Session {
 
     void perform() {
         int running = 0;
-        curl_multi_perform(multi, &running);
+        {
+            Utf8Ctype ctype;
+            curl_multi_perform(multi, &running);
+        }
         int left = 0;
         while (CURLMsg* m = curl_multi_info_read(multi, &left)) {
             if (m->msg == CURLMSG_DONE && m->easy_handle == easy) {
@@ -445,12 +499,15 @@ struct TvNetGet::Session {
             // Every status line starts a new hop; only the final one's remain.
             s->hopHeaders.clear();
             s->hopLocation = false;
+            s->awaitingStatus = false;
+            s->inHead = true;
             std::size_t sp = line.find(' ');
             s->hopCode = sp == std::string_view::npos
                              ? 0
                              : std::atoi(std::string(line.substr(sp + 1, 3)).c_str());
         }
         if (line.empty()) {
+            s->inHead = false;
             bool interim = s->hopCode >= 100 && s->hopCode < 200;
             bool followed = s->hopCode >= 300 && s->hopCode < 400 && s->hopLocation;
             if (!interim && !followed && !s->hopHeaders.empty()) s->headersDone = true;
@@ -474,6 +531,7 @@ struct TvNetGet::Session {
                             s->reqBlock.compare(s->reqBlock.size() - 4, 4, "\r\n\r\n") == 0;
             if (complete) s->reqBlock.clear();
             s->reqBlock.append(p, n);
+            s->awaitingStatus = true;
         }
         return 0;
     }
@@ -583,6 +641,7 @@ std::uintptr_t TvNetGet::NetInit(std::string_view agent, int proxyMode, std::str
             // The request headers as sent come only through the debug callback.
             curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &Session::onDebug);
             curl_easy_setopt(e, CURLOPT_DEBUGDATA, s.get());
+            curl_easy_setopt(e, CURLOPT_ERRORBUFFER, s->errorText);
             curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
             if (proxyMode == 1) {
                 // The personal proxy has no bypass list: no_proxy of the
@@ -681,7 +740,7 @@ bool TvNetGet::openRemote(std::string_view address, std::string_view headers) {
     }
     Session& s = *session_;
     s.beginTransfer();
-    std::string target = percentEscape(address, unsafeForCurl);
+    std::string target = requestAddress(address);
     curl_easy_setopt(s.easy, CURLOPT_URL, target.c_str());
     // Extra headers are CR LF ended lines; a lone CR or LF inside a line is
     // dropped so it cannot start a header of its own.
@@ -718,8 +777,7 @@ bool TvNetGet::openRemote(std::string_view address, std::string_view headers) {
             s.wait();
         }
     }
-    if (!failure && !s.headersDone && s.result != CURLE_OK)
-        failure = NetErrorFromCurlCode(s.result);
+    if (!failure && !s.headersDone && s.result != CURLE_OK) failure = s.failureNumber();
     if (failure) {
         s.endTransfer();
         setError(failure);
@@ -953,7 +1011,7 @@ bool TvNetGet::readRemote(ReadCtx& c) {
             if (s.result == CURLE_OK) {
                 ok = flushed;
             } else {
-                SetErrorFromLastError(NetErrorFromCurlCode(s.result));
+                SetErrorFromLastError(s.failureNumber());
             }
             break;
         }

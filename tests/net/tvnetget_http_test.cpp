@@ -479,6 +479,26 @@ TEST_F(NetRaw, ServerClosingWithoutAnswerIsATerminatedConnection) {
     EXPECT_EQ(net.NetError(), "The connection with the server has been terminated.");
 }
 
+// Replies that break the rules of a response head are the server's fault,
+// and say so; neither the address nor the connection is blamed.
+TEST_F(NetRaw, BrokenResponseHeadsAreAnExtendedError) {
+    std::string many = "HTTP/1.1 200 OK\r\n";
+    for (int i = 0; i < 400; ++i)
+        many += "X-Filler-" + std::to_string(i) + ": " + std::string(1000, 'f') + "\r\n";
+    const std::string replies[] = {
+        "garbage instead of a status line\r\n\r\nbody",
+        "HTTP/1.1 200 OK\r\nX-Long: " + std::string(150000, 'L') +
+            "\r\nContent-Length: 2\r\n\r\nok",
+        many + "Content-Length: 2\r\n\r\nok",
+    };
+    for (const std::string& reply : replies) {
+        SCOPED_TRACE(reply.substr(0, 20) + " (" + std::to_string(reply.size()) + " bytes)");
+        RawServer srv([&](int fd, const std::string&) { sendAll(fd, reply); });
+        EXPECT_FALSE(net.NetUrlOpen(srv.url("/"), ""));
+        EXPECT_EQ(net.NetError(), "An extended error was returned from the server.");
+    }
+}
+
 TEST_F(NetRaw, StatusesCountWhole256ByteChunks) {
     Gate gate;
     RawServer srv([&](int fd, const std::string&) {
@@ -634,6 +654,26 @@ TEST_F(NetRaw, ProxyModeOneSendsTheFullAddressAndNamesTheRequestByIt) {
     ASSERT_TRUE(net.NetUrlOpen("http://far.example/dir/p.html", ""));
     EXPECT_EQ(net.NetUrlHeader(1).rfind("GET http://far.example/dir/p.html HTTP/1.1", 0), 0u);
     EXPECT_EQ(net.NetUrlHeaderRequestName(), "http://far.example/dir/p.html");
+    ASSERT_TRUE(net.NetUrlRead(false, -1));
+    EXPECT_EQ(net.DataText, "ok");
+}
+
+// Only the path and the query are escaped; a host with non-ASCII letters
+// goes to curl as written, which asks for it by its ASCII form.
+TEST_F(NetRaw, InternationalHostIsNotEscaped) {
+    std::string requestLine;
+    RawServer proxy([&](int fd, const std::string& req) {
+        requestLine = req.substr(0, req.find("\r\n"));
+        sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+    });
+    net.NetInit("a", 1, "http://127.0.0.1:" + std::to_string(proxy.port));
+    ASSERT_TRUE(
+        net.NetUrlOpen("http://b\xC3\xBC"
+                       "cher.example/a b/\xC3\xA9.html?q=\xC3\xBC x",
+                       ""))
+        << net.NetError();
+    EXPECT_EQ(requestLine,
+              "GET http://xn--bcher-kva.example/a%20b/%C3%A9.html?q=%C3%BC%20x HTTP/1.1");
     ASSERT_TRUE(net.NetUrlRead(false, -1));
     EXPECT_EQ(net.DataText, "ok");
 }
