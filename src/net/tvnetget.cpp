@@ -360,6 +360,7 @@ struct TvNetGet::ReadCtx {
     std::string rate;
     long long lastStatusTotal = -1;  // -1: no status yet
     int exactLeft = kExactStatuses;  // statuses still given chunk by chunk
+    bool stopped = false;            // the read ended at a stop
     Clock::time_point lastStatus{};
     bool yielded = false;
     Clock::time_point lastYield{};
@@ -763,11 +764,12 @@ bool TvNetGet::openRemote(std::string_view address, std::string_view headers) {
     while (true) {
         std::uint64_t before = s.events;
         s.ask();
-        if (s.headersDone || s.done) break;
+        // A stop asked for in the last yield wins over a head that came since.
         if (stopRequested_) {
             failure = kNetErrCancelled;
             break;
         }
+        if (s.headersDone || s.done) break;
         if (host_) host_->yield();
         if (s.events == before) {
             if (idleTooLong()) {
@@ -915,7 +917,10 @@ bool TvNetGet::settleHolds(ReadCtx& c, bool final) {
     while (c.sink.held()) {
         readProgress(c, false);
         yieldThrottled(c);
-        if (stopRequested_) return false;
+        if (stopRequested_) {
+            c.stopped = true;
+            return false;
+        }
         c.sink.holdAt = c.exactLeft > 0 ? c.sink.total + static_cast<long long>(kChunk) : -1;
         if (!c.sink.deliver(kNoBytes, 0, final) && !settleWriteFailure(c, final)) return false;
     }
@@ -970,6 +975,8 @@ bool TvNetGet::NetUrlRead(bool save, int max) {
     c.timer.Start();
     ok = isLocal_ ? readLocal(c) : readRemote(c);
     c.timer.Finish();
+    // A stop names itself, so whoever reports the failed read has a reason.
+    if (c.stopped) setError(kNetErrCancelled);
     if (ok || (c.sink.total > 0 && c.sink.total != c.lastStatusTotal)) readProgress(c, true);
     if (c.sink.fd >= 0) {
         if (c.sink.ignored) (void)::ftruncate(c.sink.fd, c.sink.fileOffset);
@@ -1017,7 +1024,10 @@ bool TvNetGet::readRemote(ReadCtx& c) {
         }
         readProgress(c, false);
         yieldThrottled(c);
-        if (stopRequested_) break;
+        if (stopRequested_) {
+            c.stopped = true;
+            break;
+        }
         if (s.events == before) {
             if (idleTooLong()) {
                 // The transfer is dead; later reads of this request fail too.
@@ -1076,7 +1086,10 @@ bool TvNetGet::readLocal(ReadCtx& c) {
         }
         readProgress(c, false);
         yieldThrottled(c);
-        if (stopRequested_) break;
+        if (stopRequested_) {
+            c.stopped = true;
+            break;
+        }
     }
     if (L.reader == 1) {
         ::close(L.fd);

@@ -92,6 +92,7 @@ class TvNetGet {
     std::string NetUrlHeaderByName(std::string_view name) const;
     std::string NetUrlHeaderRequestName() const;
 
+    // The running open or read ends false, its error the text of 12017.
     void NetUrlReadStop() { stopRequested_ = true; }
     std::string TranslateErrorCode(int number) const { return tv::TranslateErrorCode(number); }
 

@@ -264,9 +264,8 @@ TEST_F(NetHttp, StopAfterAChunkEndsFalseOnAChunkBoundary) {
     ASSERT_TRUE(net.NetUrlOpen(server.url("/stall-body"), ""));
     StatusLog log(net);
     log.onStatus = [&] { net.NetUrlReadStop(); };
-    const std::string before = net.NetError();
     EXPECT_FALSE(net.NetUrlRead(false, -1));
-    EXPECT_EQ(net.NetError(), before);
+    EXPECT_EQ(net.NetError(), TranslateErrorCode(kNetErrCancelled));
     EXPECT_GT(net.DataText.size(), 0u);
     EXPECT_LT(net.DataText.size(), 1000u);
     EXPECT_EQ(net.DataText.size() % 256, 0u);
@@ -634,6 +633,41 @@ TEST_F(NetRaw, PercentOfABodyFarLongerThanItsLengthStaysInRange) {
               0u)
         << log.events.back().first;
     EXPECT_EQ(net.StatusPer(), 2147483647);
+}
+
+// A stop ends the request with the text of a cancelled operation, whether it
+// comes while the server is silent, just as the head arrives, or in the body:
+// the caller's log never shows an empty reason.
+TEST_F(NetRaw, StopSaysTheOperationWasCancelled) {
+    enum class When { BeforeTheHead, AsTheHeadArrives, InTheBody };
+    for (When when : {When::BeforeTheHead, When::AsTheHeadArrives, When::InTheBody}) {
+        SCOPED_TRACE(static_cast<int>(when));
+        Gate gate;
+        std::atomic<bool> asked{false};
+        RawServer srv([&](int fd, const std::string&) {
+            asked = true;
+            const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 2000\r\n\r\n";
+            if (when == When::InTheBody) sendAll(fd, head + patternBody(1000));
+            gate.wait();
+            if (when == When::AsTheHeadArrives) sendAll(fd, head + patternBody(2000));
+        });
+        net.NetInit("tarvik-test", 0, "");
+        ASSERT_EQ(net.NetError(), "");
+        host.onYield = [&] {
+            if (!asked || (when == When::InTheBody && net.DataText.empty())) return;
+            if (when == When::AsTheHeadArrives) {
+                gate.open();
+                std::this_thread::sleep_for(50ms);  // the head is in the socket
+            }
+            net.NetUrlReadStop();
+        };
+        bool ok = net.NetUrlOpen(srv.url("/"), "") && net.NetUrlRead(false, -1);
+        host.onYield = nullptr;
+        gate.open();
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(net.NetError(), TranslateErrorCode(kNetErrCancelled));
+        net.NetUrlClose();
+    }
 }
 
 TEST_F(NetRaw, ProxyModeOneSendsTheFullAddressAndNamesTheRequestByIt) {
