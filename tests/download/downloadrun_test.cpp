@@ -758,7 +758,7 @@ TEST_F(DownloadRunTest, StopDuringAReadLeavesNoFileAndDoesNotClose) {
     EXPECT_TRUE(run.stopped());
     EXPECT_EQ(run.errorCount(), 1);
     ASSERT_EQ(env.log.size(), 1u);
-    EXPECT_EQ(env.log[0], "Error: " + net.NetError() + " - Url: " + slow);
+    EXPECT_EQ(env.log[0], "Error: " + TranslateErrorCode(kNetErrCancelled) + " - Url: " + slow);
     EXPECT_TRUE(allFiles().empty()) << ::testing::PrintToString(allFiles());
     EXPECT_EQ(env.states.back(), 0);
     EXPECT_NE(std::find(env.states.begin(), env.states.end(), 7), env.states.end());
