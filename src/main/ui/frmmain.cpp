@@ -22,17 +22,11 @@
 #include "tools/ui/ctlstatusbar.h"
 #include "tools/ui/frmlog.h"
 #include "ui/icons.h"
+#include "ui/qtstrings.h"
 
 namespace tv {
 
 namespace {
-
-QString Q(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-std::string S(const QString& s) {
-    return s.toUtf8().toStdString();
-}
 
 // 4000 by 4020 twips at 96 dots per inch.
 constexpr int kMinWidth = 267;
@@ -43,7 +37,7 @@ QToolButton* pictureButton(QWidget* parent, const QString& name, TvIcon icon, co
     b->setObjectName(name);
     b->setIcon(tvIcon(icon));
     b->setIconSize(QSize(16, 16));
-    b->setToolTip(QString::fromUtf8(tip));
+    b->setToolTip(toQString(tip));
     b->setFixedSize(28, 24);
     return b;
 }
@@ -53,7 +47,7 @@ QToolButton* pictureButton(QWidget* parent, const QString& name, TvIcon icon, co
 frmMain::frmMain(MainController& controller, QWidget* parent)
     : QMainWindow(parent), c_(controller) {
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(QString::fromUtf8(kMainCaption));
+    setWindowTitle(toQString(kMainCaption));
     setWindowIcon(tvIcon(TvIcon::Program));
     setMinimumSize(kMinWidth, kMinHeight);
     resize(640, 480);
@@ -169,7 +163,7 @@ void frmMain::buildWidgets() {
     source_->setObjectName(QStringLiteral("TextHtml"));
     source_->setLineWrapMode(QPlainTextEdit::NoWrap);
     source_->setReadOnly(true);
-    source_->setPlainText(QString::fromUtf8(kSourceInitialText));
+    source_->setPlainText(toQString(kSourceInitialText));
     view_->addWidget(list_);
     view_->addWidget(source_);
     zParentLog_ = new QWidget(splitter_);
@@ -195,8 +189,7 @@ void frmMain::buildWidgets() {
 // ---------------------------------------------------------------- menus
 
 QMenu* frmMain::addMenu(QMenu* parent, const QString& name, const char* caption) {
-    QMenu* m = parent ? parent->addMenu(QString::fromUtf8(caption))
-                      : new QMenu(QString::fromUtf8(caption), this);
+    QMenu* m = parent ? parent->addMenu(toQString(caption)) : new QMenu(toQString(caption), this);
     m->setObjectName(name);
     menus_[name] = m;
     connect(m, &QMenu::aboutToShow, this, [this, name] { prepareMenu(name); });
@@ -205,7 +198,7 @@ QMenu* frmMain::addMenu(QMenu* parent, const QString& name, const char* caption)
 
 QAction* frmMain::addItem(QMenu* menu, const QString& name, const char* caption,
                           const QKeySequence& key, std::function<void()> action) {
-    QAction* a = menu->addAction(QString::fromUtf8(caption));
+    QAction* a = menu->addAction(toQString(caption));
     a->setObjectName(name);
     if (!key.isEmpty()) a->setShortcut(key);
     if (action) connect(a, &QAction::triggered, this, [action] { action(); });
@@ -479,12 +472,12 @@ void frmMain::zmDir_Build() {
     int i = 1;
     for (const std::string& folder : c_.zmDir_Build()) {
         // "&" in a folder name is shown, not taken as an access key.
-        QString caption = Q(folder);
+        QString caption = toQString(folder);
         caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
         auto* a = new QAction(caption, dir);
         a->setObjectName(QStringLiteral("zmDirList(%1)").arg(i++));
         a->setCheckable(true);
-        a->setData(Q(folder));
+        a->setData(toQString(folder));
         connect(a, &QAction::triggered, this, [this, folder] { c_.chooseFavourite(folder); });
         dir->insertAction(before, a);
         favourites_.push_back(a);
@@ -501,10 +494,10 @@ void frmMain::zmRlist_Build() {
     }
     rerouteItems_.clear();
     QAction* def = item(QStringLiteral("zmRdef"));
-    def->setText(Q(c_.reRouteDefaultCaption()));
+    def->setText(toQString(c_.reRouteDefaultCaption()));
     int i = 0;
     for (const MainController::ReRouteItem& it : c_.zmRlist_Build()) {
-        auto* a = new QAction(Q(it.caption), r);
+        auto* a = new QAction(toQString(it.caption), r);
         a->setObjectName(QStringLiteral("zmRlist(%1)").arg(i++));
         a->setEnabled(it.enabled);
         std::string id = it.id;
@@ -520,9 +513,9 @@ void frmMain::zmRlist_Build() {
 
 void frmMain::prepareMenu(const QString& name) {
     auto set = [this](const char* n, bool enabled) {
-        if (QAction* a = item(QString::fromUtf8(n))) {
-            bool available = std::find(unavailable_.begin(), unavailable_.end(),
-                                       QString::fromUtf8(n)) == unavailable_.end();
+        if (QAction* a = item(toQString(n))) {
+            bool available = std::find(unavailable_.begin(), unavailable_.end(), toQString(n)) ==
+                             unavailable_.end();
             a->setEnabled(enabled && available);
         }
     };
@@ -628,7 +621,7 @@ void frmMain::bindController() {
     connect(dirSelect_, &QAbstractButton::clicked, this, [&c] { c.zmFprefDownloadfolder_Click(); });
 
     connect(txtUrl_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (!updating_) c_.setAddress(S(t));
+        if (!updating_) c_.setAddress(toBytes(t));
     });
     // A picked entry is the history's own bytes, not its displayed text.
     connect(txtUrl_, &QComboBox::activated, this, [this](int index) {
@@ -637,7 +630,7 @@ void frmMain::bindController() {
             c_.addressPicked(entries[static_cast<std::size_t>(index)]);
     });
     connect(dirText_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (!updating_) c_.setFolderFromUser(S(t));
+        if (!updating_) c_.setFolderFromUser(toBytes(t));
     });
     connect(dirText_, &QComboBox::activated, this, [this](int index) {
         const std::vector<std::string>& entries = c_.folderBox().entries();
@@ -645,7 +638,7 @@ void frmMain::bindController() {
             c_.setFolderFromUser(entries[static_cast<std::size_t>(index)]);
     });
     connect(txtUrlBase_, &QLineEdit::textEdited, this,
-            [this](const QString& t) { c_.setBase(S(t)); });
+            [this](const QString& t) { c_.setBase(toBytes(t)); });
 
     list_->onDragDown = [&c](int h, double y, int top) { c.listMouseDown(h, y, top); };
     list_->onDragMove = [&c](int h, double y, int top) { c.listMouseMove(h, y, top); };
@@ -721,7 +714,7 @@ void frmMain::stateApplied(int state) {
 }
 
 void frmMain::getCaptionChanged() {
-    cGo_->setText(Q(c_.getCaption()));
+    cGo_->setText(toQString(c_.getCaption()));
 }
 
 namespace {
@@ -731,12 +724,12 @@ void syncCombo(QComboBox* box, const HistoryList& list, HistoryList::Change chan
         QString text = box->currentText();
         QStringList items;
         items.reserve(static_cast<qsizetype>(list.entries().size()));
-        for (const std::string& e : list.entries()) items << Q(e);
+        for (const std::string& e : list.entries()) items << toQString(e);
         box->clear();
         box->addItems(items);
         box->setEditText(text);
     } else if (change == HistoryList::Change::Text) {
-        QString t = Q(list.text());
+        QString t = toQString(list.text());
         if (box->currentText() != t) box->setEditText(t);
     } else {
         box->setEnabled(list.enabled());
@@ -748,7 +741,8 @@ void syncCombo(QComboBox* box, const HistoryList& list, HistoryList::Change chan
 void frmMain::addressChanged(HistoryList::Change change) {
     updating_ = true;
     syncCombo(txtUrl_, c_.addressBox(), change);
-    if (change == HistoryList::Change::Entries) txtUrl_->setEditText(Q(c_.addressBox().text()));
+    if (change == HistoryList::Change::Entries)
+        txtUrl_->setEditText(toQString(c_.addressBox().text()));
     updating_ = false;
 }
 
@@ -759,7 +753,7 @@ void frmMain::folderChanged(HistoryList::Change change) {
     } else {
         syncCombo(dirText_, c_.folderBox(), change);
         if (change == HistoryList::Change::Entries) {
-            dirText_->setEditText(Q(c_.folderBox().text()));
+            dirText_->setEditText(toQString(c_.folderBox().text()));
         }
     }
     updating_ = false;
@@ -771,15 +765,15 @@ void frmMain::applyFolderLook() {
     p.setColor(QPalette::Base, c_.folderRed() ? QColor(255, 0, 0) : base.color(QPalette::Base));
     dirText_->setPalette(p);
     dirText_->lineEdit()->setPalette(p);
-    zcAny_[5]->setToolTip(Q(c_.folderTip()));
+    zcAny_[5]->setToolTip(toQString(c_.folderTip()));
 }
 
 void frmMain::folderBoxChecked() {
     // The box's text goes back only when the user changed it: an untouched
     // folder keeps its own bytes, which need not be UTF-8.
     const QString shown = dirText_->currentText();
-    if (shown != Q(c_.folderBox().text())) {
-        c_.setFolderFromUser(S(shown));
+    if (shown != toQString(c_.folderBox().text())) {
+        c_.setFolderFromUser(toBytes(shown));
     } else {
         c_.folderCheck();
     }
@@ -790,12 +784,12 @@ void frmMain::folderLookChanged() {
 }
 
 void frmMain::baseChanged() {
-    QString t = Q(c_.doc().base());
+    QString t = toQString(c_.doc().base());
     if (txtUrlBase_->text() != t) txtUrlBase_->setText(t);
 }
 
 void frmMain::sourceChanged() {
-    source_->setPlainText(Q(c_.sourceText()));
+    source_->setPlainText(toQString(c_.sourceText()));
 }
 
 void frmMain::sourceViewToggled() {
@@ -1099,8 +1093,8 @@ void frmMain::openInternetSettings() {
     static const Panel panels[] = {
         {"gnome-control-center", "network"}, {"kcmshell6", "kcm_proxy"}, {"kcmshell5", "proxy"}};
     for (const Panel& p : panels) {
-        QString exe = QStandardPaths::findExecutable(QString::fromUtf8(p.program));
-        if (!exe.isEmpty() && QProcess::startDetached(exe, {QString::fromUtf8(p.argument)})) return;
+        QString exe = QStandardPaths::findExecutable(toQString(p.program));
+        if (!exe.isEmpty() && QProcess::startDetached(exe, {toQString(p.argument)})) return;
     }
     c_.host().message({"No internet settings panel was found on this desktop.", kMainCaption});
 }
