@@ -42,7 +42,19 @@ QToolButton* pictureButton(QWidget* parent, const QString& name, TvIcon icon, co
     return b;
 }
 
+struct PictureButton {
+    ZcAny button;
+    TvIcon icon;
+    const char* tip;
+};
+
 }  // namespace
+
+void frmMain::place(ZcAny button, QAbstractButton* widget) {
+    const int index = static_cast<int>(button);
+    widget->setObjectName(QStringLiteral("zcAny(%1)").arg(index));
+    zcAny_[index] = widget;
+}
 
 frmMain::frmMain(MainController& controller, QWidget* parent)
     : QMainWindow(parent), c_(controller) {
@@ -61,7 +73,6 @@ frmMain::~frmMain() {
     if (c_.overwrite == this) c_.overwrite = nullptr;
     qApp->removeEventFilter(this);
     delete log_;
-    if (tray_) delete tray_;
 }
 
 // ---------------------------------------------------------------- widgets
@@ -94,28 +105,29 @@ void frmMain::buildWidgets() {
     auto* row2 = new QHBoxLayout;
     row2->setSpacing(2);
     auto* deck = new QPushButton(QStringLiteral("&FilterDeck"), central);
-    deck->setObjectName(QStringLiteral("zcAny(1)"));
     deck->setToolTip(QStringLiteral("Display the FilterDeck to filter LINKS in list"));
-    zcAny_[1] = deck;
-    zcAny_[7] = pictureButton(central, QStringLiteral("zcAny(7)"), TvIcon::Filter,
-                              "Apply FilterDeck's Filters to List directly");
-    zcAny_[2] = pictureButton(central, QStringLiteral("zcAny(2)"), TvIcon::Play,
-                              "Start / Continue Download");
-    zcAny_[3] = pictureButton(central, QStringLiteral("zcAny(3)"), TvIcon::Pause, "Pause Download");
-    zcAny_[4] = pictureButton(central, QStringLiteral("zcAny(4)"), TvIcon::Stop, "Stop Download");
-    zcAny_[5] = pictureButton(central, QStringLiteral("zcAny(5)"), TvIcon::Folder,
-                              "'Download Folder' - Folder browse");
-    zcAny_[6] =
-        pictureButton(central, QStringLiteral("zcAny(6)"), TvIcon::Naming, "Download filenaming");
-    row2->addWidget(zcAny_[1]);
-    row2->addWidget(zcAny_[7]);
+    place(ZcAny::FilterDeck, deck);
+    // In the order of the row, which is also the order of the focus.
+    const PictureButton pictures[] = {
+        {ZcAny::ApplyFilters, TvIcon::Filter, "Apply FilterDeck's Filters to List directly"},
+        {ZcAny::StartDownload, TvIcon::Play, "Start / Continue Download"},
+        {ZcAny::PauseDownload, TvIcon::Pause, "Pause Download"},
+        {ZcAny::StopDownload, TvIcon::Stop, "Stop Download"},
+        {ZcAny::DownloadFolder, TvIcon::Folder, "'Download Folder' - Folder browse"},
+        {ZcAny::Filenaming, TvIcon::Naming, "Download filenaming"},
+    };
+    for (const PictureButton& p : pictures) {
+        place(p.button, pictureButton(central, QString(), p.icon, p.tip));
+    }
+    row2->addWidget(zcAny(ZcAny::FilterDeck));
+    row2->addWidget(zcAny(ZcAny::ApplyFilters));
     row2->addSpacing(10);
-    row2->addWidget(zcAny_[2]);
-    row2->addWidget(zcAny_[3]);
-    row2->addWidget(zcAny_[4]);
+    row2->addWidget(zcAny(ZcAny::StartDownload));
+    row2->addWidget(zcAny(ZcAny::PauseDownload));
+    row2->addWidget(zcAny(ZcAny::StopDownload));
     row2->addStretch(1);
-    row2->addWidget(zcAny_[5]);
-    row2->addWidget(zcAny_[6]);
+    row2->addWidget(zcAny(ZcAny::DownloadFolder));
+    row2->addWidget(zcAny(ZcAny::Filenaming));
     v->addLayout(row2);
 
     dirFrame_ = new QWidget(central);
@@ -141,11 +153,10 @@ void frmMain::buildWidgets() {
     auto* row4 = new QHBoxLayout;
     row4->setSpacing(2);
     auto* build = new QPushButton(QStringLiteral("|->"), central);
-    build->setObjectName(QStringLiteral("zcAny(0)"));
     build->setToolTip(QStringLiteral("This generates an often used BASE for you. (Ctrl + B)"));
     build->setFixedWidth(40);
     build->setAutoFillBackground(true);
-    zcAny_[0] = build;
+    place(ZcAny::BuildBase, build);
     txtUrlBase_ = new QLineEdit(central);
     txtUrlBase_->setObjectName(QStringLiteral("txtUrlBase"));
     txtUrlBase_->setToolTip(QStringLiteral("The BASE, every LINK is added to."));
@@ -229,9 +240,10 @@ void frmMain::buildMenus() {
     // File
     QMenu* f = addMenu(nullptr, QStringLiteral("zmF"), "&File");
     bar->addMenu(f);
+    tray_.setMenu(f);
     addItem(f, QStringLiteral("zmFnewprocess"), "&New Process...",
             QKeySequence(Qt::CTRL | Qt::Key_N), [&c] { c.NewProcess(); });
-    trayHidden_.push_back(f->addSeparator());
+    tray_.hideInTray(f->addSeparator());
     const char* lists[] = {"&Open Listfile...",    "A&ppend Listfile...",
                            "&Save Listfile as...", nullptr,
                            "&Export HTML File...", "&Import HTML File...",
@@ -250,21 +262,21 @@ void frmMain::buildMenus() {
             QAction* sep = f->addSeparator();
             sep->setObjectName(name);
             items_[name] = sep;
-            trayHidden_.push_back(sep);
+            tray_.hideInTray(sep);
             continue;
         }
-        trayHidden_.push_back(addItem(f, name, lists[i], listKeys[i]));
+        tray_.hideInTray(addItem(f, name, lists[i], listKeys[i]));
         setUnavailable(name);  // the list files and imports come with their own windows
     }
-    trayHidden_.push_back(f->addSeparator());
-    trayHidden_.push_back(
+    tray_.hideInTray(f->addSeparator());
+    tray_.hideInTray(
         addItem(f, QStringLiteral("zmFclear"), "&Clear all", {}, [&c] { c.clearAll(); }));
-    trayHidden_.push_back(f->addSeparator());
+    tray_.hideInTray(f->addSeparator());
     addItem(f, QStringLiteral("zmFprefWin"), "&Preferences...", QKeySequence(Qt::Key_F4),
             [&c] { c.openPreferences(2); });
     setUnavailable(QStringLiteral("zmFprefWin"));
-    trayHidden_.push_back(addItem(f, QStringLiteral("zmEieoptions"), "&Internet Settings...", {},
-                                  [this] { openInternetSettings(); }));
+    tray_.hideInTray(addItem(f, QStringLiteral("zmEieoptions"), "&Internet Settings...", {},
+                             [this] { openInternetSettings(); }));
     f->addSeparator();
     addItem(f, QStringLiteral("zmFexit(0)"), "E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q),
             [this] { close(); });
@@ -600,22 +612,28 @@ void frmMain::bindController() {
     c.overwrite = this;
 
     connect(cGo_, &QPushButton::clicked, this, [&c] { c.cGo_Click(); });
-    connect(zcAny_[0], &QAbstractButton::clicked, this, [&c] { c.TvCommand(2001); });
-    connect(zcAny_[1], &QAbstractButton::clicked, this, [&c] { c.ToggleFilterDeck(); });
-    connect(zcAny_[2], &QAbstractButton::clicked, this, [&c] { c.startDownload(); });
-    connect(zcAny_[3], &QAbstractButton::clicked, this, [&c] { c.pauseDownload(); });
-    connect(zcAny_[4], &QAbstractButton::clicked, this, [&c] { c.stopDownload(); });
-    connect(zcAny_[5], &QAbstractButton::clicked, this, [&c] { c.zmFprefDownloadfolder_Click(); });
-    connect(zcAny_[6], &QAbstractButton::clicked, this,
-            [this] { popupBelow(menu(QStringLiteral("zmFprefFile")), zcAny_[6]); });
-    connect(zcAny_[7], &QAbstractButton::clicked, this, [&c] {
+    connect(zcAny(ZcAny::BuildBase), &QAbstractButton::clicked, this,
+            [&c] { c.TvCommand(Cmd::BuildBase); });
+    connect(zcAny(ZcAny::FilterDeck), &QAbstractButton::clicked, this,
+            [&c] { c.ToggleFilterDeck(); });
+    connect(zcAny(ZcAny::StartDownload), &QAbstractButton::clicked, this,
+            [&c] { c.startDownload(); });
+    connect(zcAny(ZcAny::PauseDownload), &QAbstractButton::clicked, this,
+            [&c] { c.pauseDownload(); });
+    connect(zcAny(ZcAny::StopDownload), &QAbstractButton::clicked, this,
+            [&c] { c.stopDownload(); });
+    connect(zcAny(ZcAny::DownloadFolder), &QAbstractButton::clicked, this,
+            [&c] { c.zmFprefDownloadfolder_Click(); });
+    connect(zcAny(ZcAny::Filenaming), &QAbstractButton::clicked, this,
+            [this] { popupBelow(menu(QStringLiteral("zmFprefFile")), zcAny(ZcAny::Filenaming)); });
+    connect(zcAny(ZcAny::ApplyFilters), &QAbstractButton::clicked, this, [&c] {
         Qt::KeyboardModifiers m = QApplication::keyboardModifiers();
         if (m & Qt::ShiftModifier) {
-            c.TvCommand(3001);
+            c.TvCommand(Cmd::FilterReset);
         } else if (m & Qt::ControlModifier) {
             c.ToggleFilterDeck();
         } else {
-            c.TvCommand(3000);
+            c.TvCommand(Cmd::FilterApply);
         }
     });
     connect(dirSelect_, &QAbstractButton::clicked, this, [&c] { c.zmFprefDownloadfolder_Click(); });
@@ -700,17 +718,17 @@ void frmMain::load() {
 
 void frmMain::stateApplied(int state) {
     auto on = [state](StateControl ctl) { return ControlEnabled(ctl, state); };
-    zcAny_[2]->setEnabled(on(StateControl::StartDownload));
-    zcAny_[3]->setEnabled(on(StateControl::PauseDownload));
-    zcAny_[4]->setEnabled(on(StateControl::StopDownload));
+    zcAny(ZcAny::StartDownload)->setEnabled(on(StateControl::StartDownload));
+    zcAny(ZcAny::PauseDownload)->setEnabled(on(StateControl::PauseDownload));
+    zcAny(ZcAny::StopDownload)->setEnabled(on(StateControl::StopDownload));
     dirText_->setEnabled(on(StateControl::FolderBox));
     dirSelect_->setEnabled(on(StateControl::FolderSelect));
-    zcAny_[0]->setEnabled(on(StateControl::BuildBase));
-    zcAny_[5]->setEnabled(on(StateControl::FolderButton));
-    zcAny_[6]->setEnabled(on(StateControl::NamingButton));
+    zcAny(ZcAny::BuildBase)->setEnabled(on(StateControl::BuildBase));
+    zcAny(ZcAny::DownloadFolder)->setEnabled(on(StateControl::FolderButton));
+    zcAny(ZcAny::Filenaming)->setEnabled(on(StateControl::NamingButton));
     cGo_->setEnabled(on(StateControl::Get));
-    zcAny_[7]->setEnabled(on(StateControl::ApplyFilters) && c_.filterPad);
-    zcAny_[1]->setEnabled(c_.filterPad != nullptr);
+    zcAny(ZcAny::ApplyFilters)->setEnabled(on(StateControl::ApplyFilters) && c_.filterPad);
+    zcAny(ZcAny::FilterDeck)->setEnabled(c_.filterPad != nullptr);
 }
 
 void frmMain::getCaptionChanged() {
@@ -765,7 +783,7 @@ void frmMain::applyFolderLook() {
     p.setColor(QPalette::Base, c_.folderRed() ? QColor(255, 0, 0) : base.color(QPalette::Base));
     dirText_->setPalette(p);
     dirText_->lineEdit()->setPalette(p);
-    zcAny_[5]->setToolTip(toQString(c_.folderTip()));
+    zcAny(ZcAny::DownloadFolder)->setToolTip(toQString(c_.folderTip()));
 }
 
 void frmMain::folderBoxChecked() {
@@ -802,8 +820,9 @@ void frmMain::listShown(bool visible) {
 }
 
 void frmMain::interfaceSetChanged() {
-    zcAny_[2]->setIcon(tvIcon(c_.playPicture() == 1 ? TvIcon::PlayAuto : TvIcon::Play));
-    QPalette p = QApplication::palette(zcAny_[0]);
+    zcAny(ZcAny::StartDownload)
+        ->setIcon(tvIcon(c_.playPicture() == 1 ? TvIcon::PlayAuto : TvIcon::Play));
+    QPalette p = QApplication::palette(zcAny(ZcAny::BuildBase));
     switch (c_.buildBaseColour()) {
         case 1:
             p.setColor(QPalette::Button, QColor(0, 255, 0));
@@ -814,7 +833,7 @@ void frmMain::interfaceSetChanged() {
         default:
             break;
     }
-    zcAny_[0]->setPalette(p);
+    zcAny(ZcAny::BuildBase)->setPalette(p);
 }
 
 void frmMain::toolbarChanged() {
@@ -829,7 +848,7 @@ void frmMain::focusAddress() {
 }
 
 void frmMain::leaveTray() {
-    if (inTray_) Tray_Set(false);
+    if (tray_.active()) tray_.set(false);
 }
 
 void frmMain::closeWindow() {
@@ -837,10 +856,11 @@ void frmMain::closeWindow() {
 }
 
 int frmMain::showOverwrite(OverwriteDialog& question) {
-    frmOverwrite::NamingButton folder{zcAny_[5]->icon(), zcAny_[5]->toolTip(),
+    frmOverwrite::NamingButton folder{zcAny(ZcAny::DownloadFolder)->icon(),
+                                      zcAny(ZcAny::DownloadFolder)->toolTip(),
                                       [this](QWidget*) { c_.zmFprefDownloadfolder_Click(); }};
-    frmOverwrite::NamingButton naming{zcAny_[6]->icon(), zcAny_[6]->toolTip(),
-                                      [this](QWidget* button) {
+    frmOverwrite::NamingButton naming{zcAny(ZcAny::Filenaming)->icon(),
+                                      zcAny(ZcAny::Filenaming)->toolTip(), [this](QWidget* button) {
                                           // The naming mode may change, the policy may not.
                                           c_.Interface_Menu_Savename(false);
                                           popupBelow(menu(QStringLiteral("zmFprefFile")), button);
@@ -852,48 +872,10 @@ int frmMain::showOverwrite(OverwriteDialog& question) {
 
 // ---------------------------------------------------------------- tray
 
-void frmMain::Tray_Set(bool on) {
-    if (on == inTray_) return;
-    inTray_ = on;
-    if (on) {
-        for (QAction* a : trayHidden_) a->setVisible(false);
-        hide();
-        if (!tray_) {
-            tray_ = new QSystemTrayIcon(windowIcon(), this);
-            tray_->setObjectName(QStringLiteral("trayIcon"));
-            tray_->setToolTip(windowTitle());
-            tray_->setContextMenu(menu(QStringLiteral("zmF")));
-            connect(tray_, &QSystemTrayIcon::activated, this,
-                    [this](QSystemTrayIcon::ActivationReason why) {
-                        if (why == QSystemTrayIcon::Trigger) Tray_Set(false);
-                    });
-        }
-        tray_->show();
-    } else {
-        if (tray_) tray_->hide();
-        if (wasMaximized_) {
-            showMaximized();
-        } else {
-            showNormal();
-        }
-        raise();
-        activateWindow();
-        for (QAction* a : trayHidden_) a->setVisible(true);
-    }
-}
-
 void frmMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && !inTray_) {
-        if (isMinimized()) {
-            if (trayAvailable_ || QSystemTrayIcon::isSystemTrayAvailable()) {
-                QTimer::singleShot(0, this, [this] {
-                    if (isMinimized()) Tray_Set(true);
-                });
-            }
-        } else {
-            wasMaximized_ = isMaximized();
-        }
+    if (event->type() == QEvent::WindowStateChange) {
+        tray_.windowStateChanged();
     } else if (event->type() == QEvent::ActivationChange && !isActiveWindow() &&
                c_.addMode() == 1) {
         // A Ctrl released in another window never reaches this one.
@@ -1043,12 +1025,12 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
                 c_.parseMenuClosed();
                 return true;
             }
-            if (watched == zcAny_[5] || watched == dirSelect_) {
+            if (watched == zcAny(ZcAny::DownloadFolder) || watched == dirSelect_) {
                 menu(QStringLiteral("zmDir"))->exec(m->globalPosition().toPoint());
                 return true;
             }
-            if (watched == zcAny_[6]) {
-                popupBelow(menu(QStringLiteral("zmFprefFile")), zcAny_[6]);
+            if (watched == zcAny(ZcAny::Filenaming)) {
+                popupBelow(menu(QStringLiteral("zmFprefFile")), zcAny(ZcAny::Filenaming));
                 return true;
             }
             break;
