@@ -1,7 +1,8 @@
 // frmMain: the main window "tarvik - the handy tool". Owns the widgets, the
-// menus and their shortcuts, the tray icon and the log window, shows the
-// file-exists dialog over itself, and binds them all to the MainController,
-// which owns everything they show.
+// menus and their shortcuts (their table is frmmainmenus.cpp), the tray mode
+// (frmmaintray.h) and the log window, shows the file-exists dialog over
+// itself, and binds them all to the MainController, which owns everything
+// they show.
 #pragma once
 
 #include <QComboBox>
@@ -126,10 +127,6 @@ class frmMain : public QMainWindow, public MainView, public OverwriteLink {
     void place(ZcAny button, QAbstractButton* widget);
     void buildMenus();
     void bindController();
-    QAction* addItem(QMenu* menu, const QString& name, const char* caption,
-                     const QKeySequence& key = {}, std::function<void()> action = {});
-    QMenu* addMenu(QMenu* parent, const QString& name, const char* caption);
-    void setUnavailable(const QString& name);
     void popupBelow(QMenu* menu, QWidget* button);
     void showListMenu(QPoint globalPos);
     bool handleKey(QObject* watched, QKeyEvent* key, bool press);
@@ -140,7 +137,6 @@ class frmMain : public QMainWindow, public MainView, public OverwriteLink {
     void applyFolderLook();
     // The folder box check on a key release or the loss of the focus.
     void folderBoxChecked();
-    void openInternetSettings();
 
     MainController& c_;
     QComboBox* txtUrl_ = nullptr;
@@ -165,7 +161,6 @@ class frmMain : public QMainWindow, public MainView, public OverwriteLink {
     std::map<QString, QAction*> items_;
     std::vector<QAction*> favourites_;
     std::vector<QAction*> rerouteItems_;
-    std::vector<QString> unavailable_;
 
     bool unloaded_ = false;
     bool updating_ = false;  // the program sets a box's text
