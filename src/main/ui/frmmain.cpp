@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 #include <cstdlib>
+#include <optional>
 
 #include "download/ui/frmoverwrite.h"
 #include "main/ui/linklistmodel.h"
@@ -42,6 +43,39 @@ QToolButton* pictureButton(QWidget* parent, const QString& name, TvIcon icon, co
     b->setFixedSize(28, 24);
     return b;
 }
+
+constexpr Qt::KeyboardModifiers kCtrlAlt = Qt::ControlModifier | Qt::AltModifier;
+
+struct WindowKey {
+    std::optional<Qt::KeyboardModifiers> mods;  // exactly these held; none: any
+    int key;
+    KeyScope scope;
+    std::optional<Cmd> command;  // the command it gives, or else
+    void (MainController::*call)() = nullptr;
+    // Taken from the controls before they see it as a shortcut of theirs.
+    bool claimed = false;
+};
+
+// The keys the window handles itself, before its controls, in the order they
+// are tried: the List menu's keys (whose texts the menu only shows) and
+// Enter. Without modifiers given, any modifiers count.
+const WindowKey kWindowKeys[] = {
+    {Qt::ControlModifier, Qt::Key_Backspace, KeyScope::Window, Cmd::ListClear, nullptr, true},
+    {kCtrlAlt, Qt::Key_B, KeyScope::Window, Cmd::ApplyBase},
+    {kCtrlAlt, Qt::Key_C, KeyScope::Window, Cmd::CopyList},
+    {kCtrlAlt, Qt::Key_V, KeyScope::Window, Cmd::PasteEntry},
+    {kCtrlAlt, Qt::Key_D, KeyScope::Window, Cmd::ClearPaste},
+    {kCtrlAlt, Qt::Key_X, KeyScope::Window, Cmd::CutList},
+    {Qt::NoModifier, Qt::Key_Delete, KeyScope::List, Cmd::DeleteEntry},
+    {Qt::ControlModifier, Qt::Key_C, KeyScope::List, Cmd::CopyEntry},
+    {Qt::ControlModifier, Qt::Key_V, KeyScope::List, Cmd::Paste},
+    {Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_C, KeyScope::List, Cmd::CopyList},
+    {Qt::ControlModifier, Qt::Key_X, KeyScope::List, Cmd::CutEntry},
+    {Qt::NoModifier, Qt::Key_Return, KeyScope::List, {}, &MainController::infoEntry},
+    {Qt::NoModifier, Qt::Key_Enter, KeyScope::List, {}, &MainController::infoEntry},
+    {{}, Qt::Key_Return, KeyScope::AddressBox, {}, &MainController::cGo_Click},
+    {{}, Qt::Key_Enter, KeyScope::AddressBox, {}, &MainController::cGo_Click},
+};
 
 struct PictureButton {
     ZcAny button;
@@ -505,44 +539,29 @@ bool frmMain::handleKey(QObject* watched, QKeyEvent* key, bool press) {
         c_.ctrlPressed();
         return false;
     }
-    const bool inList = w == list_ || w == list_->viewport();
-    const Qt::KeyboardModifiers ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
-    struct Binding {
-        Qt::KeyboardModifiers mods;
-        int key;
-        bool listOnly;
-        int command;
-    };
-    static const Binding bindings[] = {
-        {Qt::ControlModifier, Qt::Key_Backspace, false, 1009},
-        {ctrlAlt, Qt::Key_B, false, 2000},
-        {ctrlAlt, Qt::Key_C, false, 1005},
-        {ctrlAlt, Qt::Key_V, false, 1002},
-        {ctrlAlt, Qt::Key_D, false, 1007},
-        {ctrlAlt, Qt::Key_X, false, 1008},
-        {Qt::NoModifier, Qt::Key_Delete, true, 1004},
-        {Qt::ControlModifier, Qt::Key_C, true, 1000},
-        {Qt::ControlModifier, Qt::Key_V, true, 1010},
-        {Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_C, true, 1005},
-        {Qt::ControlModifier, Qt::Key_X, true, 1003},
-    };
-    for (const Binding& b : bindings) {
-        if (b.key == k && b.mods == mods && (!b.listOnly || inList)) {
-            c_.TvCommand(b.command);
+    for (const WindowKey& b : kWindowKeys) {
+        if (b.key == k && (!b.mods || *b.mods == mods) && inScope(b.scope, w)) {
+            if (b.command) {
+                c_.TvCommand(*b.command);
+            } else {
+                (c_.*b.call)();
+            }
             return true;
         }
     }
-    if (inList && mods == Qt::NoModifier) {
-        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-            c_.infoEntry();
+    return false;
+}
+
+bool frmMain::inScope(KeyScope scope, const QWidget* w) const {
+    switch (scope) {
+        case KeyScope::Window:
             return true;
-        }
-    }
-    // An editable combo box takes the keys and the focus itself and hands them
-    // to its line edit directly, so both count as the box.
-    if ((w == txtUrl_ || w == txtUrl_->lineEdit()) && (k == Qt::Key_Return || k == Qt::Key_Enter)) {
-        c_.cGo_Click();
-        return true;
+        case KeyScope::List:
+            return w == list_ || w == list_->viewport();
+        case KeyScope::AddressBox:
+            // An editable combo box takes the keys and the focus itself and
+            // hands them to its line edit directly, so both count as the box.
+            return w == txtUrl_ || w == txtUrl_->lineEdit();
     }
     return false;
 }
@@ -594,11 +613,15 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
             auto* key = static_cast<QKeyEvent*>(event);
             QWidget* w = qobject_cast<QWidget*>(watched);
             if (!w || (w->window() != this && w->window() != log_)) break;
-            // Ctrl+Backspace is the window's own key: it must reach handleKey
-            // as a key press, not a control's word deletion.
-            if (key->modifiers() == Qt::ControlModifier && key->key() == Qt::Key_Backspace) {
-                event->accept();
-                return true;
+            // Some of the window's own keys must reach handleKey as key
+            // presses, not as a control's editing key (Ctrl+Backspace would
+            // delete a word).
+            for (const WindowKey& b : kWindowKeys) {
+                if (b.claimed && b.key == key->key() && b.mods == key->modifiers() &&
+                    inScope(b.scope, w)) {
+                    event->accept();
+                    return true;
+                }
             }
             // A menu accelerator acts wherever the focus is, as it does on the
             // original platform: no control may claim its key first (a line

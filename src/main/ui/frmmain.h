@@ -44,6 +44,9 @@ enum class ZcAny : int {
 };
 inline constexpr int kZcAnyCount = 8;
 
+// Where a key of the window's own acts.
+enum class KeyScope { Window, List, AddressBox };
+
 class frmMain : public QMainWindow, public MainView, public OverwriteLink {
     Q_OBJECT
   public:
@@ -130,6 +133,7 @@ class frmMain : public QMainWindow, public MainView, public OverwriteLink {
     void popupBelow(QMenu* menu, QWidget* button);
     void showListMenu(QPoint globalPos);
     bool handleKey(QObject* watched, QKeyEvent* key, bool press);
+    bool inScope(KeyScope scope, const QWidget* w) const;
     // False for a key event that goes on to a parent of the widget that had it.
     bool firstDelivery(QObject* watched, const QEvent* event);
     // Whether the key is the accelerator of one of the window's enabled items.
