@@ -300,6 +300,7 @@ constexpr MenuRow kMenuRows[] = {
         .shows("Ctrl+V")
         .calls<&M::zmLIcp_Click>(4)
         .enabledBy(onList(&L::paste)),
+    // zmLIcp_Click counts Paste Special's items from 1000 and Cut's from 2000.
     menu("zmL", "zmLIcpP", "Paste Special").entry("zmLIcp(5)").enabledBy(onList(&L::pasteSpecial)),
     item("zmLIcpP", "zmLIcpP(0)", "Paste Entry")
         .shows("Ctrl+Alt+V")
