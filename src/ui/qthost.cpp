@@ -13,23 +13,17 @@
 #include <algorithm>
 #include <ctime>
 
+#include "ui/qtstrings.h"
 #include "url/tarvik_url.h"
 
 namespace tv {
 
 namespace {
 constexpr long long kPumpEveryMs = 16;
-
-QString Q(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-std::string S(const QString& s) {
-    return s.toUtf8().toStdString();
-}
 }  // namespace
 
 QString QtFileFilter(const std::string& filter) {
-    QStringList parts = Q(filter).split(QLatin1Char('|'));
+    QStringList parts = toQString(filter).split(QLatin1Char('|'));
     QStringList out;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QString pattern = parts[i + 1];
@@ -40,7 +34,7 @@ QString QtFileFilter(const std::string& filter) {
 }
 
 QString QtDialogTitle(const std::string& title) {
-    return title.empty() ? QApplication::applicationName() : Q(title);
+    return title.empty() ? QApplication::applicationName() : toQString(title);
 }
 
 namespace {
@@ -84,7 +78,7 @@ void QtHost::idle(int maxMs) {
 MsgResult QtHost::message(const MsgBox& box) {
     QMessageBox m(parent_);
     m.setWindowTitle(QtDialogTitle(box.title));
-    m.setText(Q(box.text));
+    m.setText(toQString(box.text));
     switch (box.icon) {
         case MsgIcon::None:
             m.setIcon(QMessageBox::NoIcon);
@@ -152,13 +146,13 @@ MsgResult QtHost::message(const MsgBox& box) {
 std::optional<std::string> QtHost::input(const std::string& prompt, const std::string& title,
                                          const std::string& defaultText) {
     bool ok = false;
-    QString text = QInputDialog::getText(parent_, QtDialogTitle(title), Q(prompt),
-                                         QLineEdit::Normal, Q(defaultText), &ok);
+    QString text = QInputDialog::getText(parent_, QtDialogTitle(title), toQString(prompt),
+                                         QLineEdit::Normal, toQString(defaultText), &ok);
     if (!ok) return std::nullopt;
     // An answer the user left as it was is the default's own bytes, which need
     // not be UTF-8 and would not survive the display round trip.
-    if (text == Q(defaultText)) return defaultText;
-    return S(text);
+    if (text == toQString(defaultText)) return defaultText;
+    return toBytes(text);
 }
 
 void QtHost::setBusy(bool busy) {
@@ -177,42 +171,43 @@ bool QtHost::clipboardHasText() {
 }
 
 std::string QtHost::clipboardText() {
-    return S(QApplication::clipboard()->text());
+    return toBytes(QApplication::clipboard()->text());
 }
 
 void QtHost::setClipboardText(const std::string& text) {
     if (text.empty()) {
         QApplication::clipboard()->clear();
     } else {
-        QApplication::clipboard()->setText(Q(text));
+        QApplication::clipboard()->setText(toQString(text));
     }
 }
 
 bool QtHost::shellOpen(const std::string& target) {
-    QString t = Q(target);
+    QString t = toQString(target);
     QUrl url = UrlSchemePrefix(target).empty() ? QUrl::fromUserInput(t) : QUrl(t);
     return QDesktopServices::openUrl(url);
 }
 
 std::optional<std::string> QtHost::openFileDialog(const FileDialogRequest& req) {
-    QString path = QFileDialog::getOpenFileName(parent_, QtDialogTitle(req.title),
-                                                Q(req.initialPath), QtFileFilter(req.filter));
+    QString path = QFileDialog::getOpenFileName(
+        parent_, QtDialogTitle(req.title), toQString(req.initialPath), QtFileFilter(req.filter));
     if (path.isEmpty()) return std::nullopt;
-    return S(path);
+    return toBytes(path);
 }
 
 std::optional<std::string> QtHost::saveFileDialog(const FileDialogRequest& req) {
-    QString path = QFileDialog::getSaveFileName(parent_, QtDialogTitle(req.title),
-                                                Q(req.initialPath), QtFileFilter(req.filter));
+    QString path = QFileDialog::getSaveFileName(
+        parent_, QtDialogTitle(req.title), toQString(req.initialPath), QtFileFilter(req.filter));
     if (path.isEmpty()) return std::nullopt;
-    return S(path);
+    return toBytes(path);
 }
 
 std::optional<std::string> QtHost::chooseFolder(const std::string& title,
                                                 const std::string& initial) {
-    QString path = QFileDialog::getExistingDirectory(parent_, QtDialogTitle(title), Q(initial));
+    QString path =
+        QFileDialog::getExistingDirectory(parent_, QtDialogTitle(title), toQString(initial));
     if (path.isEmpty()) return std::nullopt;
-    return S(path);
+    return toBytes(path);
 }
 
 }  // namespace tv

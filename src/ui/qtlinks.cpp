@@ -4,14 +4,14 @@
 #include <QProcess>
 #include <QStringList>
 
+#include "ui/qtstrings.h"
+
 namespace tv {
 
 bool QtLauncher::startDetached(const std::string& program, const std::vector<std::string>& args) {
     QStringList list;
-    for (const std::string& a : args)
-        list << QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size()));
-    return QProcess::startDetached(
-        QString::fromUtf8(program.data(), static_cast<qsizetype>(program.size())), list);
+    for (const std::string& a : args) list << toQString(a);
+    return QProcess::startDetached(toQString(program), list);
 }
 
 }  // namespace tv

@@ -17,6 +17,7 @@
 #include "download/ui/frmoverwrite.h"
 #include "main/ui/linklistmodel.h"
 #include "main/ui/linklistview.h"
+#include "ui/qtstrings.h"
 #include "ui/startup.h"
 #include "url/tarvik_url.h"
 
@@ -29,10 +30,6 @@ namespace {
 const char* const kSlowFiles[] = {"tarvik-2.4.1-dvd.iso", "tarvik-2.4.1-dvd.iso.sha256",
                                   "tarvik-2.4.1-dvd.iso.sig"};
 
-QString Q(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
 struct Sequence {
     Program& p;
     QString folder;
@@ -41,7 +38,7 @@ struct Sequence {
     int waited = 0;
 
     void save(const QPixmap& pm, const char* name) {
-        QString path = QDir(folder).filePath(QString::fromUtf8(name));
+        QString path = QDir(folder).filePath(toQString(name));
         bool ok = pm.save(path, "PNG");
         std::fprintf(stderr, "screenshot %s: %s\n", ok ? "saved" : "FAILED", qPrintable(path));
     }
@@ -123,7 +120,8 @@ void StartShotSequence(Program& program, const QString& folder) {
         // line with LF line ends, then Clear && Paste.
         const std::string base = UrlBase(c.addressBox().text());
         QString list;
-        for (const char* name : kSlowFiles) list += Q(base + "slow/" + name) + QLatin1Char('\n');
+        for (const char* name : kSlowFiles)
+            list += toQString(base + "slow/" + name) + QLatin1Char('\n');
         QApplication::clipboard()->setText(list);
         c.TvCommand(Cmd::ClearPaste);
         c.links().select(-1);

@@ -6,15 +6,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "ui/qtstrings.h"
+
 namespace tv {
-
-namespace {
-
-QString Q(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-}  // namespace
 
 frmOverwrite::frmOverwrite(OverwriteDialog& question, NamingButton folder, NamingButton naming,
                            QWidget* owner)
@@ -22,7 +16,7 @@ frmOverwrite::frmOverwrite(OverwriteDialog& question, NamingButton folder, Namin
     setObjectName(QStringLiteral("frmOverwrite"));
     // A fixed border and a title without the system menu or a close box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setWindowTitle(QString::fromUtf8(kOverwriteWindowCaption));
+    setWindowTitle(toQString(kOverwriteWindowCaption));
     setModal(true);
 
     auto* v = new QVBoxLayout(this);
@@ -30,7 +24,7 @@ frmOverwrite::frmOverwrite(OverwriteDialog& question, NamingButton folder, Namin
     v->setContentsMargins(8, 8, 8, 8);
     v->setSpacing(6);
 
-    title_ = new QLabel(QString::fromUtf8(kOverwritePrompt), this);
+    title_ = new QLabel(toQString(kOverwritePrompt), this);
     title_->setObjectName(QStringLiteral("zLblTitle"));
     QFont bold = title_->font();
     bold.setBold(true);
@@ -46,7 +40,7 @@ frmOverwrite::frmOverwrite(OverwriteDialog& question, NamingButton folder, Namin
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(4);
     for (int i = 0; i < 6; ++i) {
-        cCmd_[i] = new QPushButton(QString::fromUtf8(kOverwriteButtonCaptions[i]), this);
+        cCmd_[i] = new QPushButton(toQString(kOverwriteButtonCaptions[i]), this);
         cCmd_[i]->setObjectName(QStringLiteral("cCmd(%1)").arg(i));
         connect(cCmd_[i], &QPushButton::clicked, this, [this, i] { press(i); });
     }
@@ -69,7 +63,7 @@ frmOverwrite::frmOverwrite(OverwriteDialog& question, NamingButton folder, Namin
         b->setIcon(buttons[i]->icon);
         b->setIconSize(QSize(16, 16));
         b->setFixedSize(28, 24);
-        b->setToolTip(buttons[i]->toolTip.isEmpty() ? QString::fromUtf8(kOverwriteNamingTip)
+        b->setToolTip(buttons[i]->toolTip.isEmpty() ? toQString(kOverwriteNamingTip)
                                                     : buttons[i]->toolTip);
         b->setFocusPolicy(Qt::NoFocus);
         std::function<void(QWidget*)> click = buttons[i]->click;
@@ -96,15 +90,15 @@ frmOverwrite::frmOverwrite(OverwriteDialog& question, NamingButton folder, Namin
     v->addWidget(info_);
 
     // The question as it stands: its caption, the path and the caret.
-    setWindowTitle(Q(q_.caption()));
-    txtName_->setText(Q(q_.txtName));
+    setWindowTitle(toQString(q_.caption()));
+    txtName_->setText(toQString(q_.txtName));
     const std::size_t caret = std::min(q_.caret(), q_.txtName.size());
-    txtName_->setCursorPosition(static_cast<int>(Q(q_.txtName.substr(0, caret)).size()));
+    txtName_->setCursorPosition(static_cast<int>(toQString(q_.txtName.substr(0, caret)).size()));
     setInfoLbl(q_.InfoLbl());
 }
 
 void frmOverwrite::setInfoLbl(const std::string& text) {
-    QString t = Q(text);
+    QString t = toQString(text);
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     info_->setText(t);
     info_->setVisible(!text.empty());
@@ -123,8 +117,8 @@ int frmOverwrite::Ask() {
     // The path as the user left it; an untouched one keeps its own bytes,
     // which need not be UTF-8 and would not survive the display round trip.
     const QString text = txtName_->text();
-    if (text != Q(q_.txtName)) q_.txtName = text.toUtf8().toStdString();
-    q_.setCaret(static_cast<std::size_t>(text.left(txtName_->cursorPosition()).toUtf8().size()));
+    if (text != toQString(q_.txtName)) q_.txtName = toBytes(text);
+    q_.setCaret(toBytes(text.left(txtName_->cursorPosition())).size());
     return pressed_;
 }
 

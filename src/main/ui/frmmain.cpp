@@ -1,5 +1,6 @@
-// The main window's widgets, menus, keys, tray mode and the binding of all of
-// them to the controller.
+// The main window's widgets, its keys and the binding of both to the
+// controller; the menus are in frmmainmenus.cpp, the tray mode in
+// frmmaintray.cpp.
 #include "main/ui/frmmain.h"
 
 #include <QAbstractItemView>
@@ -15,6 +16,7 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 #include <cstdlib>
+#include <optional>
 
 #include "download/ui/frmoverwrite.h"
 #include "main/ui/linklistmodel.h"
@@ -22,17 +24,11 @@
 #include "tools/ui/ctlstatusbar.h"
 #include "tools/ui/frmlog.h"
 #include "ui/icons.h"
+#include "ui/qtstrings.h"
 
 namespace tv {
 
 namespace {
-
-QString Q(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-std::string S(const QString& s) {
-    return s.toUtf8().toStdString();
-}
 
 // 4000 by 4020 twips at 96 dots per inch.
 constexpr int kMinWidth = 267;
@@ -43,17 +39,62 @@ QToolButton* pictureButton(QWidget* parent, const QString& name, TvIcon icon, co
     b->setObjectName(name);
     b->setIcon(tvIcon(icon));
     b->setIconSize(QSize(16, 16));
-    b->setToolTip(QString::fromUtf8(tip));
+    b->setToolTip(toQString(tip));
     b->setFixedSize(28, 24);
     return b;
 }
 
+constexpr Qt::KeyboardModifiers kCtrlAlt = Qt::ControlModifier | Qt::AltModifier;
+
+struct WindowKey {
+    std::optional<Qt::KeyboardModifiers> mods;  // exactly these held; none: any
+    int key;
+    KeyScope scope;
+    std::optional<Cmd> command;  // the command it gives, or else
+    void (MainController::*call)() = nullptr;
+    // Taken from the controls before they see it as a shortcut of theirs.
+    bool claimed = false;
+};
+
+// The keys the window handles itself, before its controls, in the order they
+// are tried: the List menu's keys (whose texts the menu only shows) and
+// Enter. Without modifiers given, any modifiers count.
+const WindowKey kWindowKeys[] = {
+    {Qt::ControlModifier, Qt::Key_Backspace, KeyScope::Window, Cmd::ListClear, nullptr, true},
+    {kCtrlAlt, Qt::Key_B, KeyScope::Window, Cmd::ApplyBase},
+    {kCtrlAlt, Qt::Key_C, KeyScope::Window, Cmd::CopyList},
+    {kCtrlAlt, Qt::Key_V, KeyScope::Window, Cmd::PasteEntry},
+    {kCtrlAlt, Qt::Key_D, KeyScope::Window, Cmd::ClearPaste},
+    {kCtrlAlt, Qt::Key_X, KeyScope::Window, Cmd::CutList},
+    {Qt::NoModifier, Qt::Key_Delete, KeyScope::List, Cmd::DeleteEntry},
+    {Qt::ControlModifier, Qt::Key_C, KeyScope::List, Cmd::CopyEntry},
+    {Qt::ControlModifier, Qt::Key_V, KeyScope::List, Cmd::Paste},
+    {Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_C, KeyScope::List, Cmd::CopyList},
+    {Qt::ControlModifier, Qt::Key_X, KeyScope::List, Cmd::CutEntry},
+    {Qt::NoModifier, Qt::Key_Return, KeyScope::List, {}, &MainController::infoEntry},
+    {Qt::NoModifier, Qt::Key_Enter, KeyScope::List, {}, &MainController::infoEntry},
+    {{}, Qt::Key_Return, KeyScope::AddressBox, {}, &MainController::cGo_Click},
+    {{}, Qt::Key_Enter, KeyScope::AddressBox, {}, &MainController::cGo_Click},
+};
+
+struct PictureButton {
+    ZcAny button;
+    TvIcon icon;
+    const char* tip;
+};
+
 }  // namespace
+
+void frmMain::place(ZcAny button, QAbstractButton* widget) {
+    const int index = static_cast<int>(button);
+    widget->setObjectName(QStringLiteral("zcAny(%1)").arg(index));
+    zcAny_[index] = widget;
+}
 
 frmMain::frmMain(MainController& controller, QWidget* parent)
     : QMainWindow(parent), c_(controller) {
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(QString::fromUtf8(kMainCaption));
+    setWindowTitle(toQString(kMainCaption));
     setWindowIcon(tvIcon(TvIcon::Program));
     setMinimumSize(kMinWidth, kMinHeight);
     resize(640, 480);
@@ -67,7 +108,6 @@ frmMain::~frmMain() {
     if (c_.overwrite == this) c_.overwrite = nullptr;
     qApp->removeEventFilter(this);
     delete log_;
-    if (tray_) delete tray_;
 }
 
 // ---------------------------------------------------------------- widgets
@@ -100,28 +140,29 @@ void frmMain::buildWidgets() {
     auto* row2 = new QHBoxLayout;
     row2->setSpacing(2);
     auto* deck = new QPushButton(QStringLiteral("&FilterDeck"), central);
-    deck->setObjectName(QStringLiteral("zcAny(1)"));
     deck->setToolTip(QStringLiteral("Display the FilterDeck to filter LINKS in list"));
-    zcAny_[1] = deck;
-    zcAny_[7] = pictureButton(central, QStringLiteral("zcAny(7)"), TvIcon::Filter,
-                              "Apply FilterDeck's Filters to List directly");
-    zcAny_[2] = pictureButton(central, QStringLiteral("zcAny(2)"), TvIcon::Play,
-                              "Start / Continue Download");
-    zcAny_[3] = pictureButton(central, QStringLiteral("zcAny(3)"), TvIcon::Pause, "Pause Download");
-    zcAny_[4] = pictureButton(central, QStringLiteral("zcAny(4)"), TvIcon::Stop, "Stop Download");
-    zcAny_[5] = pictureButton(central, QStringLiteral("zcAny(5)"), TvIcon::Folder,
-                              "'Download Folder' - Folder browse");
-    zcAny_[6] =
-        pictureButton(central, QStringLiteral("zcAny(6)"), TvIcon::Naming, "Download filenaming");
-    row2->addWidget(zcAny_[1]);
-    row2->addWidget(zcAny_[7]);
+    place(ZcAny::FilterDeck, deck);
+    // In the order of the row, which is also the order of the focus.
+    const PictureButton pictures[] = {
+        {ZcAny::ApplyFilters, TvIcon::Filter, "Apply FilterDeck's Filters to List directly"},
+        {ZcAny::StartDownload, TvIcon::Play, "Start / Continue Download"},
+        {ZcAny::PauseDownload, TvIcon::Pause, "Pause Download"},
+        {ZcAny::StopDownload, TvIcon::Stop, "Stop Download"},
+        {ZcAny::DownloadFolder, TvIcon::Folder, "'Download Folder' - Folder browse"},
+        {ZcAny::Filenaming, TvIcon::Naming, "Download filenaming"},
+    };
+    for (const PictureButton& p : pictures) {
+        place(p.button, pictureButton(central, QString(), p.icon, p.tip));
+    }
+    row2->addWidget(zcAny(ZcAny::FilterDeck));
+    row2->addWidget(zcAny(ZcAny::ApplyFilters));
     row2->addSpacing(10);
-    row2->addWidget(zcAny_[2]);
-    row2->addWidget(zcAny_[3]);
-    row2->addWidget(zcAny_[4]);
+    row2->addWidget(zcAny(ZcAny::StartDownload));
+    row2->addWidget(zcAny(ZcAny::PauseDownload));
+    row2->addWidget(zcAny(ZcAny::StopDownload));
     row2->addStretch(1);
-    row2->addWidget(zcAny_[5]);
-    row2->addWidget(zcAny_[6]);
+    row2->addWidget(zcAny(ZcAny::DownloadFolder));
+    row2->addWidget(zcAny(ZcAny::Filenaming));
     v->addLayout(row2);
 
     dirFrame_ = new QWidget(central);
@@ -147,11 +188,10 @@ void frmMain::buildWidgets() {
     auto* row4 = new QHBoxLayout;
     row4->setSpacing(2);
     auto* build = new QPushButton(QStringLiteral("|->"), central);
-    build->setObjectName(QStringLiteral("zcAny(0)"));
     build->setToolTip(QStringLiteral("This generates an often used BASE for you. (Ctrl + B)"));
     build->setFixedWidth(40);
     build->setAutoFillBackground(true);
-    zcAny_[0] = build;
+    place(ZcAny::BuildBase, build);
     txtUrlBase_ = new QLineEdit(central);
     txtUrlBase_->setObjectName(QStringLiteral("txtUrlBase"));
     txtUrlBase_->setToolTip(QStringLiteral("The BASE, every LINK is added to."));
@@ -169,7 +209,7 @@ void frmMain::buildWidgets() {
     source_->setObjectName(QStringLiteral("TextHtml"));
     source_->setLineWrapMode(QPlainTextEdit::NoWrap);
     source_->setReadOnly(true);
-    source_->setPlainText(QString::fromUtf8(kSourceInitialText));
+    source_->setPlainText(toQString(kSourceInitialText));
     view_->addWidget(list_);
     view_->addWidget(source_);
     zParentLog_ = new QWidget(splitter_);
@@ -194,409 +234,8 @@ void frmMain::buildWidgets() {
 
 // ---------------------------------------------------------------- menus
 
-QMenu* frmMain::addMenu(QMenu* parent, const QString& name, const char* caption) {
-    QMenu* m = parent ? parent->addMenu(QString::fromUtf8(caption))
-                      : new QMenu(QString::fromUtf8(caption), this);
-    m->setObjectName(name);
-    menus_[name] = m;
-    connect(m, &QMenu::aboutToShow, this, [this, name] { prepareMenu(name); });
-    return m;
-}
-
-QAction* frmMain::addItem(QMenu* menu, const QString& name, const char* caption,
-                          const QKeySequence& key, std::function<void()> action) {
-    QAction* a = menu->addAction(QString::fromUtf8(caption));
-    a->setObjectName(name);
-    if (!key.isEmpty()) a->setShortcut(key);
-    if (action) connect(a, &QAction::triggered, this, [action] { action(); });
-    items_[name] = a;
-    addAction(a);  // the shortcut works whenever the window is active, menu open or not
-    return a;
-}
-
-void frmMain::setUnavailable(const QString& name) {
-    unavailable_.push_back(name);
-    if (QAction* a = item(name)) a->setEnabled(false);
-}
-
-QMenu* frmMain::menu(const QString& name) const {
-    auto it = menus_.find(name);
-    return it == menus_.end() ? nullptr : it->second;
-}
-
-QAction* frmMain::item(const QString& name) const {
-    auto it = items_.find(name);
-    return it == items_.end() ? nullptr : it->second;
-}
-
-void frmMain::buildMenus() {
-    MainController& c = c_;
-    QMenuBar* bar = menuBar();
-
-    // File
-    QMenu* f = addMenu(nullptr, QStringLiteral("zmF"), "&File");
-    bar->addMenu(f);
-    addItem(f, QStringLiteral("zmFnewprocess"), "&New Process...",
-            QKeySequence(Qt::CTRL | Qt::Key_N), [&c] { c.NewProcess(); });
-    trayHidden_.push_back(f->addSeparator());
-    const char* lists[] = {"&Open Listfile...",    "A&ppend Listfile...",
-                           "&Save Listfile as...", nullptr,
-                           "&Export HTML File...", "&Import HTML File...",
-                           "Import Clip&board",    "Import Intellitamper Map File..."};
-    const QKeySequence listKeys[] = {QKeySequence(Qt::CTRL | Qt::Key_O),
-                                     QKeySequence(Qt::CTRL | Qt::Key_P),
-                                     QKeySequence(Qt::CTRL | Qt::Key_S),
-                                     {},
-                                     {},
-                                     QKeySequence(Qt::CTRL | Qt::Key_R),
-                                     QKeySequence(Qt::CTRL | Qt::Key_D),
-                                     {}};
-    for (int i = 0; i < 8; ++i) {
-        QString name = QStringLiteral("zmFlist(%1)").arg(i);
-        if (!lists[i]) {
-            QAction* sep = f->addSeparator();
-            sep->setObjectName(name);
-            items_[name] = sep;
-            trayHidden_.push_back(sep);
-            continue;
-        }
-        trayHidden_.push_back(addItem(f, name, lists[i], listKeys[i]));
-        setUnavailable(name);  // the list files and imports come with their own windows
-    }
-    trayHidden_.push_back(f->addSeparator());
-    trayHidden_.push_back(
-        addItem(f, QStringLiteral("zmFclear"), "&Clear all", {}, [&c] { c.clearAll(); }));
-    trayHidden_.push_back(f->addSeparator());
-    addItem(f, QStringLiteral("zmFprefWin"), "&Preferences...", QKeySequence(Qt::Key_F4),
-            [&c] { c.openPreferences(2); });
-    setUnavailable(QStringLiteral("zmFprefWin"));
-    trayHidden_.push_back(addItem(f, QStringLiteral("zmEieoptions"), "&Internet Settings...", {},
-                                  [this] { openInternetSettings(); }));
-    f->addSeparator();
-    addItem(f, QStringLiteral("zmFexit(0)"), "E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q),
-            [this] { close(); });
-    addItem(f, QStringLiteral("zmFexit(1)"), "&Terminate... (If Exit is corrupt)", {}, [this] {
-        if (!c_.Terminate()) return;
-        if (onTerminate) {
-            onTerminate();
-        } else {
-            std::_Exit(0);
-        }
-    });
-
-    // The never visible "&Preferences" menu: pop-ups of the buttons.
-    QMenu* pref = addMenu(nullptr, QStringLiteral("zmFpref"), "&Preferences");
-    QMenu* scan = addMenu(pref, QStringLiteral("zmFprefScan"), "&Parse options");
-    const char* modes[] = {"&Links (default)", "&Images", "&Wild 'src='",
-                           "Wild &http:// (Plain Text)"};
-    for (int i = 0; i < 4; ++i) {
-        addItem(scan, QStringLiteral("zmFprefScans(%1)").arg(i), modes[i], {}, [&c, i] {
-            c.toggleParseMode(i);
-        })->setCheckable(true);
-    }
-    scan->addSeparator();
-    addItem(scan, QStringLiteral("zmFprefScanAutoShowFilterDeck"), "&Auto-Show FilterDeck", {},
-            [&c] { c.toggleParseMode(4); })
-        ->setCheckable(true);
-    addItem(pref, QStringLiteral("zmFprefDownloadfolder"), "&Download Folder...", {},
-            [&c] { c.zmFprefDownloadfolder_Click(); });
-    QMenu* naming = addMenu(pref, QStringLiteral("zmFprefFile"), "Download &Filenaming");
-    const char* names[] = {"&Long naming (complete with server,path && file)",
-                           "&Short naming (filename only)", "Server-&Dir + Short ",
-                           "&Rebuild Directory Structure", "&Numbered..."};
-    for (int i = 0; i < 5; ++i) {
-        addItem(naming, QStringLiteral("zmFprefFiles(%1)").arg(i), names[i], {}, [&c, i] {
-            c.setFilenaming(i);
-        })->setCheckable(true);
-    }
-    naming->addSeparator();
-    const char* exists[] = {"&Ask if File exists", "Auto &Overwrite", "&Skip existing Files",
-                            "Auto overwrite &Smaller"};
-    for (int i = 0; i < 4; ++i) {
-        addItem(naming, QStringLiteral("zmFprefFask(%1)").arg(i), exists[i], {}, [&c, i] {
-            c.setFileExists(i);
-        })->setCheckable(true);
-    }
-    addItem(pref, QStringLiteral("zmFprefDown"), "Download &Options...", {},
-            [&c] { c.openPreferences(2); });
-    setUnavailable(QStringLiteral("zmFprefDown"));
-
-    // List
-    QMenu* l = addMenu(nullptr, QStringLiteral("zmL"), "&List");
-    bar->addMenu(l);
-    addItem(l, QStringLiteral("zmLIedit(0)"), "&Info...", {}, [&c] { c.infoEntry(); });
-    setUnavailable(QStringLiteral("zmLIedit(0)"));  // the URL info window comes with its issue
-    addItem(l, QStringLiteral("zmLIedit(1)"), "&Edit...", QKeySequence(Qt::Key_F2),
-            [&c] { c.editEntry(); });
-    addItem(l, QStringLiteral("zmLIedit(2)"), "Open in &Browser...", {}, [&c] { c.openEntry(); });
-    addItem(l, QStringLiteral("zmLIedit(3)"), "&Re-Use", {}, [&c] { c.TvCommand(1100); });
-    l->addSeparator();
-    // The shortcut texts of these items are written behind the caption; the
-    // keys that act are handled by the window (handleKey).
-    auto cp = [&](int i, const char* caption, const char* shortcut) {
-        QString name = QStringLiteral("zmLIcp(%1)").arg(i);
-        std::string text = caption;
-        if (shortcut) text = Menu_SetShortcutText(text, shortcut);
-        QAction* a = addItem(l, name, text.c_str(), {}, [&c, i] { c.zmLIcp_Click(i); });
-        return a;
-    };
-    cp(0, "Copy List", "Ctrl+Alt+C");
-    cp(1, "Copy Entry", "Ctrl+C");
-    cp(2, "Copy Base + Entry", nullptr);
-    items_[QStringLiteral("zmLIcp(3)")] = l->addSeparator();
-    cp(4, "Paste", "Ctrl+V");
-    QMenu* special = addMenu(l, QStringLiteral("zmLIcpP"), "Paste Special");
-    items_[QStringLiteral("zmLIcp(5)")] = special->menuAction();
-    addItem(special, QStringLiteral("zmLIcpP(0)"),
-            Menu_SetShortcutText("Paste Entry", "Ctrl+Alt+V").c_str(), {},
-            [&c] { c.zmLIcp_Click(1000); });
-    addItem(special, QStringLiteral("zmLIcpP(1)"), "Paste List", {},
-            [&c] { c.zmLIcp_Click(1001); });
-    items_[QStringLiteral("zmLIcp(6)")] = l->addSeparator();
-    cp(7, "Clear && Paste", "Ctrl+Alt+D");
-    QMenu* cut = addMenu(l, QStringLiteral("zmLIcpC"), "Cut");
-    items_[QStringLiteral("zmLIcp(8)")] = cut->menuAction();
-    addItem(cut, QStringLiteral("zmLIcpC(0)"), Menu_SetShortcutText("&Entry", "Ctrl+X").c_str(), {},
-            [&c] { c.zmLIcp_Click(2000); });
-    addItem(cut, QStringLiteral("zmLIcpC(1)"), Menu_SetShortcutText("&List", "Ctrl+Alt+X").c_str(),
-            {}, [&c] { c.zmLIcp_Click(2001); });
-    cp(9, "Clear", "Ctrl+<BckSpc>");
-    items_[QStringLiteral("zmLIcp(10)")] = l->addSeparator();
-    cp(11, "Apply Base", "Ctrl+Alt+B");
-    cp(12, "Sort", nullptr);
-
-    // Re-Route
-    QMenu* r = addMenu(nullptr, QStringLiteral("zmR"), "Re-Route");
-    bar->addMenu(r);
-    addItem(r, QStringLiteral("zmRdef"), "&Default", QKeySequence(Qt::CTRL | Qt::Key_F),
-            [&c] { c.Task_ReRoute_Default(); });
-    r->addSeparator();
-    addItem(r, QStringLiteral("zmRopt(1)"), "&Re-Route Setup...", {},
-            [&c] { c.openPreferences(7); });
-    setUnavailable(QStringLiteral("zmRopt(1)"));
-    r->addSeparator();
-    addItem(r, QStringLiteral("zmRopt(3)"), "Auto &Close after Re-Route", {}, [&c] {
-        c.toggleReRouteAutoClose();
-    })->setCheckable(true);
-    addItem(r, QStringLiteral("zmRopt(4)"), "&Auto Re-Route after LNL", {}, [&c] {
-        c.toggleReRouteAuto();
-    })->setCheckable(true);
-    r->addSeparator();
-
-    // Extra
-    QMenu* e = addMenu(nullptr, QStringLiteral("zmE"), "&Extra");
-    bar->addMenu(e);
-    QMenu* makro = addMenu(e, QStringLiteral("zmEM"), "&Makro");
-    addItem(makro, QStringLiteral("zmEMe(0)"), "Clear, Paste, Filter && Copy (Mutalis)", {},
-            [&c] { c.macroMutalis(); });
-    e->addSeparator();
-    addItem(e, QStringLiteral("zmEurlopen"), "Open current &URL in Browser...",
-            QKeySequence(Qt::Key_F12), [&c] { c.openCurrentUrl(); });
-    addItem(e, QStringLiteral("zmEcheckver"), "&Check for a new version of tarvik...",
-            QKeySequence(Qt::Key_F11), [&c] { c.openPreferences(1); });
-    setUnavailable(QStringLiteral("zmEcheckver"));
-    e->addSeparator();
-    addItem(e, QStringLiteral("zmEbuildbase"), "&Build Base (|->)",
-            QKeySequence(Qt::CTRL | Qt::Key_B), [&c] { c.TvCommand(2001); });
-    e->addSeparator();
-    addItem(e, QStringLiteral("zmEclearclipboard"), "Clear C&lipboard", {},
-            [&c] { c.clearClipboard(); });
-
-    // View
-    QMenu* vm = addMenu(nullptr, QStringLiteral("zmV"), "&View");
-    bar->addMenu(vm);
-    addItem(vm, QStringLiteral("zmVind(0)"), "&Log", QKeySequence(Qt::Key_F7), [&c] {
-        c.ToggleLog();
-    })->setCheckable(true);
-    addItem(vm, QStringLiteral("zmVind(1)"), "&FilterDeck", QKeySequence(Qt::Key_F8), [&c] {
-        c.ToggleFilterDeck();
-    })->setCheckable(true);
-    setUnavailable(QStringLiteral("zmVind(1)"));
-    addItem(vm, QStringLiteral("zmVind(2)"), "Filename &Generator", QKeySequence(Qt::Key_F9), [&c] {
-        if (!c.generator) return;
-        if (c.generator->visible()) {
-            c.generator->hide();
-        } else {
-            c.generator->show();
-        }
-    });
-    setUnavailable(QStringLiteral("zmVind(2)"));
-    addItem(vm, QStringLiteral("zmVind(3)"), "&Scanner", QKeySequence(Qt::Key_F6), [&c] {
-        if (c.scanner) c.scanner->show();
-    })->setCheckable(true);
-    setUnavailable(QStringLiteral("zmVind(3)"));
-    vm->addSeparator();
-    addItem(vm, QStringLiteral("zmEtoggleview"), "&Toggle List/Source",
-            QKeySequence(Qt::CTRL | Qt::Key_U), [&c] { c.toggleView(); });
-    vm->addSeparator();
-    QMenu* tbs = addMenu(vm, QStringLiteral("zmVtbs"), "&Toolbar");
-    addItem(tbs, QStringLiteral("zmVtb(0)"), "&Download Directory", {}, [&c] {
-        c.toggleToolbar();
-    })->setCheckable(true);
-
-    // ?
-    QMenu* h = addMenu(nullptr, QStringLiteral("zmH"), "&?");
-    bar->addMenu(h);
-    addItem(h, QStringLiteral("zmAbout"), "&About...", QKeySequence(Qt::Key_F1),
-            [&c] { c.openPreferences(1); });
-    setUnavailable(QStringLiteral("zmAbout"));
-    h->addSeparator();
-    addItem(h, QStringLiteral("zmHweb(0)"), "&Support...", {}, [&c] { c.openSupport(false); });
-    addItem(h, QStringLiteral("zmHweb(1)"), "&Tutorial / How To...", {},
-            [&c] { c.openSupport(true); });
-
-    // Favourites, popped up by the folder buttons.
-    QMenu* dir = addMenu(nullptr, QStringLiteral("zmDir"), "&Directories");
-    addItem(dir, QStringLiteral("zmDirList(0)"), "&Default (tmp)", {}, [&c] {
-        c.chooseDefaultFolder();
-    })->setCheckable(true);
-    dir->addSeparator()->setObjectName(QStringLiteral("zmDirSep"));
-    addItem(dir, QStringLiteral("zmDirAct(0)"), "&Edit Favorites...", {},
-            [&c] { c.openPreferences(6); });
-    setUnavailable(QStringLiteral("zmDirAct(0)"));
-    addItem(dir, QStringLiteral("zmDirAct(1)"), "&Download Directory Toolbar", {}, [&c] {
-        c.toggleToolbar();
-    })->setCheckable(true);
-
-    // The hidden "L&ink" menu of the original holds nothing a user can reach.
-}
-
-void frmMain::zmDir_Build() {
-    QMenu* dir = menu(QStringLiteral("zmDir"));
-    for (QAction* a : favourites_) {
-        items_.erase(a->objectName());
-        dir->removeAction(a);
-        delete a;
-    }
-    favourites_.clear();
-    QAction* before = item(QStringLiteral("zmDirAct(0)"));
-    // Items go after "&Default (tmp)" and before the separator.
-    QAction* sep = nullptr;
-    for (QAction* a : dir->actions()) {
-        if (a->objectName() == QLatin1String("zmDirSep")) sep = a;
-    }
-    if (sep) before = sep;
-    int i = 1;
-    for (const std::string& folder : c_.zmDir_Build()) {
-        // "&" in a folder name is shown, not taken as an access key.
-        QString caption = Q(folder);
-        caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        auto* a = new QAction(caption, dir);
-        a->setObjectName(QStringLiteral("zmDirList(%1)").arg(i++));
-        a->setCheckable(true);
-        a->setData(Q(folder));
-        connect(a, &QAction::triggered, this, [this, folder] { c_.chooseFavourite(folder); });
-        dir->insertAction(before, a);
-        favourites_.push_back(a);
-        items_[a->objectName()] = a;
-    }
-}
-
-void frmMain::zmRlist_Build() {
-    QMenu* r = menu(QStringLiteral("zmR"));
-    for (QAction* a : rerouteItems_) {
-        items_.erase(a->objectName());
-        r->removeAction(a);
-        delete a;
-    }
-    rerouteItems_.clear();
-    QAction* def = item(QStringLiteral("zmRdef"));
-    def->setText(Q(c_.reRouteDefaultCaption()));
-    int i = 0;
-    for (const MainController::ReRouteItem& it : c_.zmRlist_Build()) {
-        auto* a = new QAction(Q(it.caption), r);
-        a->setObjectName(QStringLiteral("zmRlist(%1)").arg(i++));
-        a->setEnabled(it.enabled);
-        std::string id = it.id;
-        connect(a, &QAction::triggered, this, [this, id] {
-            if (c_.reroute) c_.reroute->ReRouteList(id);
-        });
-        r->addAction(a);
-        rerouteItems_.push_back(a);
-        items_[a->objectName()] = a;
-    }
-    def->setEnabled(c_.reroute != nullptr);
-}
-
-void frmMain::prepareMenu(const QString& name) {
-    auto set = [this](const char* n, bool enabled) {
-        if (QAction* a = item(QString::fromUtf8(n))) {
-            bool available = std::find(unavailable_.begin(), unavailable_.end(),
-                                       QString::fromUtf8(n)) == unavailable_.end();
-            a->setEnabled(enabled && available);
-        }
-    };
-    auto check = [this](const QString& n, bool on) {
-        if (QAction* a = item(n)) a->setChecked(on);
-    };
-    if (name == QLatin1String("zmF")) {
-        MainController::FileMenuEnables e = c_.fileMenuEnables();
-        set("zmFlist(0)", e.openList);
-        set("zmFlist(1)", e.appendList);
-        set("zmFlist(2)", true);
-        set("zmFlist(4)", e.exportHtml);
-        set("zmFlist(5)", e.importHtml);
-        set("zmFlist(6)", e.importClipboard);
-        set("zmFlist(7)", true);
-    } else if (name == QLatin1String("zmL")) {
-        MainController::ListMenuEnables e = c_.listMenuEnables();
-        set("zmLIcp(1)", e.copyEntry);
-        set("zmLIcp(2)", e.copyBaseEntry);
-        set("zmLIcpC(0)", e.cutEntry);
-        item(QStringLiteral("zmLIcpC(0)"))->setVisible(e.cutEntry);
-        set("zmLIcp(0)", e.copyList);
-        set("zmLIcpC(1)", e.cutList);
-        set("zmLIcp(9)", e.clear);
-        set("zmLIcp(11)", e.applyBase);
-        set("zmLIcp(12)", e.sort);
-        set("zmLIcp(8)", e.cut);
-        set("zmLIcp(4)", e.paste);
-        set("zmLIcp(5)", e.pasteSpecial);
-        set("zmLIcpP(0)", e.pasteSpecial);
-        set("zmLIcpP(1)", e.pasteSpecial);
-        set("zmLIcp(7)", e.clearPaste);
-    } else if (name == QLatin1String("zmR")) {
-        check(QStringLiteral("zmRopt(3)"), c_.settings().ReRouteAutoClose);
-        check(QStringLiteral("zmRopt(4)"), c_.settings().ReRouteAuto);
-    } else if (name == QLatin1String("zmV")) {
-        check(QStringLiteral("zmVind(0)"), c_.log().loaded() && c_.log().LogVisible());
-        check(QStringLiteral("zmVind(1)"),
-              c_.filterPad && c_.filterPad->loaded() && c_.filterPad->visible());
-        check(QStringLiteral("zmVind(3)"),
-              c_.scanner && c_.scanner->loaded() && c_.scanner->visible());
-    } else if (name == QLatin1String("zmFprefScan")) {
-        for (int i = 0; i < 4; ++i) {
-            check(QStringLiteral("zmFprefScans(%1)").arg(i), c_.parseModeChecked(i));
-        }
-        check(QStringLiteral("zmFprefScanAutoShowFilterDeck"), c_.parseModeChecked(4));
-    } else if (name == QLatin1String("zmFprefFile")) {
-        for (int i = 0; i < 5; ++i) {
-            check(QStringLiteral("zmFprefFiles(%1)").arg(i), c_.settings().filenaming == i);
-        }
-        item(QStringLiteral("zmFprefFiles(4)"))->setEnabled(false);
-        for (int i = 0; i < 4; ++i) {
-            QString n = QStringLiteral("zmFprefFask(%1)").arg(i);
-            check(n, c_.settings().fileexistsdo == i);
-            item(n)->setEnabled(c_.savenameEnabled());
-        }
-    } else if (name == QLatin1String("zmDir")) {
-        int checked = c_.favouriteChecked();
-        for (std::size_t i = 0; i < favourites_.size(); ++i) {
-            favourites_[i]->setChecked(static_cast<int>(i) == checked);
-        }
-        check(QStringLiteral("zmDirList(0)"), c_.defaultFolderChecked());
-    }
-}
-
 void frmMain::popupBelow(QMenu* m, QWidget* button) {
     m->exec(button->mapToGlobal(QPoint(0, button->height())));
-}
-
-void frmMain::showListMenu(QPoint globalPos) {
-    QMenu* l = menu(QStringLiteral("zmL"));
-    l->setDefaultAction(item(QStringLiteral("zmLIedit(0)")));
-    l->exec(globalPos);
-    l->setDefaultAction(nullptr);
 }
 
 // ---------------------------------------------------------------- binding
@@ -607,28 +246,34 @@ void frmMain::bindController() {
     c.overwrite = this;
 
     connect(cGo_, &QPushButton::clicked, this, [&c] { c.cGo_Click(); });
-    connect(zcAny_[0], &QAbstractButton::clicked, this, [&c] { c.TvCommand(2001); });
-    connect(zcAny_[1], &QAbstractButton::clicked, this, [&c] { c.ToggleFilterDeck(); });
-    connect(zcAny_[2], &QAbstractButton::clicked, this, [&c] { c.startDownload(); });
-    connect(zcAny_[3], &QAbstractButton::clicked, this, [&c] { c.pauseDownload(); });
-    connect(zcAny_[4], &QAbstractButton::clicked, this, [&c] { c.stopDownload(); });
-    connect(zcAny_[5], &QAbstractButton::clicked, this, [&c] { c.zmFprefDownloadfolder_Click(); });
-    connect(zcAny_[6], &QAbstractButton::clicked, this,
-            [this] { popupBelow(menu(QStringLiteral("zmFprefFile")), zcAny_[6]); });
-    connect(zcAny_[7], &QAbstractButton::clicked, this, [&c] {
+    connect(zcAny(ZcAny::BuildBase), &QAbstractButton::clicked, this,
+            [&c] { c.TvCommand(Cmd::BuildBase); });
+    connect(zcAny(ZcAny::FilterDeck), &QAbstractButton::clicked, this,
+            [&c] { c.ToggleFilterDeck(); });
+    connect(zcAny(ZcAny::StartDownload), &QAbstractButton::clicked, this,
+            [&c] { c.startDownload(); });
+    connect(zcAny(ZcAny::PauseDownload), &QAbstractButton::clicked, this,
+            [&c] { c.pauseDownload(); });
+    connect(zcAny(ZcAny::StopDownload), &QAbstractButton::clicked, this,
+            [&c] { c.stopDownload(); });
+    connect(zcAny(ZcAny::DownloadFolder), &QAbstractButton::clicked, this,
+            [&c] { c.zmFprefDownloadfolder_Click(); });
+    connect(zcAny(ZcAny::Filenaming), &QAbstractButton::clicked, this,
+            [this] { popupBelow(menu(QStringLiteral("zmFprefFile")), zcAny(ZcAny::Filenaming)); });
+    connect(zcAny(ZcAny::ApplyFilters), &QAbstractButton::clicked, this, [&c] {
         Qt::KeyboardModifiers m = QApplication::keyboardModifiers();
         if (m & Qt::ShiftModifier) {
-            c.TvCommand(3001);
+            c.TvCommand(Cmd::FilterReset);
         } else if (m & Qt::ControlModifier) {
             c.ToggleFilterDeck();
         } else {
-            c.TvCommand(3000);
+            c.TvCommand(Cmd::FilterApply);
         }
     });
     connect(dirSelect_, &QAbstractButton::clicked, this, [&c] { c.zmFprefDownloadfolder_Click(); });
 
     connect(txtUrl_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (!updating_) c_.setAddress(S(t));
+        if (!updating_) c_.setAddress(toBytes(t));
     });
     // A picked entry is the history's own bytes, not its displayed text.
     connect(txtUrl_, &QComboBox::activated, this, [this](int index) {
@@ -637,7 +282,7 @@ void frmMain::bindController() {
             c_.addressPicked(entries[static_cast<std::size_t>(index)]);
     });
     connect(dirText_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (!updating_) c_.setFolderFromUser(S(t));
+        if (!updating_) c_.setFolderFromUser(toBytes(t));
     });
     connect(dirText_, &QComboBox::activated, this, [this](int index) {
         const std::vector<std::string>& entries = c_.folderBox().entries();
@@ -645,7 +290,7 @@ void frmMain::bindController() {
             c_.setFolderFromUser(entries[static_cast<std::size_t>(index)]);
     });
     connect(txtUrlBase_, &QLineEdit::textEdited, this,
-            [this](const QString& t) { c_.setBase(S(t)); });
+            [this](const QString& t) { c_.setBase(toBytes(t)); });
 
     list_->onDragDown = [&c](int h, double y, int top) { c.listMouseDown(h, y, top); };
     list_->onDragMove = [&c](int h, double y, int top) { c.listMouseMove(h, y, top); };
@@ -707,21 +352,21 @@ void frmMain::load() {
 
 void frmMain::stateApplied(int state) {
     auto on = [state](StateControl ctl) { return ControlEnabled(ctl, state); };
-    zcAny_[2]->setEnabled(on(StateControl::StartDownload));
-    zcAny_[3]->setEnabled(on(StateControl::PauseDownload));
-    zcAny_[4]->setEnabled(on(StateControl::StopDownload));
+    zcAny(ZcAny::StartDownload)->setEnabled(on(StateControl::StartDownload));
+    zcAny(ZcAny::PauseDownload)->setEnabled(on(StateControl::PauseDownload));
+    zcAny(ZcAny::StopDownload)->setEnabled(on(StateControl::StopDownload));
     dirText_->setEnabled(on(StateControl::FolderBox));
     dirSelect_->setEnabled(on(StateControl::FolderSelect));
-    zcAny_[0]->setEnabled(on(StateControl::BuildBase));
-    zcAny_[5]->setEnabled(on(StateControl::FolderButton));
-    zcAny_[6]->setEnabled(on(StateControl::NamingButton));
+    zcAny(ZcAny::BuildBase)->setEnabled(on(StateControl::BuildBase));
+    zcAny(ZcAny::DownloadFolder)->setEnabled(on(StateControl::FolderButton));
+    zcAny(ZcAny::Filenaming)->setEnabled(on(StateControl::NamingButton));
     cGo_->setEnabled(on(StateControl::Get));
-    zcAny_[7]->setEnabled(on(StateControl::ApplyFilters) && c_.filterPad);
-    zcAny_[1]->setEnabled(c_.filterPad != nullptr);
+    zcAny(ZcAny::ApplyFilters)->setEnabled(on(StateControl::ApplyFilters) && c_.filterPad);
+    zcAny(ZcAny::FilterDeck)->setEnabled(c_.filterPad != nullptr);
 }
 
 void frmMain::getCaptionChanged() {
-    cGo_->setText(Q(c_.getCaption()));
+    cGo_->setText(toQString(c_.getCaption()));
 }
 
 namespace {
@@ -731,12 +376,12 @@ void syncCombo(QComboBox* box, const HistoryList& list, HistoryList::Change chan
         QString text = box->currentText();
         QStringList items;
         items.reserve(static_cast<qsizetype>(list.entries().size()));
-        for (const std::string& e : list.entries()) items << Q(e);
+        for (const std::string& e : list.entries()) items << toQString(e);
         box->clear();
         box->addItems(items);
         box->setEditText(text);
     } else if (change == HistoryList::Change::Text) {
-        QString t = Q(list.text());
+        QString t = toQString(list.text());
         if (box->currentText() != t) box->setEditText(t);
     } else {
         box->setEnabled(list.enabled());
@@ -748,7 +393,8 @@ void syncCombo(QComboBox* box, const HistoryList& list, HistoryList::Change chan
 void frmMain::addressChanged(HistoryList::Change change) {
     updating_ = true;
     syncCombo(txtUrl_, c_.addressBox(), change);
-    if (change == HistoryList::Change::Entries) txtUrl_->setEditText(Q(c_.addressBox().text()));
+    if (change == HistoryList::Change::Entries)
+        txtUrl_->setEditText(toQString(c_.addressBox().text()));
     updating_ = false;
 }
 
@@ -759,7 +405,7 @@ void frmMain::folderChanged(HistoryList::Change change) {
     } else {
         syncCombo(dirText_, c_.folderBox(), change);
         if (change == HistoryList::Change::Entries) {
-            dirText_->setEditText(Q(c_.folderBox().text()));
+            dirText_->setEditText(toQString(c_.folderBox().text()));
         }
     }
     updating_ = false;
@@ -771,15 +417,15 @@ void frmMain::applyFolderLook() {
     p.setColor(QPalette::Base, c_.folderRed() ? QColor(255, 0, 0) : base.color(QPalette::Base));
     dirText_->setPalette(p);
     dirText_->lineEdit()->setPalette(p);
-    zcAny_[5]->setToolTip(Q(c_.folderTip()));
+    zcAny(ZcAny::DownloadFolder)->setToolTip(toQString(c_.folderTip()));
 }
 
 void frmMain::folderBoxChecked() {
     // The box's text goes back only when the user changed it: an untouched
     // folder keeps its own bytes, which need not be UTF-8.
     const QString shown = dirText_->currentText();
-    if (shown != Q(c_.folderBox().text())) {
-        c_.setFolderFromUser(S(shown));
+    if (shown != toQString(c_.folderBox().text())) {
+        c_.setFolderFromUser(toBytes(shown));
     } else {
         c_.folderCheck();
     }
@@ -790,12 +436,12 @@ void frmMain::folderLookChanged() {
 }
 
 void frmMain::baseChanged() {
-    QString t = Q(c_.doc().base());
+    QString t = toQString(c_.doc().base());
     if (txtUrlBase_->text() != t) txtUrlBase_->setText(t);
 }
 
 void frmMain::sourceChanged() {
-    source_->setPlainText(Q(c_.sourceText()));
+    source_->setPlainText(toQString(c_.sourceText()));
 }
 
 void frmMain::sourceViewToggled() {
@@ -808,8 +454,9 @@ void frmMain::listShown(bool visible) {
 }
 
 void frmMain::interfaceSetChanged() {
-    zcAny_[2]->setIcon(tvIcon(c_.playPicture() == 1 ? TvIcon::PlayAuto : TvIcon::Play));
-    QPalette p = QApplication::palette(zcAny_[0]);
+    zcAny(ZcAny::StartDownload)
+        ->setIcon(tvIcon(c_.playPicture() == 1 ? TvIcon::PlayAuto : TvIcon::Play));
+    QPalette p = QApplication::palette(zcAny(ZcAny::BuildBase));
     switch (c_.buildBaseColour()) {
         case 1:
             p.setColor(QPalette::Button, QColor(0, 255, 0));
@@ -820,7 +467,7 @@ void frmMain::interfaceSetChanged() {
         default:
             break;
     }
-    zcAny_[0]->setPalette(p);
+    zcAny(ZcAny::BuildBase)->setPalette(p);
 }
 
 void frmMain::toolbarChanged() {
@@ -835,7 +482,7 @@ void frmMain::focusAddress() {
 }
 
 void frmMain::leaveTray() {
-    if (inTray_) Tray_Set(false);
+    if (tray_.active()) tray_.set(false);
 }
 
 void frmMain::closeWindow() {
@@ -843,10 +490,11 @@ void frmMain::closeWindow() {
 }
 
 int frmMain::showOverwrite(OverwriteDialog& question) {
-    frmOverwrite::NamingButton folder{zcAny_[5]->icon(), zcAny_[5]->toolTip(),
+    frmOverwrite::NamingButton folder{zcAny(ZcAny::DownloadFolder)->icon(),
+                                      zcAny(ZcAny::DownloadFolder)->toolTip(),
                                       [this](QWidget*) { c_.zmFprefDownloadfolder_Click(); }};
-    frmOverwrite::NamingButton naming{zcAny_[6]->icon(), zcAny_[6]->toolTip(),
-                                      [this](QWidget* button) {
+    frmOverwrite::NamingButton naming{zcAny(ZcAny::Filenaming)->icon(),
+                                      zcAny(ZcAny::Filenaming)->toolTip(), [this](QWidget* button) {
                                           // The naming mode may change, the policy may not.
                                           c_.Interface_Menu_Savename(false);
                                           popupBelow(menu(QStringLiteral("zmFprefFile")), button);
@@ -858,48 +506,10 @@ int frmMain::showOverwrite(OverwriteDialog& question) {
 
 // ---------------------------------------------------------------- tray
 
-void frmMain::Tray_Set(bool on) {
-    if (on == inTray_) return;
-    inTray_ = on;
-    if (on) {
-        for (QAction* a : trayHidden_) a->setVisible(false);
-        hide();
-        if (!tray_) {
-            tray_ = new QSystemTrayIcon(windowIcon(), this);
-            tray_->setObjectName(QStringLiteral("trayIcon"));
-            tray_->setToolTip(windowTitle());
-            tray_->setContextMenu(menu(QStringLiteral("zmF")));
-            connect(tray_, &QSystemTrayIcon::activated, this,
-                    [this](QSystemTrayIcon::ActivationReason why) {
-                        if (why == QSystemTrayIcon::Trigger) Tray_Set(false);
-                    });
-        }
-        tray_->show();
-    } else {
-        if (tray_) tray_->hide();
-        if (wasMaximized_) {
-            showMaximized();
-        } else {
-            showNormal();
-        }
-        raise();
-        activateWindow();
-        for (QAction* a : trayHidden_) a->setVisible(true);
-    }
-}
-
 void frmMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && !inTray_) {
-        if (isMinimized()) {
-            if (trayAvailable_ || QSystemTrayIcon::isSystemTrayAvailable()) {
-                QTimer::singleShot(0, this, [this] {
-                    if (isMinimized()) Tray_Set(true);
-                });
-            }
-        } else {
-            wasMaximized_ = isMaximized();
-        }
+    if (event->type() == QEvent::WindowStateChange) {
+        tray_.windowStateChanged();
     } else if (event->type() == QEvent::ActivationChange && !isActiveWindow() &&
                c_.addMode() == 1) {
         // A Ctrl released in another window never reaches this one.
@@ -929,44 +539,29 @@ bool frmMain::handleKey(QObject* watched, QKeyEvent* key, bool press) {
         c_.ctrlPressed();
         return false;
     }
-    const bool inList = w == list_ || w == list_->viewport();
-    const Qt::KeyboardModifiers ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
-    struct Binding {
-        Qt::KeyboardModifiers mods;
-        int key;
-        bool listOnly;
-        int command;
-    };
-    static const Binding bindings[] = {
-        {Qt::ControlModifier, Qt::Key_Backspace, false, 1009},
-        {ctrlAlt, Qt::Key_B, false, 2000},
-        {ctrlAlt, Qt::Key_C, false, 1005},
-        {ctrlAlt, Qt::Key_V, false, 1002},
-        {ctrlAlt, Qt::Key_D, false, 1007},
-        {ctrlAlt, Qt::Key_X, false, 1008},
-        {Qt::NoModifier, Qt::Key_Delete, true, 1004},
-        {Qt::ControlModifier, Qt::Key_C, true, 1000},
-        {Qt::ControlModifier, Qt::Key_V, true, 1010},
-        {Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_C, true, 1005},
-        {Qt::ControlModifier, Qt::Key_X, true, 1003},
-    };
-    for (const Binding& b : bindings) {
-        if (b.key == k && b.mods == mods && (!b.listOnly || inList)) {
-            c_.TvCommand(b.command);
+    for (const WindowKey& b : kWindowKeys) {
+        if (b.key == k && (!b.mods || *b.mods == mods) && inScope(b.scope, w)) {
+            if (b.command) {
+                c_.TvCommand(*b.command);
+            } else {
+                (c_.*b.call)();
+            }
             return true;
         }
     }
-    if (inList && mods == Qt::NoModifier) {
-        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-            c_.infoEntry();
+    return false;
+}
+
+bool frmMain::inScope(KeyScope scope, const QWidget* w) const {
+    switch (scope) {
+        case KeyScope::Window:
             return true;
-        }
-    }
-    // An editable combo box takes the keys and the focus itself and hands them
-    // to its line edit directly, so both count as the box.
-    if ((w == txtUrl_ || w == txtUrl_->lineEdit()) && (k == Qt::Key_Return || k == Qt::Key_Enter)) {
-        c_.cGo_Click();
-        return true;
+        case KeyScope::List:
+            return w == list_ || w == list_->viewport();
+        case KeyScope::AddressBox:
+            // An editable combo box takes the keys and the focus itself and
+            // hands them to its line edit directly, so both count as the box.
+            return w == txtUrl_ || w == txtUrl_->lineEdit();
     }
     return false;
 }
@@ -1018,11 +613,15 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
             auto* key = static_cast<QKeyEvent*>(event);
             QWidget* w = qobject_cast<QWidget*>(watched);
             if (!w || (w->window() != this && w->window() != log_)) break;
-            // Ctrl+Backspace is the window's own key: it must reach handleKey
-            // as a key press, not a control's word deletion.
-            if (key->modifiers() == Qt::ControlModifier && key->key() == Qt::Key_Backspace) {
-                event->accept();
-                return true;
+            // Some of the window's own keys must reach handleKey as key
+            // presses, not as a control's editing key (Ctrl+Backspace would
+            // delete a word).
+            for (const WindowKey& b : kWindowKeys) {
+                if (b.claimed && b.key == key->key() && b.mods == key->modifiers() &&
+                    inScope(b.scope, w)) {
+                    event->accept();
+                    return true;
+                }
             }
             // A menu accelerator acts wherever the focus is, as it does on the
             // original platform: no control may claim its key first (a line
@@ -1049,12 +648,12 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
                 c_.parseMenuClosed();
                 return true;
             }
-            if (watched == zcAny_[5] || watched == dirSelect_) {
+            if (watched == zcAny(ZcAny::DownloadFolder) || watched == dirSelect_) {
                 menu(QStringLiteral("zmDir"))->exec(m->globalPosition().toPoint());
                 return true;
             }
-            if (watched == zcAny_[6]) {
-                popupBelow(menu(QStringLiteral("zmFprefFile")), zcAny_[6]);
+            if (watched == zcAny(ZcAny::Filenaming)) {
+                popupBelow(menu(QStringLiteral("zmFprefFile")), zcAny(ZcAny::Filenaming));
                 return true;
             }
             break;
@@ -1088,21 +687,6 @@ void frmMain::closeEvent(QCloseEvent* event) {
     } else {
         QCoreApplication::quit();
     }
-}
-
-void frmMain::openInternetSettings() {
-    // The desktop's own proxy settings, where one of the known panels exists.
-    struct Panel {
-        const char* program;
-        const char* argument;
-    };
-    static const Panel panels[] = {
-        {"gnome-control-center", "network"}, {"kcmshell6", "kcm_proxy"}, {"kcmshell5", "proxy"}};
-    for (const Panel& p : panels) {
-        QString exe = QStandardPaths::findExecutable(QString::fromUtf8(p.program));
-        if (!exe.isEmpty() && QProcess::startDetached(exe, {QString::fromUtf8(p.argument)})) return;
-    }
-    c_.host().message({"No internet settings panel was found on this desktop.", kMainCaption});
 }
 
 }  // namespace tv

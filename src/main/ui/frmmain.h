@@ -1,7 +1,8 @@
 // frmMain: the main window "tarvik - the handy tool". Owns the widgets, the
-// menus and their shortcuts, the tray icon and the log window, shows the
-// file-exists dialog over itself, and binds them all to the MainController,
-// which owns everything they show.
+// menus and their shortcuts (their table is frmmainmenus.cpp), the tray mode
+// (frmmaintray.h) and the log window, shows the file-exists dialog over
+// itself, and binds them all to the MainController, which owns everything
+// they show.
 #pragma once
 
 #include <QComboBox>
@@ -14,13 +15,13 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
 #include <map>
 
 #include "main/maincontroller.h"
+#include "main/ui/frmmaintray.h"
 
 namespace tv {
 
@@ -28,6 +29,23 @@ class ctlStatusBar;
 class frmLog;
 class LinkListModel;
 class LinkListView;
+
+// The zcAny buttons; the values are their indexes, which their object names
+// ("zcAny(5)") and the State table's rows carry.
+enum class ZcAny : int {
+    BuildBase = 0,      // "|->"
+    FilterDeck = 1,     // shows the filter pad
+    StartDownload = 2,  // start or continue
+    PauseDownload = 3,
+    StopDownload = 4,
+    DownloadFolder = 5,  // left button: the folder dialog; right: the favourites
+    Filenaming = 6,      // the naming menu
+    ApplyFilters = 7,    // the filter pad's filters on the list
+};
+inline constexpr int kZcAnyCount = 8;
+
+// Where a key of the window's own acts.
+enum class KeyScope { Window, List, AddressBox };
 
 class frmMain : public QMainWindow, public MainView, public OverwriteLink {
     Q_OBJECT
@@ -44,6 +62,7 @@ class frmMain : public QMainWindow, public MainView, public OverwriteLink {
     // --- widgets by their names in the window
     QComboBox* txtUrl() const { return txtUrl_; }
     QPushButton* cGo() const { return cGo_; }
+    QAbstractButton* zcAny(ZcAny b) const { return zcAny_[static_cast<int>(b)]; }
     QAbstractButton* zcAny(int i) const { return zcAny_[i]; }
     QWidget* dirFrame() const { return dirFrame_; }
     QComboBox* dirText() const { return dirText_; }
@@ -56,8 +75,8 @@ class frmMain : public QMainWindow, public MainView, public OverwriteLink {
     ctlStatusBar* StatusBar() const { return status_; }
     frmLog* logWindow() const { return log_; }
     QTimer* timCBmonitor() const { return &const_cast<frmMain*>(this)->monitor_; }
-    QSystemTrayIcon* trayIcon() const { return tray_; }
-    bool inTray() const { return inTray_; }
+    QSystemTrayIcon* trayIcon() const { return tray_.icon(); }
+    bool inTray() const { return tray_.active(); }
 
     // Menus and items by name ("zmF", "zmLIcp(4)", ...); null when unknown.
     QMenu* menu(const QString& name) const;
@@ -72,8 +91,8 @@ class frmMain : public QMainWindow, public MainView, public OverwriteLink {
 
     // The tray mode; available only where the desktop has a notification area
     // (tests force it).
-    void Tray_Set(bool on);
-    void setTrayAvailable(bool available) { trayAvailable_ = available; }
+    void Tray_Set(bool on) { tray_.set(on); }
+    void setTrayAvailable(bool available) { tray_.setAvailable(available); }
 
     // Called instead of ending the process when Terminate is confirmed, and
     // after the main window has unloaded (tests replace them).
@@ -108,15 +127,13 @@ class frmMain : public QMainWindow, public MainView, public OverwriteLink {
 
   private:
     void buildWidgets();
+    void place(ZcAny button, QAbstractButton* widget);
     void buildMenus();
     void bindController();
-    QAction* addItem(QMenu* menu, const QString& name, const char* caption,
-                     const QKeySequence& key = {}, std::function<void()> action = {});
-    QMenu* addMenu(QMenu* parent, const QString& name, const char* caption);
-    void setUnavailable(const QString& name);
     void popupBelow(QMenu* menu, QWidget* button);
     void showListMenu(QPoint globalPos);
     bool handleKey(QObject* watched, QKeyEvent* key, bool press);
+    bool inScope(KeyScope scope, const QWidget* w) const;
     // False for a key event that goes on to a parent of the widget that had it.
     bool firstDelivery(QObject* watched, const QEvent* event);
     // Whether the key is the accelerator of one of the window's enabled items.
@@ -124,12 +141,11 @@ class frmMain : public QMainWindow, public MainView, public OverwriteLink {
     void applyFolderLook();
     // The folder box check on a key release or the loss of the focus.
     void folderBoxChecked();
-    void openInternetSettings();
 
     MainController& c_;
     QComboBox* txtUrl_ = nullptr;
     QPushButton* cGo_ = nullptr;
-    QAbstractButton* zcAny_[8] = {};
+    QAbstractButton* zcAny_[kZcAnyCount] = {};
     QWidget* dirFrame_ = nullptr;
     QComboBox* dirText_ = nullptr;
     QToolButton* dirSelect_ = nullptr;
@@ -143,18 +159,13 @@ class frmMain : public QMainWindow, public MainView, public OverwriteLink {
     ctlStatusBar* status_ = nullptr;
     frmLog* log_ = nullptr;
     QTimer monitor_;
-    QPointer<QSystemTrayIcon> tray_;
+    frmMainTray tray_{*this};
 
     std::map<QString, QMenu*> menus_;
     std::map<QString, QAction*> items_;
     std::vector<QAction*> favourites_;
     std::vector<QAction*> rerouteItems_;
-    std::vector<QAction*> trayHidden_;
-    std::vector<QString> unavailable_;
 
-    bool inTray_ = false;
-    bool wasMaximized_ = false;
-    bool trayAvailable_ = false;
     bool unloaded_ = false;
     bool updating_ = false;  // the program sets a box's text
     // The key event last seen, the kind and the widget it went to first.

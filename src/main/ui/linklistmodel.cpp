@@ -1,6 +1,8 @@
 // The list model adapter.
 #include "main/ui/linklistmodel.h"
 
+#include "ui/qtstrings.h"
+
 namespace tv {
 
 LinkListModel::LinkListModel(LinkList& list, QObject* parent)
@@ -24,7 +26,7 @@ QVariant LinkListModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
         case Qt::EditRole: {
             const std::string& s = list_.row(r);
-            return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+            return toQString(s);
         }
         default:
             return {};

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "ui/qtstrings.h"
+
 namespace tv {
 
 ctlStatusBar::ctlStatusBar(StatusBarModel* model, QWidget* parent) : QWidget(parent) {
@@ -71,7 +73,7 @@ QImage ctlStatusBar::render() const {
     // another (102 on 153) where only one grey box lies.
     std::sort(edges.begin(), edges.end());
     edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-    const QString caption = QString::fromStdString(model_->Caption());
+    const QString caption = toQString(model_->Caption());
     std::vector<bool> dark;
     for (std::size_t i = 0; i + 1 < edges.size(); ++i)
         dark.push_back(qGray(img.pixel(edges[i], h / 2)) < 128);

@@ -6,6 +6,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "ui/qtstrings.h"
+
 namespace tv {
 
 frmLog::frmLog(LogModel& model, QWidget* pane, std::function<void()> listUrls, QWidget* owner)
@@ -28,7 +30,7 @@ frmLog::frmLog(LogModel& model, QWidget* pane, std::function<void()> listUrls, Q
     row->setSpacing(2);
     const char* captions[] = {"&Clear", "&Hide", "List &Urls", "Clr && Hi&de"};
     for (int i = 0; i < 4; ++i) {
-        cmdTop_[i] = new QPushButton(QString::fromUtf8(captions[i]), container_);
+        cmdTop_[i] = new QPushButton(toQString(captions[i]), container_);
         cmdTop_[i]->setObjectName(QStringLiteral("cmdTop(%1)").arg(i));
         cmdTop_[i]->setFocusPolicy(Qt::TabFocus);
         row->addWidget(cmdTop_[i]);
@@ -73,7 +75,7 @@ frmLog::~frmLog() {
 
 void frmLog::textChanged() {
     const std::string& t = model_.text();
-    QString text = QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
+    QString text = toQString(t);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
     txtLog_->setPlainText(text);

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScrollBar>
 #include <cstdlib>
 #include <filesystem>
@@ -544,6 +545,58 @@ TEST_F(WindowTest, CaptionsAndToolTipsStandAsWritten) {
               QKeySequence(Qt::CTRL | Qt::Key_Q));
     EXPECT_EQ(w->item(QStringLiteral("zmEbuildbase"))->shortcut(),
               QKeySequence(Qt::CTRL | Qt::Key_B));
+}
+
+// Each menu's items in order with their keys: "-" a separator, "name>" a
+// sub-menu, "!" an item that stays disabled until its window exists.
+TEST_F(WindowTest, EveryMenuHoldsItsItemsInOrder) {
+    auto layout = [&](const char* name) {
+        std::string s;
+        for (QAction* a : w->menu(QString::fromUtf8(name))->actions()) {
+            if (!s.empty()) s += ' ';
+            if (a->isSeparator()) {
+                s += '-';
+                continue;
+            }
+            s += a->menu() ? a->menu()->objectName().toStdString() + '>'
+                           : a->objectName().toStdString();
+            if (!a->shortcut().isEmpty()) s += '[' + a->shortcut().toString().toStdString() + ']';
+            if (!a->isEnabled()) s += '!';
+        }
+        return s;
+    };
+    const std::pair<const char*, const char*> menus[] = {
+        {"zmF",
+         "zmFnewprocess[Ctrl+N] - zmFlist(0)[Ctrl+O]! zmFlist(1)[Ctrl+P]! zmFlist(2)[Ctrl+S]! - "
+         "zmFlist(4)! zmFlist(5)[Ctrl+R]! zmFlist(6)[Ctrl+D]! zmFlist(7)! - zmFclear - "
+         "zmFprefWin[F4]! zmEieoptions - zmFexit(0)[Ctrl+Q] zmFexit(1)"},
+        {"zmFpref", "zmFprefScan> zmFprefDownloadfolder zmFprefFile> zmFprefDown!"},
+        {"zmFprefScan",
+         "zmFprefScans(0) zmFprefScans(1) zmFprefScans(2) zmFprefScans(3) - "
+         "zmFprefScanAutoShowFilterDeck"},
+        {"zmFprefFile",
+         "zmFprefFiles(0) zmFprefFiles(1) zmFprefFiles(2) zmFprefFiles(3) zmFprefFiles(4) - "
+         "zmFprefFask(0) zmFprefFask(1) zmFprefFask(2) zmFprefFask(3)"},
+        {"zmL",
+         "zmLIedit(0)! zmLIedit(1)[F2] zmLIedit(2) zmLIedit(3) - zmLIcp(0) zmLIcp(1) zmLIcp(2) - "
+         "zmLIcp(4) zmLIcpP> - zmLIcp(7) zmLIcpC> zmLIcp(9) - zmLIcp(11) zmLIcp(12)"},
+        {"zmLIcpP", "zmLIcpP(0) zmLIcpP(1)"},
+        {"zmLIcpC", "zmLIcpC(0) zmLIcpC(1)"},
+        {"zmR", "zmRdef[Ctrl+F]! - zmRopt(1)! - zmRopt(3) zmRopt(4) - zmRlist(0)!"},
+        {"zmE",
+         "zmEM> - zmEurlopen[F12] zmEcheckver[F11]! - zmEbuildbase[Ctrl+B] - zmEclearclipboard"},
+        {"zmEM", "zmEMe(0)"},
+        {"zmV",
+         "zmVind(0)[F7] zmVind(1)[F8]! zmVind(2)[F9]! zmVind(3)[F6]! - zmEtoggleview[Ctrl+U] - "
+         "zmVtbs>"},
+        {"zmVtbs", "zmVtb(0)"},
+        {"zmH", "zmAbout[F1]! - zmHweb(0) zmHweb(1)"},
+        {"zmDir", "zmDirList(0) - zmDirAct(0)! zmDirAct(1)"},
+    };
+    for (const auto& [name, items] : menus) EXPECT_EQ(layout(name), items) << name;
+    std::string bar;
+    for (QAction* a : w->menuBar()->actions()) bar += a->menu()->objectName().toStdString() + ' ';
+    EXPECT_EQ(bar, "zmF zmL zmR zmE zmV zmH ");
 }
 
 class FavouritesTest : public WindowTest {
