@@ -101,9 +101,10 @@ struct MenuRow {
         r.arg = argument;
         return r;
     }
-    template <auto Member>
-    constexpr MenuRow calls(int argument = 0) const {
-        return does(&callMember<Member>, argument);
+    // The argument is a number or one of the controller's named item enums.
+    template <auto Member, typename Arg = int>
+    constexpr MenuRow calls(Arg argument = 0) const {
+        return does(&callMember<Member>, static_cast<int>(argument));
     }
     constexpr MenuRow with(unsigned f) const {
         MenuRow r = *this;
@@ -220,20 +221,20 @@ constexpr MenuRow kMenuRows[] = {
     menu(nullptr, "zmFpref", "&Preferences"),
     menu("zmFpref", "zmFprefScan", "&Parse options").with(kPrepares),
     item("zmFprefScan", "zmFprefScans(0)", "&Links (default)")
-        .calls<&M::toggleParseMode>(0)
+        .calls<&M::toggleParseMode>(ParseMenuItem::Links)
         .checkedBy([](M& c, int i) { return c.parseModeChecked(i); }),
     item("zmFprefScan", "zmFprefScans(1)", "&Images")
-        .calls<&M::toggleParseMode>(1)
+        .calls<&M::toggleParseMode>(ParseMenuItem::Images)
         .checkedBy([](M& c, int i) { return c.parseModeChecked(i); }),
     item("zmFprefScan", "zmFprefScans(2)", "&Wild 'src='")
-        .calls<&M::toggleParseMode>(2)
+        .calls<&M::toggleParseMode>(ParseMenuItem::WildSrc)
         .checkedBy([](M& c, int i) { return c.parseModeChecked(i); }),
     item("zmFprefScan", "zmFprefScans(3)", "Wild &http:// (Plain Text)")
-        .calls<&M::toggleParseMode>(3)
+        .calls<&M::toggleParseMode>(ParseMenuItem::WildHttp)
         .checkedBy([](M& c, int i) { return c.parseModeChecked(i); }),
     separator("zmFprefScan"),
     item("zmFprefScan", "zmFprefScanAutoShowFilterDeck", "&Auto-Show FilterDeck")
-        .calls<&M::toggleParseMode>(4)
+        .calls<&M::toggleParseMode>(ParseMenuItem::AutoShowFilterDeck)
         .checkedBy([](M& c, int i) { return c.parseModeChecked(i); }),
     item("zmFpref", "zmFprefDownloadfolder", "&Download Folder...")
         .calls<&M::zmFprefDownloadfolder_Click>(),
@@ -286,54 +287,55 @@ constexpr MenuRow kMenuRows[] = {
     separator("zmL"),
     item("zmL", "zmLIcp(0)", "Copy List")
         .shows("Ctrl+Alt+C")
-        .calls<&M::zmLIcp_Click>(0)
+        .calls<&M::zmLIcp_Click>(ListMenuItem::CopyList)
         .enabledBy(onList(&L::copyList)),
     item("zmL", "zmLIcp(1)", "Copy Entry")
         .shows("Ctrl+C")
-        .calls<&M::zmLIcp_Click>(1)
+        .calls<&M::zmLIcp_Click>(ListMenuItem::CopyEntry)
         .enabledBy(onList(&L::copyEntry)),
     item("zmL", "zmLIcp(2)", "Copy Base + Entry")
-        .calls<&M::zmLIcp_Click>(2)
+        .calls<&M::zmLIcp_Click>(ListMenuItem::CopyBaseEntry)
         .enabledBy(onList(&L::copyBaseEntry)),
     separator("zmL", "zmLIcp(3)"),
     item("zmL", "zmLIcp(4)", "Paste")
         .shows("Ctrl+V")
-        .calls<&M::zmLIcp_Click>(4)
+        .calls<&M::zmLIcp_Click>(ListMenuItem::Paste)
         .enabledBy(onList(&L::paste)),
-    // zmLIcp_Click counts Paste Special's items from 1000 and Cut's from 2000.
     menu("zmL", "zmLIcpP", "Paste Special").entry("zmLIcp(5)").enabledBy(onList(&L::pasteSpecial)),
     item("zmLIcpP", "zmLIcpP(0)", "Paste Entry")
         .shows("Ctrl+Alt+V")
-        .calls<&M::zmLIcp_Click>(1000)
+        .calls<&M::zmLIcp_Click>(ListMenuItem::PasteSpecialEntry)
         .enabledBy(onList(&L::pasteSpecial)),
     item("zmLIcpP", "zmLIcpP(1)", "Paste List")
-        .calls<&M::zmLIcp_Click>(1001)
+        .calls<&M::zmLIcp_Click>(ListMenuItem::PasteSpecialList)
         .enabledBy(onList(&L::pasteSpecial)),
     separator("zmL", "zmLIcp(6)"),
     item("zmL", "zmLIcp(7)", "Clear && Paste")
         .shows("Ctrl+Alt+D")
-        .calls<&M::zmLIcp_Click>(7)
+        .calls<&M::zmLIcp_Click>(ListMenuItem::ClearPaste)
         .enabledBy(onList(&L::clearPaste)),
     menu("zmL", "zmLIcpC", "Cut").entry("zmLIcp(8)").enabledBy(onList(&L::cut)),
     item("zmLIcpC", "zmLIcpC(0)", "&Entry")
         .shows("Ctrl+X")
-        .calls<&M::zmLIcp_Click>(2000)
+        .calls<&M::zmLIcp_Click>(ListMenuItem::CutEntry)
         .enabledBy(onList(&L::cutEntry))
         .with(kShownIfEnabled),
     item("zmLIcpC", "zmLIcpC(1)", "&List")
         .shows("Ctrl+Alt+X")
-        .calls<&M::zmLIcp_Click>(2001)
+        .calls<&M::zmLIcp_Click>(ListMenuItem::CutList)
         .enabledBy(onList(&L::cutList)),
     item("zmL", "zmLIcp(9)", "Clear")
         .shows("Ctrl+<BckSpc>")
-        .calls<&M::zmLIcp_Click>(9)
+        .calls<&M::zmLIcp_Click>(ListMenuItem::Clear)
         .enabledBy(onList(&L::clear)),
     separator("zmL", "zmLIcp(10)"),
     item("zmL", "zmLIcp(11)", "Apply Base")
         .shows("Ctrl+Alt+B")
-        .calls<&M::zmLIcp_Click>(11)
+        .calls<&M::zmLIcp_Click>(ListMenuItem::ApplyBase)
         .enabledBy(onList(&L::applyBase)),
-    item("zmL", "zmLIcp(12)", "Sort").calls<&M::zmLIcp_Click>(12).enabledBy(onList(&L::sort)),
+    item("zmL", "zmLIcp(12)", "Sort")
+        .calls<&M::zmLIcp_Click>(ListMenuItem::Sort)
+        .enabledBy(onList(&L::sort)),
 
     // Re-Route; the targets follow the last separator (zmRlist_Build).
     menu(nullptr, "zmR", "Re-Route").with(kInBar | kPrepares),
