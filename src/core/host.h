@@ -1,3 +1,7 @@
+// The core: settings, histories, text files, paths, the command line, the
+// State values, the progress sink and, here, the host. Every other folder
+// builds on it; it includes nothing outside itself and never Qt.
+//
 // The one door from the core to the desktop: event-loop yields, message and
 // input boxes, the busy pointer, the clipboard, shell open, file dialogs,
 // starting other programs and the clock. The Qt program implements it once;

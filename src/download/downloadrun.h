@@ -1,3 +1,6 @@
+// The download folder: naming, the hidden temporary files, the file-exists
+// question and, here, the run; frmOverwrite sits in ui/.
+//
 // The download run without a window: doSuck walks the link list and
 // DownloadOne fetches one address into the download folder with the status,
 // size, type and file-exists checks, logging every skip and failure. The run

@@ -1,3 +1,6 @@
+// The tools folder: the log and status bar models (here) and the tool
+// windows' logic; their windows (frmLog, the status bar control) sit in ui/.
+//
 // The state of a one-line status strip: caption, percent bar and step display.
 // The widget that draws it listens through onRedraw; the geometry of what it
 // draws comes from darkBoxPercent()/lightBoxPercent() so tests can check it.

@@ -1,3 +1,7 @@
+// src/ui/ holds only what is application-wide: main(), this start-up, the Qt
+// host, icons, the UTF-8 helpers and the screenshot scenes. Every window sits
+// in its subsystem's ui/ folder.
+//
 // The program's start-up in its fixed order (scheme table, first-start
 // set-up, settings, main window, command line) and the objects that live as
 // long as the process.

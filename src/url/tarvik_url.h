@@ -1,3 +1,7 @@
+// The url folder: these address helpers, TvUrl, the page scanner (the links
+// in a text), the link list model and the BASE rules, all pure functions over
+// the core.
+//
 // Address helpers shared by the whole program: the scheme table and the
 // validity test built on it, BASE, server/path split, canonicalisation and
 // file: addresses.
