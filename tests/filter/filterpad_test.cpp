@@ -385,5 +385,39 @@ TEST(FilterPad, ClosingAndOpeningRestoresThePadFromTheDefaultFile) {
     EXPECT_EQ(rig.rows(), (Rows{"b.zip"}));
 }
 
+TEST(FilterPad, TheDocumentStaysWhileFiltersRun) {
+    test::TempDir dir;
+    PadRig rig(dir / "default.fdk");
+    FilterPad& pad = rig.pad;
+    pad.Load();
+    pad.AddGroup();
+    setFind(rig.filter(pad.AddFilter("Find (and Replace)")), "a", FindAction::Cut);
+    EXPECT_EQ(pad.Save(), "");
+    rig.rows({"a1", "a2", "a3"});
+    pad.SetResetList();
+    pad.list().setEntryIndex(2);
+    const std::string before = describe(pad);
+    bool tried = false;
+    rig.host.onYield = [&] {
+        if (tried) return;
+        tried = true;
+        EXPECT_TRUE(pad.applying());
+        rig.host.answers = {MsgResult::Ok};
+        EXPECT_FALSE(pad.DeleteSelected());
+        EXPECT_EQ(pad.AddGroup(), 0);
+        EXPECT_EQ(pad.AddFilter("Cleanup"), 0);
+        pad.Read();
+        pad.Reset();
+        EXPECT_EQ(pad.Unload(), "");
+        EXPECT_TRUE(pad.FilterDeckLoaded());  // the close was refused
+    };
+    pad.DoApply();
+    EXPECT_TRUE(tried);
+    EXPECT_FALSE(pad.applying());
+    EXPECT_EQ(describe(pad), before);
+    EXPECT_EQ(rig.rows(), (Rows{"1", "2", "3"}));
+    EXPECT_TRUE(rig.host.messages.empty());  // no delete question either
+}
+
 }  // namespace
 }  // namespace tv
