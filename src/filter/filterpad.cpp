@@ -254,11 +254,19 @@ void FilterPad::ApplyFilter(int i) {
     std::size_t kept = 0;             // the examined row's index in the list as it stands
     std::size_t removed = 0;
     int percent = 0;
+    // The percent changes a hundred times in all: it is worked out again only
+    // from a row or two before the one where it can next change.
+    std::size_t recheck = 0;
     std::string text;
     for (std::size_t k = 0; k < n; ++k) {
-        int p = static_cast<int>(
-            roundHalfEven(100.0 / static_cast<double>(n) * static_cast<double>(k + 1)));
-        if (p != percent) progress_.setPercent(percent = p);
+        if (k >= recheck) {
+            const double count = static_cast<double>(n);
+            int p = static_cast<int>(roundHalfEven(100.0 / count * static_cast<double>(k + 1)));
+            if (p != percent) progress_.setPercent(percent = p);
+            const double next = (p + 0.5) * count / 100.0;  // 100 / N * (k + 1) reaches p + 0.5
+            recheck =
+                next > static_cast<double>(k + 2) ? static_cast<std::size_t>(next) - 2 : k + 1;
+        }
         host_.yield();
         if (stop_) break;
         // Nothing may change the list while the filter runs; if something did,

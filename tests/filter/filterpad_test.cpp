@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/strutil.h"
 #include "filter/pad_support.h"
 #include "support/tempdir.h"
 
@@ -198,6 +199,23 @@ TEST(FilterPad, PercentFollowsTheRowsWithoutOneCallPerRow) {
     EXPECT_EQ(percents[5], 1);
     EXPECT_EQ(percents[999], 100);
     EXPECT_EQ(rig.progress.percentCalls, 100);
+}
+
+TEST(FilterPad, PercentIsRightBeforeEveryRowForAnyLength) {
+    for (std::size_t n : {1u, 2u, 3u, 7u, 200u, 333u, 999u, 1001u, 2000u}) {
+        PadRig rig;
+        rig.pad.AddFilter("Cleanup");
+        rig.rows(Rows(n, "x"));
+        std::vector<int> percents;
+        rig.host.onYield = [&] { percents.push_back(rig.progress.percent); };
+        rig.pad.DoApply();
+        ASSERT_GE(percents.size(), n);
+        for (std::size_t k = 0; k < n; ++k) {
+            const int want = static_cast<int>(
+                roundHalfEven(100.0 / static_cast<double>(n) * static_cast<double>(k + 1)));
+            ASSERT_EQ(percents[k], want) << "row " << k << " of " << n;
+        }
+    }
 }
 
 TEST(FilterPad, StopDuringTheFirstFilterKeepsWhatWasTested) {
