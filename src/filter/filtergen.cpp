@@ -497,6 +497,15 @@ int FilterGen::cleanupLink(std::size_t iLink, std::string& link, const FilterLis
 // --- data lines
 
 std::string FilterGen::DataRead() const {
+    std::string out;
+    for (const std::string& line : DataLines()) {
+        if (!out.empty()) out += "\r\n";
+        out += line;
+    }
+    return out;
+}
+
+std::vector<std::string> FilterGen::DataLines() const {
     std::vector<std::string> lines;
     switch (type_) {
         case FilterType::FileType: {
@@ -534,12 +543,7 @@ std::string FilterGen::DataRead() const {
         case FilterType::None:
             break;
     }
-    std::string out;
-    for (const std::string& line : lines) {
-        if (!out.empty()) out += "\r\n";
-        out += line;
-    }
-    return out;
+    return lines;
 }
 
 void FilterGen::DataWrite(std::string_view sData) {

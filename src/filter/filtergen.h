@@ -184,6 +184,9 @@ class FilterGen : public GlistControl {
     // The settings as data lines of the pad file, joined by CR LF, none after
     // the last; empty without a type.
     std::string DataRead() const;
+    // The same lines one by one, for the writer to indent: a text value may
+    // hold a CR LF of its own, which is no line of the file's layout.
+    std::vector<std::string> DataLines() const;
     // Sets the settings of the filter's type from the text between a filter's
     // start and end tags; what the lines leave out takes its default.
     void DataWrite(std::string_view sData);

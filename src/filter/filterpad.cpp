@@ -88,6 +88,7 @@ void FilterPad::Load() {
 }
 
 std::string FilterPad::Unload() {
+    if (applying_) return {};
     std::string error = Save();
     ClearFilterDeck();
     loaded_ = false;
@@ -102,7 +103,7 @@ std::string FilterPad::Save() {
 }
 
 void FilterPad::Read() {
-    if (defaultFile_.empty()) return;
+    if (defaultFile_.empty() || applying_) return;
     struct stat st {};
     if (::stat(defaultFile_.c_str(), &st) != 0 || st.st_size == 0) return;
     std::optional<std::string> text = File_ReadText(defaultFile_, &host_);
@@ -112,6 +113,7 @@ void FilterPad::Read() {
 // --- the document
 
 int FilterPad::AddGroup() {
+    if (applying_) return 0;
     ++groupCounter_;
     return list_.EntryAdd("Group " + std::to_string(groupCounter_));
 }
@@ -142,6 +144,7 @@ std::unique_ptr<FilterGen> FilterPad::createFilter(std::string_view type) {
 }
 
 int FilterPad::AddFilter(std::string_view type) {
+    if (applying_) return 0;
     std::unique_ptr<FilterGen> filter = createFilter(type);
     if (!filter) return 0;
     int i = list_.EntryAdd(std::string(type), std::move(filter));
@@ -159,6 +162,7 @@ int FilterPad::AddFilter(std::string_view type) {
 }
 
 bool FilterPad::DeleteSelected() {
+    if (applying_) return false;
     const int i = list_.EntryIndex();
     bool removed = false;
     if (list_.EntryCount() > 0 && i > 0) {
@@ -250,11 +254,19 @@ void FilterPad::ApplyFilter(int i) {
     std::size_t kept = 0;             // the examined row's index in the list as it stands
     std::size_t removed = 0;
     int percent = 0;
+    // The percent changes a hundred times in all: it is worked out again only
+    // from a row or two before the one where it can next change.
+    std::size_t recheck = 0;
     std::string text;
     for (std::size_t k = 0; k < n; ++k) {
-        int p = static_cast<int>(
-            roundHalfEven(100.0 / static_cast<double>(n) * static_cast<double>(k + 1)));
-        if (p != percent) progress_.setPercent(percent = p);
+        if (k >= recheck) {
+            const double count = static_cast<double>(n);
+            int p = static_cast<int>(roundHalfEven(100.0 / count * static_cast<double>(k + 1)));
+            if (p != percent) progress_.setPercent(percent = p);
+            const double next = (p + 0.5) * count / 100.0;  // 100 / N * (k + 1) reaches p + 0.5
+            recheck =
+                next > static_cast<double>(k + 2) ? static_cast<std::size_t>(next) - 2 : k + 1;
+        }
         host_.yield();
         if (stop_) break;
         // Nothing may change the list while the filter runs; if something did,
@@ -302,6 +314,7 @@ void FilterPad::ApplyFilter(int i) {
 
 void FilterPad::Reset() {
     if (!loaded_) Load();
+    if (applying_) return;
     BusyGuard busy(&host_);
     const int state = env_.State();
     env_.setState(kStateBusy);

@@ -76,7 +76,7 @@ class FilterPad {
 
     // The window's lifetime: Load reads the default file; Unload saves it
     // (returning the text of a failed write, empty on success) and empties
-    // the document. DoApply and TvCommands_FC load the pad when needed.
+    // the document, unless filters are running. DoApply and TvCommands_FC load the pad when needed.
     bool FilterDeckLoaded() const { return loaded_; }
     void Load();
     std::string Unload();
@@ -108,6 +108,10 @@ class FilterPad {
     void Reset();
     void TvCommands_FC(int n);
     bool stopRequested() const { return stop_; }
+    // While DoApply runs, the running filters' document stays as it is: adding,
+    // deleting, Read, Reset and Unload do nothing (Unload leaves the pad
+    // loaded, as a refused close does).
+    bool applying() const { return applying_; }
 
     // SetResetList: the link list as it is becomes the reset copy; State 2.
     void SetResetList();

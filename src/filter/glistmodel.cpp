@@ -142,7 +142,10 @@ GlistControl* GlistModel::EntryControl(int i) const {
 
 void GlistModel::setEntryControl(int i, std::unique_ptr<GlistControl> control) {
     if (!valid(i)) return;
-    if (at(i).control) at(i).control->setList(nullptr);
+    if (at(i).control) {
+        if (observer_) observer_->controlLeaving(i, at(i).control.get());
+        at(i).control->setList(nullptr);
+    }
     at(i).control = std::move(control);
     if (at(i).control) at(i).control->setList(this);
 }

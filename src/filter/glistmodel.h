@@ -46,6 +46,11 @@ class GlistObserver {
         (void)index;
         (void)control;
     }
+    // setEntryControl is about to destroy the control entry `index` held.
+    virtual void controlLeaving(int index, GlistControl* control) {
+        (void)index;
+        (void)control;
+    }
     // An entry was expanded by a click, a drop into it or EntryAddInto.
     virtual void entryOpen(int index) { (void)index; }
     // Size() found a new height in pixels.
@@ -113,7 +118,8 @@ class GlistModel {
     void setEntryEnabled(int i, bool enabled);
 
     GlistControl* EntryControl(int i) const;
-    // Replaces the entry's control (the old one is destroyed).
+    // Replaces the entry's control (the old one is destroyed, after
+    // controlLeaving).
     void setEntryControl(int i, std::unique_ptr<GlistControl> control);
 
     int EntrySubentriesCount(int i) const;  // the entries after i with a greater level

@@ -53,9 +53,9 @@ std::string WriteFilterDeck(const GlistModel& list) {
         text += tabs(d) + "<filter type=\"";
         if (filter) text += filter->Filter();
         text += "\" caption=\"" + EscapeFdk(list.caption(i)) + flags;
-        std::string data = filter ? filter->DataRead() : std::string();
-        if (!data.empty())
-            text += tabs(d + 1) + replaceAll(data, "\r\n", "\r\n" + tabs(d + 1)) + "\r\n";
+        // Each data line indented; a CR LF inside a value stays as it is.
+        if (filter)
+            for (const std::string& line : filter->DataLines()) text += tabs(d + 1) + line + "\r\n";
         text += tabs(d) + "</filter>\r\n";
     }
     while (open > 0) text += tabs(open--) + "</group>\r\n";

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "download/ui/frmoverwrite.h"
+#include "filter/filterpad.h"
+#include "filter/ui/frmrefinenew.h"
 #include "main/ui/linklistmodel.h"
 #include "main/ui/linklistview.h"
 #include "ui/qtstrings.h"
@@ -30,13 +33,102 @@ namespace {
 const char* const kSlowFiles[] = {"tarvik-2.4.1-dvd.iso", "tarvik-2.4.1-dvd.iso.sha256",
                                   "tarvik-2.4.1-dvd.iso.sig"};
 
+// The filter pad beside the main window, over the main window's list, State
+// and status bar, with a document that has one filter of each type; it has no
+// default file, so the pictures leave none behind.
+struct PadScene : FilterPadEnv, FilterPadProgress, FilterDeckOwner {
+    MainController& c;
+    frmMain& w;
+    FilterPad pad;
+    std::unique_ptr<frmRefineNew> deck;
+
+    PadScene(Program& p)
+        : c(*p.controller), w(*p.window), pad(p.host, p.settings.values, *this, *this, {}) {
+        p.settings.values.winrefinerw = 240 * 15;
+        deck = std::make_unique<frmRefineNew>(pad, p.settings.values, *this);
+    }
+    int State() const override { return c.State(); }
+    void setState(int state) override {
+        c.setState(state);
+        deck->stateApplied(state);
+    }
+    LinkList& links() override { return c.links(); }
+    void setSteps(int steps) override { c.statusBar().setSteps(steps); }
+    void setMode(int mode) override { c.statusBar().setMode(mode); }
+    void setStep(int step) override { c.statusBar().setStep(step); }
+    void setPercent(int percent) override { c.statusBar().setPercent(percent); }
+    void SetBoth(const std::string& caption, int percent) override {
+        c.statusBar().SetBoth(caption, percent);
+    }
+    QWidget* mainWindow() override { return &w; }
+
+    FilterGen& filter(int i) { return *dynamic_cast<FilterGen*>(pad.list().EntryControl(i)); }
+    int add(const char* type, const char* caption) {
+        int i = pad.AddFilter(type);
+        if (caption) pad.list().setCaption(i, caption);
+        return i;
+    }
+    // The document of the pictures: two groups, five filters.
+    void build() {
+        GlistModel& l = pad.list();
+        pad.AddGroup();
+        l.setCaption(1, "pictures");
+        int f = add("File Type", nullptr);
+        l.MoveBlock(f, 1, DropZone::Into);
+        filter(2).setCategoryChecked(4, true);  // image
+        filter(2).setCategoryChecked(5, true);  // image other
+        f = add("Find (and Replace)", "full size");
+        filter(f).setFindReplace(
+            {"thumb/", "full/", FindPosition::Anywhere, FindAction::Replace, false, false});
+        l.setEntryIndex(0);
+        pad.AddGroup();
+        l.setCaption(4, "tidy up");
+        f = add("Cleanup", nullptr);
+        l.MoveBlock(f, 4, DropZone::Into);
+        CleanupSettings rules;
+        rules.set(kCleanupCutHash, true);
+        rules.set(kCleanupNoApache, true);
+        rules.set(kCleanupRemoveDoubles, true);
+        filter(5).setCleanup(rules);
+        f = add("OneWildcard*", "no banners");
+        filter(f).setOneWildcard({kWildcardDelete, "ads/*.gif"});
+        l.setEntryIndex(0);
+        f = add("Pre- and Suf-fix", "archives only");
+        filter(f).setPreSuffix({".zip", "", false, false});
+    }
+    // Only filter `open` shows its panel; it is selected.
+    void open(int open) {
+        GlistModel& l = pad.list();
+        for (int i = 1; i <= l.EntryCount(); ++i)
+            if (l.EntryControl(i)) l.setCollapsed(i, i != open);
+        l.setEntryIndex(open);
+        l.Size();
+        l.Draw();
+    }
+};
+
+void sendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button) {
+    QMouseEvent e(type, QPointF(at), QPointF(target->mapToGlobal(at)), button, Qt::LeftButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(target, &e);
+}
+
 struct Sequence {
     Program& p;
+    std::unique_ptr<PadScene> pad;
+    QPoint mainAt;
     QString folder;
     std::vector<std::function<void()>> steps;
     std::size_t next = 0;
     int waited = 0;
 
+    // The screen around the main window and the pad.
+    void saveBoth(const char* name) {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        QRect area = p.window->frameGeometry().united(pad->deck->frameGeometry());
+        area = area.adjusted(-6, -6, 6, 6).intersected(screen->geometry());
+        save(screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()), name);
+    }
     void save(const QPixmap& pm, const char* name) {
         QString path = QDir(folder).filePath(toQString(name));
         bool ok = pm.save(path, "PNG");
@@ -54,7 +146,7 @@ struct Sequence {
 
 void StartShotSequence(Program& program, const QString& folder) {
     QDir().mkpath(folder);
-    auto* s = new Sequence{program, folder, {}, 0, 0};
+    auto* s = new Sequence{program, nullptr, {}, folder, {}, 0, 0};
     MainController& c = *program.controller;
     frmMain& w = *program.window;
     w.resize(760, 540);
@@ -81,6 +173,58 @@ void StartShotSequence(Program& program, const QString& folder) {
         s->save(w.grab(), "main-source.png");
         c.toggleView();
         if (!c.toolbarVisible()) c.toggleToolbar();
+        s->run(400);
+    });
+    // 3a. The filter pad beside the window, one editor panel open at a time.
+    s->steps.push_back([s] {
+        // Room for the pad at the main window's right.
+        s->mainAt = s->p.window->pos();
+        s->p.window->move(0, s->mainAt.y());
+        s->run(400);
+    });
+    s->steps.push_back([s] {
+        s->pad = std::make_unique<PadScene>(s->p);
+        s->pad->deck->showDeck();
+        s->pad->build();
+        s->pad->open(2);
+        // The category editor's edit area open, a category chosen.
+        FileTypePanel& types = *s->pad->deck->editor(2)->panelAs<FileTypePanel>();
+        types.fFTlist()->setCurrentRow(4);
+        types.fFTcmdExpand()->click();
+        s->run(600);
+    });
+    struct PanelShot {
+        int entry;
+        const char* file;
+    };
+    for (PanelShot shot : {PanelShot{2, "pad-file-type.png"}, PanelShot{3, "pad-find-replace.png"},
+                           PanelShot{5, "pad-cleanup.png"}, PanelShot{6, "pad-wildcard.png"},
+                           PanelShot{7, "pad-pre-suffix.png"}}) {
+        s->steps.push_back([s, shot] {
+            s->saveBoth(shot.file);
+            const int next = shot.entry == 2 ? 3 : shot.entry == 3 ? 5 : shot.entry + 1;
+            s->pad->open(next <= 7 ? next : 0);
+            s->run(500);
+        });
+    }
+    // 3b. A drag in progress: "no banners" held over the middle of "pictures".
+    s->steps.push_back([s] {
+        Glist* list = s->pad->deck->list();
+        GlistModel& l = s->pad->pad.list();
+        const QPoint from(l.captionLeft(6) + 10, l.top(6) + 10);
+        sendMouse(list, QEvent::MouseButtonPress, from, Qt::LeftButton);
+        sendMouse(list, QEvent::MouseMove, from + QPoint(20, -40), Qt::NoButton);
+        sendMouse(list, QEvent::MouseMove, QPoint(from.x() + 30, l.top(1) + 14), Qt::NoButton);
+        s->run(500);
+    });
+    s->steps.push_back([s] {
+        s->saveBoth("pad-drag.png");
+        Glist* list = s->pad->deck->list();
+        GlistModel& l = s->pad->pad.list();
+        sendMouse(list, QEvent::MouseButtonRelease, QPoint(l.captionLeft(1) + 40, l.top(1) + 10),
+                  Qt::LeftButton);
+        s->pad->deck->hideDeck();
+        s->p.window->move(s->mainAt);
         s->run(400);
     });
     // 4. The download of the list into a folder where one of its files exists

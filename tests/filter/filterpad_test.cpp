@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/strutil.h"
 #include "filter/pad_support.h"
 #include "support/tempdir.h"
 
@@ -200,6 +201,23 @@ TEST(FilterPad, PercentFollowsTheRowsWithoutOneCallPerRow) {
     EXPECT_EQ(rig.progress.percentCalls, 100);
 }
 
+TEST(FilterPad, PercentIsRightBeforeEveryRowForAnyLength) {
+    for (std::size_t n : {1u, 2u, 3u, 7u, 200u, 333u, 999u, 1001u, 2000u}) {
+        PadRig rig;
+        rig.pad.AddFilter("Cleanup");
+        rig.rows(Rows(n, "x"));
+        std::vector<int> percents;
+        rig.host.onYield = [&] { percents.push_back(rig.progress.percent); };
+        rig.pad.DoApply();
+        ASSERT_GE(percents.size(), n);
+        for (std::size_t k = 0; k < n; ++k) {
+            const int want = static_cast<int>(
+                roundHalfEven(100.0 / static_cast<double>(n) * static_cast<double>(k + 1)));
+            ASSERT_EQ(percents[k], want) << "row " << k << " of " << n;
+        }
+    }
+}
+
 TEST(FilterPad, StopDuringTheFirstFilterKeepsWhatWasTested) {
     for (MsgResult answer : {MsgResult::Yes, MsgResult::No}) {
         PadRig rig;
@@ -383,6 +401,40 @@ TEST(FilterPad, ClosingAndOpeningRestoresThePadFromTheDefaultFile) {
     pad.TvCommands_FC(kPadApply);
     EXPECT_TRUE(pad.FilterDeckLoaded());
     EXPECT_EQ(rig.rows(), (Rows{"b.zip"}));
+}
+
+TEST(FilterPad, TheDocumentStaysWhileFiltersRun) {
+    test::TempDir dir;
+    PadRig rig(dir / "default.fdk");
+    FilterPad& pad = rig.pad;
+    pad.Load();
+    pad.AddGroup();
+    setFind(rig.filter(pad.AddFilter("Find (and Replace)")), "a", FindAction::Cut);
+    EXPECT_EQ(pad.Save(), "");
+    rig.rows({"a1", "a2", "a3"});
+    pad.SetResetList();
+    pad.list().setEntryIndex(2);
+    const std::string before = describe(pad);
+    bool tried = false;
+    rig.host.onYield = [&] {
+        if (tried) return;
+        tried = true;
+        EXPECT_TRUE(pad.applying());
+        rig.host.answers = {MsgResult::Ok};
+        EXPECT_FALSE(pad.DeleteSelected());
+        EXPECT_EQ(pad.AddGroup(), 0);
+        EXPECT_EQ(pad.AddFilter("Cleanup"), 0);
+        pad.Read();
+        pad.Reset();
+        EXPECT_EQ(pad.Unload(), "");
+        EXPECT_TRUE(pad.FilterDeckLoaded());  // the close was refused
+    };
+    pad.DoApply();
+    EXPECT_TRUE(tried);
+    EXPECT_FALSE(pad.applying());
+    EXPECT_EQ(describe(pad), before);
+    EXPECT_EQ(rig.rows(), (Rows{"1", "2", "3"}));
+    EXPECT_TRUE(rig.host.messages.empty());  // no delete question either
 }
 
 }  // namespace

@@ -33,6 +33,10 @@ class Recorder : public GlistObserver {
         events.push_back("removing " + std::to_string(i) + (c ? " control" : ""));
     }
     void entryOpen(int i) override { events.push_back("open " + std::to_string(i)); }
+    void controlLeaving(int i, GlistControl* c) override {
+        events.push_back("leaving " + std::to_string(i) + (c == leaving ? " the old one" : ""));
+    }
+    GlistControl* leaving = nullptr;
     void heightChanged(int h) override { events.push_back("height " + std::to_string(h)); }
     void redraw() override { ++redraws; }
     int redraws = 0;
@@ -138,6 +142,21 @@ TEST(GlistModel, SilentAddAndDelete) {
     l.EntryDelete(-1);
     EXPECT_EQ(l.EntryCount(), 0);
     EXPECT_EQ(l.EntryIndex(), 0);
+}
+
+TEST(GlistModel, ReplacingAControlTellsBeforeTheOldOneGoes) {
+    GlistModel l;
+    Recorder r;
+    build(l, {{"a", 0, true}, {"b", 0, false}});
+    l.setObserver(&r);
+    r.leaving = l.EntryControl(1);
+    auto next = std::make_unique<Probe>();
+    Probe* p = next.get();
+    l.setEntryControl(1, std::move(next));
+    l.setEntryControl(2, std::make_unique<Probe>());  // had none: nothing leaves
+    EXPECT_EQ(r.events, std::vector<std::string>{"leaving 1 the old one"});
+    EXPECT_EQ(l.EntryControl(1), p);
+    EXPECT_EQ(p->list, &l);
 }
 
 TEST(GlistModel, DeletingTheSelectedLastEntrySelectsTheNewLast) {

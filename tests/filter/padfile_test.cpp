@@ -111,6 +111,23 @@ TEST(PadFile, TagTextsInCaptionsAndValuesReadBackInPlace) {
     EXPECT_EQ(b.filter(2).findReplace().find, "<group caption=\"x\" >");
 }
 
+// Only the data lines are indented: a line break inside a value (a file may
+// hold one) reads back without tabs put into it.
+TEST(PadFile, LineBreaksInsideValuesReadBackUnchanged) {
+    PadRig a, b;
+    GlistModel& l = a.pad.list();
+    auto find = a.pad.createFilter("Find (and Replace)");
+    find->setFindReplace(
+        {"a\r\nb", "c\r\n\t<data", FindPosition::Anywhere, FindAction::Replace, false, false});
+    l.setEntryEnabled(l.SilentAdd("two\r\nlines", std::move(find), 0, 0), true);
+    const std::string text = WriteFilterDeck(l);
+    EXPECT_NE(text.find("\t\t<data name=\"find\" value=\"a\r\nb\" />\r\n"), std::string::npos)
+        << text;
+    ReadFilterDeck(text, b.pad);
+    EXPECT_EQ(describe(b.pad), describe(a.pad));
+    EXPECT_EQ(b.filter(1).findReplace().replace, "c\r\n\t<data");
+}
+
 TEST(PadFile, RoundTripOfEveryType) {
     PadRig a, b;
     FilterPad& pad = a.pad;

@@ -1,0 +1,125 @@
+// frmRefineNew: the filter pad's tool window "FilterDeck". It binds a
+// FilterPad (the document, applying, Reset, the default file) to a Glist
+// with a scroll bar at its right edge and the command area below, places
+// itself beside the main window, and keeps the pad's lifetime: Load reads
+// the default file, closing (Unload) writes it and says so when that fails.
+// What the pad needs of the main window beyond its FilterPadEnv (the owner
+// window, command 2001, F8 and the main window's keys) comes through
+// FilterDeckOwner.
+#pragma once
+
+#include <QMenu>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QWidget>
+
+#include "filter/filterpad.h"
+#include "filter/ui/filtereditor.h"
+#include "filter/ui/glist.h"
+
+namespace tv {
+
+struct Settings;
+
+class FilterDeckOwner {
+  public:
+    virtual ~FilterDeckOwner() = default;
+    // The main window: the pad is owned by it and placed beside it.
+    virtual QWidget* mainWindow() = 0;
+    // A command of the main window's dispatcher (zcAny(0) sends 2001).
+    virtual void mainCommand(int command) { (void)command; }
+    // F8 without Shift, Ctrl or Alt.
+    virtual void ToggleFilterDeck() {}
+    // Every other key, before the pad's controls see it; true when the main
+    // window took it.
+    virtual bool mainKey(QKeyEvent* key) {
+        (void)key;
+        return false;
+    }
+};
+
+class frmRefineNew : public QWidget {
+    Q_OBJECT
+  public:
+    // The pad, the settings and the owner outlive the window.
+    frmRefineNew(FilterPad& pad, Settings& settings, FilterDeckOwner& owner);
+    ~frmRefineNew() override;
+
+    FilterPad& pad() const { return pad_; }
+
+    // --- the lifetime (FilterDeckLoaded is the pad's)
+    bool loaded() const { return pad_.FilterDeckLoaded(); }
+    // Loads without showing: size, place, Add menu, the default file, buttons.
+    void Load();
+    // Loads when needed and shows the window beside the main window.
+    void showDeck();
+    // Hides it, loaded, with its document (F8, the View menu).
+    void hideDeck() { hide(); }
+    // Saves the default file (a failure is shown), empties the pad, keeps the
+    // size and hides the window. False when the pad refused (filters run).
+    bool Unload();
+
+    // --- what the main window calls
+    // The apply buttons for a State: "&Stop" in state 8, Reset off then.
+    void stateApplied(int state);
+    void TvCommands_FC(int n);
+    void DoApply() { TvCommands_FC(kPadApply); }
+
+    // The command buttons' actions.
+    void addGroup();
+    void addFilter(const std::string& type);
+    void deleteSelected();
+    void save();
+    void read();
+
+    // Left edge at the main window's right edge, top at its top; moved back
+    // onto the screen where it would leave it at the bottom or the right.
+    static QPoint PlaceFilterDeck(const QRect& mainWindow, const QSize& size, const QRect& screen);
+
+    // --- widgets by their names
+    Glist* list() const { return list_; }
+    QWidget* listContainer() const { return container_; }
+    QScrollBar* scrollBar() const { return scroll_; }
+    QToolButton* Gcmd(int i) const { return gcmd_[i]; }
+    QToolButton* zcAny(int i) const { return i == 0 ? zcAny_ : nullptr; }
+    QToolButton* cApply(int i) const { return apply_[i]; }
+    QToolButton* cCfg(int i) const { return cfg_[i]; }
+    QWidget* commandArea() const { return commands_; }
+    QMenu* addMenu() const { return addMenu_; }
+    // The editor of entry i (null for a group).
+    FilterEditor* editor(int i) const;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void buildCommands();
+    void buildAddMenu();
+    void place();
+    void layoutList();
+    void updateScrollRange();
+    void scrollToSelected();
+    void showMessage(const std::string& text);
+
+    FilterPad& pad_;
+    Settings& settings_;
+    FilterDeckOwner& owner_;
+    QWidget* container_ = nullptr;
+    Glist* list_ = nullptr;
+    QScrollBar* scroll_ = nullptr;
+    QWidget* commands_ = nullptr;
+    QToolButton* gcmd_[2] = {};
+    QToolButton* zcAny_ = nullptr;
+    QToolButton* apply_[2] = {};
+    QToolButton* cfg_[2] = {};
+    QMenu* addMenu_ = nullptr;
+    QAction* groupAction_ = nullptr;
+    // The key event the window saw last, and where, so that a key passed on
+    // to a control's parents is seen once.
+    const QEvent* keyEvent_ = nullptr;
+    QWidget* keyTarget_ = nullptr;
+};
+
+}  // namespace tv
