@@ -8,20 +8,11 @@
 #include <QVBoxLayout>
 
 #include "core/host.h"
+#include "ui/qtstrings.h"
 
 namespace tv {
 
 namespace {
-
-QString Q(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-QString Q(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-std::string S(const QString& s) {
-    return s.toUtf8().toStdString();
-}
 
 // Boxes and lists stretch with the panel, never narrower than 600 twips.
 constexpr int kMinBoxWidth = 40;
@@ -30,7 +21,7 @@ constexpr int kMinSuffixWidth = 53;  // 800 twips
 // A text box shows the stored text only when it differs from what it shows,
 // so the caret stays where the user typed.
 void showText(QLineEdit* box, const std::string& text) {
-    const QString t = Q(text);
+    const QString t = toQString(text);
     if (box->text() != t) box->setText(t);
 }
 
@@ -123,9 +114,9 @@ FileTypePanel::FileTypePanel(FilterGen& filter, Host& host, QWidget* parent)
         });
     });
     connect(txt_[0], &QLineEdit::textEdited, this,
-            [this](const QString& t) { edit([&] { editor_.nameChanged(S(t)); }); });
+            [this](const QString& t) { edit([&] { editor_.nameChanged(toBytes(t)); }); });
     connect(txt_[1], &QLineEdit::textEdited, this,
-            [this](const QString& t) { edit([&] { editor_.endingsChanged(S(t)); }); });
+            [this](const QString& t) { edit([&] { editor_.endingsChanged(toBytes(t)); }); });
     connect(cmd_[0], &QPushButton::clicked, this, [this] {
         editor_.add();
         refresh();
@@ -149,34 +140,35 @@ void FileTypePanel::refresh() {
     const std::vector<FileTypeCategory>& items = f_.categories();
     if (list_->count() != static_cast<int>(items.size())) {
         list_->clear();
-        for (const FileTypeCategory& c : items) list_->addItem(checkItem(Q(c.text), c.checked));
+        for (const FileTypeCategory& c : items)
+            list_->addItem(checkItem(toQString(c.text), c.checked));
     }
     for (int i = 0; i < list_->count(); ++i) {
         const FileTypeCategory& c = items[static_cast<std::size_t>(i)];
         QListWidgetItem* item = list_->item(i);
-        if (item->text() != Q(c.text)) item->setText(Q(c.text));
+        if (item->text() != toQString(c.text)) item->setText(toQString(c.text));
         const Qt::CheckState state = c.checked ? Qt::Checked : Qt::Unchecked;
         if (item->checkState() != state) item->setCheckState(state);
     }
     list_->setCurrentRow(editor_.selected());
-    list_->setToolTip(Q(editor_.toolTip()));
+    list_->setToolTip(toQString(editor_.toolTip()));
     refreshing_ = false;
 }
 
 void FileTypePanel::choose(int row) {
     editor_.choose(row);
     showBoxes();
-    list_->setToolTip(Q(editor_.toolTip()));
+    list_->setToolTip(toQString(editor_.toolTip()));
 }
 
 void FileTypePanel::showBoxes() {
-    txt_[0]->setText(Q(editor_.nameBox()));
-    txt_[1]->setText(Q(editor_.endingsBox()));
+    txt_[0]->setText(toQString(editor_.nameBox()));
+    txt_[1]->setText(toQString(editor_.endingsBox()));
 }
 
 void FileTypePanel::showEditArea() {
     tab_->setVisible(editor_.editAreaOpen());
-    expand_->setText(Q(editor_.expandCaption()));
+    expand_->setText(toQString(editor_.expandCaption()));
     if (onHeightChanged) onHeightChanged();
 }
 
@@ -222,12 +214,15 @@ PreSuffixPanel::PreSuffixPanel(FilterGen& filter, QWidget* parent) : FilterPanel
     invert_->setObjectName(QStringLiteral("fPSchkInvert"));
     v->addWidget(invert_);
 
-    connect(suffix_->lineEdit(), &QLineEdit::textEdited, this,
-            [this](const QString& t) { change([&](PreSuffixSettings& s) { s.suffix = S(t); }); });
-    connect(suffix_, &QComboBox::textActivated, this,
-            [this](const QString& t) { change([&](PreSuffixSettings& s) { s.suffix = S(t); }); });
-    connect(prefix_, &QLineEdit::textEdited, this,
-            [this](const QString& t) { change([&](PreSuffixSettings& s) { s.prefix = S(t); }); });
+    connect(suffix_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
+        change([&](PreSuffixSettings& s) { s.suffix = toBytes(t); });
+    });
+    connect(suffix_, &QComboBox::textActivated, this, [this](const QString& t) {
+        change([&](PreSuffixSettings& s) { s.suffix = toBytes(t); });
+    });
+    connect(prefix_, &QLineEdit::textEdited, this, [this](const QString& t) {
+        change([&](PreSuffixSettings& s) { s.prefix = toBytes(t); });
+    });
     connect(cut_, &QCheckBox::clicked, this,
             [this](bool on) { change([&](PreSuffixSettings& s) { s.cut = on; }); });
     connect(invert_, &QCheckBox::clicked, this,
@@ -245,7 +240,7 @@ void PreSuffixPanel::change(const std::function<void(PreSuffixSettings&)>& how) 
 void PreSuffixPanel::refresh() {
     refreshing_ = true;
     const PreSuffixSettings& s = f_.preSuffix();
-    if (suffix_->currentText() != Q(s.suffix)) suffix_->setEditText(Q(s.suffix));
+    if (suffix_->currentText() != toQString(s.suffix)) suffix_->setEditText(toQString(s.suffix));
     showText(prefix_, s.prefix);
     cut_->setChecked(s.cut);
     invert_->setChecked(s.invert);
@@ -321,11 +316,12 @@ FindReplacePanel::FindReplacePanel(FilterGen& filter, QWidget* parent)
     connect(replaceGroup_, &QButtonGroup::idClicked, this, [this](int id) {
         change([&](FindReplaceSettings& s) { s.action = static_cast<FindAction>(id); });
     });
-    connect(txtFind_[0], &QLineEdit::textEdited, this,
-            [this](const QString& t) { change([&](FindReplaceSettings& s) { s.find = S(t); }); });
+    connect(txtFind_[0], &QLineEdit::textEdited, this, [this](const QString& t) {
+        change([&](FindReplaceSettings& s) { s.find = toBytes(t); });
+    });
     connect(txtFind_[1], &QLineEdit::textEdited, this, [this](const QString& t) {
         change([&](FindReplaceSettings& s) {
-            s.replace = S(t);
+            s.replace = toBytes(t);
             s.action = FindAction::Replace;
         });
     });
@@ -375,7 +371,7 @@ OneWildcardPanel::OneWildcardPanel(FilterGen& filter, QWidget* parent)
     QVBoxLayout* v = panelLayout(this);
     mode_ = new QComboBox(this);
     mode_->setObjectName(QStringLiteral("fOWmode"));
-    for (std::string_view name : kWildcardModeNames) mode_->addItem(Q(name));
+    for (std::string_view name : kWildcardModeNames) mode_->addItem(toQString(name));
     mode_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     mode_->setToolTip(
         QStringLiteral("Filtermode. Should the match be delete off the link (cut out) or the "
@@ -392,7 +388,7 @@ OneWildcardPanel::OneWildcardPanel(FilterGen& filter, QWidget* parent)
         edit([&] { f_.setOneWildcard({i, f_.oneWildcard().mask}); });
     });
     connect(text_, &QLineEdit::textEdited, this, [this](const QString& t) {
-        edit([&] { f_.setOneWildcard({f_.oneWildcard().mode, S(t)}); });
+        edit([&] { f_.setOneWildcard({f_.oneWildcard().mode, toBytes(t)}); });
     });
 }
 
@@ -410,7 +406,8 @@ CleanupPanel::CleanupPanel(FilterGen& filter, QWidget* parent) : FilterPanel(fil
     setObjectName(QStringLiteral("fCU"));
     QVBoxLayout* v = panelLayout(this);
     opts_ = checkList(this, QStringLiteral("fCUopts"), 5);
-    for (std::string_view rule : kCleanupRuleNames) opts_->addItem(checkItem(Q(rule), false));
+    for (std::string_view rule : kCleanupRuleNames)
+        opts_->addItem(checkItem(toQString(rule), false));
     v->addWidget(opts_);
     connect(opts_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         edit([&] {

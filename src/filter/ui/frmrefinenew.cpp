@@ -13,14 +13,11 @@
 #include "core/settings.h"
 #include "main/commands.h"
 #include "main/mainstate.h"
+#include "ui/qtstrings.h"
 
 namespace tv {
 
 namespace {
-
-QString Q(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 // The sizes in the settings are twips, 15 to a pixel at 96 dots per inch.
 constexpr int kTwipsPerPixel = 15;
@@ -131,7 +128,7 @@ void frmRefineNew::buildAddMenu() {
     groupAction_->setShortcutContext(Qt::WindowShortcut);
     addAction(groupAction_);  // Ctrl+G works while the menu is closed
     addMenu_->addSeparator();
-    const QStringList names = Q(FilterNames()).split(QLatin1Char(','));
+    const QStringList names = toQString(FilterNames()).split(QLatin1Char(','));
     for (const QString& name : names) {
         QAction* a = addMenu_->addAction(name);
         a->setObjectName(QStringLiteral("zmAdd ") + name);
@@ -216,7 +213,7 @@ void frmRefineNew::closeEvent(QCloseEvent* event) {
 // ---------------------------------------------------------------- commands
 
 void frmRefineNew::stateApplied(int state) {
-    apply_[0]->setText(Q(PadApplyCaption(state)));
+    apply_[0]->setText(toQString(PadApplyCaption(state)));
     apply_[0]->setEnabled(ControlEnabled(StateControl::PadApply, state));
     apply_[1]->setEnabled(ControlEnabled(StateControl::PadReset, state));
 }

@@ -1,5 +1,6 @@
 // The grouped list's drawing, its hosted editors and its mouse.
 #include "filter/ui/glist.h"
+#include "ui/qtstrings.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -13,10 +14,6 @@ namespace tv {
 namespace {
 
 constexpr int kRow = GlistModel::kRowHeight;
-
-QString Q(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 }  // namespace
 
@@ -246,8 +243,9 @@ void Glist::paintRow(QPainter& p, int i, int y) {
     p.setPen(pal.color(selected || page ? QPalette::HighlightedText : QPalette::WindowText));
     const int cx = model_.captionLeft(i);
     const QRect text(cx, y, std::max(0, w - cx - 2), kRow);
-    p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               QFontMetrics(f).elidedText(Q(model_.caption(i)), Qt::ElideRight, text.width()));
+    p.drawText(
+        text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        QFontMetrics(f).elidedText(toQString(model_.caption(i)), Qt::ElideRight, text.width()));
 
     p.setPen(pal.color(QPalette::Mid));
     p.drawLine(band, y + kRow - 1, w - 1, y + kRow - 1);
@@ -390,7 +388,7 @@ void Glist::openRename(int i) {
     if (!model_.isShown(i) || model_.AlwaysSelect) return;
     commitRename();
     renaming_ = i;
-    renameFrom_ = Q(model_.caption(i));
+    renameFrom_ = toQString(model_.caption(i));
     rename_->setText(renameFrom_);
     rename_->selectAll();
     widenRename();
@@ -418,7 +416,7 @@ void Glist::commitRename() {
     const QString text = rename_->text();
     rename_->hide();
     // An untouched caption keeps its own bytes.
-    if (text != renameFrom_) model_.Rename(i, text.toUtf8().toStdString());
+    if (text != renameFrom_) model_.Rename(i, toBytes(text));
 }
 
 bool Glist::eventFilter(QObject* watched, QEvent* event) {
