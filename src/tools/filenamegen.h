@@ -74,6 +74,9 @@ class FilenameGenerator {
     // The two options follow "&Add" as well.
     bool optionsEnabled() const { return inputs_ && add; }
 
+    // The window loaded: the owner applies its State, so the buttons follow.
+    void loaded() { env_.Interface_Set_State(env_.State()); }
+
     // Told after a change of run state, caption or enabling.
     std::function<void()> onChanged;
 

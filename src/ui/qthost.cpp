@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "listio/ui/filedialog.h"
 #include "url/tarvik_url.h"
 
 namespace tv {
@@ -27,17 +28,6 @@ std::string S(const QString& s) {
     return s.toUtf8().toStdString();
 }
 }  // namespace
-
-QString QtFileFilter(const std::string& filter) {
-    QStringList parts = Q(filter).split(QLatin1Char('|'));
-    QStringList out;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString pattern = parts[i + 1];
-        pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
-        out << parts[i] + QStringLiteral(" (") + pattern + QLatin1Char(')');
-    }
-    return out.join(QStringLiteral(";;"));
-}
 
 QString QtDialogTitle(const std::string& title) {
     return title.empty() ? QApplication::applicationName() : Q(title);
@@ -195,15 +185,16 @@ bool QtHost::shellOpen(const std::string& target) {
 }
 
 std::optional<std::string> QtHost::openFileDialog(const FileDialogRequest& req) {
-    QString path = QFileDialog::getOpenFileName(parent_, QtDialogTitle(req.title),
-                                                Q(req.initialPath), QtFileFilter(req.filter));
+    QString path = FileDialog(false, Q(req.initialPath), Q(req.initialFolder),
+                              QtDialogTitle(req.title), req.filter, parent_, QString());
     if (path.isEmpty()) return std::nullopt;
     return S(path);
 }
 
 std::optional<std::string> QtHost::saveFileDialog(const FileDialogRequest& req) {
-    QString path = QFileDialog::getSaveFileName(parent_, QtDialogTitle(req.title),
-                                                Q(req.initialPath), QtFileFilter(req.filter));
+    QString path =
+        FileDialog(true, Q(req.initialPath), Q(req.initialFolder), QtDialogTitle(req.title),
+                   req.filter, parent_, Q(req.defaultExtension));
     if (path.isEmpty()) return std::nullopt;
     return S(path);
 }
