@@ -10,26 +10,33 @@
 namespace tv {
 
 namespace {
+// Plain runs go in whole; most texts hold nothing to escape at all.
 void appendEscaped(std::string& out, std::string_view text) {
-    for (char ch : text) {
-        switch (ch) {
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char* entity;
+        switch (text[i]) {
             case '&':
-                out += "&amp;";
+                entity = "&amp;";
                 break;
             case '<':
-                out += "&lt;";
+                entity = "&lt;";
                 break;
             case '>':
-                out += "&gt;";
+                entity = "&gt;";
                 break;
             case '"':
-                out += "&quot;";
+                entity = "&quot;";
                 break;
             default:
-                out += ch;
+                continue;
         }
+        out.append(text.substr(from, i - from)).append(entity);
+        from = i + 1;
     }
+    out.append(text.substr(from));
 }
+
 }  // namespace
 
 std::string HtmlEscape(std::string_view text) {

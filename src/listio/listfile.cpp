@@ -31,7 +31,7 @@ void ListFile_LoadText(std::string_view text, LinkList& list, Host* host) {
 
 bool ListFile_Load(const std::string& path, LinkList& list, Host* host) {
     BusyGuard busy(host);
-    std::optional<std::string> bytes = readFileBytes(path);
+    std::optional<std::string> bytes = readFileBytes(path, host);
     if (!bytes) return false;
     ListFile_LoadText(*bytes, list, host);
     return true;
@@ -50,7 +50,7 @@ std::string ListFile_Text(const LinkList& list, Host* host) {
 }
 
 bool ListFile_Write(const std::string& path, const LinkList& list, Host* host) {
-    return writeFileAtomic(path, ListFile_Text(list, host));
+    return writeFileAtomic(path, ListFile_Text(list, host), host);
 }
 
 std::string SaveErrorText(const std::string& path, const std::string& error) {

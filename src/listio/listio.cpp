@@ -23,6 +23,18 @@ namespace {
 void readFailed(Host& host, const std::string& path, int error) {
     host.message({"Failed to open " + path + ":\r\n" + std::strerror(error), ""});
 }
+// Empties the list for everyone at once, then frees its old rows a slice at a
+// time between yields: a million rows take longer to free than a frame.
+void clearYielding(LinkList& list, Host& host) {
+    std::vector<std::string> old;
+    list.rewrite([&old](std::vector<std::string>& rows) { old.swap(rows); });
+    list.clear();
+    while (!old.empty()) {
+        const std::size_t keep = old.size() > 4096 ? old.size() - 4096 : 0;
+        old.erase(old.begin() + static_cast<std::ptrdiff_t>(keep), old.end());
+        host.yield();
+    }
+}
 }  // namespace
 
 std::string HtmlFileFilter(std::string_view textTypes) {
@@ -55,14 +67,14 @@ void ListIo::openList(bool append) {
     std::optional<std::string> bytes;
     {
         BusyGuard busy(&host_);
-        bytes = readFileBytes(*path);
+        bytes = readFileBytes(*path, &host_);
     }
     if (!bytes) {
         readFailed(host_, *path, errno);
         return;
     }
     LinkList& list = env_.links();
-    if (!append) list.clear();
+    if (!append) clearYielding(list, host_);
     env_.setLinksVisible(false);
     ListFile_LoadText(*bytes, list, &host_);
     bytes.reset();
@@ -103,7 +115,7 @@ bool ListIo::Task_ExportHtml(const std::string& path) {
         const std::string page = ExportHtml_Page(
             env_.links().rows(), exportOptions_, env_.base(), env_.pageAddress(),
             [this](int percent) { env_.Interface_Statusbar_Resize(percent); }, &host_);
-        ok = writeFileAtomic(path, page);
+        ok = writeFileAtomic(path, page, &host_);
         error = errno;
         env_.Interface_StatusReady();
     }
