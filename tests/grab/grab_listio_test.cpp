@@ -3,6 +3,7 @@
 // with the other flags.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "support/run_grab.h"
@@ -44,17 +45,18 @@ TEST(TarvikGrabListFile, SavesTheRowsAsAListFile) {
 TEST(TarvikGrabListFile, AFileThatCannotBeWrittenIsAnError) {
     TempDir dir;
     writeBytes(dir / "in.tls", "a\r\n");
-    writeBytes(dir / "old.tls", "old");
+    std::filesystem::create_directory(dir / "sub");
     for (const char* flag : {"--save-list ", "--export-html "}) {
         const std::string target = dir / "no/such.file";
         GrabRun r = grab(std::string("--list ") + dir / "in.tls" + " " + flag + target);
         EXPECT_EQ(r.status, 2) << flag;
         EXPECT_EQ(r.out, "tarvik-grab: cannot write " + target + ": No such file or directory\n");
         // A folder where the file should be: it stays a folder.
-        r = grab(std::string("--list ") + dir / "in.tls" + " " + flag + dir.path());
+        r = grab(std::string("--list ") + dir / "in.tls" + " " + flag + dir / "sub");
         EXPECT_EQ(r.status, 2) << flag;
+        EXPECT_EQ(r.out, "tarvik-grab: cannot write " + dir / "sub" + ": Is a directory\n");
+        EXPECT_TRUE(std::filesystem::is_directory(dir / "sub"));
     }
-    EXPECT_EQ(readBytes(dir / "old.tls"), "old");
 }
 
 TEST(TarvikGrabExport, PagesMatchTheWindowsExport) {
