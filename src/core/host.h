@@ -29,8 +29,12 @@ struct MsgBox {
 
 struct FileDialogRequest {
     std::string title;
-    std::string filter;  // "Text|*.txt|All|*.*" as the callers write it
-    std::string initialPath;
+    std::string filter;         // "Text|*.txt|All|*.*" as the callers write it
+    std::string initialPath;    // the file name the dialog starts with (a path or a bare name)
+    std::string initialFolder;  // empty: the desktop's default folder
+    // Save dialogs only: ".tls" or "tls", added to a name typed without an
+    // extension; empty: nothing is added.
+    std::string defaultExtension;
 };
 
 class Host {

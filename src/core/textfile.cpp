@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -45,17 +46,21 @@ class FdGuard {
     int fd_;
 };
 
-bool writeAll(int fd, std::string_view bytes) {
+// The piece that reads and writes go in between two yields.
+constexpr std::size_t kIoPiece = 1 << 20;
+
+bool writeAll(int fd, std::string_view bytes, Host* host) {
     const char* p = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
-        ssize_t w = ::write(fd, p, left);
+        ssize_t w = ::write(fd, p, host ? std::min(left, kIoPiece) : left);
         if (w < 0) {
             if (errno == EINTR) continue;
             return false;
         }
         p += w;
         left -= static_cast<std::size_t>(w);
+        if (host && left > 0) host->yield();
     }
     return true;
 }
@@ -85,6 +90,10 @@ std::optional<std::string> followLinks(std::string path) {
 }  // namespace
 
 std::optional<std::string> readFileBytes(const std::string& path) {
+    return readFileBytes(path, nullptr);
+}
+
+std::optional<std::string> readFileBytes(const std::string& path, Host* host) {
     FdGuard fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return std::nullopt;
     struct stat st {};
@@ -96,18 +105,25 @@ std::optional<std::string> readFileBytes(const std::string& path) {
         return std::nullopt;
     }
     // The size is a hint only: files in /proc report 0, others may grow or
-    // shrink while they are read. Read straight into the string.
-    std::string data(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 65536, '\0');
+    // shrink while they are read. Read straight into the string, a piece at
+    // a time, so that faulting in a big file's pages is spread between the
+    // yields too.
+    std::string data;
+    data.reserve(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : kIoPiece);
     std::size_t have = 0;
     for (;;) {
-        if (have == data.size()) data.resize(data.size() * 2);
-        ssize_t r = ::read(fd.get(), data.data() + have, data.size() - have);
+        if (data.capacity() == have) data.reserve(2 * have);
+        const std::size_t piece = std::min(data.capacity() - have, kIoPiece);
+        data.resize(have + piece);
+        ssize_t r = ::read(fd.get(), data.data() + have, piece);
         if (r < 0) {
             if (errno == EINTR) continue;
             return std::nullopt;
         }
         if (r == 0) break;
         have += static_cast<std::size_t>(r);
+        data.resize(have);
+        if (host && static_cast<std::size_t>(r) == kIoPiece) host->yield();
     }
     data.resize(have);
     return data;
@@ -128,6 +144,10 @@ std::optional<std::string> File_ReadText(const std::string& path, Host* host) {
 }
 
 bool writeFileAtomic(const std::string& target, std::string_view bytes, bool sync) {
+    return writeFileAtomic(target, bytes, nullptr, sync);
+}
+
+bool writeFileAtomic(const std::string& target, std::string_view bytes, Host* host, bool sync) {
     // Renaming over a link would replace the link; the file it names is meant.
     std::optional<std::string> resolved = followLinks(target);
     if (!resolved) return false;
@@ -157,7 +177,7 @@ bool writeFileAtomic(const std::string& target, std::string_view bytes, bool syn
 
     FdGuard fd(::mkostemp(tmp.data(), O_CLOEXEC));
     if (fd.get() < 0) return false;
-    bool ok = ::fchmod(fd.get(), mode) == 0 && writeAll(fd.get(), bytes) &&
+    bool ok = ::fchmod(fd.get(), mode) == 0 && writeAll(fd.get(), bytes, host) &&
               (!sync || ::fsync(fd.get()) == 0);
     ok = ::close(fd.release()) == 0 && ok;
     if (ok && std::rename(tmp.c_str(), path.c_str()) == 0) return true;

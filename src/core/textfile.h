@@ -39,6 +39,8 @@ void forEachTextLine(std::string_view text, Fn&& fn) {
 // The whole file as bytes; nullopt when it cannot be opened or read, with
 // errno telling why (EISDIR for a folder).
 std::optional<std::string> readFileBytes(const std::string& path);
+// The same, yielding through the host after every mebibyte read.
+std::optional<std::string> readFileBytes(const std::string& path, Host* host);
 
 // The whole file as one text in which every line is followed by CR LF (the
 // last one too); an empty file gives an empty text, an unreadable one nullopt.
@@ -52,5 +54,8 @@ std::optional<std::string> File_ReadText(const std::string& path, Host* host);
 // its own. A symbolic link (also a chain of them) is followed: the file it
 // names is replaced beside itself, and the link stays a link.
 bool writeFileAtomic(const std::string& path, std::string_view bytes, bool sync = false);
+// The same, yielding through the host after every mebibyte written.
+bool writeFileAtomic(const std::string& path, std::string_view bytes, Host* host,
+                     bool sync = false);
 
 }  // namespace tv

@@ -1,9 +1,10 @@
 // tarvik-grab: the link grabber without a window, for scripts and for
 // measuring. Reads a page from a file or standard input, scans it with the
-// same core as the program (or reads it as a list file), applies a filter pad
-// to the rows when asked, and prints the link list one row per line,
-// downloads the rows into a folder with the program's download run, or hands
-// them to another download manager through Re-Route.
+// same core as the program (or reads it as a list file or a site map),
+// applies a filter pad to the rows when asked, and prints the link list one
+// row per line, saves it as a list file or an HTML page, downloads the rows
+// into a folder with the program's download run, or hands them to another
+// download manager through Re-Route.
 #include <malloc.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -28,6 +29,8 @@
 #include "download/batchdownload.h"
 #include "filter/filterpad.h"
 #include "filter/padfile.h"
+#include "listio/htmlexport.h"
+#include "listio/itmap.h"
 #include "listio/listfile.h"
 #include "main/linkbase.h"
 #include "net/pagefetch.h"
@@ -43,7 +46,10 @@ const char kUsage[] =
     "usage: tarvik-grab [--links] [--images] [--wild-src] [--plain] [--settings FILE]\n"
     "                   [--base ADDRESS] [--full] [--accept-non-html] [--list] [--filter PAD]\n"
     "                   [--download FOLDER [--naming 0-3] [--exists overwrite|skip|smaller]]\n"
-    "                   [--reroute ID] INPUT\n"
+    "                   [--reroute ID] [--save-list FILE]\n"
+    "                   [--export-html FILE [--title TEXT] [--headline] [--new-window]\n"
+    "                                       [--description TEXT]]\n"
+    "                   INPUT | --import-map FILE\n"
     "\n"
     "Prints the links found in INPUT, one per line. INPUT is a file, - for standard\n"
     "input, or a page address (completed like the Get button: server.dom/x is\n"
@@ -80,7 +86,21 @@ const char kUsage[] =
     "                folder. ID is aria2 (JSON-RPC at ReRoute_Aria2Rpc, the token\n"
     "                from ReRoute_Aria2Secret), uget, kget or wget; the table's\n"
     "                Windows targets are never installed here\n"
-    "Exit status: 0 links printed, 1 none found, 2 error.\n"
+    "  --save-list FILE  write the rows as a list file (one row a line, each ended\n"
+    "                by CR LF) instead of printing them\n"
+    "  --export-html FILE  write the rows as an HTML page of links instead of\n"
+    "                printing them: a relative row links under the folder of the\n"
+    "                page address (--base, else the fetched address)\n"
+    "  --title TEXT  the page's title (default: the page address)\n"
+    "  --headline    repeat the title as a headline on the page\n"
+    "  --new-window  the links open in a new window\n"
+    "  --description TEXT  a paragraph of HTML under the headline, as written\n"
+    "  --import-map FILE  take the rows from a site-map file (### SITEMAP1\n"
+    "                INTELLITAMPER) instead of scanning an INPUT; a wrong header is\n"
+    "                warned about on standard error\n"
+    "  (--save-list, --export-html, --download and --reroute exclude each other;\n"
+    "  a file is written whole or not at all)\n"
+    "Exit status: 0 links printed (or written), 1 none found, 2 error.\n"
     "With --download: 0 no download failed, 1 some failed, 2 error.\n"
     "With --reroute: 0 every row taken, 1 not every row taken, 2 an unknown or\n"
     "uninstalled target (what its probe answered is printed) or another error.\n";
@@ -98,6 +118,13 @@ struct Options {
     bool list = false;
     std::optional<std::string> filterPad;
     std::optional<std::string> rerouteId;
+    std::optional<std::string> saveList;
+    std::optional<std::string> exportHtml;
+    std::optional<std::string> title;
+    bool headline = false;
+    bool newWindow = false;
+    std::optional<std::string> description;
+    std::optional<std::string> importMap;
 };
 
 int fail(const std::string& message) {
@@ -343,6 +370,22 @@ int reroute(const Options& opt, const tv::Settings& settings, const tv::LinkList
     return res.everyRowTaken ? 0 : 1;
 }
 
+// The export page as the window writes it, the dialog's answers from the
+// flags: the title defaults to the page address, and rule D's BASE is the one
+// BuildBase makes of the page address.
+int exportHtml(const Options& opt, const tv::LinkList& list) {
+    tv::ExportHtmlOptions o;
+    o.title = opt.title.value_or(opt.base);
+    o.headline = opt.headline;
+    o.newWindow = opt.newWindow;
+    o.useDescription = opt.description.has_value();
+    o.description = opt.description.value_or(std::string());
+    const std::string page = tv::ExportHtml_Page(list.rows(), o, tv::UrlBase(opt.base), opt.base);
+    if (!tv::writeFileAtomic(*opt.exportHtml, page))
+        return fail("cannot write " + *opt.exportHtml + ": " + std::strerror(errno));
+    return list.empty() ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -372,6 +415,19 @@ int main(int argc, char** argv) {
             opt.acceptNonHtml = true;
         } else if (a == "--list") {
             opt.list = true;
+        } else if (a == "--headline") {
+            opt.headline = true;
+        } else if (a == "--new-window") {
+            opt.newWindow = true;
+        } else if (a == "--save-list" || a == "--export-html" || a == "--title" ||
+                   a == "--description" || a == "--import-map") {
+            auto v = value(a.c_str());
+            if (!v) return fail(a + " needs a value");
+            (a == "--save-list"     ? opt.saveList
+             : a == "--export-html" ? opt.exportHtml
+             : a == "--title"       ? opt.title
+             : a == "--description" ? opt.description
+                                    : opt.importMap) = *v;
         } else if (a == "--filter") {
             auto v = value(a.c_str());
             if (!v) return fail(a + " needs a value");
@@ -405,11 +461,17 @@ int main(int argc, char** argv) {
             opt.input = a;
         }
     }
-    if (opt.input.empty()) return fail("no INPUT given (see --help)");
+    if (opt.importMap && (!opt.input.empty() || opt.list))
+        return fail("--import-map takes the rows from its FILE: no INPUT and no --list");
+    if (opt.input.empty() && !opt.importMap) return fail("no INPUT given (see --help)");
+    if ((opt.title || opt.headline || opt.newWindow || opt.description) && !opt.exportHtml)
+        return fail("--title, --headline, --new-window and --description go with --export-html");
+    if ((opt.saveList ? 1 : 0) + (opt.exportHtml ? 1 : 0) + (opt.downloadFolder ? 1 : 0) +
+            (opt.rerouteId ? 1 : 0) >
+        1)
+        return fail("--save-list, --export-html, --download and --reroute exclude each other");
     if ((opt.naming || opt.exists) && !opt.downloadFolder)
         return fail("--naming and --exists go with --download");
-    if (opt.rerouteId && opt.downloadFolder)
-        return fail("--reroute and --download exclude each other");
 
     tv::UrlSchemesInit();
     std::string settingsError;
@@ -430,7 +492,12 @@ int main(int argc, char** argv) {
     }
 
     std::optional<std::string> page;
-    if (opt.list) {
+    if (opt.importMap) {
+        prepareHeapFor(*opt.importMap);
+        std::string error;
+        page = readInput(*opt.importMap, error);
+        if (!page) return fail(error);
+    } else if (opt.list) {
         prepareHeapFor(opt.input);
         std::string error;
         page = readInput(opt.input, error);
@@ -463,7 +530,11 @@ int main(int argc, char** argv) {
     }
 
     tv::HeadlessHost host;
-    if (opt.list) {
+    if (opt.importMap) {
+        GrabHost mapHost;  // the header warning goes to standard error
+        tv::ItMap_ImportText(*page, list, mapHost);
+        page.reset();
+    } else if (opt.list) {
         tv::ListFile_LoadText(*page, list, &host);
         page.reset();
     } else {
@@ -478,8 +549,19 @@ int main(int argc, char** argv) {
     if (pad) pad->pad.DoApply();
     if (opt.downloadFolder) return download(opt, settings, list);
     if (opt.rerouteId) return reroute(opt, settings, list);
+    if (opt.exportHtml) return exportHtml(opt, list);
 
     std::string base = tv::UrlBase(opt.base);  // the BASE that BuildBase makes of the page
+    if (opt.saveList) {
+        if (opt.full) {
+            list.rewrite([&](std::vector<std::string>& rows) {
+                for (std::string& row : rows) row = tv::BaseSafe(row, base, opt.base);
+            });
+        }
+        if (!tv::ListFile_Write(*opt.saveList, list, nullptr))
+            return fail("cannot write " + *opt.saveList + ": " + std::strerror(errno));
+        return list.empty() ? 1 : 0;
+    }
     std::string out;
     out.reserve(1 << 20);
     for (const std::string& row : list.rows()) {

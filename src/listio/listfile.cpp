@@ -1,6 +1,8 @@
-// Reading list files.
+// Reading and writing list files.
 #include "listio/listfile.h"
 
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "core/host.h"
@@ -29,10 +31,46 @@ void ListFile_LoadText(std::string_view text, LinkList& list, Host* host) {
 
 bool ListFile_Load(const std::string& path, LinkList& list, Host* host) {
     BusyGuard busy(host);
-    std::optional<std::string> bytes = readFileBytes(path);
+    std::optional<std::string> bytes = readFileBytes(path, host);
     if (!bytes) return false;
     ListFile_LoadText(*bytes, list, host);
     return true;
+}
+
+std::string ListFile_Text(const LinkList& list, Host* host) {
+    std::size_t total = 0;
+    for (const std::string& row : list.rows()) total += row.size() + 2;
+    std::string out;
+    out.reserve(total);
+    for (const std::string& row : list.rows()) {
+        out.append(row).append("\r\n");
+        if (host) host->yield();
+    }
+    return out;
+}
+
+bool ListFile_Write(const std::string& path, const LinkList& list, Host* host) {
+    return writeFileAtomic(path, ListFile_Text(list, host), host);
+}
+
+std::string SaveErrorText(const std::string& path, const std::string& error) {
+    return "While saving the file, the following Error occured:\r\n\r\n" + error +
+           "\r\n\r\nThe Filename was:\r\n" + path;
+}
+
+bool ListFile_Save(const std::string& path, const LinkList& list, Host& host) {
+    bool ok;
+    int error = 0;
+    {
+        BusyGuard busy(&host);
+        ok = ListFile_Write(path, list, &host);
+        error = errno;
+    }
+    if (!ok) {
+        host.message({SaveErrorText(path, std::strerror(error)), "Saving List", MsgButtons::Ok,
+                      MsgIcon::Critical});
+    }
+    return ok;
 }
 
 }  // namespace tv

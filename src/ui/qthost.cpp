@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "listio/ui/filedialog.h"
 #include "ui/qtstrings.h"
 #include "url/tarvik_url.h"
 
@@ -21,17 +22,6 @@ namespace tv {
 namespace {
 constexpr long long kPumpEveryMs = 16;
 }  // namespace
-
-QString QtFileFilter(const std::string& filter) {
-    QStringList parts = toQString(filter).split(QLatin1Char('|'));
-    QStringList out;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString pattern = parts[i + 1];
-        pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
-        out << parts[i] + QStringLiteral(" (") + pattern + QLatin1Char(')');
-    }
-    return out.join(QStringLiteral(";;"));
-}
 
 QString QtDialogTitle(const std::string& title) {
     return title.empty() ? QApplication::applicationName() : toQString(title);
@@ -189,15 +179,16 @@ bool QtHost::shellOpen(const std::string& target) {
 }
 
 std::optional<std::string> QtHost::openFileDialog(const FileDialogRequest& req) {
-    QString path = QFileDialog::getOpenFileName(
-        parent_, QtDialogTitle(req.title), toQString(req.initialPath), QtFileFilter(req.filter));
+    QString path = FileDialog(false, toQString(req.initialPath), toQString(req.initialFolder),
+                              QtDialogTitle(req.title), req.filter, parent_, QString());
     if (path.isEmpty()) return std::nullopt;
     return toBytes(path);
 }
 
 std::optional<std::string> QtHost::saveFileDialog(const FileDialogRequest& req) {
-    QString path = QFileDialog::getSaveFileName(
-        parent_, QtDialogTitle(req.title), toQString(req.initialPath), QtFileFilter(req.filter));
+    QString path =
+        FileDialog(true, toQString(req.initialPath), toQString(req.initialFolder),
+                   QtDialogTitle(req.title), req.filter, parent_, toQString(req.defaultExtension));
     if (path.isEmpty()) return std::nullopt;
     return toBytes(path);
 }

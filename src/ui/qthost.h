@@ -1,7 +1,7 @@
 // QtHost: the desktop side of the host interface for the Qt program: cheap
 // event-loop yields, waits that sleep in the event loop, Qt message and input
 // boxes, the busy pointer, the clipboard, opening addresses and documents,
-// and the file dialogs.
+// and the file dialogs (FileDialog).
 #pragma once
 
 #include <QPointer>
@@ -49,8 +49,6 @@ class QtHost : public Host {
     long pumps_ = 0;
 };
 
-// "Text|*.txt|All|*.*" as the program writes filters, in Qt's form.
-QString QtFileFilter(const std::string& filter);
 // The caption a message box without a title of its own shows.
 QString QtDialogTitle(const std::string& title);
 

@@ -18,8 +18,12 @@
 #include "download/ui/frmoverwrite.h"
 #include "filter/filterpad.h"
 #include "filter/ui/frmrefinenew.h"
+#include "listio/ui/frmexporthtml.h"
+#include "main/mainstate.h"
 #include "main/ui/linklistmodel.h"
 #include "main/ui/linklistview.h"
+#include "tools/filenamegen.h"
+#include "tools/ui/frmfiler.h"
 #include "ui/qtstrings.h"
 #include "ui/startup.h"
 #include "url/tarvik_url.h"
@@ -111,6 +115,38 @@ void sendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton bu
     QMouseEvent e(type, QPointF(at), QPointF(target->mapToGlobal(at)), button, Qt::LeftButton,
                   Qt::NoModifier);
     QApplication::sendEvent(target, &e);
+}
+
+// The generator's owner for the picture: the main window's list, State and
+// status bar, the buttons following the State table.
+class ShotGeneratorEnv : public GeneratorEnv {
+  public:
+    explicit ShotGeneratorEnv(MainController& c) : c_(c) {}
+    int State() const override { return c_.State(); }
+    void setState(int state) override {
+        c_.setState(state);
+        Interface_Set_State(state);
+    }
+    LinkList& links() override { return c_.links(); }
+    void Interface_Status(const std::string& text) override { c_.Interface_Status(text); }
+    void Interface_Statusbar_Resize(int percent) override {
+        c_.Interface_Statusbar_Resize(percent);
+    }
+    void Interface_Set_State(int state) override {
+        if (window) window->stateApplied(ControlEnabled(StateControl::GeneratorApply, state));
+    }
+    frmFiler* window = nullptr;
+
+  private:
+    MainController& c_;
+};
+
+// The screen around the main window and another window over or beside it.
+QPixmap grabBoth(QWidget& main, QWidget& other) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    QRect area = main.frameGeometry().united(other.frameGeometry());
+    area = area.adjusted(-6, -6, 6, 6).intersected(screen->geometry());
+    return screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
 }
 
 struct Sequence {
@@ -243,11 +279,7 @@ void StartShotSequence(Program& program, const QString& folder) {
             }
             *shot = true;
             QTimer::singleShot(600, d, [s, &w, d] {
-                QScreen* screen = QGuiApplication::primaryScreen();
-                QRect area = w.frameGeometry().united(d->frameGeometry());
-                area = area.adjusted(-6, -6, 6, 6).intersected(screen->geometry());
-                s->save(screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()),
-                        "overwrite.png");
+                s->save(grabBoth(w, *d), "overwrite.png");
                 d->cCmd(kOverwriteSkip)->click();
             });
         });
@@ -294,7 +326,44 @@ void StartShotSequence(Program& program, const QString& folder) {
         if (!*shot) std::fprintf(stderr, "screenshot: the download showed no progress\n");
         s->run(400);
     });
-    // 8. The tray, where the desktop has a notification area.
+    // 8. The HTML export's dialog over the main window, with a description.
+    s->steps.push_back([s, &w, &c] {
+        auto* d = new frmExportHtml(&w);
+        ExportHtmlOptions o;
+        o.title = c.addressBox().text();
+        o.newWindow = true;
+        o.description = "The release files of 2.4.1,\r\nwith <b>checksums</b> and signature.";
+        QTimer::singleShot(600, d, [s, &w, d] {
+            s->save(grabBoth(w, *d), "export-html.png");
+            d->cmd(1)->click();
+        });
+        d->Show(o);
+        d->deleteLater();
+        s->run(300);
+    });
+    // 9. The filename generator beside the main window, after it filled the
+    // list with a numbered series.
+    s->steps.push_back([s, &w, &c] {
+        auto* env = new ShotGeneratorEnv(c);
+        auto* gen = new FilenameGenerator(c.host(), *env);
+        gen->prefix = UrlBase(c.addressBox().text()) + "gallery/pic";
+        gen->suffix = ".jpg";
+        gen->range = "1-24";
+        auto* f = new frmFiler(*gen, &w);
+        env->window = f;
+        const QRect main = w.frameGeometry();
+        f->move(std::min(main.right() - 140, 1024 - f->frameGeometry().width() - 4),
+                main.top() + 150);
+        f->show();
+        gen->Generate();
+        c.links().select(-1);
+        QTimer::singleShot(600, f, [s, &w, f] {
+            s->save(grabBoth(w, *f), "filename-generator.png");
+            f->hide();
+            s->run(100);
+        });
+    });
+    // 10. The tray, where the desktop has a notification area.
     s->steps.push_back([s, &w] {
         if (QSystemTrayIcon::isSystemTrayAvailable()) {
             w.showMinimized();
@@ -305,7 +374,7 @@ void StartShotSequence(Program& program, const QString& folder) {
             s->run(0);
         }
     });
-    // 9. The tray menu, popped up at the icon as a right click does.
+    // 11. The tray menu, popped up at the icon as a right click does.
     s->steps.push_back([s, &w] {
         QMenu* file = w.menu(QStringLiteral("zmF"));
         QPoint at = w.trayIcon() ? w.trayIcon()->geometry().topLeft() : QPoint(800, 700);
@@ -324,7 +393,7 @@ void StartShotSequence(Program& program, const QString& folder) {
             s->run(100);
         });
     });
-    // 10. Done: end without the close sequence.
+    // 12. Done: end without the close sequence.
     s->steps.push_back([] { QCoreApplication::exit(0); });
     s->run(200);
 }

@@ -5,8 +5,9 @@
 // downloaded, and the file-exists question over the window and the docked
 // log that the run filled are photographed; then the list after pasting
 // three LF-separated addresses, and the status strip during their download
-// at 300 kB/s; last, where the desktop has a notification area, the tray
-// menu. Then the program ends without its close sequence.
+// at 300 kB/s; the HTML export's dialog over the window and the filename
+// generator beside it; last, where the desktop has a notification area, the
+// tray menu. Then the program ends without its close sequence.
 #pragma once
 
 #include <QString>

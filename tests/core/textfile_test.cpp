@@ -159,5 +159,29 @@ TEST(WriteFileAtomic, FailureLeavesNothingBehind) {
     EXPECT_EQ(entries, 1);
 }
 
+// A big file read or written for the window yields between mebibytes, so the
+// window keeps up; the bytes are the same either way, and a small file
+// yields not at all.
+TEST(TextFile, BigFilesYieldBetweenPieces) {
+    test::TempDir dir;
+    std::string big(3 * (1 << 20) + 12345, 'x');
+    for (std::size_t i = 0; i < big.size(); i += 4093) big[i] = static_cast<char>('a' + i % 26);
+    struct Case {
+        std::size_t size;
+        int yields;
+    };
+    const Case cases[] = {{big.size(), 3}, {1 << 20, 0}, {10, 0}, {0, 0}};
+    for (const Case& c : cases) {
+        const std::string bytes = big.substr(0, c.size);
+        test::ScriptedHost host;
+        ASSERT_TRUE(writeFileAtomic(dir / "f", bytes, &host));
+        EXPECT_EQ(host.yields, c.yields) << c.size;
+        EXPECT_EQ(test::readBytes(dir / "f"), bytes);
+        host.yields = 0;
+        EXPECT_EQ(readFileBytes(dir / "f", &host), bytes);
+        EXPECT_EQ(host.yields, c.size == (1 << 20) ? 1 : c.yields) << c.size;
+    }
+}
+
 }  // namespace
 }  // namespace tv

@@ -1,5 +1,6 @@
-// Tests of reading list files: the line ends, every line a row as it stands,
-// appending to a list, and a file that cannot be read.
+// Tests of list files: the line ends, every line a row as it stands,
+// appending to a list, a file that cannot be read, the bytes a save writes,
+// the round trip, and a save that fails.
 #include "listio/listfile.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,45 @@ TEST(ListFile, AFileThatCannotBeReadLeavesTheList) {
     list.append("a");
     EXPECT_FALSE(ListFile_Load("/nonexistent/list.tls", list, nullptr));
     EXPECT_EQ(list.rows(), Rows{"a"});
+}
+
+// Every row followed by CR LF, so a relative row, an empty last row and a
+// lone LF inside a row all come back as they went.
+TEST(ListFile, SavedRowsComeBackAsTheyWent) {
+    const Rows rows = {"a", "b", "http://h/c", "x\ny", "../d e.zip", ""};
+    LinkList list;
+    list.assign(rows);
+    test::TempDir dir;
+    test::writeBytes(dir / "l.tls", "an older, longer file that the save replaces whole");
+    test::ScriptedHost host;
+    ASSERT_TRUE(ListFile_Save(dir / "l.tls", list, host));
+    EXPECT_EQ(test::readBytes(dir / "l.tls"), "a\r\nb\r\nhttp://h/c\r\nx\ny\r\n../d e.zip\r\n\r\n");
+    EXPECT_EQ(host.yields, static_cast<long>(rows.size()));
+    EXPECT_EQ(host.busyDepth, 0);
+    EXPECT_GE(host.maxBusyDepth, 1);
+    EXPECT_TRUE(host.messages.empty());
+
+    LinkList back;
+    ASSERT_TRUE(ListFile_Load(dir / "l.tls", back, nullptr));
+    EXPECT_EQ(back.rows(), rows);
+}
+
+TEST(ListFile, AFailedSaveIsReportedAndTheListStays) {
+    LinkList list;
+    list.assign({"a", "b"});
+    test::TempDir dir;
+    test::ScriptedHost host;
+    const std::string path = dir / "missing/l.tls";
+    EXPECT_FALSE(ListFile_Save(path, list, host));
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text,
+              "While saving the file, the following Error occured:\r\n\r\n"
+              "No such file or directory\r\n\r\nThe Filename was:\r\n" +
+                  path);
+    EXPECT_EQ(host.messages[0].title, "Saving List");
+    EXPECT_EQ(host.messages[0].icon, MsgIcon::Critical);
+    EXPECT_EQ(host.busyDepth, 0);
+    EXPECT_EQ(list.rows(), (Rows{"a", "b"}));
 }
 
 }  // namespace
