@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -83,7 +84,23 @@ void StartShotSequence(Program& program, const QString& folder) {
         if (!c.toolbarVisible()) c.toggleToolbar();
         s->run(400);
     });
-    // 4. The download of the list into a folder where one of its files exists
+    // 4. The Re-Route menu opened from the menu bar, with the targets its
+    // build at load found (scripts/screenshots.sh runs an aria2 for it),
+    // photographed with the screen around the window and the menu.
+    s->steps.push_back([s, &w] {
+        QMenu* reroute = w.menu(QStringLiteral("zmR"));
+        w.menuBar()->setActiveAction(reroute->menuAction());
+        QTimer::singleShot(600, &w, [s, &w, reroute] {
+            QScreen* screen = QGuiApplication::primaryScreen();
+            QRect area = w.frameGeometry().united(reroute->geometry());
+            area = area.adjusted(-6, -6, 6, 6).intersected(screen->geometry());
+            s->save(screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()),
+                    "reroute-menu.png");
+            reroute->close();
+            s->run(300);
+        });
+    });
+    // 5. The download of the list into a folder where one of its files exists
     // already: the file-exists question over the main window, photographed
     // with the screen around both and answered Skip, as any further one is.
     s->steps.push_back([s, &w, &c] {
@@ -113,7 +130,7 @@ void StartShotSequence(Program& program, const QString& folder) {
         if (!*shot) std::fprintf(stderr, "screenshot: the download asked no question\n");
         s->run(400);
     });
-    // 5. The docked log the download filled.
+    // 6. The docked log the download filled.
     s->steps.push_back([s, &w, &c] {
         s->save(w.grab(), "main-log.png");
         // Three addresses copied as any other program copies them, one a
@@ -127,12 +144,12 @@ void StartShotSequence(Program& program, const QString& folder) {
         c.links().select(-1);
         s->run(400);
     });
-    // 6. The pasted list.
+    // 7. The pasted list.
     s->steps.push_back([s, &w] {
         s->save(w.grab(), "paste-list.png");
         s->run(200);
     });
-    // 7. Its download from a server that sends 300 kB/s, photographed while
+    // 8. Its download from a server that sends 300 kB/s, photographed while
     // the first file is under way, so the caption lies over both boxes, over
     // the current file's box alone and over the bare strip.
     s->steps.push_back([s, &w, &c] {
@@ -150,7 +167,7 @@ void StartShotSequence(Program& program, const QString& folder) {
         if (!*shot) std::fprintf(stderr, "screenshot: the download showed no progress\n");
         s->run(400);
     });
-    // 8. The tray, where the desktop has a notification area.
+    // 9. The tray, where the desktop has a notification area.
     s->steps.push_back([s, &w] {
         if (QSystemTrayIcon::isSystemTrayAvailable()) {
             w.showMinimized();
@@ -161,7 +178,7 @@ void StartShotSequence(Program& program, const QString& folder) {
             s->run(0);
         }
     });
-    // 9. The tray menu, popped up at the icon as a right click does.
+    // 10. The tray menu, popped up at the icon as a right click does.
     s->steps.push_back([s, &w] {
         QMenu* file = w.menu(QStringLiteral("zmF"));
         QPoint at = w.trayIcon() ? w.trayIcon()->geometry().topLeft() : QPoint(800, 700);
@@ -180,7 +197,7 @@ void StartShotSequence(Program& program, const QString& folder) {
             s->run(100);
         });
     });
-    // 10. Done: end without the close sequence.
+    // 11. Done: end without the close sequence.
     s->steps.push_back([] { QCoreApplication::exit(0); });
     s->run(200);
 }
