@@ -8,6 +8,8 @@
 # that holds one of the files already, so the file-exists question comes up;
 # then it pastes three addresses of files under /slow/, which the server
 # sends at 300 kB/s, and photographs the status strip during their download.
+# For the picture of the Re-Route menu an aria2c runs on the loopback
+# address with an RPC secret, and the settings name it as the default target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh shots
@@ -18,8 +20,10 @@ out="$PWD/docs/screenshots"
 mkdir -p "$out"
 work=$(mktemp -d)
 server_pid=""
+aria2_pid=""
 cleanup() {
     [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+    [ -n "$aria2_pid" ] && kill "$aria2_pid" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -96,6 +100,28 @@ for _ in $(seq 50); do
     python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/index.html', timeout=1)" 2>/dev/null && break
     sleep 0.1
 done
+
+# The Re-Route target that the menu's picture shows as installed: an aria2c
+# that answers only on the loopback address and only with its secret. It is
+# asked for nothing but its version.
+aria2_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+aria2_secret="shots-$RANDOM$RANDOM"
+mkdir -p "$work/aria2"
+aria2c --enable-rpc=true --rpc-listen-all=false --rpc-listen-port="$aria2_port" \
+    --rpc-secret="$aria2_secret" --no-conf=true --quiet=true --disable-ipv6=true \
+    --dir="$work/aria2" --stop-with-process=$$ >/dev/null 2>&1 &
+aria2_pid=$!
+for _ in $(seq 50); do
+    python3 - "$aria2_port" "$aria2_secret" 2>/dev/null <<'PY' && break
+import json, sys, urllib.request
+body = json.dumps({"jsonrpc": "2.0", "id": "shots", "method": "aria2.getVersion",
+                   "params": ["token:" + sys.argv[2]]}).encode()
+urllib.request.urlopen("http://127.0.0.1:%s/jsonrpc" % sys.argv[1], body, timeout=1)
+PY
+    sleep 0.1
+done
+printf 'ReRouteDefaultId=aria2\r\nReRoute_Aria2Rpc=http://127.0.0.1:%s/jsonrpc\r\nReRoute_Aria2Secret=%s\r\n' \
+    "$aria2_port" "$aria2_secret" >>"$work/prog/tarvik.ini"
 
 # Window titles with the icon and the caption only: this window manager
 # would draw a close box on every window, even on a dialog that asks for none.

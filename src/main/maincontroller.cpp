@@ -1,13 +1,13 @@
 // The controller's own part: State and the add mode's reset, the status bar,
 // the command dispatcher, histories, the small menus (parse options, naming,
-// Re-Route, Extra, Help, log, filter pad), and the forwards to its helpers.
+// Extra, Help, log, filter pad), and the forwards to its helpers.
 #include "main/maincontroller.h"
 
-#include "core/strutil.h"
 #include "main/maindownload.h"
 #include "main/mainfolder.h"
 #include "main/mainget.h"
 #include "main/mainlist.h"
+#include "main/mainreroute.h"
 #include "main/mainstartup.h"
 #include "url/linklist.h"
 
@@ -21,17 +21,7 @@ std::string Text_FirstLine(const std::string& text) {
     return text.substr(0, text.find("\r\n"));
 }
 
-namespace {
-
-std::string shortName(const std::string& displayName) {
-    std::size_t bracket = displayName.find('[');
-    if (bracket == std::string::npos) return displayName;
-    return std::string(trimSpaces(std::string_view(displayName).substr(0, bracket)));
-}
-
-}  // namespace
-
-MainController::MainController(Host& host, SettingsStore& settings)
+MainController::MainController(Host& host, SettingsStore& settings, ReRoutePlatform reroutePlatform)
     : host_(host), settings_(settings), net_(std::make_unique<TvNetGet>(&host)) {
     net_->setObserver(this);
     download_ = std::make_unique<MainDownload>(*this);
@@ -39,6 +29,7 @@ MainController::MainController(Host& host, SettingsStore& settings)
     get_ = std::make_unique<MainGet>(*this);
     downloadFolder_ = std::make_unique<MainFolder>(*this);
     startup_ = std::make_unique<MainStartup>(*this);
+    reroute_ = std::make_unique<MainReRoute>(*this, std::move(reroutePlatform));
     address_.onChanged = [this](HistoryList::Change c) {
         if (c == HistoryList::Change::Text) doc_.setPageAddress(address_.text());
         if (view_) view_->addressChanged(c);
@@ -364,6 +355,32 @@ void MainController::toggleToolbar() {
     downloadFolder_->toggleToolbar();
 }
 
+// ---------------------------------------------------------------- Re-Route (MainReRoute)
+
+const std::vector<ReRouteMenuItem>& MainController::zmRlist_Build() {
+    return reroute_->zmRlist_Build();
+}
+
+const std::vector<ReRouteMenuItem>& MainController::reRouteItems() const {
+    return reroute_->items();
+}
+
+void MainController::reRouteMenuOpened() {
+    reroute_->menuOpened();
+}
+
+ReRouteListResult MainController::reRouteChoose(const std::string& name) {
+    return reroute_->choose(name);
+}
+
+ReRouteListResult MainController::Task_ReRoute_Default() {
+    return reroute_->Task_ReRoute_Default();
+}
+
+ReRouteListResult MainController::ReRouteList(const std::string& id) {
+    return reroute_->ReRouteList(id);
+}
+
 // ---------------------------------------------------------------- menus
 
 bool MainController::parseModeChecked(int i) const {
@@ -418,44 +435,6 @@ void MainController::setFilenaming(int i) {
 
 void MainController::setFileExists(int i) {
     settings().fileexistsdo = i;
-}
-
-std::string MainController::reRouteDefaultCaption() const {
-    if (reroute) {
-        for (const ReRouteLink::Target& t : reroute->targets()) {
-            if (t.id == settings_.values.ReRouteDefaultId) {
-                return shortName(t.displayName) + " (Default)";
-            }
-        }
-    }
-    return "&Default";
-}
-
-std::vector<MainController::ReRouteItem> MainController::zmRlist_Build() {
-    BusyGuard busy(&host_);
-    std::vector<ReRouteItem> items;
-    if (reroute) {
-        for (const ReRouteLink::Target& t : reroute->targets()) {
-            items.push_back({shortName(t.displayName), t.id, t.installed});
-        }
-    }
-    if (items.empty()) items.push_back({"(none)", "", false});
-    return items;
-}
-
-void MainController::Task_ReRoute_Default() {
-    const std::string& id = settings().ReRouteDefaultId;
-    if (id != "none" && !id.empty() && reroute) reroute->ReRouteList(id);
-}
-
-void MainController::toggleReRouteAutoClose() {
-    settings().ReRouteAutoClose = !settings().ReRouteAutoClose;
-    settings_.Settings_Write();
-}
-
-void MainController::toggleReRouteAuto() {
-    settings().ReRouteAuto = !settings().ReRouteAuto;
-    settings_.Settings_Write();
 }
 
 void MainController::macroMutalis() {

@@ -24,6 +24,7 @@
 #include "main/mainlinks.h"
 #include "main/mainstate.h"
 #include "net/tvnetget.h"
+#include "reroute/reroute.h"
 #include "tools/logmodel.h"
 #include "tools/statusbar.h"
 
@@ -65,6 +66,18 @@ enum class ParseMenuItem : int {
     AutoShowFilterDeck = 4,
 };
 
+// The preferences dialog's pages, by the position the openers ask for.
+enum class PreferencesPage : int {
+    About = 1,
+    Download = 2,
+    NetEngine = 3,
+    Settings = 4,
+    Automation = 5,
+    Dir = 6,
+    ReRoute = 7,
+    Scanner = 8,
+};
+
 // These two travel as plain ints (a setting, a parameter that other windows
 // pass), so they convert like the State values do.
 // Get replaces the list or adds to it.
@@ -104,10 +117,13 @@ class MainList;
 class MainGet;
 class MainFolder;
 class MainStartup;
+class MainReRoute;
 
 class MainController : public NetObserver {
   public:
-    MainController(Host& host, SettingsStore& settings);
+    // `reroutePlatform` reaches the Re-Route targets; its empty members are
+    // this system's own.
+    MainController(Host& host, SettingsStore& settings, ReRoutePlatform reroutePlatform = {});
     ~MainController() override;
     MainController(const MainController&) = delete;
     MainController& operator=(const MainController&) = delete;
@@ -121,7 +137,6 @@ class MainController : public NetObserver {
     ToolWindowLink* infoWindow = nullptr;
     PreferencesLink* preferences = nullptr;
     OverwriteLink* overwrite = nullptr;  // the file-exists dialog; none: Skip
-    ReRouteLink* reroute = nullptr;
     ProcessLauncher* launcher = nullptr;
     std::string executablePath;  // what New Process starts
 
@@ -267,23 +282,25 @@ class MainController : public NetObserver {
     void Interface_Menu_Savename(bool enabled) { savenameEnabled_ = enabled; }
     bool savenameEnabled() const { return savenameEnabled_; }
 
-    struct ReRouteItem {
-        std::string caption;
-        std::string id;
-        bool enabled;
-    };
-    std::string reRouteDefaultCaption() const;
-    std::vector<ReRouteItem> zmRlist_Build();
-    void Task_ReRoute_Default();
-    void toggleReRouteAutoClose();
-    void toggleReRouteAuto();
+    // --- Re-Route (MainReRoute)
+    // The whole Re-Route menu, rebuilt at load and when the preferences were
+    // applied: every target probed, the default entry named after its target.
+    const std::vector<ReRouteMenuItem>& zmRlist_Build();
+    // The menu as last built (before the first build, its fixed items).
+    const std::vector<ReRouteMenuItem>& reRouteItems() const;
+    // The menu opens: the automation items take their checks from the settings.
+    void reRouteMenuOpened();
+    // Runs the menu item of that name.
+    ReRouteListResult reRouteChoose(const std::string& name);
+    ReRouteListResult Task_ReRoute_Default();
+    ReRouteListResult ReRouteList(const std::string& id);
 
     void macroMutalis();
     void openCurrentUrl();
     void clearClipboard();
     void clearAll();
     void openSupport(bool tutorial);
-    void openPreferences(int page);
+    void openPreferences(int page);  // by PreferencesPage
 
     // --- log
     void ToggleLog() { log_.ToggleLog(); }
@@ -304,6 +321,7 @@ class MainController : public NetObserver {
     friend class MainFolder;
     friend class MainStartup;
     friend class MainDownload;
+    friend class MainReRoute;
 
     void ready() { Interface_StatusReady(); }
     void message(const std::string& text, const std::string& title = kMainCaption,
@@ -323,6 +341,7 @@ class MainController : public NetObserver {
     std::unique_ptr<MainGet> get_;
     std::unique_ptr<MainFolder> downloadFolder_;
     std::unique_ptr<MainStartup> startup_;
+    std::unique_ptr<MainReRoute> reroute_;
 
     int state_ = 0;
     int lastPercent_ = 0;

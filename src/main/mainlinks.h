@@ -1,8 +1,8 @@
 // The main window's links to windows and services that live elsewhere: the
 // tool windows it opens and closes, the filter pad's dispatcher, the
-// file-exists dialog, Re-Route, the browser-menu switch and starting
-// programs. Each is an interface so the controller runs without them (tests,
-// and until a window exists) and tests can record what it asked for.
+// file-exists dialog, the browser-menu switch and starting programs. Each is
+// an interface so the controller runs without them (tests, and until a
+// window exists) and tests can record what it asked for.
 #pragma once
 
 #include <string>
@@ -48,19 +48,6 @@ class OverwriteLink {
   public:
     virtual ~OverwriteLink() = default;
     virtual int showOverwrite(OverwriteDialog& question) = 0;
-};
-
-// Re-Route: the target table as the menu shows it, and the hand-over.
-class ReRouteLink {
-  public:
-    struct Target {
-        std::string id;
-        std::string displayName;
-        bool installed = false;
-    };
-    virtual ~ReRouteLink() = default;
-    virtual std::vector<Target> targets() = 0;
-    virtual void ReRouteList(const std::string& id) = 0;
 };
 
 // Switches the browser context-menu integration on (1) or off; true when it

@@ -10,6 +10,7 @@
 #include "main/maincontroller.h"
 #include "main/maindownload.h"
 #include "main/mainfolder.h"
+#include "main/mainreroute.h"
 
 namespace tv {
 
@@ -59,7 +60,7 @@ void MainStartup::CommandLine_Do(const std::string& commandLine) {
     c_.Task_History_Do();
     c_.doTextParse(*text);
     c_.doc().Task_Buildbase(c_.settings().Auto_BuildBase);
-    if (c_.settings().ReRouteAuto) c_.Task_ReRoute_Default();
+    c_.reroute_->afterHandOff();
 }
 
 void MainStartup::NewProcess() {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -211,7 +212,7 @@ void StartShotSequence(Program& program, const QString& folder) {
         if (!c.toolbarVisible()) c.toggleToolbar();
         s->run(400);
     });
-    // 3a. The filter pad beside the window, one editor panel open at a time.
+    // 4. The filter pad beside the window, one editor panel open at a time.
     s->steps.push_back([s] {
         // Room for the pad at the main window's right.
         s->mainAt = s->p.window->pos();
@@ -243,7 +244,7 @@ void StartShotSequence(Program& program, const QString& folder) {
             s->run(500);
         });
     }
-    // 3b. A drag in progress: "no banners" held over the middle of "pictures".
+    // 5. A drag in progress: "no banners" held over the middle of "pictures".
     s->steps.push_back([s] {
         Glist* list = s->pad->deck->list();
         GlistModel& l = s->pad->pad.list();
@@ -263,7 +264,23 @@ void StartShotSequence(Program& program, const QString& folder) {
         s->p.window->move(s->mainAt);
         s->run(400);
     });
-    // 4. The download of the list into a folder where one of its files exists
+    // 6. The Re-Route menu opened from the menu bar, with the targets its
+    // build at load found (scripts/screenshots.sh runs an aria2 for it),
+    // photographed with the screen around the window and the menu.
+    s->steps.push_back([s, &w] {
+        QMenu* reroute = w.menu(QStringLiteral("zmR"));
+        w.menuBar()->setActiveAction(reroute->menuAction());
+        QTimer::singleShot(600, &w, [s, &w, reroute] {
+            QScreen* screen = QGuiApplication::primaryScreen();
+            QRect area = w.frameGeometry().united(reroute->geometry());
+            area = area.adjusted(-6, -6, 6, 6).intersected(screen->geometry());
+            s->save(screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()),
+                    "reroute-menu.png");
+            reroute->close();
+            s->run(300);
+        });
+    });
+    // 7. The download of the list into a folder where one of its files exists
     // already: the file-exists question over the main window, photographed
     // with the screen around both and answered Skip, as any further one is.
     s->steps.push_back([s, &w, &c] {
@@ -289,7 +306,7 @@ void StartShotSequence(Program& program, const QString& folder) {
         if (!*shot) std::fprintf(stderr, "screenshot: the download asked no question\n");
         s->run(400);
     });
-    // 5. The docked log the download filled.
+    // 8. The docked log the download filled.
     s->steps.push_back([s, &w, &c] {
         s->save(w.grab(), "main-log.png");
         // Three addresses copied as any other program copies them, one a
@@ -303,12 +320,12 @@ void StartShotSequence(Program& program, const QString& folder) {
         c.links().select(-1);
         s->run(400);
     });
-    // 6. The pasted list.
+    // 9. The pasted list.
     s->steps.push_back([s, &w] {
         s->save(w.grab(), "paste-list.png");
         s->run(200);
     });
-    // 7. Its download from a server that sends 300 kB/s, photographed while
+    // 10. Its download from a server that sends 300 kB/s, photographed while
     // the first file is under way, so the caption lies over both boxes, over
     // the current file's box alone and over the bare strip.
     s->steps.push_back([s, &w, &c] {
@@ -326,7 +343,7 @@ void StartShotSequence(Program& program, const QString& folder) {
         if (!*shot) std::fprintf(stderr, "screenshot: the download showed no progress\n");
         s->run(400);
     });
-    // 8. The HTML export's dialog over the main window, with a description.
+    // 11. The HTML export's dialog over the main window, with a description.
     s->steps.push_back([s, &w, &c] {
         auto* d = new frmExportHtml(&w);
         ExportHtmlOptions o;
@@ -341,7 +358,7 @@ void StartShotSequence(Program& program, const QString& folder) {
         d->deleteLater();
         s->run(300);
     });
-    // 9. The filename generator beside the main window, after it filled the
+    // 12. The filename generator beside the main window, after it filled the
     // list with a numbered series.
     s->steps.push_back([s, &w, &c] {
         auto* env = new ShotGeneratorEnv(c);
@@ -363,7 +380,7 @@ void StartShotSequence(Program& program, const QString& folder) {
             s->run(100);
         });
     });
-    // 10. The tray, where the desktop has a notification area.
+    // 13. The tray, where the desktop has a notification area.
     s->steps.push_back([s, &w] {
         if (QSystemTrayIcon::isSystemTrayAvailable()) {
             w.showMinimized();
@@ -374,7 +391,7 @@ void StartShotSequence(Program& program, const QString& folder) {
             s->run(0);
         }
     });
-    // 11. The tray menu, popped up at the icon as a right click does.
+    // 14. The tray menu, popped up at the icon as a right click does.
     s->steps.push_back([s, &w] {
         QMenu* file = w.menu(QStringLiteral("zmF"));
         QPoint at = w.trayIcon() ? w.trayIcon()->geometry().topLeft() : QPoint(800, 700);
@@ -393,7 +410,7 @@ void StartShotSequence(Program& program, const QString& folder) {
             s->run(100);
         });
     });
-    // 12. Done: end without the close sequence.
+    // 15. Done: end without the close sequence.
     s->steps.push_back([] { QCoreApplication::exit(0); });
     s->run(200);
 }

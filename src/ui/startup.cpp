@@ -6,6 +6,7 @@
 #include "core/paths.h"
 #include "core/selfsetup.h"
 #include "core/strutil.h"
+#include "reroute/reroutecontroller.h"
 #include "url/tarvik_url.h"
 
 namespace tv {
@@ -29,8 +30,11 @@ void IntegrateBrowserMenu(Host& host, NoBrowserMenu& menu, int mode) {
 std::unique_ptr<Program> StartProgram(const std::string& commandLine,
                                       const std::string& programFolder) {
     auto p = std::make_unique<Program>();
-    // 1. The scheme table. (2. The Re-Route table comes with Re-Route.)
+    // 1. The scheme table.
     UrlSchemesInit();
+    // 2. The Re-Route table, so that reading the settings finds the default
+    // target's row.
+    ReRouteTableInit(p->settings);
     const ProgramFolderInputs inputs = programFolderInputs();
     const std::string& exe = inputs.exePath;
     std::string folder = programFolder.empty() ? chooseProgramFolder(inputs) : programFolder;

@@ -2,8 +2,8 @@
 // host, icons, the UTF-8 helpers and the screenshot scenes. Every window sits
 // in its subsystem's ui/ folder.
 //
-// The program's start-up in its fixed order (scheme table, first-start
-// set-up, settings, main window, command line) and the objects that live as
+// The program's start-up in its fixed order (scheme table, Re-Route table,
+// first-start set-up, settings, main window, command line) and the objects that live as
 // long as the process.
 #pragma once
 

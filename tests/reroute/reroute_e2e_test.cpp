@@ -1,6 +1,7 @@
 // Re-Route end to end: a real aria2c and a real wget, started on loopback by
 // the test, get three addresses of a loopback file server through
-// ReRouteList and through tarvik-grab --reroute; the files must arrive in the
+// ReRouteList, through the main window's controller and through
+// tarvik-grab --reroute; the files must arrive in the
 // download folder, fetched with the page address as Referer. A wrong secret
 // is reported. Every wait is bounded; only processes this test started are
 // ended, by their pid.
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "main/maincontroller.h"
 #include "reroute/reroute.h"
 #include "reroute/reroutecontroller.h"
 #include "support/aria2_process.h"
@@ -240,6 +242,47 @@ TEST_F(ReRouteEndToEnd, TheMenuAndTheHandOffReachTheRealTargets) {
     store.values.ReRouteAuto = true;
     store.values.ReRouteDefaultId = "wget";
     EXPECT_EQ(c.afterHandOff().last, 2);
+    EXPECT_TRUE(filesArrived(folder));
+    expectReferers();
+}
+
+// The window's own controller: its list, BASE, address box and download
+// folder go to aria2 through the Re-Route menu it built; then a hand-off from
+// the browser with the automatic Re-Route to aria2 as the default.
+TEST_F(ReRouteEndToEnd, TheWindowsControllerHandsItsListToAria2) {
+    test::Aria2Process aria2(kSecret, dir.path());
+    ASSERT_TRUE(aria2.ready());
+    fs::create_directories(dir / "program");
+    SettingsStore store;
+    store.Settings_Defaults(dir / "program/", "tarvik");
+    store.values.ReRoute_Aria2Rpc = aria2.endpoint();
+    store.values.ReRoute_Aria2Secret = kSecret;
+    store.values.savedir = folder;
+    MainController c(host, store);
+    c.links().assign(kRows);
+    c.setBase(server.url("/d/"));
+    c.setAddress(server.page());
+    std::string aria2Item;
+    for (const ReRouteMenuItem& it : c.zmRlist_Build())
+        if (it.id == "aria2" && it.enabled) aria2Item = it.name;
+    ASSERT_FALSE(aria2Item.empty());
+    ReRouteListResult res = c.reRouteChoose(aria2Item);
+    EXPECT_EQ(res.last, 2);
+    EXPECT_TRUE(res.everyRowTaken);
+    EXPECT_TRUE(c.log().text().empty()) << c.log().text();
+    EXPECT_TRUE(filesArrived(folder));
+    expectReferers();
+
+    fs::create_directories(dir / "handoff");
+    store.values.savedir = folder = dir / "handoff/";
+    store.values.ReRouteAuto = true;
+    store.values.ReRouteDefaultId = "aria2";
+    std::string html;
+    for (const std::string& r : kRows) html += "<a href=\"" + r + "\">" + r + "</a>\r\n";
+    test::writeBytes(dir / "program/tarvik.l01", html);
+    c.CommandLine_Do("/u:" + server.page() + "/s:tarvik.l01");
+    EXPECT_EQ(c.links().rows(), kRows);
+    EXPECT_TRUE(host.messages.empty()) << host.lastText();
     EXPECT_TRUE(filesArrived(folder));
     expectReferers();
 }

@@ -1,6 +1,7 @@
 // What the window tests share: a main window over a scripted host and a
-// settings store in a fresh folder, shown on the offscreen platform, and a
-// loopback page server with a few fixed pages.
+// settings store in a fresh folder, shown on the offscreen platform, a
+// loopback page server with a few fixed pages, and Re-Route targets of which
+// none is installed unless a test says otherwise.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "main/ui/linklistmodel.h"
 #include "main/ui/linklistview.h"
 #include "support/page_server.h"
+#include "support/reroute_fakes.h"
 #include "support/scripted_host.h"
 #include "support/tempdir.h"
 #include "tools/ui/ctlstatusbar.h"
@@ -58,7 +60,7 @@ class WindowTest : public ::testing::Test {
         store.values.nettimeout = 5000;
         store.values.confirmclose = true;
         configure(store.values);
-        c = std::make_unique<MainController>(host, store);
+        c = std::make_unique<MainController>(host, store, reroutePlatform());
         w = std::make_unique<frmMain>(*c);
         w->onTerminate = [this] { terminated = true; };
         w->onUnloaded = [this] { unloaded = true; };
@@ -72,6 +74,14 @@ class WindowTest : public ::testing::Test {
     }
     // Tests change the settings before the window loads here.
     virtual void configure(Settings&) {}
+    // What the Re-Route targets are probed through: by default no program on
+    // PATH, no aria2 answering, no Windows target.
+    virtual ReRoutePlatform reroutePlatform() {
+        ReRoutePlatform p;
+        p.rpc = &rpc;
+        p.findProgram = [](const std::string&) { return std::string(); };
+        return p;
+    }
 
     std::vector<std::string> rows() const { return c->links().rows(); }
     int viewRows() const { return w->listModel()->rowCount(); }
@@ -87,6 +97,7 @@ class WindowTest : public ::testing::Test {
     static test::PageServer* server;
     test::TempDir dir;
     test::ScriptedHost host;
+    test::RecordingRpc rpc;
     SettingsStore store;
     std::unique_ptr<MainController> c;
     std::unique_ptr<frmMain> w;

@@ -1,4 +1,5 @@
-// The first start as the program runs it: the set-up question answered Yes
+// The start-up as the program runs it: the Re-Route table is known before
+// the settings are read, and the first-start set-up question answered Yes
 // switches the browser menu on, and the outcome box says why it failed while
 // the browser extension does not exist.
 #include "ui/startup.h"
@@ -7,7 +8,9 @@
 
 #include <filesystem>
 
+#include "core/paths.h"
 #include "core/selfsetup.h"
+#include "support/loopback.h"
 #include "support/scripted_host.h"
 #include "support/tempdir.h"
 
@@ -35,6 +38,25 @@ TEST(Startup, FirstStartYesSaysWhyTheIntegrationFailed) {
         EXPECT_EQ(host.messages[1].title, kMainCaption);
         EXPECT_EQ(host.messages[1].buttons, MsgButtons::Ok);
     }
+    std::filesystem::current_path(saved);
+}
+
+// Reading the settings keeps the default target's row only when the table
+// was built first; the window's default entry is named after that target.
+TEST(Startup, TheReRouteTableIsBuiltBeforeTheSettingsAreRead) {
+    const std::filesystem::path saved = std::filesystem::current_path();
+    test::TempDir dir;
+    std::filesystem::create_directory(dir / "tmp");  // not a first start
+    const std::string exe = programFolderInputs().exePath;
+    const std::string closedRpc =
+        "http://127.0.0.1:" + std::to_string(test::closedPort()) + "/jsonrpc";
+    test::writeBytes(dir / (executableBaseName(exe) + ".ini"),
+                     "ReRouteDefaultId=wget\r\nReRoute_Aria2Rpc=" + closedRpc + "\r\n");
+    std::unique_ptr<Program> p = StartProgram("", dir.path());
+    EXPECT_EQ(p->settings.values.ReRouteDefaultRow, 15);
+    EXPECT_EQ(p->window->item(QStringLiteral("zmRdef"))->text(),
+              QStringLiteral("GNU Wget (Default)"));
+    p.reset();
     std::filesystem::current_path(saved);
 }
 

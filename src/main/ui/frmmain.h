@@ -85,7 +85,7 @@ class frmMain : public QMainWindow, public MainView, public OverwriteLink {
     void prepareMenu(const QString& name);
 
     // Rebuild the favourites and the Re-Route menu (at load and when the
-    // preferences are applied).
+    // preferences are applied); the Re-Route menu probes every target.
     void zmDir_Build();
     void zmRlist_Build();
 
@@ -132,6 +132,9 @@ class frmMain : public QMainWindow, public MainView, public OverwriteLink {
     void bindController();
     void popupBelow(QMenu* menu, QWidget* button);
     void showListMenu(QPoint globalPos);
+    // The Re-Route menu as the controller's items say, and its check marks.
+    void fillReRouteMenu(const std::vector<ReRouteMenuItem>& items);
+    void applyReRouteChecks();
     bool handleKey(QObject* watched, QKeyEvent* key, bool press);
     bool inScope(KeyScope scope, const QWidget* w) const;
     // False for a key event that goes on to a parent of the widget that had it.

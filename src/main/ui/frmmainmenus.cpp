@@ -1,13 +1,14 @@
 // frmMain's menus: every menu and item written once in a table (name,
 // caption, key, what it does, when it is enabled or checked), one loop that
 // builds them, one that applies their rules when a menu opens, and the lists
-// that the controller fills (favourites, Re-Route targets).
+// that the controllers fill (favourites, the Re-Route menu).
 #include <QMenuBar>
 #include <QProcess>
 #include <QStandardPaths>
 #include <cstdlib>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 #include "main/ui/frmmain.h"
 #include "ui/qtstrings.h"
@@ -199,7 +200,7 @@ constexpr MenuRow kMenuRows[] = {
     separator("zmF").with(kTrayHidden),
     item("zmF", "zmFprefWin", "&Preferences...")
         .keys(Qt::Key_F4)
-        .calls<&M::openPreferences>(2)
+        .calls<&M::openPreferences>(PreferencesPage::Download)
         .with(kUnavailable),
     item("zmF", "zmEieoptions", "&Internet Settings...")
         .does([](frmMain&, M& c, int) { openInternetSettings(c); })
@@ -274,7 +275,7 @@ constexpr MenuRow kMenuRows[] = {
         .checkedBy([](M& c, int i) { return c.settings().fileexistsdo == i; })
         .enabledBy(when([](M& c, int) { return c.savenameEnabled(); })),
     item("zmFpref", "zmFprefDown", "Download &Options...")
-        .calls<&M::openPreferences>(2)
+        .calls<&M::openPreferences>(PreferencesPage::Download)
         .with(kUnavailable),
 
     // List
@@ -337,19 +338,8 @@ constexpr MenuRow kMenuRows[] = {
         .calls<&M::zmLIcp_Click>(ListMenuItem::Sort)
         .enabledBy(onList(&L::sort)),
 
-    // Re-Route; the targets follow the last separator (zmRlist_Build).
-    menu(nullptr, "zmR", "Re-Route").with(kInBar | kPrepares),
-    item("zmR", "zmRdef", "&Default").keys(Qt::CTRL | Qt::Key_F).calls<&M::Task_ReRoute_Default>(),
-    separator("zmR"),
-    item("zmR", "zmRopt(1)", "&Re-Route Setup...").calls<&M::openPreferences>(7).with(kUnavailable),
-    separator("zmR"),
-    item("zmR", "zmRopt(3)", "Auto &Close after Re-Route")
-        .calls<&M::toggleReRouteAutoClose>()
-        .checkedBy([](M& c, int) { return c.settings().ReRouteAutoClose; }),
-    item("zmR", "zmRopt(4)", "&Auto Re-Route after LNL")
-        .calls<&M::toggleReRouteAuto>()
-        .checkedBy([](M& c, int) { return c.settings().ReRouteAuto; }),
-    separator("zmR"),
+    // Re-Route: its items are the Re-Route controller's (zmRlist_Build).
+    menu(nullptr, "zmR", "Re-Route").with(kInBar),
 
     // Extra
     menu(nullptr, "zmE", "&Extra").with(kInBar),
@@ -361,7 +351,7 @@ constexpr MenuRow kMenuRows[] = {
         .calls<&M::openCurrentUrl>(),
     item("zmE", "zmEcheckver", "&Check for a new version of tarvik...")
         .keys(Qt::Key_F11)
-        .calls<&M::openPreferences>(1)
+        .calls<&M::openPreferences>(PreferencesPage::About)
         .with(kUnavailable),
     separator("zmE"),
     item("zmE", "zmEbuildbase", "&Build Base (|->)")
@@ -414,7 +404,7 @@ constexpr MenuRow kMenuRows[] = {
     menu(nullptr, "zmH", "&?").with(kInBar),
     item("zmH", "zmAbout", "&About...")
         .keys(Qt::Key_F1)
-        .calls<&M::openPreferences>(1)
+        .calls<&M::openPreferences>(PreferencesPage::About)
         .with(kUnavailable),
     separator("zmH"),
     item("zmH", "zmHweb(0)", "&Support...").calls<&M::openSupport>(0),
@@ -428,7 +418,7 @@ constexpr MenuRow kMenuRows[] = {
         .checkedBy([](M& c, int) { return c.defaultFolderChecked(); }),
     separator("zmDir", "zmDirSep"),
     item("zmDir", "zmDirAct(0)", "&Edit Favorites...")
-        .calls<&M::openPreferences>(6)
+        .calls<&M::openPreferences>(PreferencesPage::Dir)
         .with(kUnavailable),
     item("zmDir", "zmDirAct(1)", "&Download Directory Toolbar")
         .calls<&M::toggleToolbar>()
@@ -513,6 +503,8 @@ void frmMain::buildMenus() {
         if (a && (row.flags & kTrayHidden)) tray_.hideInTray(a);
     }
     tray_.setMenu(menu(QStringLiteral("zmF")));
+    // The Re-Route menu's fixed items until the load probes the targets.
+    fillReRouteMenu(c_.reRouteItems());
 }
 
 void frmMain::prepareMenu(const QString& name) {
@@ -550,6 +542,10 @@ void frmMain::prepareMenu(const QString& name) {
         }
         a->setEnabled(on && !(row.flags & kUnavailable));
         if (row.flags & kShownIfEnabled) a->setVisible(on);
+    }
+    if (name == QLatin1String("zmR")) {
+        c_.reRouteMenuOpened();
+        applyReRouteChecks();
     }
     if (name == QLatin1String("zmDir")) {
         int checked = c_.favouriteChecked();
@@ -593,29 +589,65 @@ void frmMain::zmDir_Build() {
 }
 
 void frmMain::zmRlist_Build() {
+    fillReRouteMenu(c_.zmRlist_Build());
+}
+
+void frmMain::fillReRouteMenu(const std::vector<ReRouteMenuItem>& items) {
     QMenu* r = menu(QStringLiteral("zmR"));
-    for (QAction* a : rerouteItems_) {
-        items_.erase(a->objectName());
-        r->removeAction(a);
-        delete a;
-    }
+    // An action keeps its place when the new menu has the same item there: a
+    // rebuild may run inside one of them (the setup's preferences applied).
+    std::vector<QAction*> old = std::move(rerouteItems_);
     rerouteItems_.clear();
-    QAction* def = item(QStringLiteral("zmRdef"));
-    def->setText(toQString(c_.reRouteDefaultCaption()));
-    int i = 0;
-    for (const MainController::ReRouteItem& it : c_.zmRlist_Build()) {
-        auto* a = new QAction(toQString(it.caption), r);
-        a->setObjectName(QStringLiteral("zmRlist(%1)").arg(i++));
-        a->setEnabled(it.enabled);
-        std::string id = it.id;
-        connect(a, &QAction::triggered, this, [this, id] {
-            if (c_.reroute) c_.reroute->ReRouteList(id);
-        });
-        r->addAction(a);
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const ReRouteMenuItem& it = items[k];
+        const QString name = toQString(it.name);
+        QAction* a = nullptr;
+        if (k < old.size() && old[k]->objectName() == name &&
+            old[k]->isSeparator() == it.separator()) {
+            a = std::exchange(old[k], nullptr);
+        } else {
+            a = new QAction(r);
+            a->setObjectName(name);
+            a->setSeparator(it.separator());
+            if (!it.separator()) {
+                connect(a, &QAction::triggered, this, [this, id = it.name] {
+                    c_.reRouteChoose(id);
+                    applyReRouteChecks();
+                });
+                // The shortcut works whenever the window is active.
+                addAction(a);
+            }
+        }
+        if (!it.separator()) {
+            a->setText(toQString(it.caption));
+            a->setShortcut(QKeySequence::fromString(toQString(it.shortcut)));
+            a->setCheckable(it.checkable);
+            a->setChecked(it.checked);
+            // The preferences come with their own window.
+            const bool unavailable =
+                it.command == ReRouteMenuItem::Command::Setup && !c_.preferences;
+            a->setEnabled(it.enabled && !unavailable);
+        }
+        if (!name.isEmpty()) items_[name] = a;
         rerouteItems_.push_back(a);
-        items_[a->objectName()] = a;
     }
-    def->setEnabled(c_.reroute != nullptr);
+    for (QAction* a : old) {
+        if (!a) continue;
+        auto found = items_.find(a->objectName());
+        if (found != items_.end() && found->second == a) items_.erase(found);
+        removeAction(a);
+        r->removeAction(a);
+        a->deleteLater();
+    }
+    // Re-adding moves each action to the end: the menu follows the items.
+    for (QAction* a : rerouteItems_) r->addAction(a);
+}
+
+void frmMain::applyReRouteChecks() {
+    for (const ReRouteMenuItem& it : c_.reRouteItems()) {
+        if (!it.checkable) continue;
+        if (QAction* a = item(toQString(it.name))) a->setChecked(it.checked);
+    }
 }
 
 }  // namespace tv

@@ -534,7 +534,7 @@ TEST_F(WindowTest, CaptionsAndToolTipsStandAsWritten) {
         {"zmEMe(0)", "Clear, Paste, Filter && Copy (Mutalis)"},
         {"zmVind(0)", "&Log"},
         {"zmDirList(0)", "&Default (tmp)"},
-        {"zmRlist(0)", "(none)"},
+        {"zmRlist(0)", "Free Download Manager"},
     };
     for (const auto& [name, caption] : items) {
         ASSERT_NE(w->item(QString::fromUtf8(name)), nullptr) << name;
@@ -565,6 +565,11 @@ TEST_F(WindowTest, EveryMenuHoldsItsItemsInOrder) {
         }
         return s;
     };
+    // One Re-Route entry per target, none installed here.
+    std::string targets;
+    for (int i = 0; i < ReRouteTargetCount(); ++i)
+        targets += " zmRlist(" + std::to_string(i) + ")!";
+    const std::string reroute = "zmRdef[Ctrl+F] - zmRopt(1)! - zmRopt(3) zmRopt(4) -" + targets;
     const std::pair<const char*, const char*> menus[] = {
         {"zmF",
          "zmFnewprocess[Ctrl+N] - zmFlist(0)[Ctrl+O]! zmFlist(1)[Ctrl+P]! zmFlist(2)[Ctrl+S]! - "
@@ -582,7 +587,7 @@ TEST_F(WindowTest, EveryMenuHoldsItsItemsInOrder) {
          "zmLIcp(4) zmLIcpP> - zmLIcp(7) zmLIcpC> zmLIcp(9) - zmLIcp(11) zmLIcp(12)"},
         {"zmLIcpP", "zmLIcpP(0) zmLIcpP(1)"},
         {"zmLIcpC", "zmLIcpC(0) zmLIcpC(1)"},
-        {"zmR", "zmRdef[Ctrl+F]! - zmRopt(1)! - zmRopt(3) zmRopt(4) - zmRlist(0)!"},
+        {"zmR", reroute.c_str()},
         {"zmE",
          "zmEM> - zmEurlopen[F12] zmEcheckver[F11]! - zmEbuildbase[Ctrl+B] - zmEclearclipboard"},
         {"zmEM", "zmEMe(0)"},

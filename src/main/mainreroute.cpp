@@ -1,0 +1,49 @@
+// The Re-Route menu's controller bound to the main window's controller.
+#include "main/mainreroute.h"
+
+#include "main/maincontroller.h"
+
+namespace tv {
+
+std::size_t MainReRouteEnv::entryCount() const {
+    return c_.doc().links().size();
+}
+
+std::string MainReRouteEnv::entry(std::size_t i) const {
+    const LinkList& list = c_.doc().links();
+    return i < list.size() ? list.row(i) : std::string();
+}
+
+std::string MainReRouteEnv::base() const {
+    return c_.doc().base();
+}
+
+std::string MainReRouteEnv::pageAddress() const {
+    return c_.addressBox().text();
+}
+
+std::string MainReRouteEnv::downloadFolder() const {
+    return c_.settings().savedir;
+}
+
+void MainReRouteEnv::addMessage(const std::string& text, bool show) {
+    c_.log().addMessage(text, show);
+}
+
+void MainReRouteEnv::closeMainWindowWithoutAsking() {
+    c_.closeMainWindow(true);
+}
+
+std::string MainReRouteEnv::messageTitle() const {
+    return kMainCaption;
+}
+
+void MainReRouteEnv::openReRouteSetup() {
+    c_.openPreferences(static_cast<int>(PreferencesPage::ReRoute));
+}
+
+MainReRoute::MainReRoute(MainController& controller, ReRoutePlatform platform)
+    : env_(controller),
+      menu_(controller.host(), controller.settingsStore(), env_, std::move(platform)) {}
+
+}  // namespace tv

@@ -1,0 +1,70 @@
+// The main window's side of Re-Route as a target sees it, without widgets:
+// the rows with the BASE, the address box as referer, the download folder,
+// a refusal in the window's log with the log shown, and the automatic close
+// without the quit question.
+#include "main/mainreroute.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "main/maincontroller.h"
+#include "support/reroute_fakes.h"
+#include "support/tempdir.h"
+#include "url/tarvik_url.h"
+
+namespace tv {
+namespace {
+
+using nlohmann::json;
+
+RpcReply answer(const json& result) {
+    return RpcReply{true, 200, json{{"id", "tarvik"}, {"result", result}}.dump(), {}};
+}
+
+TEST(MainReRoute, TargetsGetTheWindowsRowsAddressAndFolderAndReportIntoItsLog) {
+    UrlSchemesInit();
+    test::TempDir dir;
+    test::ScriptedHost host;
+    test::RecordingRpc rpc;
+    SettingsStore store;
+    store.Settings_Defaults(dir.path(), "tarvik");
+    store.values.confirmclose = true;
+    store.values.ReRouteAutoClose = true;
+    store.values.savedir = dir / "dl/";
+    ReRoutePlatform platform;
+    platform.rpc = &rpc;
+    MainController c(host, store, platform);
+    c.links().assign({"a.zip", "http://o/b.zip"});
+    c.setAddress("http://h/dir/page.html");  // no BASE: the page's folder
+
+    // aria2 answers its version, then takes every address.
+    rpc.answer = [](const std::string& body) {
+        const json req = json::parse(body);
+        if (req["method"] != "system.multicall") return answer({{"version", "1.36.0"}});
+        return answer(json::array({json::array({"1"}), json::array({"2"})}));
+    };
+    EXPECT_EQ(c.ReRouteList("aria2").last, kReRouteAllTaken);
+    ASSERT_EQ(rpc.posts.size(), 2u);
+    const json calls = json::parse(rpc.posts[1].second)["params"][0];
+    const json options = {{"referer", "http://h/dir/page.html"}, {"dir", dir / "dl/"}};
+    EXPECT_EQ(calls[0]["params"], json::array({json::array({"http://h/dir/a.zip"}), options}));
+    EXPECT_EQ(calls[1]["params"], json::array({json::array({"http://o/b.zip"}), options}));
+    // Closed at once: the histories and the settings are written, nothing asked.
+    EXPECT_TRUE(host.messages.empty()) << host.lastText();
+    EXPECT_TRUE(std::filesystem::exists(store.settingsFile()));
+    EXPECT_FALSE(c.closingWithoutConfirmation);
+
+    // A refusal goes into the window's log, which shows itself.
+    rpc.answer = [](const std::string&) {
+        return RpcReply{
+            true, 400, R"({"id":"tarvik","error":{"code":1,"message":"Unauthorized"}})", {}};
+    };
+    EXPECT_FALSE(c.log().loaded());
+    EXPECT_EQ(c.ReRouteList("aria2").last, kReRouteFailed);
+    EXPECT_TRUE(c.log().loaded());
+    EXPECT_NE(c.log().text().find("refused the list: Unauthorized"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tv
