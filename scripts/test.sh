@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the formatting, builds everything and runs
+# Installs what is missing, checks the formatting and that includes run
+# downward (scripts/check_includes.sh), builds everything and runs
 # every test; then runs the core tests again under ASan+UBSan in a build
 # without Qt, which also proves the core does not need it.
 set -euo pipefail
@@ -10,6 +11,9 @@ jobs=$(nproc)
 echo "== formatting"
 mapfile -t sources < <(git ls-files -co --exclude-standard -- '*.cpp' '*.h' | grep -v '^build')
 clang-format --dry-run --Werror "${sources[@]}"
+
+echo "== include directions"
+scripts/check_includes.sh
 
 echo "== build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIK_TESTS=ON >/dev/null

@@ -2,10 +2,10 @@
 #include "download/batchdownload.h"
 
 #include "core/host.h"
+#include "core/progress.h"
 #include "download/downloadrun.h"
 #include "download/modfs.h"
 #include "net/tvnetget.h"
-#include "tools/statusbar.h"
 
 namespace tv {
 
@@ -72,7 +72,7 @@ BatchDownloadResult RunBatchDownload(const BatchDownloadRequest& request,
 
     BatchHost host(message);
     TvNetGet net(&host);
-    StatusBarModel status;
+    ProgressSink status;  // nobody watches a batch run
     BatchEnv env(request, log);
     DownloadRun run(host, net, s, status, env);
     if (request.stopRequested) {

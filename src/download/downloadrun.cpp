@@ -9,13 +9,13 @@
 #include <cstdio>
 
 #include "core/host.h"
+#include "core/progress.h"
 #include "core/settings.h"
 #include "core/state.h"
 #include "core/strutil.h"
 #include "download/modfs.h"
 #include "download/naming.h"
 #include "net/tvnetget.h"
-#include "tools/statusbar.h"
 #include "url/baserules.h"
 #include "url/tarvik_url.h"
 #include "url/tvurl.h"
@@ -40,7 +40,7 @@ bool PrefixListMatch(std::string_view text, std::string_view list, std::string_v
     }
 }
 
-DownloadRun::DownloadRun(Host& host, TvNetGet& net, Settings& settings, StatusBarModel& status,
+DownloadRun::DownloadRun(Host& host, TvNetGet& net, Settings& settings, ProgressSink& status,
                          DownloadEnv& env)
     : host_(host), net_(net), settings_(settings), status_(status), env_(env) {}
 

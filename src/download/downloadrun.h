@@ -15,7 +15,7 @@ namespace tv {
 
 class Host;
 class TvNetGet;
-class StatusBarModel;
+class ProgressSink;
 struct Settings;
 
 // What the run needs from its owner. The State values are the main window's
@@ -61,7 +61,7 @@ bool PrefixListMatch(std::string_view text, std::string_view list, std::string_v
 // the status bar belong to the owner and are used by reference.
 class DownloadRun {
   public:
-    DownloadRun(Host& host, TvNetGet& net, Settings& settings, StatusBarModel& status,
+    DownloadRun(Host& host, TvNetGet& net, Settings& settings, ProgressSink& status,
                 DownloadEnv& env);
 
     // The whole list, entry 0 first.
@@ -91,7 +91,7 @@ class DownloadRun {
     Host& host_;
     TvNetGet& net_;
     Settings& settings_;
-    StatusBarModel& status_;
+    ProgressSink& status_;
     DownloadEnv& env_;
 
     int runPolicy_ = 0;

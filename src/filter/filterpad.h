@@ -3,8 +3,9 @@
 // and deleting entries, applying the active filters to the main window's link
 // list (DoApply, ApplyFilter) with the Stop question, Reset, and saving and
 // reading the default pad file. The pad reaches the main window through
-// FilterPadEnv and its status bar through FilterPadProgress, both declared
-// here; the main window's controller and tarvik-grab implement them.
+// FilterPadEnv, declared here, and its status bar through FilterPadProgress,
+// the core's ProgressSink; the main window's controller and tarvik-grab
+// implement them.
 //
 // Binding a window (frmRefineNew): observe list() (see glistmodel.h) for the
 // rows and each FilterGen (filtergen.h) for its editor panel; the buttons call
@@ -23,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/progress.h"
 #include "core/state.h"
 #include "filter/filtergen.h"
 #include "filter/glistmodel.h"
@@ -52,18 +54,7 @@ class FilterPadEnv {
 };
 
 // The main window's status bar, as the pad drives it.
-class FilterPadProgress {
-  public:
-    virtual ~FilterPadProgress() = default;
-    virtual void setSteps(int steps) { (void)steps; }
-    virtual void setMode(int mode) { (void)mode; }
-    virtual void setStep(int step) { (void)step; }
-    virtual void setPercent(int percent) { (void)percent; }
-    virtual void SetBoth(const std::string& caption, int percent) {
-        (void)caption;
-        (void)percent;
-    }
-};
+using FilterPadProgress = ProgressSink;
 
 class FilterPad {
   public:

@@ -80,10 +80,11 @@ const char kUsage[] =
     "  --exists P    an existing file: overwrite, skip, or overwrite when smaller\n"
     "                (default: the settings; a question is answered Skip)\n"
     "  --reroute ID  hand the rows to the download manager ID instead of printing\n"
-    "                them (the page address is the Referer, its folder the BASE,\n"
-    "                the settings' savedir the download folder): aria2 (over\n"
-    "                JSON-RPC at ReRoute_Aria2Rpc with ReRoute_Aria2Secret), uget,\n"
-    "                kget or wget\n"
+    "                them (not with --download): the page address is the Referer,\n"
+    "                its folder the BASE, the settings' savedir the download\n"
+    "                folder. ID is aria2 (JSON-RPC at ReRoute_Aria2Rpc, the token\n"
+    "                from ReRoute_Aria2Secret), uget, kget or wget; the table's\n"
+    "                Windows targets are never installed here\n"
     "  --crawl       scan the site from the start address INPUT as the program's\n"
     "                scanner does (the main list is not taken over) and print the\n"
     "                addresses it collected, one per line in list order; the\n"
@@ -379,7 +380,7 @@ class GrabScanEnv : public tv::ScanEnv {
         std::fwrite(text.data(), 1, text.size(), stderr);
         std::fputc('\n', stderr);
     }
-    tv::ScanProgress& mainStatusBar() override { return mainBar_; }
+    tv::ProgressSink& mainStatusBar() override { return mainBar_; }
 
   private:
     tv::StatusBarModel mainBar_;

@@ -23,7 +23,8 @@ void LinkDocument::BuildBase() {
 }
 
 void LinkDocument::Task_Buildbase(int mode) {
-    if (mode == 2 || (mode == 1 && trimSpaces(base_).empty())) BuildBase();
+    if (mode == kBuildBaseEverytime || (mode == kBuildBaseIfEmpty && trimSpaces(base_).empty()))
+        BuildBase();
 }
 
 void LinkDocument::List_ApplyBase(std::string_view base) {

@@ -12,6 +12,13 @@
 
 namespace tv {
 
+// The Auto_BuildBase setting; the BuildBase button's colour follows it.
+enum AutoBuildBase : int {
+    kBuildBaseNever = 0,
+    kBuildBaseIfEmpty = 1,
+    kBuildBaseEverytime = 2,
+};
+
 // Rule B over a list: every entry that is not a full address becomes
 // BaseMerge(base, entry).
 void List_ApplyBase(LinkList& list, std::string_view base);

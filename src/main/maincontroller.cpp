@@ -1,24 +1,17 @@
-// The main window's logic: State, the command dispatcher, the list commands,
-// Get and the text parse, the clipboard monitor, histories, the command line,
-// the close sequence, the download buttons and the menus' rules.
+// The controller's own part: State and the add mode's reset, the status bar,
+// the command dispatcher, histories, the small menus (parse options, naming,
+// Re-Route, Extra, Help, log, filter pad), and the forwards to its helpers.
 #include "main/maincontroller.h"
 
-#include <filesystem>
-#include <new>
-#include <system_error>
-
-#include "core/cmdline.h"
 #include "core/strutil.h"
-#include "core/textfile.h"
-#include "download/downloadrun.h"
 #include "main/maindownload.h"
-#include "net/pagefetch.h"
-#include "url/scanner.h"
-#include "url/tarvik_url.h"
+#include "main/mainfolder.h"
+#include "main/mainget.h"
+#include "main/mainlist.h"
+#include "main/mainstartup.h"
+#include "url/linklist.h"
 
 namespace tv {
-
-namespace fs = std::filesystem;
 
 std::string Menu_SetShortcutText(const std::string& caption, const std::string& shortcut) {
     return caption.substr(0, caption.find('\t')) + "\t" + shortcut;
@@ -29,36 +22,6 @@ std::string Text_FirstLine(const std::string& text) {
 }
 
 namespace {
-
-// The first `max` bytes of a text, shortened so no UTF-8 sequence is cut.
-std::string_view utf8Prefix(std::string_view text, std::size_t max) {
-    if (text.size() <= max) return text;
-    std::size_t n = max;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-    return text.substr(0, n);
-}
-
-// NormalizeLineBreaks over a large page in pieces that each end right after
-// an LF, so no CR LF pair is split and the result is the same as in one
-// pass; the window repaints between the pieces.
-std::string normalizeLineBreaksYielding(const std::string& text, Host& host) {
-    constexpr std::size_t kPiece = 1 << 20;
-    if (text.size() <= kPiece) return NormalizeLineBreaks(text);
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.size();
-        if (text.size() - start > kPiece) {
-            std::size_t lf = text.find('\n', start + kPiece);
-            if (lf != std::string::npos) end = lf + 1;
-        }
-        out += NormalizeLineBreaks(text.substr(start, end - start));
-        start = end;
-        host.yield();
-    }
-    return out;
-}
 
 std::string shortName(const std::string& displayName) {
     std::size_t bracket = displayName.find('[');
@@ -71,8 +34,11 @@ std::string shortName(const std::string& displayName) {
 MainController::MainController(Host& host, SettingsStore& settings)
     : host_(host), settings_(settings), net_(std::make_unique<TvNetGet>(&host)) {
     net_->setObserver(this);
-    runEnv_ = std::make_unique<MainDownloadEnv>(*this);
-    run_ = std::make_unique<DownloadRun>(host_, *net_, settings_.values, status_, *runEnv_);
+    download_ = std::make_unique<MainDownload>(*this);
+    list_ = std::make_unique<MainList>(*this);
+    get_ = std::make_unique<MainGet>(*this);
+    downloadFolder_ = std::make_unique<MainFolder>(*this);
+    startup_ = std::make_unique<MainStartup>(*this);
     address_.onChanged = [this](HistoryList::Change c) {
         if (c == HistoryList::Change::Text) doc_.setPageAddress(address_.text());
         if (view_) view_->addressChanged(c);
@@ -95,26 +61,14 @@ void MainController::message(const std::string& text, const std::string& title, 
     host_.message({text, title, buttons, icon});
 }
 
-// ---------------------------------------------------------------- load
+// ---------------------------------------------------------------- start-up (MainStartup)
 
 void MainController::TarvikNetReInit() {
-    net_->NetClose();
-    const Settings& s = settings();
-    net_->NetInit(s.user_agent, s.netProxyUse, s.netProxy);
+    startup_->TarvikNetReInit();
 }
 
 void MainController::load() {
-    TarvikNetReInit();
-    setState(kStateIdle);
-    folderTip_ = settings().savedir;
-    setFolderText(settings().savedir);
-    History_Load(address_, settings_.addressHistoryFile());
-    History_Load(folder_, settings_.folderHistoryFile());
-    Interface_Set();
-    ClipboardUrl_Pick(true);
-    if (address_.text().empty()) setAddress(" http://");
-    if (settings().Tlb_DownloadDirectory) toggleToolbar();
-    setFolderText(settings().savedir);
+    startup_->load();
 }
 
 // ---------------------------------------------------------------- State
@@ -126,22 +80,25 @@ void MainController::setState(int state) {
 }
 
 void MainController::Interface_Set_State(int state) {
-    if (state == kStateIdle && addMode_ != 0) setAddMode(0);
+    if (state == kStateIdle && get_->addMode() != kGetReplace) get_->setAddMode(kGetReplace);
     if (filterPad) filterPad->stateApplied(state);
     if (view_) view_->stateApplied(state);
 }
 
-void MainController::setAddMode(int mode) {
-    addMode_ = mode;
-    if (view_) view_->getCaptionChanged();
+std::string MainController::getCaption() const {
+    return get_->getCaption();
+}
+
+int MainController::addMode() const {
+    return get_->addMode();
 }
 
 void MainController::ctrlPressed() {
-    setAddMode(1);
+    get_->setAddMode(kGetAdd);
 }
 
 void MainController::ctrlReleased() {
-    setAddMode(0);
+    get_->setAddMode(kGetReplace);
 }
 
 void MainController::Interface_StatusReady() {
@@ -157,8 +114,9 @@ void MainController::Interface_Statusbar_Resize(int percent) {
 void MainController::Interface_Set() {
     if (settings().Auto_Leech == 0) playPicture_ = 0;
     if (settings().Auto_Leech == 1) playPicture_ = 1;
+    // The colour's number is the mode's: 1 bright green, 2 bright red.
     int b = settings().Auto_BuildBase;
-    buildBaseColour_ = b == 1 || b == 2 ? b : 0;
+    buildBaseColour_ = b == kBuildBaseIfEmpty || b == kBuildBaseEverytime ? b : kBuildBaseNever;
     if (view_) view_->interfaceSetChanged();
 }
 
@@ -170,117 +128,24 @@ void MainController::StatusChangedPer() {
     status_.setPercent(net_->StatusPer());
 }
 
-// ---------------------------------------------------------------- commands
-
-std::string MainController::selectedRow() const {
-    int sel = doc_.links().selected();
-    if (sel < 0 || static_cast<std::size_t>(sel) >= doc_.links().size()) return {};
-    return doc_.links().row(static_cast<std::size_t>(sel));
-}
-
-void MainController::listOperation(void (MainController::*op)()) {
-    BusyGuard busy(&host_);
-    Interface_Status("list operation...");
-    (this->*op)();
-    Interface_StatusReady();
-}
-
-void MainController::copyList() {
-    host_.setClipboardText(List_ToClipboardText(links()));
-}
-
-void MainController::clearList() {
-    links().clear();
-}
-
-void MainController::pasteList() {
-    if (view_) view_->listShown(false);
-    {
-        LinkList::Batch batch(links());
-        List_FromClipboardText(links(), host_.clipboardText(), true);
-    }
-    if (view_) view_->listShown(true);
-}
+// ---------------------------------------------------------------- commands, List menu (MainList)
 
 void MainController::TvCommand(int command) {
-    LinkList& list = links();
-    const bool hasRow = list.selected() >= 0;
-    switch (command) {
-        case 1000:
-            host_.setClipboardText(selectedRow());
-            ready();
-            break;
-        case 1001:
-            host_.setClipboardText(doc_.JoinBase(selectedRow()));
-            ready();
-            break;
-        case 1002:
-            if (!allowed() || !host_.clipboardHasText()) return;
-            List_AddUnique(host_.clipboardText(), list);
-            if (!list.empty()) list.select(static_cast<int>(list.size()) - 1);
-            ready();
-            break;
-        case 1003:
-            if (!allowed() || !hasRow) return;
-            TvCommand(1000);
-            TvCommand(1004);
-            break;
-        case 1004:
-            if (!allowed() || !hasRow) return;
-            doc_.List_RemoveEntry(list.selected());
-            break;
-        case 1005:
-            listOperation(&MainController::copyList);
-            break;
-        case 1006:
-            if (!allowed()) return;
-            listOperation(&MainController::pasteList);
-            break;
-        case 1007:
-            if (!allowed()) return;
-            TvCommand(1009);
-            TvCommand(1010);
-            break;
-        case 1008:
-            if (!allowed()) return;
-            listOperation(&MainController::copyList);
-            TvCommand(1009);
-            break;
-        case 1009:
-            if (!allowed()) return;
-            listOperation(&MainController::clearList);
-            break;
-        case 1010:
-            if (!host_.clipboardHasText()) return;
-            TvCommand(HasLineEnd(host_.clipboardText()) ? 1006 : 1002);
-            break;
-        case 1011: {
-            BusyGuard busy(&host_);
-            List_Sort(list, false);
-            break;
-        }
-        case 1100:
-            setAddress(doc_.BrowseAddress(selectedRow()));
-            TvCommand(2002);
-            break;
-        case 2000:
-            doc_.ApplyBase();
-            break;
-        case 2001:
-            doc_.BuildBase();
-            break;
-        case 2002:
-        case 2003:
+    const Cmd cmd = static_cast<Cmd>(command);
+    if (list_->TvCommand(cmd)) return;
+    switch (cmd) {
+        case Cmd::Get:
+        case Cmd::GetAdd:
             // A Get during a download or a filter run would take over its State.
             if (!allowed()) return;
-            Task_GetPage(command == 2003 ? 1 : 0, true, true);
+            Task_GetPage(cmd == Cmd::GetAdd ? kGetAdd : kGetReplace, true, true);
             break;
-        case 3000:
-        case 3001:
-        case 3002:
+        case Cmd::FilterApply:
+        case Cmd::FilterReset:
+        case Cmd::FilterStop:
             if (filterPad) filterPad->TvCommands_FC(command);
             break;
-        case 3003:
+        case Cmd::FilterShow:
             if (preferences && preferences->isOpen()) return;
             if (filterPad) filterPad->show();
             break;
@@ -291,234 +156,109 @@ void MainController::TvCommand(int command) {
 }
 
 void MainController::zmLIcp_Click(int index) {
-    switch (index) {
-        case 0:
-            TvCommand(1005);
-            break;
-        case 1:
-            TvCommand(1000);
-            break;
-        case 2:
-            TvCommand(1001);
-            break;
-        case 4:
-            TvCommand(1010);
-            break;
-        case 7:
-            TvCommand(1007);
-            break;
-        case 9:
-            TvCommand(1009);
-            break;
-        case 11:
-            TvCommand(2000);
-            break;
-        case 12:
-            TvCommand(1011);
-            break;
-        case 1000:
-            TvCommand(1002);
-            break;
-        case 1001:
-            TvCommand(1006);
-            break;
-        case 2000:
-            TvCommand(1003);
-            break;
-        case 2001:
-            TvCommand(1008);
-            break;
-        case 3:
-        case 6:
-        case 10:
-            break;  // separators
-        default:
-            message("Internal: Menuitem not Mapped");
-            break;
-    }
+    list_->zmLIcp_Click(index);
 }
 
 MainController::ListMenuEnables MainController::listMenuEnables() {
-    ListMenuEnables e{};
-    const bool any = !links().empty();
-    const bool row = any && links().selected() >= 0;
-    const bool clip = host_.clipboardHasText();
-    e.copyEntry = e.copyBaseEntry = e.cutEntry = row;
-    e.copyList = e.cutList = e.clear = e.applyBase = e.sort = any;
-    e.cut = e.cutEntry || e.cutList;
-    e.paste = e.pasteSpecial = e.clearPaste = clip;
-    return e;
+    return list_->listMenuEnables();
 }
 
 MainController::FileMenuEnables MainController::fileMenuEnables() {
-    FileMenuEnables e{};
-    e.openList = e.appendList = e.exportHtml = e.importHtml = allowed();
-    e.importClipboard = allowed() && host_.clipboardHasText();
-    return e;
+    return list_->fileMenuEnables();
 }
 
 void MainController::editEntry() {
-    std::optional<std::string> answer =
-        host_.input("Modify Entry or Press Cancel to Reset.", "Edit Entry", selectedRow());
-    int sel = links().selected();
-    if (answer && !answer->empty() && sel >= 0 &&
-        *answer != links().row(static_cast<std::size_t>(sel))) {
-        links().setRow(static_cast<std::size_t>(sel), *answer);
-    }
+    list_->editEntry();
 }
 
 void MainController::openEntry() {
-    host_.shellOpen(doc_.BrowseAddress(selectedRow()));
+    list_->openEntry();
 }
 
 void MainController::infoEntry() {
-    if (infoWindow) infoWindow->show();
+    list_->infoEntry();
 }
 
 void MainController::selectedRowChanged() {
-    if (infoWindow && infoWindow->visible()) infoEntry();
+    list_->selectedRowChanged();
 }
 
-// ---------------------------------------------------------------- Get
+void MainController::listMouseDown(int rowHeight, double y, int topIndex) {
+    list_->listMouseDown(rowHeight, y, topIndex);
+}
+
+void MainController::listMouseMove(int rowHeight, double y, int topIndex) {
+    list_->listMouseMove(rowHeight, y, topIndex);
+}
+
+void MainController::listMouseUp() {
+    list_->listMouseUp();
+}
+
+// ---------------------------------------------------------------- Get, clipboard (MainGet)
 
 void MainController::cGo_Click() {
-    if (!allowed()) return;
-    if (address_.text().empty()) {
-        message("Error: You have to Enter an URL !  (prot://server.dom/path/file.ext e.g.)");
-        if (view_) view_->focusAddress();
-        return;
-    }
-    setAddress(CompletePageAddress(address_.text()));
-    setState(kStateBusy);
-    Task_GetPage(addMode_, true, true);
-    if (state_ == kStateReady && settings().Auto_Leech != 0) startDownload();
+    get_->cGo_Click();
 }
 
 void MainController::Task_GetPage(int add, bool interactive, bool acceptNonHtml) {
-    const std::string u = address_.text();
-    if (u.empty() || !IsValidUrl(u)) return;
-    setState(kStateBusy);
-    Interface_Status("Get Info... : " + u);
-    AcceptTypeFn accept = [&](const std::string& type, const std::string& size) {
-        if (!interactive) return acceptNonHtml;
-        MsgResult answer = host_.message(
-            {"This file does not seem to be HTML!\r\n\r\nDo you want to continue ?\r\n\r\n"
-             "File info:\r\nMimetype:" +
-                 type + "\r\nSize:" + size,
-             "", MsgButtons::YesNo, MsgIcon::None});
-        return answer == MsgResult::Yes;
-    };
-    PageFetchResult page =
-        FetchPageWith(*net_, u, settings().user_agent, settings().nettimeout, accept);
-    switch (page.outcome) {
-        case PageFetchOutcome::Declined:
-            Interface_StatusReady();
-            setState(kStateReady);
-            return;
-        case PageFetchOutcome::OpenFailed:
-        case PageFetchOutcome::ReadFailed:
-            setState(kStateIdle);
-            if (interactive) message(page.error);
-            return;
-        case PageFetchOutcome::Ok:
-            break;
-    }
-    Task_History_Do();
-    doTextScan(page.body, add != 0);
-    page.body.clear();
-    page.body.shrink_to_fit();
-    if (!links().empty()) {
-        if (doc_.SetResetList()) setState(kStateReady);
-        doc_.Task_Buildbase(settings().Auto_BuildBase);
-        if (settings().Refiner_AutoShow) TvCommand(3003);
-        if (settings().Refiner_AutoApply) TvCommand(3000);
-        setState(kStateReady);
-    } else {
-        setState(kStateIdle);
-        if (interactive) message("Error: no links/references on page were found.");
-    }
+    get_->Task_GetPage(add, interactive, acceptNonHtml);
 }
 
 void MainController::doTextScan(const std::string& text, bool add) {
-    status_.SetBoth("Parsing page...", 0);
-    std::string t = normalizeLineBreaksYielding(text, host_);
-    t = NormalizeScanText(std::move(t));
-    host_.yield();
-    SourceView_Fill(t);
-    std::vector<std::string> found;
-    bool any;
-    {
-        BusyGuard busy(&host_);
-        LinkScanner scan(host_, status_);
-        any = scan.ScanLinks(t, found, settings().parseModes());
-    }
-    if (any) {
-        LinkList& list = links();
-        if (view_) view_->listShown(false);
-        {
-            LinkList::Batch batch(list);
-            if (!add) list.clear();
-            list.reserve(list.size() + found.size());
-            std::size_t n = 0;
-            for (std::string& s : found) {
-                List_TakeUnique(std::move(s), list);
-                if ((++n & 255) == 0) host_.yield();
-            }
-        }
-        if (view_) view_->listShown(true);
-    }
-    Interface_StatusReady();
+    get_->doTextScan(text, add);
 }
 
 void MainController::doTextParse(const std::string& text) {
-    setState(kStateBusy);
-    Interface_Status("parsing page...");
-    doTextScan(text, false);
-    doc_.SetResetList();
-    setState(kStateReady);
+    get_->doTextParse(text);
 }
 
 void MainController::SourceView_Fill(const std::string& text) {
-    try {
-        source_.assign(utf8Prefix(text, kSourceViewChars));
-    } catch (const std::bad_alloc& e) {
-        message(std::string("Error: ") + e.what(), "Source could not filled (#7)");
-        return;
-    }
-    if (view_) view_->sourceChanged();
+    get_->SourceView_Fill(text);
+}
+
+const std::string& MainController::sourceText() const {
+    return get_->sourceText();
+}
+
+bool MainController::sourceVisible() const {
+    return get_->sourceVisible();
 }
 
 void MainController::toggleView() {
-    sourceVisible_ = !sourceVisible_;
-    if (view_) view_->sourceViewToggled();
+    get_->toggleView();
 }
 
-// ---------------------------------------------------------------- address and clipboard
-
 void MainController::setAddress(const std::string& text) {
-    addressInUse_ = true;
-    address_.setText(text);
+    get_->setAddress(text);
+}
+
+void MainController::addressFocusIn() {
+    get_->setAddressInUse(true);
+}
+
+void MainController::addressFocusOut() {
+    get_->setAddressInUse(false);
+}
+
+bool MainController::addressInUse() const {
+    return get_->addressInUse();
 }
 
 void MainController::addressPicked(const std::string& text) {
-    setAddress(text);
-    if (settings().Auto_CBmonitor && host_.clipboardHasText()) remembered_ = host_.clipboardText();
+    get_->addressPicked(text);
 }
 
 void MainController::ClipboardUrl_Pick(bool atStart) {
-    if (!host_.clipboardHasText()) return;
-    std::string text = host_.clipboardText();
-    if (text == remembered_ || text.size() <= 2) return;
-    std::string line = Text_FirstLine(NormalizeLineBreaks(std::move(text)));
-    if (!IsValidUrl(line) || line == address_.text()) return;
-    setAddress(line);
-    if (!atStart && settings().Auto_CBmonitor_GetChange) cGo_Click();
+    get_->ClipboardUrl_Pick(atStart);
 }
 
 void MainController::clipboardMonitorTick() {
-    if (!allowed() || !settings().Auto_CBmonitor || addressInUse_) return;
-    if (preferences && preferences->isOpen()) return;
-    ClipboardUrl_Pick(false);
+    get_->clipboardMonitorTick();
+}
+
+const std::string& MainController::rememberedClipboard() const {
+    return get_->rememberedClipboard();
 }
 
 void MainController::setBase(const std::string& text) {
@@ -530,233 +270,114 @@ void MainController::Task_History_Do() {
                         settings_.addressHistoryFile(), settings_.folderHistoryFile());
 }
 
-// ---------------------------------------------------------------- command line, close
+// ---------------------------------------------------------------- closing (MainStartup)
 
 void MainController::CommandLine_Do(const std::string& commandLine) {
-    CommandLineStart start = CommandLine_Split(commandLine);
-    if (!start.error.empty()) {
-        message(start.error);
-        return;
-    }
-    if (start.form == CommandLineStart::Form::Plain) {
-        setAddress(start.address);
-        cGo_Click();
-        return;
-    }
-    const std::string path = settings_.programFolder() + start.handoffFile;
-    std::optional<std::string> text = File_ReadText(path, &host_);
-    std::error_code ec;
-    fs::remove(path, ec);
-    if (!text) {
-        message("The hand-off file could not be read: " + path);
-        return;
-    }
-    setAddress(start.address);
-    Task_History_Do();
-    doTextParse(*text);
-    doc_.Task_Buildbase(settings().Auto_BuildBase);
-    if (settings().ReRouteAuto) Task_ReRoute_Default();
+    startup_->CommandLine_Do(commandLine);
 }
 
 bool MainController::closeRequested() {
-    Task_History_Do();
-    if (settings().confirmclose && !closingWithoutConfirmation) {
-        MsgResult answer =
-            host_.message({"do you really want to quit tarvik ?", kMainCaption, MsgButtons::YesNo});
-        if (answer != MsgResult::Yes) return false;
-    }
-    // A window that is still loaded after its unload refused it.
-    auto refuses = [](ToolWindowLink* window) {
-        if (!window || !window->loaded()) return false;
-        window->unload();
-        return window->loaded();
-    };
-    bool cancel = refuses(filterPad);
-    if (!cancel) cancel = refuses(scanner);
-    if (!cancel) {
-        if (view_) view_->leaveTray();
-        net_->NetClose();
-        // The window may end the process before a running download unwinds.
-        run_->removeTemporaryFile();
-    }
-    if (generator && generator->loaded()) generator->unload();
-    log_.unload();
-    if (infoWindow && infoWindow->loaded()) infoWindow->unload();
-    settings().Tlb_DownloadDirectory = toolbarVisible_;
-    settings_.Settings_Write();
-    return !cancel;
+    return startup_->closeRequested();
 }
 
 bool MainController::Terminate() {
-    MsgResult answer = host_.message(
-        {"Are you really shure, you want to Terminate tarvik ?\r\n\r\nTerminate means, tarvik is "
-         "kicked out of memory, for example if you can not stop the Scanner or the a Beta won't "
-         "quit from Mem on normal Exit and you don't want to use the Taskmanager for this...",
-         std::string("Terminate ") + kMainCaption, MsgButtons::YesNo, MsgIcon::Question, 1});
-    if (answer != MsgResult::Yes) return false;
-    run_->removeTemporaryFile();
-    return true;
+    return startup_->Terminate();
 }
 
 void MainController::NewProcess() {
-    if (launcher && !executablePath.empty()) launcher->startDetached(executablePath, {});
-}
-
-// ---------------------------------------------------------------- download buttons
-
-bool MainController::refuseEmptyList() {
-    // A run under way can always be continued, paused or stopped: "Clear all"
-    // works in any State, and a paused run over a cleared list would
-    // otherwise never end.
-    if (!links().empty() || !allowed()) return false;
-    message(
-        "There are no links to be downloaded ! You first have to get an URL before "
-        "downloading.");
-    return true;
-}
-
-void MainController::startDownload() {
-    if (refuseEmptyList()) return;
-    if (!allowed()) {
-        setState(kStateDownloading);
-    } else {
-        doSuck();
-    }
-}
-
-void MainController::doSuck() {
-    run_->doSuck();
+    startup_->NewProcess();
 }
 
 void MainController::closeMainWindow(bool withoutConfirmation) {
-    closingWithoutConfirmation = withoutConfirmation;
-    if (view_) {
-        view_->closeWindow();
-    } else {
-        closeRequested();
-    }
-    // A close that was refused (the filter pad or the scanner said no) leaves
-    // the next one by the user to ask again.
-    closingWithoutConfirmation = false;
+    startup_->closeMainWindow(withoutConfirmation);
+}
+
+// ---------------------------------------------------------------- download buttons (MainDownload)
+
+void MainController::startDownload() {
+    download_->startDownload();
 }
 
 void MainController::pauseDownload() {
-    if (refuseEmptyList()) return;
-    setState(kStatePauseRequested);
+    download_->pauseDownload();
 }
 
 void MainController::stopDownload() {
-    if (refuseEmptyList()) return;
-    MsgResult answer = host_.message({"Do you want to stop your current Download ?", "Stop pressed",
-                                      MsgButtons::YesNoCancel, MsgIcon::None, 2});
-    if (answer != MsgResult::Yes) return;
-    net_->NetUrlReadStop();
-    setState(kStateStopRequested);
+    download_->stopDownload();
 }
 
-// ---------------------------------------------------------------- download folder
-
-std::string MainController::defaultFolder() const {
-    return settings_.programFolder() + "tmp/";
+void MainController::doSuck() {
+    download_->doSuck();
 }
 
-void MainController::setFolderText(const std::string& text) {
-    folder_.setText(text);
-    std::error_code ec;
-    std::string t(trimSpaces(text));
-    AddTrailingSlash(t);
-    folderRed_ = !fs::is_directory(t, ec);
-    if (view_) view_->folderLookChanged();
-}
+// ---------------------------------------------------------------- download folder (MainFolder)
 
 void MainController::setFolderFromUser(const std::string& text) {
-    folder_.setText(text);
-    folderCheck();
+    downloadFolder_->setFolderFromUser(text);
 }
 
 void MainController::folderCheck() {
-    std::error_code ec;
-    std::string t(trimSpaces(folder_.text()));
-    const bool nonEmptyFile = fs::is_regular_file(t, ec) && fs::file_size(t, ec) > 0;
-    if (!nonEmptyFile) {
-        AddTrailingSlash(t);
-        folderRed_ = !fs::is_directory(t, ec);
-    } else {
-        folderRed_ = true;
-    }
-    settings().savedir = t;
-    if (view_) view_->folderLookChanged();
+    downloadFolder_->folderCheck();
 }
 
-void MainController::setSavedir(const std::string& dir) {
-    settings().savedir = dir;
-    folderTip_ = dir;
-    setFolderText(dir);
+bool MainController::folderRed() const {
+    return downloadFolder_->folderRed();
+}
+
+const std::string& MainController::folderTip() const {
+    return downloadFolder_->folderTip();
 }
 
 void MainController::zmFprefDownloadfolder_Click() {
-    std::string dir = settings().savedir;
-    if (std::optional<std::string> picked = host_.chooseFolder("Download Folder", dir)) {
-        dir = *picked;
-    }
-    AddTrailingSlash(dir);
-    setSavedir(dir);
+    downloadFolder_->zmFprefDownloadfolder_Click();
+}
+
+std::string MainController::defaultFolder() const {
+    return downloadFolder_->defaultFolder();
 }
 
 std::vector<std::string> MainController::zmDir_Build() const {
-    std::vector<std::string> out;
-    const std::string& all = settings_.values.savedirs;
-    if (all.empty()) return out;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t comma = all.find(',', start);
-        out.push_back(all.substr(start, comma - start));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    return out;
+    return downloadFolder_->zmDir_Build();
 }
 
 int MainController::favouriteChecked() const {
-    std::vector<std::string> favs = zmDir_Build();
-    for (std::size_t i = 0; i < favs.size(); ++i) {
-        if (favs[i] == settings_.values.savedir) return static_cast<int>(i);
-    }
-    return -1;
+    return downloadFolder_->favouriteChecked();
 }
 
 bool MainController::defaultFolderChecked() const {
-    return settings_.values.savedir == defaultFolder();
+    return downloadFolder_->defaultFolderChecked();
 }
 
 void MainController::chooseDefaultFolder() {
-    setSavedir(defaultFolder());
+    downloadFolder_->chooseDefaultFolder();
 }
 
 void MainController::chooseFavourite(const std::string& caption) {
-    setSavedir(caption);
+    downloadFolder_->chooseFavourite(caption);
+}
+
+bool MainController::toolbarVisible() const {
+    return downloadFolder_->toolbarVisible();
 }
 
 void MainController::toggleToolbar() {
-    toolbarVisible_ = !toolbarVisible_;
-    settings().Tlb_DownloadDirectory = toolbarVisible_;
-    if (view_) view_->toolbarChanged();
+    downloadFolder_->toggleToolbar();
 }
 
 // ---------------------------------------------------------------- menus
 
 bool MainController::parseModeChecked(int i) const {
     const Settings& s = settings_.values;
-    switch (i) {
-        case 0:
+    switch (static_cast<ParseMenuItem>(i)) {
+        case ParseMenuItem::Links:
             return s.scanlink;
-        case 1:
+        case ParseMenuItem::Images:
             return s.scanimg;
-        case 2:
+        case ParseMenuItem::WildSrc:
             return s.scanwildsrc;
-        case 3:
+        case ParseMenuItem::WildHttp:
             return s.scantxthttp;
-        case 4:
+        case ParseMenuItem::AutoShowFilterDeck:
             return s.Refiner_AutoShow;
         default:
             return false;
@@ -765,20 +386,20 @@ bool MainController::parseModeChecked(int i) const {
 
 void MainController::toggleParseMode(int i) {
     Settings& s = settings();
-    switch (i) {
-        case 0:
+    switch (static_cast<ParseMenuItem>(i)) {
+        case ParseMenuItem::Links:
             s.scanlink = !s.scanlink;
             break;
-        case 1:
+        case ParseMenuItem::Images:
             s.scanimg = !s.scanimg;
             break;
-        case 2:
+        case ParseMenuItem::WildSrc:
             s.scanwildsrc = !s.scanwildsrc;
             break;
-        case 3:
+        case ParseMenuItem::WildHttp:
             s.scantxthttp = !s.scantxthttp;
             break;
-        case 4:
+        case ParseMenuItem::AutoShowFilterDeck:
             s.Refiner_AutoShow = !s.Refiner_AutoShow;
             return;
         default:
@@ -838,10 +459,10 @@ void MainController::toggleReRouteAuto() {
 }
 
 void MainController::macroMutalis() {
-    TvCommand(1009);
-    TvCommand(1010);
-    TvCommand(3000);
-    TvCommand(1005);
+    TvCommand(Cmd::ListClear);
+    TvCommand(Cmd::Paste);
+    TvCommand(Cmd::FilterApply);
+    TvCommand(Cmd::CopyList);
 }
 
 void MainController::openCurrentUrl() {
@@ -853,8 +474,7 @@ void MainController::clearClipboard() {
 }
 
 void MainController::clearAll() {
-    source_.clear();
-    if (view_) view_->sourceChanged();
+    get_->clearSource();
     setAddress("");
     doc_.setBase("");
     if (view_) view_->baseChanged();
@@ -883,19 +503,6 @@ void MainController::logListUrls() {
     }
     if (view_) view_->listShown(true);
     Interface_StatusReady();
-}
-
-void MainController::listMouseDown(int rowHeight, double y, int topIndex) {
-    doc_.dragDown(ListRowCalc(rowHeight, y, topIndex, static_cast<int>(links().size())));
-}
-
-void MainController::listMouseMove(int rowHeight, double y, int topIndex) {
-    if (doc_.dragAnchor() <= 0) return;
-    doc_.dragMove(ListRowCalc(rowHeight, y, topIndex, static_cast<int>(links().size())));
-}
-
-void MainController::listMouseUp() {
-    doc_.dragUp();
 }
 
 void MainController::ToggleFilterDeck() {

@@ -1,9 +1,15 @@
 // MainController: the main window without its widgets. It owns the window's
 // State, the link document (list, BASE, page address, reset copy), the two
-// histories, the source view's text, the status bar and log models, the net
-// engine of Get and downloads, the download run, and every command, menu rule
-// and key rule of the window. The Qt window binds its widgets to it; tests drive it through a
-// scripted host.
+// histories, the status bar and log models and the net engine; it runs the
+// command dispatcher and the small menus (parse options, naming, Re-Route,
+// Extra, Help) itself and hands each larger concern to a helper in a file
+// named after it: mainlist (list commands, the List menu's rules), mainget
+// (Get, the source view, the clipboard monitor), mainfolder (the download
+// folder box, favourites, the toolbar), mainstartup (start-up, the command
+// line, closing) and maindownload (the download buttons and the run). Its
+// public members are the names the window and the tests use; for a helper's
+// concern they are one-line forwards. The Qt window binds its widgets to it;
+// tests drive it through a scripted host.
 #pragma once
 
 #include <memory>
@@ -26,6 +32,46 @@ namespace tv {
 inline constexpr const char* kMainCaption = "tarvik - the handy tool";
 inline constexpr const char* kSourceInitialText = "-not initialized-";
 inline constexpr std::size_t kSourceViewChars = 32000;
+
+// The List menu's items by the index its handler receives: the item's own
+// index in the menu, the Paste Special items' index + 1000 and the Cut items'
+// index + 2000. The window names its items by the same numbers.
+enum class ListMenuItem : int {
+    CopyList = 0,
+    CopyEntry = 1,
+    CopyBaseEntry = 2,
+    SeparatorCopy = 3,
+    Paste = 4,
+    PasteSpecial = 5,  // submenu
+    SeparatorPaste = 6,
+    ClearPaste = 7,
+    Cut = 8,  // submenu
+    Clear = 9,
+    SeparatorBase = 10,
+    ApplyBase = 11,
+    Sort = 12,
+    PasteSpecialEntry = 1000,
+    PasteSpecialList = 1001,
+    CutEntry = 2000,
+    CutList = 2001,
+};
+
+// The Parse options menu's items (zmFprefScans(0..3), then Auto-Show FilterDeck).
+enum class ParseMenuItem : int {
+    Links = 0,
+    Images = 1,
+    WildSrc = 2,
+    WildHttp = 3,
+    AutoShowFilterDeck = 4,
+};
+
+// These two travel as plain ints (a setting, a parameter that other windows
+// pass), so they convert like the State values do.
+// Get replaces the list or adds to it.
+enum GetAddMode : int {
+    kGetReplace = 0,
+    kGetAdd = 1,
+};
 
 // A menu item's caption up to its first tab, a tab, and the shortcut text.
 std::string Menu_SetShortcutText(const std::string& caption, const std::string& shortcut);
@@ -53,8 +99,11 @@ class MainView {
     virtual void closeWindow() {}
 };
 
-class DownloadRun;
-class MainDownloadEnv;
+class MainDownload;
+class MainList;
+class MainGet;
+class MainFolder;
+class MainStartup;
 
 class MainController : public NetObserver {
   public:
@@ -88,6 +137,7 @@ class MainController : public NetObserver {
     LogModel& log() { return log_; }
     TvNetGet& net() { return *net_; }
 
+    // --- start-up (MainStartup)
     // The load sequence's steps that are not about widgets: engine, State 0,
     // folder, histories, Interface_Set, clipboard pick, start-up address,
     // toolbar. Menus are built by the window from zmDir_Build/zmRlist_Build.
@@ -102,10 +152,9 @@ class MainController : public NetObserver {
     bool controlEnabled(StateControl c) const { return ControlEnabled(c, state_); }
     bool allowed() const { return StateAllowsStart(state_); }
 
-    // Get button caption ("&Get" or "A&dd") and the add mode.
-    // The Get button's caption follows the add mode.
-    std::string getCaption() const { return addMode_ == 1 ? "A&dd" : "&Get"; }
-    int addMode() const { return addMode_; }
+    // Get button caption ("&Get" or "A&dd") and the add mode (MainGet).
+    std::string getCaption() const;
+    int addMode() const;
     void ctrlPressed();   // the Ctrl key alone went down
     void ctrlReleased();  // the Ctrl key went up with no modifier left
 
@@ -120,7 +169,7 @@ class MainController : public NetObserver {
     int playPicture() const { return playPicture_; }
     int buildBaseColour() const { return buildBaseColour_; }
 
-    // --- commands
+    // --- commands; the list commands run in MainList
     void TvCommand(int command);
     void TvCommand(Cmd command) { TvCommand(static_cast<int>(command)); }
     // The List menu's items by their index (Paste Special +1000, Cut +2000).
@@ -147,32 +196,32 @@ class MainController : public NetObserver {
     void listMouseMove(int rowHeight, double y, int topIndex);
     void listMouseUp();
 
-    // --- Get
+    // --- Get (MainGet)
     void cGo_Click();
     void Task_GetPage(int add, bool interactive, bool acceptNonHtml);
     void doTextScan(const std::string& text, bool add);
     void doTextParse(const std::string& text);
     void SourceView_Fill(const std::string& text);
-    const std::string& sourceText() const { return source_; }
-    bool sourceVisible() const { return sourceVisible_; }
+    const std::string& sourceText() const;
+    bool sourceVisible() const;
     void toggleView();  // "&Toggle List/Source" (Ctrl+U)
 
     // --- address box and clipboard monitor
-    void setAddress(const std::string& text);        // by the program or the user's typing
-    void addressFocusIn() { addressInUse_ = true; }  // the Get button got the focus
-    void addressFocusOut() { addressInUse_ = false; }
-    bool addressInUse() const { return addressInUse_; }
+    void setAddress(const std::string& text);  // by the program or the user's typing
+    void addressFocusIn();                     // the Get button got the focus
+    void addressFocusOut();
+    bool addressInUse() const;
     void addressPicked(const std::string& text);  // an entry picked from the drop-down list
     void ClipboardUrl_Pick(bool atStart);
     void clipboardMonitorTick();  // timCBmonitor, every 1000 ms
-    const std::string& rememberedClipboard() const { return remembered_; }
+    const std::string& rememberedClipboard() const;
 
     void setBase(const std::string& text);  // the user edited the BASE box
 
     // --- histories
     void Task_History_Do();
 
-    // --- command line, close, processes
+    // --- command line, close, processes (MainStartup)
     void CommandLine_Do(const std::string& commandLine);
     // The close check and unload; false when the close is cancelled.
     bool closeRequested();
@@ -181,23 +230,23 @@ class MainController : public NetObserver {
     // (only the temporary file of a running download is removed first).
     bool Terminate();
     void NewProcess();
+    // Auto_Close: the close sequence, without the quit question when asked.
+    void closeMainWindow(bool withoutConfirmation);
 
-    // --- download buttons and the run
+    // --- download buttons and the run (MainDownload)
     void startDownload();
     void pauseDownload();
     void stopDownload();
     // The run over the whole list with the window's own engine.
     void doSuck();
-    // Auto_Close: the close sequence, without the quit question when asked.
-    void closeMainWindow(bool withoutConfirmation);
 
-    // --- download folder
+    // --- download folder, favourites, toolbar (MainFolder)
     void setFolderFromUser(const std::string& text);  // edit, pick, key release, focus out
     void folderCheck();
-    bool folderRed() const { return folderRed_; }
-    const std::string& folderTip() const { return folderTip_; }  // tool tip of zcAny(5)
-    void zmFprefDownloadfolder_Click();                          // the folder picker
-    std::string defaultFolder() const;                           // program folder + "tmp/"
+    bool folderRed() const;
+    const std::string& folderTip() const;  // tool tip of zcAny(5)
+    void zmFprefDownloadfolder_Click();    // the folder picker
+    std::string defaultFolder() const;     // program folder + "tmp/"
 
     // Favourites menu.
     std::vector<std::string> zmDir_Build() const;
@@ -206,11 +255,11 @@ class MainController : public NetObserver {
     void chooseDefaultFolder();
     void chooseFavourite(const std::string& caption);
 
-    bool toolbarVisible() const { return toolbarVisible_; }
+    bool toolbarVisible() const;
     void toggleToolbar();
 
     // --- parse options, naming, Re-Route, Extra, Help
-    bool parseModeChecked(int i) const;  // 0..3 and 4 = Auto-Show FilterDeck
+    bool parseModeChecked(int i) const;  // by ParseMenuItem
     void toggleParseMode(int i);
     void parseMenuClosed();  // the button's pop-up closed: the settings are written
     void setFilenaming(int i);
@@ -248,18 +297,17 @@ class MainController : public NetObserver {
     void StatusChangedPer() override;
 
   private:
-    void setAddMode(int mode);
+    // The helpers are parts of this class, each one concern; they reach the
+    // view and the shared pieces directly.
+    friend class MainList;
+    friend class MainGet;
+    friend class MainFolder;
+    friend class MainStartup;
+    friend class MainDownload;
+
     void ready() { Interface_StatusReady(); }
-    bool refuseEmptyList();
     void message(const std::string& text, const std::string& title = kMainCaption,
                  MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None);
-    void listOperation(void (MainController::*op)());
-    void copyList();
-    void clearList();
-    void pasteList();
-    std::string selectedRow() const;
-    void setFolderText(const std::string& text);
-    void setSavedir(const std::string& dir);
 
     Host& host_;
     SettingsStore& settings_;
@@ -270,21 +318,16 @@ class MainController : public NetObserver {
     HistoryList folder_;
     StatusBarModel status_;
     LogModel log_;
-    std::unique_ptr<MainDownloadEnv> runEnv_;
-    std::unique_ptr<DownloadRun> run_;
+    std::unique_ptr<MainDownload> download_;
+    std::unique_ptr<MainList> list_;
+    std::unique_ptr<MainGet> get_;
+    std::unique_ptr<MainFolder> downloadFolder_;
+    std::unique_ptr<MainStartup> startup_;
 
     int state_ = 0;
-    int addMode_ = 0;
-    bool addressInUse_ = false;
-    std::string remembered_;
     int lastPercent_ = 0;
     int playPicture_ = 0;
     int buildBaseColour_ = 0;
-    std::string source_ = kSourceInitialText;
-    bool sourceVisible_ = false;
-    bool folderRed_ = false;
-    std::string folderTip_ = "'Download Folder' - Folder browse";
-    bool toolbarVisible_ = false;
     bool savenameEnabled_ = true;
 };
 

@@ -1,4 +1,5 @@
-// The download run bound to the main window's controller.
+// The download buttons and the download run bound to the main window's
+// controller.
 #include "main/maindownload.h"
 
 #include "main/maincontroller.h"
@@ -58,6 +59,51 @@ void MainDownloadEnv::closeMainWindow(bool withoutConfirmation) {
 
 std::string MainDownloadEnv::messageTitle() const {
     return kMainCaption;
+}
+
+MainDownload::MainDownload(MainController& controller)
+    : c_(controller),
+      env_(controller),
+      run_(controller.host(), controller.net(), controller.settings(), controller.statusBar(),
+           env_) {}
+
+bool MainDownload::refuseEmptyList() {
+    // A run under way can always be continued, paused or stopped: "Clear all"
+    // works in any State, and a paused run over a cleared list would
+    // otherwise never end.
+    if (!c_.links().empty() || !c_.allowed()) return false;
+    c_.message(
+        "There are no links to be downloaded ! You first have to get an URL before "
+        "downloading.");
+    return true;
+}
+
+void MainDownload::startDownload() {
+    if (refuseEmptyList()) return;
+    if (!c_.allowed()) {
+        c_.setState(kStateDownloading);
+    } else {
+        doSuck();
+    }
+}
+
+void MainDownload::doSuck() {
+    run_.doSuck();
+}
+
+void MainDownload::pauseDownload() {
+    if (refuseEmptyList()) return;
+    c_.setState(kStatePauseRequested);
+}
+
+void MainDownload::stopDownload() {
+    if (refuseEmptyList()) return;
+    MsgResult answer =
+        c_.host().message({"Do you want to stop your current Download ?", "Stop pressed",
+                           MsgButtons::YesNoCancel, MsgIcon::None, 2});
+    if (answer != MsgResult::Yes) return;
+    c_.net().NetUrlReadStop();
+    c_.setState(kStateStopRequested);
 }
 
 }  // namespace tv

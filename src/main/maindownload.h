@@ -1,5 +1,7 @@
-// MainDownloadEnv: the main window's side of the download run. The run reads
-// and writes the window's State (so the Pause, Continue and Stop buttons act
+// The main window's download. MainDownload owns the download buttons (start,
+// pause, stop, and the refusal over an empty list) and the download run they
+// drive. MainDownloadEnv is the window's side of that run: the run reads and
+// writes the window's State (so the Pause, Continue and Stop buttons act
 // between entries and during a read), takes the rows, the BASE and the page
 // address from the window's boxes, logs into its log with the show flag,
 // saves its settings, hides its filter pad, asks the file-exists question
@@ -32,6 +34,26 @@ class MainDownloadEnv : public DownloadEnv {
 
   private:
     MainController& c_;
+};
+
+class MainDownload {
+  public:
+    explicit MainDownload(MainController& controller);
+
+    void startDownload();
+    void pauseDownload();
+    void stopDownload();
+    // The run over the whole list with the window's own engine.
+    void doSuck();
+    // For an exit that ends the process while a read is still running.
+    void removeTemporaryFile() { run_.removeTemporaryFile(); }
+
+  private:
+    bool refuseEmptyList();
+
+    MainController& c_;
+    MainDownloadEnv env_;
+    DownloadRun run_;
 };
 
 }  // namespace tv

@@ -133,6 +133,9 @@ int NetErrorFromCurlCode(int curlCode) {
         case CURLE_FTP_WEIRD_PASV_REPLY:
         case CURLE_FTP_WEIRD_227_FORMAT:
         case CURLE_TOO_MANY_REDIRECTS:
+#if LIBCURL_VERSION_NUM >= 0x080600
+        case CURLE_TOO_LARGE:  // newer curl's word for a response head over its limits
+#endif
             return kNetErrExtended;
         case CURLE_LOGIN_DENIED:
         case CURLE_REMOTE_ACCESS_DENIED:

@@ -9,6 +9,7 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -85,6 +86,46 @@ bool unsafeForCurl(unsigned char c) {
     return c <= 0x20 || c >= 0x7F;
 }
 
+// The address as curl takes it: the path, query and fragment escaped, the host
+// part as written (an international name is curl's to turn into ASCII; an
+// escaped one is no host name at all). The address has a scheme.
+std::string requestAddress(std::string_view a) {
+    std::size_t host = a.find("://") + 3;
+    std::size_t end = std::min(a.find_first_of("/?#", host), a.size());
+    return std::string(a.substr(0, end)) + percentEscape(a.substr(end), unsafeForCurl);
+}
+
+// curl turns an international host name into ASCII with the C library's
+// notion of the text's encoding, which is plain ASCII unless the program
+// chose a locale. Addresses are UTF-8 bytes whatever the locale, so curl runs
+// with a UTF-8 character type on this thread.
+class Utf8Ctype {
+  public:
+    Utf8Ctype() {
+        if (locale_t l = utf8()) old_ = ::uselocale(l);
+    }
+    ~Utf8Ctype() {
+        if (old_) ::uselocale(old_);
+    }
+    Utf8Ctype(const Utf8Ctype&) = delete;
+    Utf8Ctype& operator=(const Utf8Ctype&) = delete;
+
+  private:
+    static locale_t utf8() {
+        static const locale_t l = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+        return l;
+    }
+    locale_t old_ = locale_t{};
+};
+
+// Blanks (spaces and tabs) off both ends, as the platform's header queries
+// give a value.
+std::string_view trimBlanks(std::string_view v) {
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
+    return v;
+}
+
 std::string headerValueIn(std::string_view headers, std::string_view rawName) {
     std::string name = toLower(trimSpaces(rawName));
     if (name.empty()) return {};
@@ -110,7 +151,7 @@ std::int64_t clampedSize(long long v) {
 }
 
 std::int64_t parseSize(std::string_view text) {
-    text = trimSpaces(text);
+    text = trimBlanks(text);
     if (text.empty() || text.size() > 18) return 0;
     long long v = 0;
     for (char c : text) {
@@ -200,20 +241,28 @@ int writeAll(int fd, const char* p, std::size_t n, std::size_t& written) {
 // Where the body goes while NetUrlRead runs. Bytes are passed on in whole
 // 256-byte chunks (the remainder waits in carry until more comes or the body
 // ends), and a limit ends the read at a chunk boundary, so counts, limits and
-// stops come out as a chunk-by-chunk reader would give them.
+// stops come out as a chunk-by-chunk reader would give them. While holdAt is
+// set, nothing goes past it: the engine shows that chunk's status and looks
+// at the stop flag before it moves the hold on, so a block that brings many
+// chunks at once still ends a stopped read at the chunk where it was asked.
 struct Sink {
     bool save = false;
     int fd = -1;
     std::string* text = nullptr;
     long long total = 0;
-    long long limit = -1;  // the first multiple of 256 above max; -1 none
+    long long limit = -1;   // the first multiple of 256 above max; -1 none
+    long long holdAt = -1;  // -1: no hold
     long long fileOffset = 0;
     bool limitReached = false;
     bool reposition = false;  // a failed write may have moved the file position
     bool ignored = false;     // a chunk was dropped: the file may need shortening
-    std::string carry;
+    std::string carry;        // waiting bytes are carry from carryPos on
+    std::size_t carryPos = 0;
     int lastErrno = 0;
     Prefaulter prefault;
+
+    bool held() const { return holdAt >= 0 && total >= holdAt && !limitReached; }
+    std::size_t waiting() const { return carry.size() - carryPos; }
 
     // False when a file write failed: the whole chunks written before the
     // failure count, every other byte given waits in carry (none is lost) and
@@ -222,23 +271,26 @@ struct Sink {
     // write failed, counts as read but is dropped; the rest is written on.
     bool deliver(const char* p, std::size_t n, bool final, bool ignore = false) {
         if (limitReached) return true;
-        if (ignore && !carry.empty()) {
-            std::size_t dropped = std::min(kChunk, carry.size());
-            carry.erase(0, dropped);
+        if (ignore && waiting() > 0) {
+            std::size_t dropped = std::min(kChunk, waiting());
+            consume(dropped);
             total += static_cast<long long>(dropped);
             ignored = true;
             if (limit >= 0 && total >= limit) {
                 limitReached = true;
-                carry.clear();
+                clearCarry();
                 return true;
             }
         }
-        std::size_t avail = carry.size() + n;
+        std::size_t avail = waiting() + n;
         std::size_t take = final ? avail : avail - avail % kChunk;
+        if (holdAt >= 0)
+            take = std::min(take, static_cast<std::size_t>(std::max(holdAt - total, 0LL)));
         bool hitsLimit = limit >= 0 && static_cast<long long>(take) >= limit - total;
         if (hitsLimit) take = static_cast<std::size_t>(limit - total);
-        std::size_t fromCarry = std::min(carry.size(), take);
+        std::size_t fromCarry = std::min(waiting(), take);
         std::size_t fromData = take - fromCarry;
+        const char* c = carry.data() + carryPos;
         if (take > 0) {
             if (save) {
                 if (reposition) {
@@ -246,7 +298,7 @@ struct Sink {
                     reposition = false;
                 }
                 std::size_t written = 0;
-                int e = writeAll(fd, carry.data(), fromCarry, written);
+                int e = writeAll(fd, c, fromCarry, written);
                 if (e == 0) e = writeAll(fd, p, fromData, written);
                 if (e != 0) {
                     // total sits on a chunk boundary here, so the chunks
@@ -254,8 +306,8 @@ struct Sink {
                     std::size_t kept = written - written % kChunk;
                     fileOffset += static_cast<long long>(kept);
                     total += static_cast<long long>(kept);
-                    carry.append(p, n);
-                    carry.erase(0, kept);
+                    keep(p, n);
+                    consume(kept);
                     lastErrno = e;
                     reposition = true;
                     return false;
@@ -263,19 +315,39 @@ struct Sink {
                 fileOffset += static_cast<long long>(take);
             } else {
                 prefault.ahead(text->size() + take);
-                text->append(carry, 0, fromCarry);
+                text->append(c, fromCarry);
                 text->append(p, fromData);
             }
         }
         total += static_cast<long long>(take);
         limitReached = hitsLimit;
         if (limitReached) {
-            carry.clear();
+            clearCarry();
         } else {
-            carry.erase(0, fromCarry);
-            carry.append(p + fromData, n - fromData);
+            consume(fromCarry);
+            keep(p + fromData, n - fromData);
         }
         return true;
+    }
+
+  private:
+    // The waiting bytes are passed on from the front without moving the rest:
+    // a held block is given out a chunk at a time.
+    void consume(std::size_t k) {
+        carryPos += k;
+        if (carryPos >= carry.size()) clearCarry();
+    }
+    void keep(const char* p, std::size_t n) {
+        if (n == 0) return;
+        if (carryPos > 0) {
+            carry.erase(0, carryPos);
+            carryPos = 0;
+        }
+        carry.append(p, n);
+    }
+    void clearCarry() {
+        carry.clear();
+        carryPos = 0;
     }
 };
 
@@ -287,6 +359,7 @@ struct TvNetGet::ReadCtx {
     std::string rate;
     long long lastStatusTotal = -1;  // -1: no status yet
     int exactLeft = kExactStatuses;  // statuses still given chunk by chunk
+    bool stopped = false;            // the read ended at a stop
     Clock::time_point lastStatus{};
     bool yielded = false;
     Clock::time_point lastYield{};
@@ -307,11 +380,16 @@ struct TvNetGet::Session {
 
     int hopCode = 0;
     bool hopLocation = false;
+    bool awaitingStatus = false;  // a request went out and no status line came back yet
+    bool inHead = false;          // between a status line and the end of its header block
+    char errorText[CURL_ERROR_SIZE] = {};
     std::string hopHeaders;  // the current hop's response lines, CR LF ended
     std::string reqBlock;    // the last request header block as sent
 
     std::uint64_t events = 0;  // bumped by every callback that saw bytes
-    Clock::time_point lastActivity{};
+    // Time spent asking curl with nothing coming since bytes last moved. Time
+    // outside curl (yields, statuses, questions) is the user's, not the server's.
+    Clock::duration silent{};
 
     Sink* sink = nullptr;
     bool writeFailed = false;  // a write failed; its bytes wait in the sink
@@ -324,7 +402,7 @@ struct TvNetGet::Session {
 
     void touch() {
         ++events;
-        lastActivity = nowOf(host);
+        silent = {};
     }
 
     void beginTransfer() {
@@ -333,6 +411,8 @@ struct TvNetGet::Session {
         result = CURLE_OK;
         hopCode = 0;
         hopLocation = false;
+        awaitingStatus = inHead = false;
+        errorText[0] = '\0';
         hopHeaders.clear();
         reqBlock.clear();
         sink = nullptr;
@@ -349,9 +429,33 @@ struct TvNetGet::Session {
         paused = false;
     }
 
+    // The error number of the failed transfer. curl words a broken response
+    // head as a protocol, memory or receive failure; to the user it is the
+    // server's answer that was wrong, not the address or the connection.
+    int failureNumber() const {
+        constexpr std::string_view kHeadTooLarge = "Too large response headers";
+        bool broken =
+            (result == CURLE_UNSUPPORTED_PROTOCOL && awaitingStatus) ||  // no status line
+            (result == CURLE_OUT_OF_MEMORY && inHead) ||                 // a line over the limit
+            (result == CURLE_RECV_ERROR &&                               // the head over the limit
+             std::string_view(errorText).substr(0, kHeadTooLarge.size()) == kHeadTooLarge);
+        return broken ? kNetErrExtended : NetErrorFromCurlCode(result);
+    }
+
+    // One turn of curl; its time counts as silence when nothing moved.
+    void ask() {
+        std::uint64_t before = events;
+        Clock::time_point t = nowOf(host);
+        perform();
+        if (events == before) silent += nowOf(host) - t;
+    }
+
     void perform() {
         int running = 0;
-        curl_multi_perform(multi, &running);
+        {
+            Utf8Ctype ctype;
+            curl_multi_perform(multi, &running);
+        }
         int left = 0;
         while (CURLMsg* m = curl_multi_info_read(multi, &left)) {
             if (m->msg == CURLMSG_DONE && m->easy_handle == easy) {
@@ -361,15 +465,20 @@ struct TvNetGet::Session {
         }
     }
 
-    void wait() { curl_multi_poll(multi, nullptr, 0, kWaitSliceMs, nullptr); }
+    void wait() {
+        Clock::time_point t = nowOf(host);
+        curl_multi_poll(multi, nullptr, 0, kWaitSliceMs, nullptr);
+        silent += nowOf(host) - t;
+    }
 
     static size_t onWrite(char* p, size_t, size_t n, void* ud) {
         auto* s = static_cast<Session*>(ud);
         s->touch();
         s->headersDone = true;  // body bytes come only after the final headers
-        if (!s->sink || s->writeFailed) {
-            // Opening stops here, or a failed write waits for its answer; the
-            // bytes wait inside curl until the read goes on.
+        if (!s->sink || s->writeFailed || s->sink->held()) {
+            // Opening stops here, a failed write waits for its answer, or a
+            // chunk waits to be shown; the bytes wait inside curl until the
+            // read goes on.
             s->paused = true;
             return CURL_WRITEFUNC_PAUSE;
         }
@@ -390,12 +499,15 @@ struct TvNetGet::Session {
             // Every status line starts a new hop; only the final one's remain.
             s->hopHeaders.clear();
             s->hopLocation = false;
+            s->awaitingStatus = false;
+            s->inHead = true;
             std::size_t sp = line.find(' ');
             s->hopCode = sp == std::string_view::npos
                              ? 0
                              : std::atoi(std::string(line.substr(sp + 1, 3)).c_str());
         }
         if (line.empty()) {
+            s->inHead = false;
             bool interim = s->hopCode >= 100 && s->hopCode < 200;
             bool followed = s->hopCode >= 300 && s->hopCode < 400 && s->hopLocation;
             if (!interim && !followed && !s->hopHeaders.empty()) s->headersDone = true;
@@ -419,6 +531,7 @@ struct TvNetGet::Session {
                             s->reqBlock.compare(s->reqBlock.size() - 4, 4, "\r\n\r\n") == 0;
             if (complete) s->reqBlock.clear();
             s->reqBlock.append(p, n);
+            s->awaitingStatus = true;
         }
         return 0;
     }
@@ -521,6 +634,10 @@ std::uintptr_t TvNetGet::NetInit(std::string_view agent, int proxyMode, std::str
             curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, kProtocols);
             curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kCurlBufferSize);
             curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+            // Cookies received are kept in memory for the session's lifetime,
+            // as a browser session keeps them; no jar is named, so none is
+            // ever read from or written to disk.
+            curl_easy_setopt(e, CURLOPT_COOKIEFILE, "");
             curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Session::onWrite);
             curl_easy_setopt(e, CURLOPT_WRITEDATA, s.get());
             curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Session::onHeader);
@@ -528,6 +645,7 @@ std::uintptr_t TvNetGet::NetInit(std::string_view agent, int proxyMode, std::str
             // The request headers as sent come only through the debug callback.
             curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &Session::onDebug);
             curl_easy_setopt(e, CURLOPT_DEBUGDATA, s.get());
+            curl_easy_setopt(e, CURLOPT_ERRORBUFFER, s->errorText);
             curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
             if (proxyMode == 1) {
                 // The personal proxy has no bypass list: no_proxy of the
@@ -613,7 +731,7 @@ bool TvNetGet::NetUrlOpen(std::string_view address, std::string_view headers) {
 
 bool TvNetGet::idleTooLong() const {
     if (timeout_ <= 0) return false;
-    return nowOf(host_) - session_->lastActivity >= std::chrono::milliseconds(timeout_);
+    return session_->silent >= std::chrono::milliseconds(timeout_);
 }
 
 bool TvNetGet::openRemote(std::string_view address, std::string_view headers) {
@@ -627,7 +745,7 @@ bool TvNetGet::openRemote(std::string_view address, std::string_view headers) {
     }
     Session& s = *session_;
     s.beginTransfer();
-    std::string target = percentEscape(address, unsafeForCurl);
+    std::string target = requestAddress(address);
     curl_easy_setopt(s.easy, CURLOPT_URL, target.c_str());
     // Extra headers are CR LF ended lines; a lone CR or LF inside a line is
     // dropped so it cannot start a header of its own.
@@ -645,16 +763,17 @@ bool TvNetGet::openRemote(std::string_view address, std::string_view headers) {
         return false;
     }
     s.inMulti = true;
-    s.lastActivity = nowOf(host_);
+    s.silent = {};
     int failure = 0;
     while (true) {
         std::uint64_t before = s.events;
-        s.perform();
-        if (s.headersDone || s.done) break;
+        s.ask();
+        // A stop asked for in the last yield wins over a head that came since.
         if (stopRequested_) {
             failure = kNetErrCancelled;
             break;
         }
+        if (s.headersDone || s.done) break;
         if (host_) host_->yield();
         if (s.events == before) {
             if (idleTooLong()) {
@@ -664,8 +783,7 @@ bool TvNetGet::openRemote(std::string_view address, std::string_view headers) {
             s.wait();
         }
     }
-    if (!failure && !s.headersDone && s.result != CURLE_OK)
-        failure = NetErrorFromCurlCode(s.result);
+    if (!failure && !s.headersDone && s.result != CURLE_OK) failure = s.failureNumber();
     if (failure) {
         s.endTransfer();
         setError(failure);
@@ -705,7 +823,7 @@ void TvNetGet::finishRemoteHeaders() {
         }
         statusCode_ = s.hopCode;
         urlSize_ = parseSize(headerValueIn(responseHeaders_, "content-length"));
-        contentType_ = std::string(trimSpaces(headerValueIn(responseHeaders_, "content-type")));
+        contentType_ = std::string(trimBlanks(headerValueIn(responseHeaders_, "content-type")));
     } else {
         // ftp has no HTTP headers: the request is named by its address, and a
         // transfer that got this far counts as found.
@@ -750,11 +868,6 @@ void TvNetGet::readProgress(ReadCtx& c, bool force) {
                    (c.exactLeft <= 0 && c.lastStatusTotal >= 0 &&
                     t - c.lastStatus < std::chrono::milliseconds(statusIntervalMs_))))
         return;
-    const long long chunk = static_cast<long long>(kChunk);
-    const long long from = c.lastStatusTotal < 0 ? 0 : c.lastStatusTotal;
-    for (long long at = (from / chunk + 1) * chunk; at < c.sink.total && c.exactLeft > 0;
-         at += chunk, --c.exactLeft)
-        readStatus(c, at);
     readStatus(c, c.sink.total);
     if (c.exactLeft > 0) --c.exactLeft;
     c.lastStatus = t;
@@ -764,8 +877,12 @@ void TvNetGet::readProgress(ReadCtx& c, bool force) {
 void TvNetGet::readStatus(ReadCtx& c, long long total) {
     std::string percentText = "??";
     if (c.size >= 1) {
-        c.percent = static_cast<int>(
-            roundHalfEven(100.0 / static_cast<double>(c.size) * static_cast<double>(total)));
+        // Past 100 when more comes than the length said (a chunked body beside
+        // a Content-Length); held at the largest percent an int can carry.
+        double p = roundHalfEven(100.0 / static_cast<double>(c.size) * static_cast<double>(total));
+        constexpr double kMost = std::numeric_limits<int>::max();
+        c.percent =
+            p >= kMost ? std::numeric_limits<int>::max() : static_cast<int>(std::max(p, 0.0));
         percentText = std::to_string(c.percent);
     }
     float el = c.timer.Elapsed();
@@ -793,9 +910,27 @@ int TvNetGet::askWriteError(int err) {
 }
 
 // Passes bytes on outside curl's callbacks, asking Abort/Retry/Ignore when the
-// file cannot be written. False on Abort.
+// file cannot be written, and shows the chunks the sink holds at. False on
+// Abort or on a stop.
 bool TvNetGet::deliverWithPrompt(ReadCtx& c, const char* p, std::size_t n, bool final) {
-    return c.sink.deliver(p, n, final) || settleWriteFailure(c, final);
+    return (c.sink.deliver(p, n, final) || settleWriteFailure(c, final)) && settleHolds(c, final);
+}
+
+// Each of the first chunks gets its own status, yield and look at the stop
+// flag, as a reader taking 256 bytes at a time would give them, however many
+// chunks one block brought. False when a stop ends the read at such a chunk.
+bool TvNetGet::settleHolds(ReadCtx& c, bool final) {
+    while (c.sink.held()) {
+        readProgress(c, false);
+        yieldThrottled(c);
+        if (stopRequested_) {
+            c.stopped = true;
+            return false;
+        }
+        c.sink.holdAt = c.exactLeft > 0 ? c.sink.total + static_cast<long long>(kChunk) : -1;
+        if (!c.sink.deliver(kNoBytes, 0, final) && !settleWriteFailure(c, final)) return false;
+    }
+    return true;
 }
 
 // After a failed write: asks once per failing chunk until the waiting bytes
@@ -838,6 +973,7 @@ bool TvNetGet::NetUrlRead(bool save, int max) {
     DataText.clear();
     c.size = max >= 0 ? max : urlSize_;
     if (max >= 0) c.sink.limit = (static_cast<long long>(max) / kChunk + 1) * kChunk;
+    c.sink.holdAt = static_cast<long long>(kChunk);
     if (!save && urlSize_ > 0) {
         long long want = c.sink.limit >= 0 ? std::min<long long>(c.sink.limit, urlSize_) : urlSize_;
         // Content-Length is only a claim: when it cannot be had, grow as usual.
@@ -854,6 +990,8 @@ bool TvNetGet::NetUrlRead(bool save, int max) {
     c.timer.Start();
     ok = isLocal_ ? readLocal(c) : readRemote(c);
     c.timer.Finish();
+    // A stop names itself, so whoever reports the failed read has a reason.
+    if (c.stopped) setError(kNetErrCancelled);
     if (ok || (c.sink.total > 0 && c.sink.total != c.lastStatusTotal)) readProgress(c, true);
     if (c.sink.fd >= 0) {
         if (c.sink.ignored) (void)::ftruncate(c.sink.fd, c.sink.fileOffset);
@@ -870,22 +1008,22 @@ bool TvNetGet::readRemote(ReadCtx& c) {
     }
     Session& s = *session_;
     s.sink = &c.sink;
-    s.lastActivity = nowOf(host_);
+    s.silent = {};
     bool ok = false;
     while (true) {
         std::uint64_t before = s.events;
-        if (s.paused && !s.writeFailed) {
-            // Bytes held back while opening (or by a failed write) come now.
+        if (s.paused && !s.writeFailed && !c.sink.held()) {
+            // Bytes held back while opening, by a failed write or at a held
+            // chunk come now.
             s.paused = false;
             curl_easy_pause(s.easy, CURLPAUSE_CONT);
         }
-        if (!s.done && !s.paused) s.perform();
+        if (!s.done && !s.paused) s.ask();
         if (s.writeFailed) {
             s.writeFailed = false;
             if (!settleWriteFailure(c, false)) break;
-            s.lastActivity = nowOf(host_);
-            continue;
         }
+        if (!settleHolds(c, false)) break;
         if (c.sink.limitReached) {
             ok = true;
             break;
@@ -895,13 +1033,16 @@ bool TvNetGet::readRemote(ReadCtx& c) {
             if (s.result == CURLE_OK) {
                 ok = flushed;
             } else {
-                SetErrorFromLastError(NetErrorFromCurlCode(s.result));
+                SetErrorFromLastError(s.failureNumber());
             }
             break;
         }
         readProgress(c, false);
         yieldThrottled(c);
-        if (stopRequested_) break;
+        if (stopRequested_) {
+            c.stopped = true;
+            break;
+        }
         if (s.events == before) {
             if (idleTooLong()) {
                 // The transfer is dead; later reads of this request fail too.
@@ -960,7 +1101,10 @@ bool TvNetGet::readLocal(ReadCtx& c) {
         }
         readProgress(c, false);
         yieldThrottled(c);
-        if (stopRequested_) break;
+        if (stopRequested_) {
+            c.stopped = true;
+            break;
+        }
     }
     if (L.reader == 1) {
         ::close(L.fd);
@@ -983,7 +1127,7 @@ bool TvNetGet::NetUrlGetHeader(int level, std::string& out) const {
             out = std::to_string(statusCode_);
             return true;
         case kQueryContentLength: {
-            std::string v = headerValueIn(responseHeaders_, "content-length");
+            std::string v(trimBlanks(headerValueIn(responseHeaders_, "content-length")));
             if (v.empty()) return false;
             out = v;
             return true;
@@ -1007,7 +1151,7 @@ std::string TvNetGet::NetUrlHeader(int selector) const {
             return std::to_string(statusCode_);
         case 3: {
             std::string_view t = contentType_;
-            return std::string(trimSpaces(t.substr(0, t.find(';'))));
+            return std::string(trimBlanks(t.substr(0, t.find(';'))));
         }
         case 4:
             return std::to_string(urlSize_);

@@ -1,10 +1,11 @@
 // TvNetGet: the program's HTTP client. One session (one curl easy handle on
-// one multi handle, so connections are kept alive between requests) and at
-// most one open request at a time. Opening returns once the final response's
-// headers are in; reading pulls the body into memory (DataText) or into a file
-// (DataFilename). file: addresses are served from the local file system with
-// the same interface. Progress goes to an observer; yields and questions go
-// through the Host, so a slow server never freezes the window.
+// one multi handle, so connections and the cookies received are kept between
+// requests; cookies only in memory) and at most one open request at a time.
+// Opening returns once the final response's headers are in; reading pulls the
+// body into memory (DataText) or into a file (DataFilename). file: addresses
+// are served from the local file system with the same interface. Progress
+// goes to an observer; yields and questions go through the Host, so a slow
+// server never freezes the window.
 #pragma once
 
 #include <cstdint>
@@ -99,11 +100,14 @@ class TvNetGet {
     // without one (escaping, a fragment never sent), so only this tells.
     int NetUrlRedirectCount() const { return redirects_; }
 
+    // The running open or read ends false, its error the text of 12017.
     void NetUrlReadStop() { stopRequested_ = true; }
     std::string TranslateErrorCode(int number) const { return tv::TranslateErrorCode(number); }
 
     // Connecting, and waiting with no byte received or sent, each fail with
     // 12002 after this many milliseconds; 0 or less: no limit of our own.
+    // Only time spent waiting on the connection counts, never time inside
+    // the host's yields (a question left open there).
     int Timeout() const { return timeout_; }
     void setTimeout(int ms);
 
@@ -187,6 +191,7 @@ class TvNetGet {
     bool readLocal(ReadCtx& ctx);
     bool deliverWithPrompt(ReadCtx& ctx, const char* p, std::size_t n, bool final);
     bool settleWriteFailure(ReadCtx& ctx, bool final);
+    bool settleHolds(ReadCtx& ctx, bool final);
     int askWriteError(int err);  // the Abort/Retry/Ignore answer, as a MsgResult
     void readProgress(ReadCtx& ctx, bool force);
     void readStatus(ReadCtx& ctx, long long total);

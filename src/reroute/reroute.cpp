@@ -228,9 +228,9 @@ std::string ReRoute::defaultCaption() const {
            " (Default)";
 }
 
-std::vector<ReRouteMenuItem> ReRoute::zmRlist_Build() {
+std::vector<ReRouteMenuItem> ReRouteMenuBefore(const std::string& defaultCaption,
+                                               const Settings& settings) {
     using C = ReRouteMenuItem::Command;
-    BusyGuard busy(&host_);
     std::vector<ReRouteMenuItem> items;
     auto add = [&items](std::string name, std::string caption, C command) -> ReRouteMenuItem& {
         ReRouteMenuItem& it = items.emplace_back();
@@ -239,23 +239,32 @@ std::vector<ReRouteMenuItem> ReRoute::zmRlist_Build() {
         it.command = command;
         return it;
     };
-    add("zmRdef", defaultCaption(), C::Default).shortcut = "Ctrl+F";
+    add("zmRdef", defaultCaption, C::Default).shortcut = "Ctrl+F";
     add("zmRopt(0)", "", C::None);
     add("zmRopt(1)", "&Re-Route Setup...", C::Setup);
     add("zmRopt(2)", "", C::None);
     ReRouteMenuItem& autoClose = add("zmRopt(3)", "Auto &Close after Re-Route", C::ToggleAutoClose);
     autoClose.checkable = true;
-    autoClose.checked = settings_.ReRouteAutoClose;
+    autoClose.checked = settings.ReRouteAutoClose;
     ReRouteMenuItem& autoRoute = add("zmRopt(4)", "&Auto Re-Route after LNL", C::ToggleAuto);
     autoRoute.checkable = true;
-    autoRoute.checked = settings_.ReRouteAuto;
+    autoRoute.checked = settings.ReRouteAuto;
     add("", "", C::None);
+    add("zmRlist(0)", "(none)", C::None).enabled = false;
+    return items;
+}
+
+std::vector<ReRouteMenuItem> ReRoute::zmRlist_Build() {
+    BusyGuard busy(&host_);
+    std::vector<ReRouteMenuItem> items = ReRouteMenuBefore(defaultCaption(), settings_);
     const int n = ReRouteTargetCount();
-    if (n == 0) add("zmRlist(0)", "(none)", C::None).enabled = false;
+    if (n > 0) items.pop_back();  // the "(none)" item stands only for an empty table
     for (int i = 0; i < n; ++i) {
         const ReRouteTarget& t = ReRouteTargetAt(i);
-        ReRouteMenuItem& it =
-            add("zmRlist(" + std::to_string(i) + ")", ReRouteShortName(t.displayName), C::Target);
+        ReRouteMenuItem& it = items.emplace_back();
+        it.name = "zmRlist(" + std::to_string(i) + ")";
+        it.caption = ReRouteShortName(t.displayName);
+        it.command = ReRouteMenuItem::Command::Target;
         it.id = t.id;
         it.enabled = probe(t.id) > 0;
     }

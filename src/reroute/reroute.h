@@ -92,6 +92,8 @@ class ReRouteEnv {
     virtual std::string messageTitle() const { return "tarvik - the handy tool"; }
     // The main window's handle, for the one target that wants it in a message.
     virtual WindowHandle mainWindowHandle() const { return 0; }
+    // "&Re-Route Setup...": the preferences with their Re-Route page open.
+    virtual void openReRouteSetup() {}
 };
 
 // The platform interfaces the adapters are driven through. Null members are
@@ -128,6 +130,12 @@ struct ReRouteMenuItem {
     bool checked = false;
     bool separator() const { return caption.empty(); }
 };
+
+// The menu as it stands before zmRlist_Build has run: the fixed items, the
+// default entry with `defaultCaption`, and "zmRlist(0)" as a disabled
+// "(none)".
+std::vector<ReRouteMenuItem> ReRouteMenuBefore(const std::string& defaultCaption,
+                                               const Settings& settings);
 
 class ReRoute {
   public:

@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "core/host.h"
+#include "core/progress.h"
 #include "core/settings.h"
 #include "core/state.h"
 #include "core/strutil.h"
-#include "tools/statusbar.h"
 #include "url/scanner.h"
 #include "url/tarvik_url.h"
 
@@ -100,7 +100,7 @@ std::string ScanLinkResolve(std::string_view link, std::string_view page,
     return CanonicalizeUrl(StripFragment(full));
 }
 
-SiteScan::SiteScan(Host& host, const Settings& settings, ScanEnv& env, ScanProgress& status)
+SiteScan::SiteScan(Host& host, const Settings& settings, ScanEnv& env, ProgressSink& status)
     : host_(host),
       settings_(settings),
       env_(env),
@@ -161,7 +161,6 @@ void SiteScan::stopClick() {
     MsgBox box{kScanStopQuestion, {}, MsgButtons::YesNoCancel, MsgIcon::Question};
     if (host_.message(box) != MsgResult::Yes) return;
     setState(kScanStopRequested);
-    stopAsked_ = true;
     if (net_) net_->NetUrlReadStop();
 }
 
@@ -374,12 +373,8 @@ void SiteScan::doScanPage(std::string address, int childLevel) {
         return;
     }
 
-    stopAsked_ = false;
     if (!net.NetUrlRead(false, kScanReadLimit)) {
-        // A read the Stop button ended says so, not what an earlier address
-        // left in the engine's error text.
-        const std::string why = stopAsked_ ? TranslateErrorCode(kNetErrCancelled) : net.NetError();
-        log("Error: " + why + " Url: " + address);
+        log("Error: " + net.NetError() + " Url: " + address);
         net.NetUrlClose();
         return;
     }

@@ -21,13 +21,8 @@
 namespace tv {
 
 class Host;
-class StatusBarModel;
+class ProgressSink;
 struct Settings;
-
-// The status bars the crawl writes to (its own window's and the main
-// window's). Only caption, percent, mode and steps are used, so this can
-// become the core's progress sink without touching the crawl.
-using ScanProgress = StatusBarModel;
 
 // The scanner window's State.
 enum ScanState : int {
@@ -72,7 +67,7 @@ class ScanEnv {
     // One log line; `show` brings the log into view.
     virtual void addMessage(const std::string& text, bool show) = 0;
     // The main window's status bar, on which the link scanner reports.
-    virtual ScanProgress& mainStatusBar() = 0;
+    virtual ProgressSink& mainStatusBar() = 0;
     // Opens the preferences dialog at its Scanner page.
     virtual void openPreferences() {}
 };
@@ -114,7 +109,7 @@ std::string ScanServerRoot(std::string_view address);
 class SiteScan : public NetObserver {
   public:
     // status: the scanner window's own status bar.
-    SiteScan(Host& host, const Settings& settings, ScanEnv& env, ScanProgress& status);
+    SiteScan(Host& host, const Settings& settings, ScanEnv& env, ProgressSink& status);
     ~SiteScan() override;
     SiteScan(const SiteScan&) = delete;
     SiteScan& operator=(const SiteScan&) = delete;
@@ -185,7 +180,7 @@ class SiteScan : public NetObserver {
     Host& host_;
     const Settings& settings_;
     ScanEnv& env_;
-    ScanProgress& status_;
+    ProgressSink& status_;
     ScanView* view_ = nullptr;
 
     std::string start_, base_;
@@ -198,7 +193,6 @@ class SiteScan : public NetObserver {
     ScanList toDo_, done_, cache_;
     std::vector<std::string> textTypes_;  // Scanner_TextTypes of the running scan
     std::unique_ptr<TvNetGet> net_;
-    bool stopAsked_ = false;  // Stop was answered Yes during this address
 };
 
 }  // namespace tv

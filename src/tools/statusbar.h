@@ -1,31 +1,34 @@
 // The state of a one-line status strip: caption, percent bar and step display.
 // The widget that draws it listens through onRedraw; the geometry of what it
 // draws comes from darkBoxPercent()/lightBoxPercent() so tests can check it.
+// Long jobs below this folder see it only as their ProgressSink.
 #pragma once
 
 #include <functional>
 #include <string>
 
+#include "core/progress.h"
+
 namespace tv {
 
-class StatusBarModel {
+class StatusBarModel : public ProgressSink {
   public:
     explicit StatusBarModel(std::string caption = {}) : caption_(std::move(caption)) {}
 
     const std::string& Caption() const { return caption_; }
-    void setCaption(const std::string& caption);  // redraws only when it differs
+    void setCaption(const std::string& caption) override;  // redraws only when it differs
 
     int Mode() const { return mode_; }
-    void setMode(int mode);  // absolute value, 2 and more become 1
+    void setMode(int mode) override;  // absolute value, 2 and more become 1
 
     int Percent() const { return percent_; }
-    void setPercent(int percent);  // clamped to -1 ... 100, always redraws
+    void setPercent(int percent) override;  // clamped to -1 ... 100, always redraws
 
     void SetAll(const std::string& caption, int percent, int secondPercent);
-    void SetBoth(const std::string& caption, int percent);
+    void SetBoth(const std::string& caption, int percent) override;
 
-    void setStep(int step);    // clamped to 0 ... Steps, redraws when it changes
-    void setSteps(int steps);  // below 0 becomes 0; does not redraw
+    void setStep(int step) override;    // clamped to 0 ... Steps, redraws when it changes
+    void setSteps(int steps) override;  // below 0 becomes 0; does not redraw
 
     int step() const { return step_; }
     int steps() const { return steps_; }

@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "core/host.h"
+#include "core/progress.h"
 #include "core/strutil.h"
 #include "core/textsearch.h"
-#include "tools/statusbar.h"
 #include "url/tarvik_url.h"
 
 namespace tv {
@@ -154,8 +154,8 @@ std::string NormalizeScanText(std::string text) {
 }
 
 bool LinkScanner::ScanLinks(std::string_view text, std::vector<std::string>& results, int modes,
-                            StatusBarModel* bar) {
-    StatusBarModel& sb = bar != nullptr ? *bar : mainBar_;
+                            ProgressSink* bar) {
+    ProgressSink& sb = bar != nullptr ? *bar : mainBar_;
 
     // Line breaks separate like spaces, so "<a" at a line end still precedes
     // " href=" on the next line.

@@ -11,7 +11,7 @@
 namespace tv {
 
 class Host;
-class StatusBarModel;
+class ProgressSink;
 
 // The parse mode set: a bit set of the four kinds of search.
 enum ParseMode : int {
@@ -34,13 +34,13 @@ std::string NormalizeScanText(std::string text);
 // main window's status bar, on which the plain-text scan always reports.
 class LinkScanner {
   public:
-    LinkScanner(Host& host, StatusBarModel& mainBar) : host_(host), mainBar_(mainBar) {}
+    LinkScanner(Host& host, ProgressSink& mainBar) : host_(host), mainBar_(mainBar) {}
 
     // Appends every value that the modes in `modes` find, grouped by mode, then
     // by sub-scan, then by text position. `bar` defaults to the main bar.
     // True when anything was appended.
     bool ScanLinks(std::string_view text, std::vector<std::string>& results, int modes,
-                   StatusBarModel* bar = nullptr);
+                   ProgressSink* bar = nullptr);
     // One tag/attribute sub-scan; an empty tag takes the attribute anywhere.
     bool ScanTagAttribute(std::string_view text, std::string_view tag, std::string_view attribute,
                           std::vector<std::string>& results);
@@ -50,7 +50,7 @@ class LinkScanner {
 
   private:
     Host& host_;
-    StatusBarModel& mainBar_;
+    ProgressSink& mainBar_;
 };
 
 }  // namespace tv

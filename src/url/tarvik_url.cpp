@@ -71,14 +71,16 @@ bool UrlSplit(std::string_view address, std::string& prefix, std::string& userin
         userinfo = std::string(head.substr(0, at));
         hostPart = head.substr(at + 1);
     }
-    std::size_t colon = hostPart.find(':');
-    if (colon != std::string_view::npos) {
-        host = std::string(hostPart.substr(0, colon));
-        port = std::string(hostPart.substr(colon + 1));
-    } else {
-        host = std::string(hostPart);
-    }
+    const HostPort hp = SplitHostPort(hostPart);
+    host = std::string(hp.host);
+    if (hp.hasPort) port = std::string(hp.port);
     return true;
+}
+
+HostPort SplitHostPort(std::string_view hostPort) {
+    const std::size_t colon = hostPort.find(':');
+    if (colon == std::string_view::npos) return {hostPort, {}, false};
+    return {hostPort.substr(0, colon), hostPort.substr(colon + 1), true};
 }
 
 std::string UrlServer(std::string_view address) {

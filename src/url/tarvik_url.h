@@ -22,6 +22,14 @@ bool IsFileUrl(std::string_view text);
 std::string FileUrlToPath(std::string_view address);
 bool UrlSplit(std::string_view address, std::string& prefix, std::string& userinfo,
               std::string& host, std::string& port, std::string& path);
+// "host[:port]" split at its first ":" (the port is "" without one); every
+// parser of an authority splits it here.
+struct HostPort {
+    std::string_view host;
+    std::string_view port;
+    bool hasPort = false;  // a ":" stood there, even with nothing after it
+};
+HostPort SplitHostPort(std::string_view hostPort);
 std::string UrlServer(std::string_view address);
 bool SplitLastSlash(std::string_view text, std::string& folder, std::string& file);
 std::string StripFragment(std::string_view text);

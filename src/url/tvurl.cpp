@@ -3,6 +3,8 @@
 // always writes the "/" after the authority.
 #include "url/tvurl.h"
 
+#include "url/tarvik_url.h"
+
 namespace tv {
 
 std::string TvUrl::url() const {
@@ -73,14 +75,9 @@ void TvUrl::set_Authority(std::string_view a) {
     } else {
         set_Userinfo("");
     }
-    std::size_t colon = rest.find(':');
-    if (colon != std::string_view::npos) {
-        Host = std::string(rest.substr(0, colon));
-        Port = std::string(rest.substr(colon + 1));
-    } else {
-        Host = std::string(rest);
-        Port.clear();
-    }
+    const HostPort hp = SplitHostPort(rest);
+    Host = std::string(hp.host);
+    Port = std::string(hp.port);
 }
 
 std::string TvUrl::Userinfo() const {

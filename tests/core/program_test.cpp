@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/host.h"
+#include "support/scripted_host.h"
 #include "support/tempdir.h"
 
 namespace tv {
@@ -131,15 +132,7 @@ TEST(Program, RunWaitsForTheExitStatusWithinItsBound) {
 }
 
 TEST(Program, AHostWithoutProgramsSaysSo) {
-    struct Bare : HeadlessHost {
-        int startProgram(const std::string& p, const std::vector<std::string>& a,
-                         const std::string& t = {}) override {
-            return Host::startProgram(p, a, t);
-        }
-        int runProgram(const std::string& p, const std::vector<std::string>& a, int ms) override {
-            return Host::runProgram(p, a, ms);
-        }
-    } bare;
+    test::ScriptedHost bare;  // unscripted, it gives the base class's answers
     EXPECT_EQ(bare.startProgram("true", {}), 0);
     EXPECT_EQ(bare.runProgram("true", {}, 1000), -1);
 }

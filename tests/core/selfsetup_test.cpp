@@ -7,25 +7,13 @@
 #include <filesystem>
 #include <vector>
 
-#include "core/host.h"
+#include "support/scripted_host.h"
 #include "support/tempdir.h"
 
 namespace tv {
 namespace {
 
-// Records every message box and answers with a scripted result.
-class ScriptedHost : public HeadlessHost {
-  public:
-    explicit ScriptedHost(MsgResult answer) : answer_(answer) {}
-    MsgResult message(const MsgBox& box) override {
-        boxes.push_back(box);
-        return answer_;
-    }
-    std::vector<MsgBox> boxes;
-
-  private:
-    MsgResult answer_;
-};
+using test::ScriptedHost;
 
 // SelfSetup changes the process's current directory; every test puts it back.
 class SelfSetupTest : public ::testing::Test {
@@ -42,7 +30,7 @@ TEST_F(SelfSetupTest, PresentFolderBecomesCurrentSilently) {
     std::filesystem::create_directory(dir_ / "tmp");
     ScriptedHost host(MsgResult::Yes);
     EXPECT_FALSE(SelfSetup(dir_.path(), host, integrate_));
-    EXPECT_TRUE(host.boxes.empty());
+    EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(integrated_.empty());
     EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), dir_ / "tmp"));
 }
@@ -54,8 +42,8 @@ TEST_F(SelfSetupTest, MissingFolderIsCreatedAndIntegrationOfferedOnce) {
         ScriptedHost host(answer);
         EXPECT_TRUE(SelfSetup(dir.path(), host, [&calls](int v) { calls.push_back(v); }));
         EXPECT_TRUE(std::filesystem::is_directory(dir / "tmp"));
-        ASSERT_EQ(host.boxes.size(), 1u);
-        const MsgBox& box = host.boxes[0];
+        ASSERT_EQ(host.messages.size(), 1u);
+        const MsgBox& box = host.messages[0];
         EXPECT_EQ(box.text, "Created the following directory:\r\n" + dir.path() +
                                 "tmp\r\n\r\nNo Error was reported.\r\n\r\n"
                                 "Do you want to integrate tarvik into your web browser ?\r\n"
@@ -71,7 +59,7 @@ TEST_F(SelfSetupTest, MissingFolderIsCreatedAndIntegrationOfferedOnce) {
         // The next start finds the folder: no question.
         ScriptedHost next(MsgResult::Yes);
         EXPECT_FALSE(SelfSetup(dir.path(), next, integrate_));
-        EXPECT_TRUE(next.boxes.empty());
+        EXPECT_TRUE(next.messages.empty());
         std::filesystem::current_path(saved_);
     }
     EXPECT_TRUE(integrated_.empty());
@@ -80,8 +68,8 @@ TEST_F(SelfSetupTest, MissingFolderIsCreatedAndIntegrationOfferedOnce) {
 TEST_F(SelfSetupTest, FailedCreationIsReportedInTheQuestion) {
     ScriptedHost host(MsgResult::No);
     EXPECT_TRUE(SelfSetup(dir_ / "no-such-folder/", host, integrate_));
-    ASSERT_EQ(host.boxes.size(), 1u);
-    EXPECT_NE(host.boxes[0].text.find("\r\n\r\nFailed: 2:No such file or directory\r\n\r\nDo "),
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_NE(host.messages[0].text.find("\r\n\r\nFailed: 2:No such file or directory\r\n\r\nDo "),
               std::string::npos);
 }
 
@@ -89,10 +77,10 @@ TEST_F(SelfSetupTest, OtherErrorIsShownAndTheStartGoesOn) {
     test::writeBytes(dir_ / "tmp", "a file where the folder belongs");
     ScriptedHost host(MsgResult::Ok);
     EXPECT_FALSE(SelfSetup(dir_.path(), host, integrate_));
-    ASSERT_EQ(host.boxes.size(), 1u);
-    EXPECT_EQ(host.boxes[0].text, "an unexpected error occured:\r\n20:Not a directory");
-    EXPECT_EQ(host.boxes[0].title, "");
-    EXPECT_EQ(host.boxes[0].buttons, MsgButtons::Ok);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, "an unexpected error occured:\r\n20:Not a directory");
+    EXPECT_EQ(host.messages[0].title, "");
+    EXPECT_EQ(host.messages[0].buttons, MsgButtons::Ok);
     EXPECT_TRUE(integrated_.empty());
 }
 

@@ -9,26 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/host.h"
+#include "support/scripted_host.h"
 #include "support/tempdir.h"
 
 namespace tv {
 namespace {
-
-// Counts yields and watches the busy pointer.
-class CountingHost : public HeadlessHost {
-  public:
-    void yield() override {
-        ++yields;
-        if (busy) ++yieldsWhileBusy;
-    }
-    void setBusy(bool on) override {
-        busy = on;
-        if (on) ++busyCalls;
-    }
-    int yields = 0, yieldsWhileBusy = 0, busyCalls = 0;
-    bool busy = false;
-};
 
 struct ReadTextCase {
     std::string file, text;
@@ -45,14 +30,14 @@ TEST_P(FileReadTextTest, LineEnds) {
     const ReadTextCase& c = GetParam();
     test::TempDir dir;
     test::writeBytes(dir / "f.txt", c.file);
-    CountingHost host;
+    test::ScriptedHost host;
     std::optional<std::string> text = File_ReadText(dir / "f.txt", &host);
     ASSERT_TRUE(text);
     EXPECT_EQ(*text, c.text);
     EXPECT_EQ(host.yields, c.lines);
     EXPECT_EQ(host.yieldsWhileBusy, c.lines);
     EXPECT_EQ(host.busyCalls, 1);
-    EXPECT_FALSE(host.busy);
+    EXPECT_FALSE(host.busy());
     EXPECT_EQ(static_cast<int>(splitTextLines(c.file).size()), c.lines);
 }
 
@@ -67,10 +52,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FileReadText, UnreadableGivesNothing) {
     test::TempDir dir;
-    CountingHost host;
+    test::ScriptedHost host;
     EXPECT_FALSE(File_ReadText(dir / "missing", &host));
     EXPECT_FALSE(File_ReadText(dir.path(), &host));  // a folder
-    EXPECT_FALSE(host.busy);
+    EXPECT_FALSE(host.busy());
     EXPECT_FALSE(File_ReadText(dir / "missing", nullptr));
     // The reason is the folder's, not one left from before.
     errno = ENOENT;

@@ -22,6 +22,7 @@
 #include "net/tvnetget.h"
 #include "support/download_server.h"
 #include "support/net_support.h"
+#include "support/scripted_host.h"
 #include "support/tempdir.h"
 #include "tools/statusbar.h"
 #include "url/tarvik_url.h"
@@ -33,8 +34,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using nettest::Gate;
 using nettest::HttpServer;
-using nettest::ScriptedHost;
 using nettest::Watchdog;
+using test::ScriptedHost;
 
 // The owner side of a run: rows, boxes, log, State and the dialog's answers.
 class TestEnv : public DownloadEnv {
@@ -202,7 +203,7 @@ class DownloadRunTest : public ::testing::Test {
     Server server;
     test::TempDir tmp;
     std::string folder;
-    ScriptedHost host;
+    ScriptedHost host{MsgResult::Abort};
     Settings settings;
     StatusBarModel status;
     TestEnv env;
@@ -757,7 +758,7 @@ TEST_F(DownloadRunTest, StopDuringAReadLeavesNoFileAndDoesNotClose) {
     EXPECT_TRUE(run.stopped());
     EXPECT_EQ(run.errorCount(), 1);
     ASSERT_EQ(env.log.size(), 1u);
-    EXPECT_EQ(env.log[0], "Error: " + net.NetError() + " - Url: " + slow);
+    EXPECT_EQ(env.log[0], "Error: " + TranslateErrorCode(kNetErrCancelled) + " - Url: " + slow);
     EXPECT_TRUE(allFiles().empty()) << ::testing::PrintToString(allFiles());
     EXPECT_EQ(env.states.back(), 0);
     EXPECT_NE(std::find(env.states.begin(), env.states.end(), 7), env.states.end());

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "core/host.h"
 #include "download/modfs.h"
+#include "support/scripted_host.h"
 #include "support/tempdir.h"
 #include "url/tarvik_url.h"
 
@@ -203,36 +203,28 @@ TEST(ModFs, CreateTempBesideMakesANewHiddenFile) {
     ::close(fl);
 }
 
-struct RecordingHost : HeadlessHost {
-    std::vector<MsgBox> boxes;
-    MsgResult message(const MsgBox& box) override {
-        boxes.push_back(box);
-        return MsgResult::Ok;
-    }
-};
-
 TEST(ModFs, CreateDirectoryPathMakesFoldersNotTheFile) {
     test::TempDir dir;
-    RecordingHost host;
+    test::ScriptedHost host{MsgResult::Ok};
     std::string path = dir / "h/dir/index.html";
     CreateDirectoryPath(path, &host, "T");
     EXPECT_TRUE(std::filesystem::is_directory(dir / "h/dir"));
     EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_TRUE(host.boxes.empty());
+    EXPECT_TRUE(host.messages.empty());
 }
 
 TEST(ModFs, CreateDirectoryPathReportsEachFailure) {
     test::TempDir dir;
     test::writeBytes(dir / "f", "x");  // a file where a folder should be
-    RecordingHost host;
+    test::ScriptedHost host{MsgResult::Ok};
     std::string path = dir / "f/sub/deeper/x.zip";
     CreateDirectoryPath(path, &host, "T");
-    ASSERT_EQ(host.boxes.size(), 2u);  // "f/sub", then the next folder "f/sub/deeper"
-    EXPECT_EQ(host.boxes[0].text, "Failed to create Directory:\r\n" + (dir / "f/sub") +
-                                      "\r\nfor file:\r\n" + path +
-                                      "\r\n\r\nReason 20:\r\nNot a directory");
-    EXPECT_EQ(host.boxes[0].icon, MsgIcon::Critical);
-    EXPECT_EQ(host.boxes[0].title, "T");
+    ASSERT_EQ(host.messages.size(), 2u);  // "f/sub", then the next folder "f/sub/deeper"
+    EXPECT_EQ(host.messages[0].text, "Failed to create Directory:\r\n" + (dir / "f/sub") +
+                                         "\r\nfor file:\r\n" + path +
+                                         "\r\n\r\nReason 20:\r\nNot a directory");
+    EXPECT_EQ(host.messages[0].icon, MsgIcon::Critical);
+    EXPECT_EQ(host.messages[0].title, "T");
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/host.h"
+#include "support/scripted_host.h"
 #include "support/tempdir.h"
 
 namespace tv {
@@ -101,7 +101,7 @@ TEST(OverwriteDialog, Answers) {
         Script script{c.presses, {}, {}, 0};
         OverwriteDialog d;
         int policy = 0;
-        HeadlessHost host;
+        test::ScriptedHost host;
         std::string result = d.Ask(
             old, policy, [&](OverwriteDialog& dd) { return script(dd); }, &host, "T");
         EXPECT_EQ(result, c.result);

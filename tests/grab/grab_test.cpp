@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -99,6 +100,42 @@ TEST(TarvikGrab, ExitStatusAndErrors) {
     GrabRun help = grab("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("usage: tarvik-grab"), std::string::npos);
+}
+
+// Whether `text` holds `option` as a whole word ("--list" is not in "--listing").
+bool namesOption(const std::string& text, const std::string& option) {
+    const std::string wordChars = "abcdefghijklmnopqrstuvwxyz-";
+    for (std::size_t at = text.find(option); at != std::string::npos;
+         at = text.find(option, at + 1)) {
+        const std::size_t end = at + option.size();
+        if (end == text.size() || wordChars.find(text[end]) == std::string::npos) return true;
+    }
+    return false;
+}
+
+// The README's part on tarvik-grab names every option that --help lists, and
+// the help names the targets of --reroute and their settings.
+TEST(TarvikGrab, TheReadmeNamesEveryOptionOfTheHelp) {
+    const std::string help = grab("--help").out;
+    std::ifstream f(fixture("../../README.md"), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << f.rdbuf();
+    const std::string readme = bytes.str();
+    const std::size_t from = readme.find("## tarvik-grab");
+    ASSERT_NE(from, std::string::npos);
+    const std::string part = readme.substr(from, readme.find("\n## ", from) - from);
+    std::size_t options = 0;
+    for (std::size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at + 2)) {
+        const std::size_t end = help.find_first_not_of("abcdefghijklmnopqrstuvwxyz-", at + 2);
+        const std::string option = help.substr(at, end - at);
+        if (option.size() < 4) continue;
+        ++options;
+        EXPECT_TRUE(namesOption(part, option)) << option;
+    }
+    EXPECT_GE(options, 14u);
+    for (const char* word :
+         {"aria2", "uget", "kget", "wget", "ReRoute_Aria2Rpc", "ReRoute_Aria2Secret"})
+        EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 
 // A loopback server with a page, a file that is not HTML, and the agent of

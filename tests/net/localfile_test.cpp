@@ -15,6 +15,7 @@
 #include "net/localfile.h"
 #include "net/tvnetget.h"
 #include "support/net_support.h"
+#include "support/scripted_host.h"
 
 namespace tv {
 namespace {
@@ -48,7 +49,7 @@ class NetLocal : public ::testing::Test {
     std::string url(const std::string& path) const { return "file://" + path; }
 
     std::string root, dir;
-    nettest::ScriptedHost host;
+    test::ScriptedHost host{MsgResult::Abort};
     TvNetGet net{&host};
 };
 
@@ -151,9 +152,33 @@ TEST_F(NetLocal, IgnoreDropsOnlyTheChunkThatCouldNotBeWritten) {
         host.fallback = MsgResult::Ignore;
         net.DataFilename = out;
         bool ok = net.NetUrlOpen(url(dir + "src.bin"), "") && net.NetUrlRead(true, -1);
-        std::_Exit(ok ? static_cast<int>(host.boxes.size()) : 100);
+        std::_Exit(ok ? static_cast<int>(host.messages.size()) : 100);
     };
     EXPECT_EXIT(copyUnderLimit(), ::testing::ExitedWithCode(2), "");
+    EXPECT_EQ(nettest::readFile(out), nettest::patternBody(512));
+}
+
+TEST_F(NetLocal, StopAtAnIgnoredChunkAsksNoFurther) {
+    // Chunk 3 of a 1 MB file is the first that cannot be written (the output
+    // may grow to 600 bytes). Ignore drops it, and the stop asked for from its
+    // status ends the read there: one question, not one per chunk of the block.
+    write(dir + "src.bin", nettest::patternBody(1 << 20));
+    const std::string out = root + "/out.bin";
+    auto copyUnderLimit = [&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lim{};
+        lim.rlim_cur = lim.rlim_max = 600;
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        host.fallback = MsgResult::Ignore;
+        nettest::StatusLog log(net);
+        log.onStatus = [&] {
+            if (log.events.size() == 3) net.NetUrlReadStop();
+        };
+        net.DataFilename = out;
+        bool ok = net.NetUrlOpen(url(dir + "src.bin"), "") && net.NetUrlRead(true, -1);
+        std::_Exit(ok ? 200 : static_cast<int>(std::min<std::size_t>(host.messages.size(), 199)));
+    };
+    EXPECT_EXIT(copyUnderLimit(), ::testing::ExitedWithCode(1), "");
     EXPECT_EQ(nettest::readFile(out), nettest::patternBody(512));
 }
 

@@ -2,7 +2,12 @@
 // address, and the error texts.
 #include "net/pagefetch.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "net/tvnetget.h"
 #include "support/net_support.h"
@@ -101,6 +106,22 @@ TEST_F(PageFetch, StatusOutside200To299IsAFailedOpen) {
             EXPECT_TRUE(r.body.empty());
         }
     }
+}
+
+TEST_F(PageFetch, FileAddressNeedsNoSession) {
+    // A proxy mode that opens no session still reads local files.
+    const std::string path = ::testing::TempDir() + "tvnet_page_" + std::to_string(::getpid());
+    { std::ofstream(path, std::ios::binary) << "<html>local</html>"; }
+    PageFetchOptions o;
+    o.proxyMode = 2;
+    o.acceptNonHtml = true;
+    PageFetchResult r = FetchPage("file://" + path, o);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.body, "<html>local</html>");
+    // Other addresses need the session.
+    r = FetchPage(server.url("/page"), o);
+    EXPECT_EQ(r.outcome, PageFetchOutcome::OpenFailed);
 }
 
 TEST(PageAddress, CompletedLikeTheGetButton) {

@@ -14,11 +14,13 @@
 
 #include "net/tvnetget.h"
 #include "support/net_support.h"
+#include "support/scripted_host.h"
 
 namespace tv {
 namespace {
 
 using namespace nettest;
+using test::ScriptedHost;
 
 constexpr std::size_t kBig = 1 << 20;
 
@@ -73,6 +75,14 @@ class NetHttp : public ::testing::Test {
             for (const auto& [k, v] : req.headers) out += k + ": " + v + "\n";
             res.set_content(out, "text/plain");
         });
+        s.Get("/cookie-loop", [](const httplib::Request& req, httplib::Response& res) {
+            if (req.get_header_value("Cookie").find("seen=1") != std::string::npos) {
+                res.set_content("in", "text/html");
+                return;
+            }
+            res.set_header("Set-Cookie", "seen=1; Path=/");
+            res.set_redirect("/cookie-loop", 302);
+        });
         s.Get("/port", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(std::to_string(req.remote_port), "text/plain");
         });
@@ -111,7 +121,7 @@ class NetHttp : public ::testing::Test {
     Watchdog watchdog;
     Gate gate;
     HttpServer server;
-    ScriptedHost host;
+    ScriptedHost host{MsgResult::Abort};
     TvNetGet net{&host};
 };
 
@@ -276,9 +286,8 @@ TEST_F(NetHttp, StopAfterAChunkEndsFalseOnAChunkBoundary) {
     ASSERT_TRUE(net.NetUrlOpen(server.url("/stall-body"), ""));
     StatusLog log(net);
     log.onStatus = [&] { net.NetUrlReadStop(); };
-    const std::string before = net.NetError();
     EXPECT_FALSE(net.NetUrlRead(false, -1));
-    EXPECT_EQ(net.NetError(), before);
+    EXPECT_EQ(net.NetError(), TranslateErrorCode(kNetErrCancelled));
     EXPECT_GT(net.DataText.size(), 0u);
     EXPECT_LT(net.DataText.size(), 1000u);
     EXPECT_EQ(net.DataText.size() % 256, 0u);
@@ -333,22 +342,22 @@ TEST_F(NetHttp, WriteFailureAsksAbortRetryIgnore) {
     ASSERT_TRUE(net.NetUrlOpen(server.url("/fixed"), ""));
     host.answers = {MsgResult::Retry, MsgResult::Abort};
     EXPECT_FALSE(net.NetUrlRead(true, -1));
-    ASSERT_EQ(host.boxes.size(), 2u);
-    EXPECT_EQ(host.boxes[0].buttons, MsgButtons::AbortRetryIgnore);
-    EXPECT_EQ(host.boxes[0].text, "While saving the file, an error occured:\r\n" +
-                                      std::string(std::strerror(ENOSPC)) + " (" +
-                                      std::to_string(ENOSPC) + ")");
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[0].buttons, MsgButtons::AbortRetryIgnore);
+    EXPECT_EQ(host.messages[0].text, "While saving the file, an error occured:\r\n" +
+                                         std::string(std::strerror(ENOSPC)) + " (" +
+                                         std::to_string(ENOSPC) + ")");
     // Abort leaves the write's reason for the caller to report.
     EXPECT_EQ(net.NetError(), std::string(std::strerror(ENOSPC)) + " (28)");
 
     // Ignore drops the chunk that could not be written and reads on to the
     // end: one question per chunk (256, 256, 256 and 232 bytes).
-    host.boxes.clear();
+    host.messages.clear();
     host.fallback = MsgResult::Ignore;
     StatusLog log(net);
     ASSERT_TRUE(net.NetUrlOpen(server.url("/fixed"), ""));
     EXPECT_TRUE(net.NetUrlRead(true, -1));
-    EXPECT_EQ(host.boxes.size(), 4u);
+    EXPECT_EQ(host.messages.size(), 4u);
     std::smatch m;
     ASSERT_TRUE(std::regex_match(log.events.back().first, m, kStatusRe));
     EXPECT_EQ(m[1], "1000");
@@ -385,6 +394,21 @@ TEST_F(NetHttp, SessionKeepsItsConnectionAlive) {
     EXPECT_EQ(net.DataText, first);
 }
 
+// A page that sets a cookie and sends the browser back to itself gets in on
+// the second visit; the cookie lives as long as the session, and no longer.
+TEST_F(NetHttp, SessionKeepsTheCookiesItReceives) {
+    ASSERT_TRUE(fetch("/cookie-loop")) << net.NetError();
+    EXPECT_EQ(net.DataText, "in");
+    EXPECT_EQ(net.NetUrlHeaderRequestName(), server.url("/cookie-loop"));
+    net.NetUrlClose();
+    ASSERT_TRUE(fetch("/echo"));
+    EXPECT_NE(net.DataText.find("Cookie: seen=1\n"), std::string::npos) << net.DataText;
+    net.NetUrlClose();
+    net.NetInit("tarvik-test", 0, "");
+    ASSERT_TRUE(fetch("/echo"));
+    EXPECT_EQ(net.DataText.find("Cookie"), std::string::npos) << net.DataText;
+}
+
 TEST_F(NetHttp, NoLineBreakFromAgentOrHeaderTextReachesTheRequest) {
     net.NetInit("agent\r\nX-Injected: 1", 0, "");
     ASSERT_TRUE(net.NetUrlOpen(server.url("/echo"), "Referer: a\nX-Evil: 2\r\naccept: */html\r\n"));
@@ -398,7 +422,7 @@ TEST_F(NetHttp, NoLineBreakFromAgentOrHeaderTextReachesTheRequest) {
 }
 
 TEST(NetSession, LifecycleTextsAndHandles) {
-    ScriptedHost host;
+    ScriptedHost host{MsgResult::Abort};
     TvNetGet net(&host);
     StatusLog log(net);
     // Nothing open yet: the request cannot be made and the close fails.
@@ -449,7 +473,7 @@ class NetRaw : public ::testing::Test {
         net.setTimeout(5000);
     }
     Watchdog watchdog;
-    ScriptedHost host;
+    ScriptedHost host{MsgResult::Abort};
     TvNetGet net{&host};
 };
 
@@ -494,6 +518,26 @@ TEST_F(NetRaw, ServerClosingWithoutAnswerIsATerminatedConnection) {
     EXPECT_EQ(net.NetError(), "The connection with the server has been terminated.");
 }
 
+// Replies that break the rules of a response head are the server's fault,
+// and say so; neither the address nor the connection is blamed.
+TEST_F(NetRaw, BrokenResponseHeadsAreAnExtendedError) {
+    std::string many = "HTTP/1.1 200 OK\r\n";
+    for (int i = 0; i < 400; ++i)
+        many += "X-Filler-" + std::to_string(i) + ": " + std::string(1000, 'f') + "\r\n";
+    const std::string replies[] = {
+        "garbage instead of a status line\r\n\r\nbody",
+        "HTTP/1.1 200 OK\r\nX-Long: " + std::string(150000, 'L') +
+            "\r\nContent-Length: 2\r\n\r\nok",
+        many + "Content-Length: 2\r\n\r\nok",
+    };
+    for (const std::string& reply : replies) {
+        SCOPED_TRACE(reply.substr(0, 20) + " (" + std::to_string(reply.size()) + " bytes)");
+        RawServer srv([&](int fd, const std::string&) { sendAll(fd, reply); });
+        EXPECT_FALSE(net.NetUrlOpen(srv.url("/"), ""));
+        EXPECT_EQ(net.NetError(), "An extended error was returned from the server.");
+    }
+}
+
 TEST_F(NetRaw, StatusesCountWhole256ByteChunks) {
     Gate gate;
     RawServer srv([&](int fd, const std::string&) {
@@ -520,6 +564,152 @@ TEST_F(NetRaw, StatusesCountWhole256ByteChunks) {
     EXPECT_EQ(net.DataText, patternBody(1000));
 }
 
+// A question shown from a yield (Stop, close) can stay open longer than the
+// time-out while the server's answer waits in the socket: that is the user's
+// time, not the server's silence.
+TEST_F(NetRaw, AYieldLongerThanTheTimeoutIsNotSilence) {
+    net.setTimeout(100);
+    for (bool inBody : {false, true}) {
+        SCOPED_TRACE(inBody);
+        Gate gate;
+        std::atomic<bool> asked{false};
+        RawServer srv([&](int fd, const std::string&) {
+            asked = true;
+            const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 2000\r\n\r\n";
+            if (inBody) sendAll(fd, head + patternBody(1000));
+            gate.wait();
+            sendAll(fd, inBody ? patternBody(2000).substr(1000) : head + patternBody(2000));
+        });
+        bool blocked = false;
+        host.onYield = [&] {
+            bool ready = inBody ? !net.DataText.empty() : asked.load();
+            if (blocked || !ready) return;
+            blocked = true;
+            gate.open();  // the answer arrives while the question is open
+            std::this_thread::sleep_for(400ms);
+        };
+        ASSERT_TRUE(net.NetUrlOpen(srv.url("/"), "")) << net.NetError();
+        EXPECT_TRUE(net.NetUrlRead(false, -1)) << net.NetError();
+        host.onYield = nullptr;
+        gate.open();
+        EXPECT_TRUE(blocked);
+        EXPECT_EQ(net.DataText, patternBody(2000));
+        net.NetUrlClose();
+    }
+}
+
+// A stop asked for from one of the first statuses (one per chunk) acts at
+// that chunk, also when the block that carried the chunk held the whole body:
+// the text or the file holds exactly the chunks shown, and nothing follows.
+TEST_F(NetRaw, StopFromAnEarlyStatusActsAtItsChunk) {
+    const std::string body = patternBody(kBig);
+    RawServer srv([&](int fd, const std::string&) {
+        sendAll(fd,
+                "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kBig) + "\r\n\r\n" + body);
+    });
+    const std::string dir = ::testing::TempDir() + "tvnet_stop_" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir);
+    { std::ofstream(dir + "/big.bin", std::ios::binary) << body; }
+    struct Case {
+        bool local;
+        bool save;
+        std::size_t stopAt;  // the status (counted from 1) that asks to stop
+    };
+    const Case cases[] = {{false, false, 2},
+                          {false, true, 2},
+                          {false, false, 64},
+                          {true, false, 2},
+                          {true, true, 64}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.local) + std::to_string(c.save) + std::to_string(c.stopAt));
+        net.DataFilename = dir + "/out.bin";
+        ASSERT_TRUE(net.NetUrlOpen(c.local ? "file://" + dir + "/big.bin" : srv.url("/"), ""));
+        StatusLog log(net);
+        log.onStatus = [&] {
+            if (log.events.size() == c.stopAt) net.NetUrlReadStop();
+        };
+        EXPECT_FALSE(net.NetUrlRead(c.save, -1));
+        const std::string got = c.save ? readFile(net.DataFilename) : net.DataText;
+        const std::string kept = body.substr(0, 256 * c.stopAt);
+        EXPECT_EQ(got.size(), kept.size());
+        EXPECT_TRUE(got == kept);
+        ASSERT_EQ(log.events.size(), c.stopAt);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(log.events.back().first, m, kStatusRe));
+        EXPECT_EQ(m[1], std::to_string(kept.size()));
+        net.NetUrlClose();
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// A Content-Length that a chunked body overrides can be far below the bytes
+// read: the percent grows past 100 as the rule gives it, and stops at the
+// largest a percent can hold instead of wrapping round.
+TEST_F(NetRaw, PercentOfABodyFarLongerThanItsLengthStaysInRange) {
+    constexpr std::size_t kBlock = 1 << 16;
+    constexpr int kBlocks = 384;  // 24 MB
+    RawServer srv([&](int fd, const std::string&) {
+        sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1\r\nTransfer-Encoding: chunked\r\n\r\n");
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx\r\n", kBlock);
+        const std::string block = size + std::string(kBlock, 'x') + "\r\n";
+        for (int i = 0; i < kBlocks; ++i) sendAll(fd, block);
+        sendAll(fd, "0\r\n\r\n");
+    });
+    ASSERT_TRUE(net.NetUrlOpen(srv.url("/"), ""));
+    EXPECT_EQ(net.UrlSize(), 1);
+    StatusLog log(net);
+    net.DataFilename = "/dev/null";
+    ASSERT_TRUE(net.NetUrlRead(true, -1)) << net.NetError();
+    ASSERT_FALSE(log.events.empty());
+    for (const auto& e : log.events) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(e.first, m, kStatusRe)) << e.first;
+        EXPECT_EQ(m[2], std::to_string(e.second));
+        EXPECT_GE(e.second, 0) << e.first;
+    }
+    EXPECT_EQ(log.events.front().second, 25600);  // 256 bytes of 1
+    EXPECT_EQ(log.events.back().first.rfind("reading url: 25165824 bytes read (2147483647%)", 0),
+              0u)
+        << log.events.back().first;
+    EXPECT_EQ(net.StatusPer(), 2147483647);
+}
+
+// A stop ends the request with the text of a cancelled operation, whether it
+// comes while the server is silent, just as the head arrives, or in the body:
+// the caller's log never shows an empty reason.
+TEST_F(NetRaw, StopSaysTheOperationWasCancelled) {
+    enum class When { BeforeTheHead, AsTheHeadArrives, InTheBody };
+    for (When when : {When::BeforeTheHead, When::AsTheHeadArrives, When::InTheBody}) {
+        SCOPED_TRACE(static_cast<int>(when));
+        Gate gate;
+        std::atomic<bool> asked{false};
+        RawServer srv([&](int fd, const std::string&) {
+            asked = true;
+            const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 2000\r\n\r\n";
+            if (when == When::InTheBody) sendAll(fd, head + patternBody(1000));
+            gate.wait();
+            if (when == When::AsTheHeadArrives) sendAll(fd, head + patternBody(2000));
+        });
+        net.NetInit("tarvik-test", 0, "");
+        ASSERT_EQ(net.NetError(), "");
+        host.onYield = [&] {
+            if (!asked || (when == When::InTheBody && net.DataText.empty())) return;
+            if (when == When::AsTheHeadArrives) {
+                gate.open();
+                std::this_thread::sleep_for(50ms);  // the head is in the socket
+            }
+            net.NetUrlReadStop();
+        };
+        bool ok = net.NetUrlOpen(srv.url("/"), "") && net.NetUrlRead(false, -1);
+        host.onYield = nullptr;
+        gate.open();
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(net.NetError(), TranslateErrorCode(kNetErrCancelled));
+        net.NetUrlClose();
+    }
+}
+
 TEST_F(NetRaw, ProxyModeOneSendsTheFullAddressAndNamesTheRequestByIt) {
     RawServer proxy([](int fd, const std::string&) {
         sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Type: text/html\r\n\r\nok");
@@ -540,6 +730,51 @@ TEST_F(NetRaw, ProxyModeOneSendsTheFullAddressAndNamesTheRequestByIt) {
     EXPECT_EQ(net.NetUrlHeaderRequestName(), "http://far.example/dir/p.html");
     ASSERT_TRUE(net.NetUrlRead(false, -1));
     EXPECT_EQ(net.DataText, "ok");
+}
+
+// Only the path and the query are escaped; a host with non-ASCII letters
+// goes to curl as written, which asks for it by its ASCII form.
+TEST_F(NetRaw, InternationalHostIsNotEscaped) {
+    std::string requestLine;
+    RawServer proxy([&](int fd, const std::string& req) {
+        requestLine = req.substr(0, req.find("\r\n"));
+        sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+    });
+    net.NetInit("a", 1, "http://127.0.0.1:" + std::to_string(proxy.port));
+    ASSERT_TRUE(
+        net.NetUrlOpen("http://b\xC3\xBC"
+                       "cher.example/a b/\xC3\xA9.html?q=\xC3\xBC x",
+                       ""))
+        << net.NetError();
+    EXPECT_EQ(requestLine,
+              "GET http://xn--bcher-kva.example/a%20b/%C3%A9.html?q=%C3%BC%20x HTTP/1.1");
+    ASSERT_TRUE(net.NetUrlRead(false, -1));
+    EXPECT_EQ(net.DataText, "ok");
+}
+
+TEST_F(NetRaw, TypeAndLengthComeWithoutLeadingBlanks) {
+    const char* const heads[] = {
+        "Content-Type:\ttext/html\r\nContent-Length:\t1000\r\n",
+        "Content-Type: \t text/html; charset=x\t\r\nContent-Length: \t1000\t \r\n",
+    };
+    for (const char* h : heads) {
+        SCOPED_TRACE(h);
+        RawServer srv([&](int fd, const std::string&) {
+            sendAll(fd, std::string("HTTP/1.1 200 OK\r\n") + h + "\r\n" + patternBody(1000));
+        });
+        ASSERT_TRUE(net.NetUrlOpen(srv.url("/"), ""));
+        EXPECT_EQ(net.NetUrlHeader(3), "text/html");
+        EXPECT_EQ(net.contentType().rfind("text/html", 0), 0u);
+        EXPECT_EQ(net.UrlSize(), 1000);
+        EXPECT_EQ(net.NetUrlHeader(4), "1000");
+        std::string v;
+        ASSERT_TRUE(net.NetUrlGetHeader(kQueryContentLength, v));
+        EXPECT_EQ(v, "1000");
+        ASSERT_TRUE(net.NetUrlGetHeader(kQueryContentType, v));
+        EXPECT_EQ(v.rfind("text/html", 0), 0u);
+        ASSERT_TRUE(net.NetUrlRead(false, -1));
+        net.NetUrlClose();
+    }
 }
 
 }  // namespace

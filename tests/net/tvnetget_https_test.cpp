@@ -14,11 +14,13 @@
 
 #include "net/tvnetget.h"
 #include "support/net_support.h"
+#include "support/scripted_host.h"
 
 namespace tv {
 namespace {
 
 using namespace nettest;
+using test::ScriptedHost;
 
 // A self-signed certificate for 127.0.0.1 and its key.
 struct TestCert {
@@ -72,7 +74,7 @@ TEST(NetHttps, RequestNameOfAnHttpsRequestKeepsHttps) {
     });
     server.start();
 
-    ScriptedHost host;
+    ScriptedHost host{MsgResult::Abort};
     TvNetGet net(&host);
     net.setCaFile(ca);
     net.NetInit("a", 0, "");

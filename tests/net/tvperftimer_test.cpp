@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/net_support.h"
+#include "support/scripted_host.h"
 
 namespace tv {
 namespace {
@@ -24,12 +25,12 @@ TEST(TvPerfTimer, RoundingFollowsTheScatter) {
 }
 
 TEST(TvPerfTimer, WarnsOnceWhenUsedWithoutInit) {
-    nettest::ScriptedHost host;
+    test::ScriptedHost host{MsgResult::Abort};
     TvPerfTimer t(&host);
     t.Start();
     EXPECT_EQ(t.Elapsed(), 0.0f);
-    ASSERT_EQ(host.boxes.size(), 1u);
-    EXPECT_EQ(host.boxes[0].text, "Please Initialize with PerfInit before calling this Sub");
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, "Please Initialize with PerfInit before calling this Sub");
 }
 
 TEST(TvPerfTimer, MeasuresAfterInit) {

@@ -20,7 +20,7 @@ namespace {
 using Args = std::vector<std::string>;
 
 struct Rig {
-    test::ProgramHost host;
+    test::ScriptedHost host;
     Settings settings;
     test::TestEnv env;
     test::RecordingRpc rpc;
@@ -29,6 +29,7 @@ struct Rig {
 
     Rig() {
         UrlSchemesInit();
+        test::pretendPrograms(host);
         env.rows = {"http://h/a.zip", "b.zip", "/c.zip"};
         env.baseText = "http://base.dom/dir/";
         env.page = "http://page.dom/p/index.html";
@@ -44,7 +45,7 @@ struct Rig {
     }
     // KGet owns its name on the bus when `running`.
     void kgetRunning(bool running) {
-        host.runAnswer = [running](const test::ProgramHost::Start& s) {
+        host.runAnswer = [running](const test::ScriptedHost::Start& s) {
             return s.program == "gdbus" && s.args.back() == "org.kde.kget" && running ? 0 : 1;
         };
     }
@@ -196,15 +197,10 @@ TEST(LinuxTargets, AMissingProgramAtAHandOverSaysSo) {
 }
 
 TEST(LinuxTargets, AProgramThatDoesNotStartIsLogged) {
-    struct FailingHost : test::ProgramHost {
-        int startProgram(const std::string& p, const std::vector<std::string>& a,
-                         const std::string& t = {}) override {
-            ProgramHost::startProgram(p, a, t);
-            return 0;
-        }
-    };
     for (const char* id : {"uget", "wget"}) {
-        FailingHost host;
+        test::ScriptedHost host;
+        test::pretendPrograms(host);
+        host.startAnswer = [](const test::ScriptedHost::Start&) { return 0; };
         Settings settings;
         test::TestEnv env;
         env.rows = {"http://h/a"};

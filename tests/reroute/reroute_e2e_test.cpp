@@ -11,12 +11,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/settings.h"
 #include "reroute/reroute.h"
+#include "reroute/reroutecontroller.h"
 #include "support/aria2_process.h"
 #include "support/download_server.h"
 #include "support/net_support.h"
@@ -65,11 +67,22 @@ bool filesArrived(const std::string& dir) {
 // Ends (by pid) every process whose command line names `unique` (a folder only
 // this test made), i.e. a wget that this test had tarvik-grab start.
 void endProcessesNaming(const std::string& unique) {
-    for (const auto& e : fs::directory_iterator("/proc")) {
-        const std::string name = e.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream f(e.path() / "cmdline", std::ios::binary);
-        std::string cmd((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    // Only wget processes that the tarvik-grab of this test started (their
+    // command line names this test's folder). Processes come and go while
+    // /proc is listed: an entry that vanished is skipped.
+    std::error_code ec;
+    for (fs::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string cmd;
+        try {
+            // A read of an exited process's cmdline fails with ESRCH, which
+            // the file buffer throws.
+            std::ifstream f(it->path() / "cmdline", std::ios::binary);
+            cmd.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        } catch (const std::exception&) {
+            continue;
+        }
         if (cmd.find(unique) != std::string::npos && cmd.rfind("wget", 0) == 0)
             ::kill(std::stoi(name), SIGKILL);
     }
@@ -79,6 +92,7 @@ class ReRouteEndToEnd : public ::testing::Test {
   protected:
     ReRouteEndToEnd() {
         UrlSchemesInit();
+        test::pretendPrograms(host);
         fs::create_directories(dir / "got");
         folder = dir / "got/";
         env.rows = kRows;
@@ -110,7 +124,7 @@ class ReRouteEndToEnd : public ::testing::Test {
     FileServer server;
     test::TempDir dir;
     std::string folder;
-    test::ProgramHost host;
+    test::ScriptedHost host;
     Settings settings;
     test::TestEnv env;
 };
@@ -194,6 +208,38 @@ TEST_F(ReRouteEndToEnd, WgetDownloadsTheListWithTheReferer) {
     EXPECT_EQ(res.last, 2);
     EXPECT_TRUE(res.everyRowTaken);
     ASSERT_EQ(host.pids.size(), 1u);
+    EXPECT_TRUE(filesArrived(folder));
+    expectReferers();
+}
+
+// The main window's side: its menu built with aria2 answering, the aria2
+// item chosen; then a hand-off from the browser with the automatic Re-Route
+// to wget as the default.
+TEST_F(ReRouteEndToEnd, TheMenuAndTheHandOffReachTheRealTargets) {
+    test::Aria2Process aria2(kSecret, dir.path());
+    ASSERT_TRUE(aria2.ready());
+    SettingsStore store;
+    store.Settings_Defaults(dir / "program/", "tarvik");
+    store.values.ReRoute_Aria2Rpc = aria2.endpoint();
+    store.values.ReRoute_Aria2Secret = kSecret;
+    host.reallyStart = true;
+    ReRouteController c(host, store, env);
+    std::string aria2Item;
+    for (const ReRouteMenuItem& it : c.zmRlist_Build())
+        if (it.id == "aria2") {
+            EXPECT_TRUE(it.enabled);
+            aria2Item = it.name;
+        }
+    EXPECT_EQ(c.choose(aria2Item).last, 2);
+    EXPECT_TRUE(env.log.empty()) << env.log.front();
+    EXPECT_TRUE(filesArrived(folder));
+    expectReferers();
+
+    fs::create_directories(dir / "wget");
+    env.folder = folder = dir / "wget/";
+    store.values.ReRouteAuto = true;
+    store.values.ReRouteDefaultId = "wget";
+    EXPECT_EQ(c.afterHandOff().last, 2);
     EXPECT_TRUE(filesArrived(folder));
     expectReferers();
 }

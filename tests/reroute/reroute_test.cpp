@@ -20,7 +20,7 @@ using test::Calls;
 
 // A Re-Route over recording fakes; nothing is installed until a test says so.
 struct Rig {
-    test::ProgramHost host;
+    test::ScriptedHost host;
     Settings settings;
     test::TestEnv env;
     test::RecordingAutomation automation;
@@ -30,7 +30,10 @@ struct Rig {
     std::set<std::string> programs;  // executables "on PATH"
     ReRoute r{host, settings, env, platform()};
 
-    Rig() { UrlSchemesInit(); }
+    Rig() {
+        UrlSchemesInit();
+        test::pretendPrograms(host);
+    }
     ReRoutePlatform platform() {
         ReRoutePlatform p;
         p.automation = &automation;

@@ -16,16 +16,17 @@
 #include "net/tvnetget.h"
 #include "support/net_support.h"
 #include "support/scan_site.h"
+#include "support/scripted_host.h"
 #include "tools/statusbar.h"
 #include "url/tarvik_url.h"
 
 namespace tv {
 namespace {
 
-using nettest::ScriptedHost;
 using nettest::Watchdog;
 using test::RecordingScanEnv;
 using test::ScanSite;
+using test::ScriptedHost;
 
 // Notes what the window would show: every caption and every State applied.
 class RecordingView : public ScanView {
@@ -284,9 +285,9 @@ TEST_F(SiteScanTest, InvalidStartAndEmptyTakeover) {
     for (const std::string start : {"", "   ", "www.site.example/index.html"}) {
         scan.setStart(start);
         scan.zcAny_Click(0);
-        ASSERT_FALSE(host.boxes.empty());
-        EXPECT_EQ(host.boxes.back().text, kScanNoStartText);
-        EXPECT_EQ(host.boxes.back().buttons, MsgButtons::Ok);
+        ASSERT_FALSE(host.messages.empty());
+        EXPECT_EQ(host.messages.back().text, kScanNoStartText);
+        EXPECT_EQ(host.messages.back().buttons, MsgButtons::Ok);
         EXPECT_TRUE(env.states.empty());  // nothing started
     }
     EXPECT_EQ(view.focused, 3);
@@ -345,9 +346,9 @@ TEST_F(SiteScanTest, StopAsksAndEndsAfterTheCurrentAddress) {
     };
     crawl("/tree/l0.html", "/tree/");
     EXPECT_EQ(asked, 3);
-    ASSERT_EQ(host.boxes.size(), 3u);
-    EXPECT_EQ(host.boxes[0].text, kScanStopQuestion);
-    EXPECT_EQ(host.boxes[0].buttons, MsgButtons::YesNoCancel);
+    ASSERT_EQ(host.messages.size(), 3u);
+    EXPECT_EQ(host.messages[0].text, kScanStopQuestion);
+    EXPECT_EQ(host.messages[0].buttons, MsgButtons::YesNoCancel);
     EXPECT_EQ(site.paths(),
               (std::vector<std::string>{"/tree/l0.html", "/tree/f0.zip", "/tree/l1.html"}));
     // l1's links (f1.zip, l2.html) were queued but never collected.
@@ -438,15 +439,15 @@ TEST_F(SiteScanTest, ButtonTableAndCloseRules) {
     host.answers = {MsgResult::No, MsgResult::Yes};
     EXPECT_FALSE(scan.closeRequested());
     EXPECT_TRUE(scan.closeRequested());
-    EXPECT_EQ(host.boxes.back().text, kScanCloseQuestion);
-    EXPECT_EQ(host.boxes.back().buttons, MsgButtons::YesNo);
+    EXPECT_EQ(host.messages.back().text, kScanCloseQuestion);
+    EXPECT_EQ(host.messages.back().buttons, MsgButtons::YesNo);
 
     // Scanning: the Stop question, and the close is refused whatever the answer.
     for (MsgResult answer : {MsgResult::No, MsgResult::Yes}) {
         scan.setState(kScanScanning);
         host.answers = {answer};
         EXPECT_FALSE(scan.closeRequested());
-        EXPECT_EQ(host.boxes.back().text, kScanStopQuestion);
+        EXPECT_EQ(host.messages.back().text, kScanStopQuestion);
         EXPECT_EQ(scan.State(), answer == MsgResult::Yes ? kScanStopRequested : kScanScanning);
     }
 

@@ -1,7 +1,7 @@
 // What the net engine tests share: loopback servers (cpp-httplib and a raw
 // socket one for byte-exact answers), a gate that stalled handlers wait on, a
-// scripted host, a status recorder and a watchdog that turns a hang into a
-// failure.
+// status recorder and a watchdog that turns a hang into a failure. The host
+// is the common one of support/scripted_host.h.
 #pragma once
 
 #include <arpa/inet.h>
@@ -17,7 +17,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -25,7 +24,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/host.h"
 #include "net/tvnetget.h"
 #include "support/loopback.h"
 
@@ -191,33 +189,6 @@ class RawServer {
 };
 
 using test::closedPort;
-
-// Questions get scripted answers (then `fallback`); yields and idle waits
-// can run a hook, and idle waits return at once.
-class ScriptedHost : public HeadlessHost {
-  public:
-    void yield() override {
-        ++yields;
-        if (onYield) onYield();
-    }
-    void idle(int) override {
-        ++idles;
-        if (onYield) onYield();
-    }
-    int idles = 0;
-    MsgResult message(const MsgBox& box) override {
-        boxes.push_back(box);
-        if (answers.empty()) return fallback;
-        MsgResult r = answers.front();
-        answers.pop_front();
-        return r;
-    }
-    int yields = 0;
-    std::function<void()> onYield;
-    std::vector<MsgBox> boxes;
-    std::deque<MsgResult> answers;
-    MsgResult fallback = MsgResult::Abort;
-};
 
 // Records the status events of one engine: every text with its percent, and
 // whether the two events always came as a pair in the right order.

@@ -1,6 +1,6 @@
 // Recording stand-ins for what Re-Route drives: automation objects, the
 // registry, window messages, the JSON-RPC transport, the host's program
-// starts, and an owner (ReRouteEnv) with a list, a BASE, a page address, a
+// answers, and an owner (ReRouteEnv) with a list, a BASE, a page address, a
 // download folder and a log. Every call is written down as one line of text,
 // so a test states a target's whole conversation as a table.
 #pragma once
@@ -14,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/program.h"
 #include "reroute/automation.h"
 #include "reroute/jsonrpc.h"
 #include "reroute/registry.h"
@@ -176,35 +175,13 @@ class RecordingRpc : public RpcTransport {
     }
 };
 
-// A scripted host that writes down the programs it is asked to start or run.
-class ProgramHost : public ScriptedHost {
-  public:
-    struct Start {
-        std::string program;
-        std::vector<std::string> args;
-        std::string stdinText;
-    };
-    std::vector<Start> started;
-    std::vector<Start> ran;
-    std::function<int(const Start&)> runAnswer;  // default: 1 (failed)
-    bool reallyStart = false;                    // start detached for real (end-to-end)
-    std::vector<int> pids;
-
-    int startProgram(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& stdinText = {}) override {
-        started.push_back({program, args, stdinText});
-        if (!reallyStart) return 4242;
-        int pid = StartDetachedProgram(program, args, stdinText);
-        if (pid > 0) pids.push_back(pid);
-        return pid;
-    }
-    int runProgram(const std::string& program, const std::vector<std::string>& args,
-                   int maxMs) override {
-        ran.push_back({program, args, {}});
-        (void)maxMs;
-        return runAnswer ? runAnswer(ran.back()) : 1;
-    }
-};
+// The program answers of the Re-Route tests: starts succeed with a made-up
+// process id and runs fail (exit status 1) unless a test scripts them; the
+// host writes every call down and nothing is really started.
+inline void pretendPrograms(ScriptedHost& host) {
+    host.startAnswer = [](const ScriptedHost::Start&) { return 4242; };
+    host.runAnswer = [](const ScriptedHost::Start&) { return 1; };
+}
 
 // The owner: rows, BASE, page address, download folder and the log (newest
 // line first, as the log window keeps it).
@@ -217,6 +194,7 @@ class TestEnv : public ReRouteEnv {
     std::vector<std::string> log;  // newest first
     int shows = 0;
     int closes = 0;
+    int setups = 0;  // the preferences opened at their Re-Route page
     WindowHandle handle = 0;
 
     std::size_t entryCount() const override { return rows.size(); }
@@ -229,6 +207,7 @@ class TestEnv : public ReRouteEnv {
         if (show) ++shows;
     }
     void closeMainWindowWithoutAsking() override { ++closes; }
+    void openReRouteSetup() override { ++setups; }
     WindowHandle mainWindowHandle() const override { return handle; }
 };
 

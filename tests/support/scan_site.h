@@ -193,7 +193,7 @@ class RecordingScanEnv : public ScanEnv {
     void addMessage(const std::string& text, bool show) override {
         log.push_back(show ? text : "(not shown) " + text);
     }
-    ScanProgress& mainStatusBar() override { return mainBar; }
+    ProgressSink& mainStatusBar() override { return mainBar; }
     void openPreferences() override { ++preferences; }
 };
 

@@ -1,4 +1,5 @@
-// The status strip model: clamping, when it redraws, and the two progress boxes.
+// The status strip model: clamping, when it redraws, the two progress boxes,
+// and the sink face that long jobs below tools/ see.
 #include "tools/statusbar.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,32 @@ TEST(StatusBarModel, RedrawsOnlyWhenSomethingChanged) {
     bar.resized(100);
     bar.resized(100);
     EXPECT_EQ(redraws, 4);
+}
+
+// The scanner, the download run and the filter pad hold only a ProgressSink:
+// every report through it lands in the model with the model's own rules.
+TEST(StatusBarModel, ReportsThroughTheSinkKeepTheModelsRules) {
+    StatusBarModel bar;
+    int redraws = 0;
+    bar.onRedraw = [&] { ++redraws; };
+    ProgressSink& sink = bar;
+    sink.setSteps(4);                  // no redraw
+    sink.setStep(9);                   // clamped to 4
+    sink.setMode(7);                   // becomes 1
+    sink.SetBoth("Scanning...", 150);  // clamped, one redraw
+    sink.setCaption("Scanning...");    // unchanged: no redraw
+    sink.setPercent(-5);
+    EXPECT_EQ(bar.steps(), 4);
+    EXPECT_EQ(bar.step(), 4);
+    EXPECT_EQ(bar.Mode(), 1);
+    EXPECT_EQ(bar.Caption(), "Scanning...");
+    EXPECT_EQ(bar.Percent(), -1);
+    EXPECT_EQ(redraws, 4);
+
+    ProgressSink nobody;  // a run that nobody watches takes every report
+    nobody.SetBoth("x", 1);
+    nobody.setCaption("y");
+    nobody.setStep(1);
 }
 
 TEST(StatusBarModel, StepModeBoxes) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/host.h"
+#include "support/scripted_host.h"
 #include "tools/statusbar.h"
 
 namespace tv {
@@ -20,15 +20,7 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-class CountingHost : public HeadlessHost {
-  public:
-    void yield() override {
-        ++yields;
-        if (onYield) onYield();
-    }
-    long yields = 0;
-    std::function<void()> onYield;
-};
+using test::ScriptedHost;
 
 // What the main window does with a page text before it scans.
 std::string prepared(const std::string& raw) {
@@ -51,7 +43,7 @@ class ScanLinksCases : public testing::TestWithParam<ScanCase> {};
 
 TEST_P(ScanLinksCases, FindsExactlyTheExpectedValues) {
     const ScanCase& c = GetParam();
-    CountingHost host;
+    ScriptedHost host;
     StatusBarModel mainBar;
     LinkScanner scanner(host, mainBar);
     Strings results{"kept"};  // the scanner only appends
@@ -143,7 +135,7 @@ TEST(Scanner, FixturePageInModeThenSubScanThenTextOrder) {
     page << in.rdbuf();
     ASSERT_FALSE(page.str().empty());
 
-    CountingHost host;
+    ScriptedHost host;
     StatusBarModel mainBar;
     LinkScanner scanner(host, mainBar);
     Strings results;
@@ -162,7 +154,7 @@ TEST(Scanner, FixturePageInModeThenSubScanThenTextOrder) {
 }
 
 TEST(Scanner, StatusBarCaptionsStepsAndFinalState) {
-    CountingHost host;
+    ScriptedHost host;
     StatusBarModel mainBar;
     StatusBarModel bar("Ready");
     Strings captions, mainCaptions;
@@ -194,7 +186,7 @@ TEST(Scanner, StatusBarCaptionsStepsAndFinalState) {
 }
 
 TEST(Scanner, WithoutABarTheMainBarShowsTheScan) {
-    CountingHost host;
+    ScriptedHost host;
     StatusBarModel mainBar;
     LinkScanner scanner(host, mainBar);
     Strings results;
@@ -214,7 +206,7 @@ TEST(Scanner, WithoutABarTheMainBarShowsTheScan) {
 }
 
 TEST(Scanner, PlainTextPercentPerCandidateRoundsHalvesToEven) {
-    CountingHost host;
+    ScriptedHost host;
     StatusBarModel mainBar;
     mainBar.setPercent(-1);
     std::vector<int> percents;
@@ -230,7 +222,7 @@ TEST(Scanner, PlainTextPercentPerCandidateRoundsHalvesToEven) {
 }
 
 TEST(Scanner, PlainTextWithoutTextOrNeedleDoesNothing) {
-    CountingHost host;
+    ScriptedHost host;
     StatusBarModel mainBar("Ready");
     LinkScanner scanner(host, mainBar);
     Strings results;
@@ -242,7 +234,7 @@ TEST(Scanner, PlainTextWithoutTextOrNeedleDoesNothing) {
 }
 
 TEST(Scanner, YieldsAfterEveryCandidateAndBetweenLinksAndImages) {
-    CountingHost host;
+    ScriptedHost host;
     StatusBarModel mainBar;
     LinkScanner scanner(host, mainBar);
     Strings results;
@@ -271,7 +263,7 @@ TEST(Scanner, YieldsAfterEveryCandidateAndBetweenLinksAndImages) {
 }
 
 TEST(Scanner, SubScansCalledDirectly) {
-    CountingHost host;
+    ScriptedHost host;
     StatusBarModel mainBar;
     LinkScanner scanner(host, mainBar);
     Strings results;

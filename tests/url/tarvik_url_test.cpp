@@ -50,6 +50,24 @@ TEST(TarvikUrl, ServerSplitAndBase) {
     EXPECT_EQ(UrlBase(""), "");
 }
 
+TEST(TarvikUrl, HostPortSplitsAtTheFirstColon) {
+    const struct {
+        const char* text;
+        const char* host;
+        const char* port;
+        bool hasPort;
+    } cases[] = {
+        {"h:81", "h", "81", true}, {"h", "h", "", false},           {"h:", "h", "", true},
+        {":81", "", "81", true},   {"h:81:82", "h", "81:82", true}, {"", "", "", false},
+    };
+    for (const auto& c : cases) {
+        const HostPort hp = SplitHostPort(c.text);
+        EXPECT_EQ(hp.host, c.host) << c.text;
+        EXPECT_EQ(hp.port, c.port) << c.text;
+        EXPECT_EQ(hp.hasPort, c.hasPort) << c.text;
+    }
+}
+
 TEST(TarvikUrl, SmallTextHelpers) {
     std::string folder = "untouched", file;
     SplitLastSlash("a/b/c.zip", folder, file);

@@ -1,0 +1,29 @@
+// What a long job tells the status bar while it runs: a caption, a percent,
+// and a count of steps with the current one. The scanner, the download run
+// and the filter pad report through it; the status bar model in tools/
+// implements it, so they never include the bar itself. The base class draws
+// nothing, for runs that nobody watches (tarvik-grab, the batch download).
+#pragma once
+
+#include <string>
+
+namespace tv {
+
+class ProgressSink {
+  public:
+    virtual ~ProgressSink() = default;
+
+    virtual void setCaption(const std::string& caption) { (void)caption; }
+    // 1 shows the step box beside the percent box, 0 hides it.
+    virtual void setMode(int mode) { (void)mode; }
+    virtual void setPercent(int percent) { (void)percent; }
+    // Caption and percent in one redraw.
+    virtual void SetBoth(const std::string& caption, int percent) {
+        (void)caption;
+        (void)percent;
+    }
+    virtual void setStep(int step) { (void)step; }
+    virtual void setSteps(int steps) { (void)steps; }
+};
+
+}  // namespace tv

@@ -1,0 +1,206 @@
+// Get: the page fetch, the scan into the list, the source view and the
+// clipboard monitor.
+#include "main/mainget.h"
+
+#include <new>
+#include <string_view>
+#include <vector>
+
+#include "core/strutil.h"
+#include "net/pagefetch.h"
+#include "url/scanner.h"
+#include "url/tarvik_url.h"
+
+namespace tv {
+
+namespace {
+
+// The first `max` bytes of a text, shortened so no UTF-8 sequence is cut.
+std::string_view utf8Prefix(std::string_view text, std::size_t max) {
+    if (text.size() <= max) return text;
+    std::size_t n = max;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    return text.substr(0, n);
+}
+
+// NormalizeLineBreaks over a large page in pieces that each end right after
+// an LF, so no CR LF pair is split and the result is the same as in one
+// pass; the window repaints between the pieces.
+std::string normalizeLineBreaksYielding(const std::string& text, Host& host) {
+    constexpr std::size_t kPiece = 1 << 20;
+    if (text.size() <= kPiece) return NormalizeLineBreaks(text);
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.size();
+        if (text.size() - start > kPiece) {
+            std::size_t lf = text.find('\n', start + kPiece);
+            if (lf != std::string::npos) end = lf + 1;
+        }
+        out += NormalizeLineBreaks(text.substr(start, end - start));
+        start = end;
+        host.yield();
+    }
+    return out;
+}
+
+}  // namespace
+
+void MainGet::setAddMode(GetAddMode mode) {
+    addMode_ = mode;
+    if (c_.view_) c_.view_->getCaptionChanged();
+}
+
+void MainGet::cGo_Click() {
+    if (!c_.allowed()) return;
+    HistoryList& address = c_.addressBox();
+    if (address.text().empty()) {
+        c_.message("Error: You have to Enter an URL !  (prot://server.dom/path/file.ext e.g.)");
+        if (c_.view_) c_.view_->focusAddress();
+        return;
+    }
+    setAddress(CompletePageAddress(address.text()));
+    c_.setState(kStateBusy);
+    Task_GetPage(addMode_, true, true);
+    if (c_.State() == kStateReady && c_.settings().Auto_Leech != 0) c_.startDownload();
+}
+
+void MainGet::Task_GetPage(int add, bool interactive, bool acceptNonHtml) {
+    const std::string u = c_.addressBox().text();
+    if (u.empty() || !IsValidUrl(u)) return;
+    Host& host = c_.host();
+    const Settings& s = c_.settings();
+    c_.setState(kStateBusy);
+    c_.Interface_Status("Get Info... : " + u);
+    AcceptTypeFn accept = [&](const std::string& type, const std::string& size) {
+        if (!interactive) return acceptNonHtml;
+        MsgResult answer = host.message(
+            {"This file does not seem to be HTML!\r\n\r\nDo you want to continue ?\r\n\r\n"
+             "File info:\r\nMimetype:" +
+                 type + "\r\nSize:" + size,
+             "", MsgButtons::YesNo, MsgIcon::None});
+        return answer == MsgResult::Yes;
+    };
+    PageFetchResult page = FetchPageWith(c_.net(), u, s.user_agent, s.nettimeout, accept);
+    switch (page.outcome) {
+        case PageFetchOutcome::Declined:
+            c_.Interface_StatusReady();
+            c_.setState(kStateReady);
+            return;
+        case PageFetchOutcome::OpenFailed:
+        case PageFetchOutcome::ReadFailed:
+            c_.setState(kStateIdle);
+            if (interactive) c_.message(page.error);
+            return;
+        case PageFetchOutcome::Ok:
+            break;
+    }
+    c_.Task_History_Do();
+    doTextScan(page.body, add != kGetReplace);
+    page.body.clear();
+    page.body.shrink_to_fit();
+    if (!c_.links().empty()) {
+        LinkDocument& doc = c_.doc();
+        if (doc.SetResetList()) c_.setState(kStateReady);
+        doc.Task_Buildbase(s.Auto_BuildBase);
+        if (s.Refiner_AutoShow) c_.TvCommand(Cmd::FilterShow);
+        if (s.Refiner_AutoApply) c_.TvCommand(Cmd::FilterApply);
+        c_.setState(kStateReady);
+    } else {
+        c_.setState(kStateIdle);
+        if (interactive) c_.message("Error: no links/references on page were found.");
+    }
+}
+
+void MainGet::doTextScan(const std::string& text, bool add) {
+    Host& host = c_.host();
+    StatusBarModel& status = c_.statusBar();
+    status.SetBoth("Parsing page...", 0);
+    std::string t = normalizeLineBreaksYielding(text, host);
+    t = NormalizeScanText(std::move(t));
+    host.yield();
+    SourceView_Fill(t);
+    std::vector<std::string> found;
+    bool any;
+    {
+        BusyGuard busy(&host);
+        LinkScanner scan(host, status);
+        any = scan.ScanLinks(t, found, c_.settings().parseModes());
+    }
+    if (any) {
+        LinkList& list = c_.links();
+        MainView* view = c_.view_;
+        if (view) view->listShown(false);
+        {
+            LinkList::Batch batch(list);
+            if (!add) list.clear();
+            list.reserve(list.size() + found.size());
+            std::size_t n = 0;
+            for (std::string& s : found) {
+                List_TakeUnique(std::move(s), list);
+                if ((++n & 255) == 0) host.yield();
+            }
+        }
+        if (view) view->listShown(true);
+    }
+    c_.Interface_StatusReady();
+}
+
+void MainGet::doTextParse(const std::string& text) {
+    c_.setState(kStateBusy);
+    c_.Interface_Status("parsing page...");
+    doTextScan(text, false);
+    c_.doc().SetResetList();
+    c_.setState(kStateReady);
+}
+
+void MainGet::SourceView_Fill(const std::string& text) {
+    try {
+        source_.assign(utf8Prefix(text, kSourceViewChars));
+    } catch (const std::bad_alloc& e) {
+        c_.message(std::string("Error: ") + e.what(), "Source could not filled (#7)");
+        return;
+    }
+    if (c_.view_) c_.view_->sourceChanged();
+}
+
+void MainGet::toggleView() {
+    sourceVisible_ = !sourceVisible_;
+    if (c_.view_) c_.view_->sourceViewToggled();
+}
+
+void MainGet::clearSource() {
+    source_.clear();
+    if (c_.view_) c_.view_->sourceChanged();
+}
+
+void MainGet::setAddress(const std::string& text) {
+    addressInUse_ = true;
+    c_.addressBox().setText(text);
+}
+
+void MainGet::addressPicked(const std::string& text) {
+    setAddress(text);
+    Host& host = c_.host();
+    if (c_.settings().Auto_CBmonitor && host.clipboardHasText()) remembered_ = host.clipboardText();
+}
+
+void MainGet::ClipboardUrl_Pick(bool atStart) {
+    Host& host = c_.host();
+    if (!host.clipboardHasText()) return;
+    std::string text = host.clipboardText();
+    if (text == remembered_ || text.size() <= 2) return;
+    std::string line = Text_FirstLine(NormalizeLineBreaks(std::move(text)));
+    if (!IsValidUrl(line) || line == c_.addressBox().text()) return;
+    setAddress(line);
+    if (!atStart && c_.settings().Auto_CBmonitor_GetChange) cGo_Click();
+}
+
+void MainGet::clipboardMonitorTick() {
+    if (!c_.allowed() || !c_.settings().Auto_CBmonitor || addressInUse_) return;
+    if (c_.preferences && c_.preferences->isOpen()) return;
+    ClipboardUrl_Pick(false);
+}
+
+}  // namespace tv
