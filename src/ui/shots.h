@@ -3,8 +3,11 @@
 // view; the list is downloaded, and the file-exists question over the window
 // and the docked log that the run filled are photographed; then the list
 // after pasting three LF-separated addresses, and the status strip during
-// their download at 300 kB/s; last, where the desktop has a notification
-// area, the tray menu. Then the program ends without its close sequence.
+// their download at 300 kB/s; then the site scanner in the middle of a
+// crawl of the slowly served /docs/ pages, over the main window, and the URL
+// info window with the headers of an entry; last, where the desktop has a
+// notification area, the tray menu. Then the program ends without its close
+// sequence.
 #pragma once
 
 #include <QString>
