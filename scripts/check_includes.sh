@@ -24,9 +24,11 @@ declare -A allowed=(
 )
 for p in $peers; do
     allowed[$p]="$lower"
-    # A subsystem's windows see all the logic, their own folder's and the
-    # application-wide helpers of src/ui/.
-    allowed[$p/ui]="$logic ui"
+    # A subsystem's windows see all the logic, their own folder's, the
+    # application-wide helpers of src/ui/ and the shared controls of
+    # tools/ui/ (the status bar control, which the scanner and info windows
+    # show as the main window does).
+    allowed[$p/ui]="$logic ui tools/ui"
 done
 # The main window hosts the other subsystems' windows (the status bar, the
 # file-exists question, ...).

@@ -7,7 +7,9 @@
 # files into docs/screenshots/. The sequence downloads the list into a folder
 # that holds one of the files already, so the file-exists question comes up;
 # then it pastes three addresses of files under /slow/, which the server
-# sends at 300 kB/s, and photographs the status strip during their download.
+# sends at 300 kB/s, and photographs the status strip during their download;
+# then the site scanner crawling /docs/, a tree of pages the server answers
+# slowly, and the URL info window with the headers of one entry.
 # For the picture of the Re-Route menu an aria2c runs on the loopback
 # address with an RPC secret, and the settings name it as the default target.
 set -euo pipefail
@@ -32,7 +34,7 @@ trap cleanup EXIT
 # settings and histories; tmp exists, so no first-start question.
 mkdir -p "$work/prog/tmp" "$work/site"
 cp build/bin/tarvik "$work/prog/"
-printf 'Auto_BuildBase=1\r\nRefiner_AutoShow=0\r\nscanimg=1\r\nfileexistsdo=0\r\nnettimeout=5000\r\n' >"$work/prog/tarvik.ini"
+printf 'Auto_BuildBase=1\r\nRefiner_AutoShow=0\r\nscanimg=1\r\nfileexistsdo=0\r\nnettimeout=5000\r\nScanner_ListTake=0\r\n' >"$work/prog/tarvik.ini"
 
 python3 - "$work/site/index.html" "$work/prog/tmp" <<'PY'
 import os, sys
@@ -69,14 +71,33 @@ os.makedirs(os.path.join(site, "slow"))
 for name, size in [("tarvik-2.4.1-dvd.iso", 3 << 20), ("tarvik-2.4.1-dvd.iso.sha256", 90),
                    ("tarvik-2.4.1-dvd.iso.sig", 566)]:
     open(os.path.join(site, "slow", name), "wb").write(bytes(size))
+# The manual for the scanner: chapters in a tree, each with its figures, a
+# PDF and a way back to the downloads page.
+docs = os.path.join(site, "docs")
+os.makedirs(os.path.join(docs, "img"))
+def chapter(n):
+    return "index.html" if n == 0 else "chapter-%02d.html" % n
+for n in range(40):
+    links = [chapter(k) for k in (2 * n + 1, 2 * n + 2) if k < 40]
+    links += ["img/fig-%02d-%s.png" % (n, x) for x in "ab"] + ["chapter-%02d.pdf" % n, "../index.html"]
+    body = "".join('<li><a href="%s">%s</a></li>' % (l, l) for l in links)
+    open(os.path.join(docs, chapter(n)), "w").write(
+        "<html><body><h1>Chapter %d</h1><ul>%s</ul></body></html>" % (n, body))
+    for l in links[-4:-1]:
+        open(os.path.join(docs, l), "wb").write(bytes(2000 + 97 * n))
 PY
 
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 # A static server on the loopback address that paces what it sends under
-# /slow/ to 300 kB/s (15 kB every 50 ms).
+# /slow/ to 300 kB/s (15 kB every 50 ms) and answers under /docs/ after
+# 150 ms, so that a crawl there takes its time.
 python3 - "$work/site" "$port" >/dev/null 2>&1 <<'PY' &
 import functools, http.server, sys, time
 class Handler(http.server.SimpleHTTPRequestHandler):
+    def do_GET(self):
+        if self.path.startswith("/docs/"):
+            time.sleep(0.15)
+        return super().do_GET()
     def copyfile(self, source, outputfile):
         if not self.path.startswith("/slow/"):
             return super().copyfile(source, outputfile)

@@ -4,7 +4,8 @@
 // applies a filter pad to the rows when asked, and prints the link list one
 // row per line, saves it as a list file or an HTML page, downloads the rows
 // into a folder with the program's download run, or hands them to another
-// download manager through Re-Route.
+// download manager through Re-Route. With --crawl it runs the site scanner
+// from a start address instead and prints what it collected.
 #include <malloc.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -25,6 +26,7 @@
 #include "core/host.h"
 #include "core/paths.h"
 #include "core/settings.h"
+#include "core/strutil.h"
 #include "core/textfile.h"
 #include "download/batchdownload.h"
 #include "filter/filterpad.h"
@@ -35,6 +37,7 @@
 #include "main/linkbase.h"
 #include "net/pagefetch.h"
 #include "reroute/reroute.h"
+#include "scanner/sitescan.h"
 #include "tools/statusbar.h"
 #include "url/linklist.h"
 #include "url/scanner.h"
@@ -50,6 +53,8 @@ const char kUsage[] =
     "                   [--export-html FILE [--title TEXT] [--headline] [--new-window]\n"
     "                                       [--description TEXT]]\n"
     "                   INPUT | --import-map FILE\n"
+    "       tarvik-grab --crawl [--scan-filter PREFIX] [--level-mode 0|1|2] [--depth N]\n"
+    "                   [--settings FILE] [mode flags] INPUT\n"
     "\n"
     "Prints the links found in INPUT, one per line. INPUT is a file, - for standard\n"
     "input, or a page address (completed like the Get button: server.dom/x is\n"
@@ -100,7 +105,18 @@ const char kUsage[] =
     "                warned about on standard error\n"
     "  (--save-list, --export-html, --download and --reroute exclude each other;\n"
     "  a file is written whole or not at all)\n"
+    "  --crawl       scan the site from the start address INPUT as the program's\n"
+    "                scanner does (the main list is not taken over) and print the\n"
+    "                addresses it collected, one per line in list order; the\n"
+    "                scanner's log lines go to standard error, oldest first\n"
+    "  --scan-filter PREFIX  queue only links that begin like PREFIX (default: the\n"
+    "                folder of INPUT)\n"
+    "  --level-mode M  0 until the end, 1 the start page only, 2 down to --depth\n"
+    "                (default: the settings)\n"
+    "  --depth N     the deepest level opened in level mode 2 (default: the settings)\n"
     "Exit status: 0 links printed (or written), 1 none found, 2 error.\n"
+    "With --crawl: 0 the scan finished, 1 it collected nothing, 2 a usage error or\n"
+    "an invalid start address.\n"
     "With --download: 0 no download failed, 1 some failed, 2 error.\n"
     "With --reroute: 0 every row taken, 1 not every row taken, 2 an unknown or\n"
     "uninstalled target (what its probe answered is printed) or another error.\n";
@@ -125,6 +141,10 @@ struct Options {
     bool newWindow = false;
     std::optional<std::string> description;
     std::optional<std::string> importMap;
+    bool crawl = false;
+    std::optional<std::string> scanFilter;
+    std::optional<int> levelMode;
+    std::optional<int> depth;
 };
 
 int fail(const std::string& message) {
@@ -386,6 +406,64 @@ int exportHtml(const Options& opt, const tv::LinkList& list) {
     return list.empty() ? 1 : 0;
 }
 
+// The scanner's owner here: a list of its own, no BASE and no take-over;
+// log lines on standard error as they come, so the oldest is first.
+class GrabScanEnv : public tv::ScanEnv {
+  public:
+    tv::LinkList list;
+    bool started = false;
+    void setState(int) override { started = true; }
+    std::size_t entryCount() const override { return list.size(); }
+    std::string entry(std::size_t i) const override { return list.row(i); }
+    void addUnique(const std::string& address) override { tv::List_AddUnique(address, list); }
+    std::string base() const override { return {}; }
+    std::string pageAddress() const override { return {}; }
+    void SetResetList() override {}
+    void addMessage(const std::string& text, bool) override {
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        std::fputc('\n', stderr);
+    }
+    tv::ProgressSink& mainStatusBar() override { return mainBar_; }
+
+  private:
+    tv::StatusBarModel mainBar_;
+};
+
+int crawl(const Options& opt, tv::Settings settings) {
+    settings.Scanner_ListTake = false;
+    if (opt.levelMode) settings.Scanner_LevelMode = *opt.levelMode;
+    if (opt.depth) settings.Scanner_LevelDepth = *opt.depth;
+    if (opt.modes != 0) settings.setParseModes(opt.modes);
+    GrabHost host;
+    GrabScanEnv env;
+    tv::StatusBarModel bar(tv::kScanReadyStatus);
+    tv::SiteScan scan(host, settings, env, bar);
+    scan.setStart(opt.input);
+    scan.setBase(opt.scanFilter.value_or(tv::UrlBase(tv::trimSpaces(opt.input))));
+    scan.zcAny_Click(static_cast<int>(tv::ScanButton::Start));
+    if (!env.started) return 2;  // the scanner said why
+
+    std::string out;
+    for (const std::string& row : env.list.rows()) {
+        out += row;
+        out += '\n';
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    if (std::fflush(stdout) != 0) return fail("cannot write the output");
+    return env.list.empty() ? 1 : 0;
+}
+
+// A whole number from 0 up, as the option gives it.
+std::optional<int> wholeNumber(const std::string& text) {
+    if (text.empty() || text.size() > 9) return std::nullopt;
+    int v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -428,6 +506,21 @@ int main(int argc, char** argv) {
              : a == "--title"       ? opt.title
              : a == "--description" ? opt.description
                                     : opt.importMap) = *v;
+        } else if (a == "--crawl") {
+            opt.crawl = true;
+        } else if (a == "--scan-filter" || a == "--level-mode" || a == "--depth") {
+            auto v = value(a.c_str());
+            if (!v) return fail(a + " needs a value");
+            if (a == "--scan-filter") {
+                opt.scanFilter = *v;
+            } else if (a == "--level-mode") {
+                if (*v != "0" && *v != "1" && *v != "2")
+                    return fail("--level-mode takes 0, 1 or 2");
+                opt.levelMode = (*v)[0] - '0';
+            } else {
+                opt.depth = wholeNumber(*v);
+                if (!opt.depth) return fail("--depth takes a whole number from 0 up");
+            }
         } else if (a == "--filter") {
             auto v = value(a.c_str());
             if (!v) return fail(a + " needs a value");
@@ -472,12 +565,20 @@ int main(int argc, char** argv) {
         return fail("--save-list, --export-html, --download and --reroute exclude each other");
     if ((opt.naming || opt.exists) && !opt.downloadFolder)
         return fail("--naming and --exists go with --download");
+    if ((opt.scanFilter || opt.levelMode || opt.depth) && !opt.crawl)
+        return fail("--scan-filter, --level-mode and --depth go with --crawl");
+    if (opt.crawl && (opt.list || opt.filterPad || opt.downloadFolder || opt.rerouteId ||
+                      opt.full || opt.acceptNonHtml || !opt.base.empty()))
+        return fail(
+            "--crawl takes only --scan-filter, --level-mode, --depth, --settings and "
+            "the mode flags");
 
     tv::UrlSchemesInit();
     std::string settingsError;
     const std::optional<tv::Settings> loaded = loadSettings(opt, settingsError);
     if (!loaded) return fail(settingsError);
     const tv::Settings& settings = *loaded;
+    if (opt.crawl) return crawl(opt, settings);
     if (opt.modes == 0) opt.modes = settings.parseModes();
 
     // The pad is read first, so that a pad that does not read costs no fetch.

@@ -40,6 +40,16 @@ using Clock = std::chrono::steady_clock;
 
 constexpr long kCurlBufferSize = 512 * 1024;  // curl's upper limit; 16 kB costs throughput
 constexpr int kWaitSliceMs = 10;              // longest stretch without a yield while waiting
+// A request closed with its body unread keeps its connection when the body is
+// no longer than this and arrives within kFinishMs: it is read and dropped.
+constexpr long long kFinishLimit = 64 * 1024;
+constexpr int kFinishMs = 50;
+// A reply that comes at all from a near server (the loopback, the LAN) comes
+// within a fraction of a millisecond. Sleeping in poll for it costs a wake-up
+// of the thread on each side, which is most of a small request's time, so a
+// wait right after bytes moved first looks again for this long.
+constexpr auto kSpinFor = std::chrono::microseconds(200);
+constexpr auto kSpinWithin = std::chrono::milliseconds(1);
 // The first statuses of a read come one per chunk, as a reader that takes 256
 // bytes at a time gives them; after these they are spaced by time, so a big
 // body costs a handful of statuses, not one per 256 bytes.
@@ -393,6 +403,7 @@ struct TvNetGet::Session {
 
     Sink* sink = nullptr;
     bool writeFailed = false;  // a write failed; its bytes wait in the sink
+    bool discard = false;      // the body of a request being closed goes nowhere
 
     ~Session() {
         endTransfer();
@@ -416,6 +427,26 @@ struct TvNetGet::Session {
         hopHeaders.clear();
         reqBlock.clear();
         sink = nullptr;
+    }
+
+    // A request closed before its body was read (a file the caller only
+    // wanted the headers of): a small body of known length is read and
+    // dropped, so the transfer ends and its connection serves the next
+    // request instead of being cut off with it. Anything longer, of unknown
+    // length, or slow to come is cut off by endTransfer as before.
+    void finishQuietly(long long length) {
+        if (!inMulti || done || length < 0 || length > kFinishLimit) return;
+        discard = true;
+        if (paused) {
+            paused = false;
+            curl_easy_pause(easy, CURLPAUSE_CONT);
+        }
+        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(kFinishMs);
+        while (!done && !writeFailed && Clock::now() < end) {
+            perform();
+            if (!done) curl_multi_poll(multi, nullptr, 0, 1, nullptr);
+        }
+        discard = false;
     }
 
     // Removing an unfinished transfer closes its connection; a finished one
@@ -467,7 +498,14 @@ struct TvNetGet::Session {
 
     void wait() {
         Clock::time_point t = nowOf(host);
-        curl_multi_poll(multi, nullptr, 0, kWaitSliceMs, nullptr);
+        int ready = 0;
+        if (silent < kSpinWithin) {
+            const Clock::time_point spinEnd = Clock::now() + kSpinFor;
+            do {
+                curl_multi_poll(multi, nullptr, 0, 0, &ready);
+            } while (ready == 0 && Clock::now() < spinEnd);
+        }
+        if (ready == 0) curl_multi_poll(multi, nullptr, 0, kWaitSliceMs, nullptr);
         silent += nowOf(host) - t;
     }
 
@@ -475,6 +513,7 @@ struct TvNetGet::Session {
         auto* s = static_cast<Session*>(ud);
         s->touch();
         s->headersDone = true;  // body bytes come only after the final headers
+        if (s->discard) return n;
         if (!s->sink || s->writeFailed || s->sink->held()) {
             // Opening stops here, a failed write waits for its answer, or a
             // chunk waits to be shown; the bytes wait inside curl until the
@@ -698,7 +737,10 @@ void TvNetGet::resetResponse() {
 }
 
 void TvNetGet::closeRequest() {
-    if (session_) session_->endTransfer();
+    if (session_) {
+        if (handleUrl_ != 0 && !isLocal_ && urlSize_ > 0) session_->finishQuietly(urlSize_);
+        session_->endTransfer();
+    }
     local_.reset();
 }
 

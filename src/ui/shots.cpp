@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -23,8 +24,12 @@
 #include "main/mainstate.h"
 #include "main/ui/linklistmodel.h"
 #include "main/ui/linklistview.h"
+#include "scanner/ui/frmscanner.h"
+#include "scanner/ui/mainscanenv.h"
 #include "tools/filenamegen.h"
 #include "tools/ui/frmfiler.h"
+#include "tools/ui/frminfo.h"
+#include "ui/icons.h"
 #include "ui/qtstrings.h"
 #include "ui/startup.h"
 #include "url/tarvik_url.h"
@@ -158,6 +163,10 @@ struct Sequence {
     std::vector<std::function<void()>> steps;
     std::size_t next = 0;
     int waited = 0;
+    std::unique_ptr<MainScanEnv> scanEnv;
+    std::unique_ptr<frmScanner> scanner;
+    std::unique_ptr<UrlInfo> info;
+    std::unique_ptr<frmInfo> infoWindow;
 
     // The screen around the main window and the pad.
     void saveBoth(const char* name) {
@@ -171,6 +180,23 @@ struct Sequence {
         bool ok = pm.save(path, "PNG");
         std::fprintf(stderr, "screenshot %s: %s\n", ok ? "saved" : "FAILED", qPrintable(path));
     }
+    // Puts a window over the main window, offset by (dx, dy) but inside
+    // the screen with its frame.
+    static void placeOver(QWidget& main, QWidget& other, int dx, int dy) {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const QSize frame = main.frameGeometry().size() - main.geometry().size();
+        QPoint at = main.frameGeometry().topLeft() + QPoint(dx, dy);
+        at.setX(std::min(at.x(), screen.right() - other.width() - frame.width() - 8));
+        at.setY(std::min(at.y(), screen.bottom() - other.height() - frame.height() - 8));
+        other.move(at);
+    }
+    // The screen around the main window and another window over it.
+    void saveOver(QWidget& main, QWidget& other, const char* name) {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        QRect area = main.frameGeometry().united(other.frameGeometry());
+        area = area.adjusted(-6, -6, 6, 6).intersected(screen->geometry());
+        save(screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()), name);
+    }
     void run(int delayMs) {
         QTimer::singleShot(delayMs, p.window.get(), [this] {
             if (next >= steps.size()) return;
@@ -183,7 +209,7 @@ struct Sequence {
 
 void StartShotSequence(Program& program, const QString& folder) {
     QDir().mkpath(folder);
-    auto* s = new Sequence{program, nullptr, {}, folder, {}, 0, 0};
+    auto* s = new Sequence{program, nullptr, {}, folder, {}, 0, 0, {}, {}, {}, {}};
     MainController& c = *program.controller;
     frmMain& w = *program.window;
     w.resize(760, 540);
@@ -380,7 +406,64 @@ void StartShotSequence(Program& program, const QString& folder) {
             s->run(100);
         });
     });
-    // 13. The tray, where the desktop has a notification area.
+    // 13. The site scanner over the main window, photographed in the middle
+    // of a crawl of /docs/ (served slowly): the to-do list, the counts and
+    // the percentage in the caption, the collected rows in the main list
+    // behind. Then the crawl is stopped as the Stop button's Yes does.
+    s->steps.push_back([s, &w, &c] {
+        s->scanEnv = std::make_unique<MainScanEnv>(c);
+        s->scanner = std::make_unique<frmScanner>(
+            c.host(), c.settings(), *s->scanEnv,
+            ScannerPictures{tvIcon(TvIcon::Play), tvIcon(TvIcon::Pause), tvIcon(TvIcon::Stop)});
+        frmScanner& f = *s->scanner;
+        f.resize(540, 330);
+        Sequence::placeOver(w, f, 300, 250);
+        f.show();
+        const std::string docs = UrlBase(c.addressBox().text()) + "docs/";
+        f.txtInStart()->setText(toQString(docs + "index.html"));
+        f.scan().setStart(docs + "index.html");
+        f.txtInBase()->setText(toQString(docs));
+        f.scan().setBase(docs);
+        auto* poll = new QTimer(&f);
+        auto shot = std::make_shared<bool>(false);
+        QObject::connect(poll, &QTimer::timeout, &f, [s, &w, &f, shot] {
+            SiteScan& scan = f.scan();
+            if (*shot || scan.done().size() < 9 || scan.toDo().size() < 6) return;
+            *shot = true;
+            w.repaint();
+            f.repaint();  // the to-do list as it stands, not as last painted
+            s->saveOver(w, f, "scanner-crawl.png");
+            scan.setState(kScanStopRequested);
+            if (scan.net()) scan.net()->NetUrlReadStop();
+        });
+        poll->start(50);
+        f.zcAny(0)->click();
+        poll->deleteLater();
+        if (!*shot) std::fprintf(stderr, "screenshot: the crawl ended before its picture\n");
+        f.hide();
+        s->run(400);
+    });
+    // 14. The URL info window over the main window with the headers of a
+    // relative entry, fetched after the BASE with the page as Referer.
+    s->steps.push_back([s, &w, &c] {
+        s->info = std::make_unique<UrlInfo>(c.host(), c.settings(), c.links());
+        s->infoWindow = std::make_unique<frmInfo>(*s->info, &w);
+        frmInfo& f = *s->infoWindow;
+        f.resize(600, 430);
+        Sequence::placeOver(w, f, 250, 150);
+        f.GetInfo("manual.pdf", &w, c.addressBox().text(), c.doc().base());
+        s->run(300);
+    });
+    s->steps.push_back([s] {
+        s->infoWindow->cmd(0)->click();
+        s->run(500);
+    });
+    s->steps.push_back([s, &w] {
+        s->saveOver(w, *s->infoWindow, "info-result.png");
+        s->infoWindow->hide();
+        s->run(200);
+    });
+    // 15. The tray, where the desktop has a notification area.
     s->steps.push_back([s, &w] {
         if (QSystemTrayIcon::isSystemTrayAvailable()) {
             w.showMinimized();
@@ -391,7 +474,7 @@ void StartShotSequence(Program& program, const QString& folder) {
             s->run(0);
         }
     });
-    // 14. The tray menu, popped up at the icon as a right click does.
+    // 16. The tray menu, popped up at the icon as a right click does.
     s->steps.push_back([s, &w] {
         QMenu* file = w.menu(QStringLiteral("zmF"));
         QPoint at = w.trayIcon() ? w.trayIcon()->geometry().topLeft() : QPoint(800, 700);
@@ -410,7 +493,7 @@ void StartShotSequence(Program& program, const QString& folder) {
             s->run(100);
         });
     });
-    // 15. Done: end without the close sequence.
+    // 17. Done: end without the close sequence.
     s->steps.push_back([] { QCoreApplication::exit(0); });
     s->run(200);
 }

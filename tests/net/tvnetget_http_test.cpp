@@ -394,6 +394,60 @@ TEST_F(NetHttp, SessionKeepsItsConnectionAlive) {
     EXPECT_EQ(net.DataText, first);
 }
 
+// A request closed with its body unread (the headers were all the caller
+// wanted) keeps the connection for the next one when its body is small; a
+// big one is cut off with its connection rather than read to the end.
+TEST_F(NetHttp, ClosingUnreadSmallBodyKeepsTheConnection) {
+    // Head and body in one go, as a file server sends them.
+    HttpServer files;
+    files.srv.set_tcp_nodelay(true);
+    files.srv.Get("/port", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(std::to_string(req.remote_port), "text/plain");
+    });
+    files.srv.Get("/small.zip", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(patternBody(3000), "application/zip");
+    });
+    files.srv.Get("/big.zip", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(patternBody(kBig), "application/zip");
+    });
+    files.srv.Get("/chunked.zip", [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("application/zip",
+                                         [](size_t off, httplib::DataSink& sink) {
+                                             if (off > 0) {
+                                                 sink.done();
+                                                 return true;
+                                             }
+                                             sink.write("zip", 3);
+                                             return true;
+                                         });
+    });
+    files.start();
+    auto port = [&] {
+        EXPECT_TRUE(net.NetUrlOpen(files.url("/port"), ""));
+        EXPECT_TRUE(net.NetUrlRead());
+        net.NetUrlClose();
+        return net.DataText;
+    };
+    const std::string first = port();
+    ASSERT_TRUE(net.NetUrlOpen(files.url("/small.zip"), ""));
+    EXPECT_EQ(net.UrlSize(), 3000);
+    EXPECT_TRUE(net.NetUrlClose());
+    EXPECT_EQ(port(), first);
+
+    ASSERT_TRUE(net.NetUrlOpen(files.url("/big.zip"), ""));
+    EXPECT_TRUE(net.NetUrlClose());
+    const std::string after = port();
+    EXPECT_NE(after, first);
+    // A body without a length may never end: it is cut off too.
+    ASSERT_TRUE(net.NetUrlOpen(files.url("/chunked.zip"), ""));
+    EXPECT_TRUE(net.NetUrlClose());
+    EXPECT_NE(port(), after);
+    // The session reads on as usual.
+    ASSERT_TRUE(net.NetUrlOpen(files.url("/small.zip"), ""));
+    ASSERT_TRUE(net.NetUrlRead());
+    EXPECT_EQ(net.DataText, patternBody(3000));
+}
+
 // A page that sets a cookie and sends the browser back to itself gets in on
 // the second visit; the cookie lives as long as the session, and no longer.
 TEST_F(NetHttp, SessionKeepsTheCookiesItReceives) {

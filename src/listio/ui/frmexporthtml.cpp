@@ -1,19 +1,11 @@
 // The export dialog's widgets and their binding.
 #include "listio/ui/frmexporthtml.h"
+#include "ui/qtstrings.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace tv {
-
-namespace {
-QString Q(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-std::string S(const QString& s) {
-    return s.toUtf8().toStdString();
-}
-}  // namespace
 
 frmExportHtml::frmExportHtml(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("frmExportHtml"));
@@ -75,25 +67,25 @@ frmExportHtml::frmExportHtml(QWidget* owner) : QDialog(owner) {
 }
 
 void frmExportHtml::fill(const ExportHtmlOptions& o) {
-    txtTitle_->setText(Q(o.title));
+    txtTitle_->setText(toQString(o.title));
     chk_[0]->setChecked(o.headline);
     chk_[1]->setChecked(o.newWindow);
     chk_[2]->setChecked(o.useDescription);
-    QString d = Q(o.description);
+    QString d = toQString(o.description);
     d.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     txtDesc_->setPlainText(d);
     txtDesc_->setEnabled(o.useDescription);
 }
 
 void frmExportHtml::store(ExportHtmlOptions& o) const {
-    o.title = S(txtTitle_->text());
+    o.title = toBytes(txtTitle_->text());
     o.headline = chk_[0]->isChecked();
     o.newWindow = chk_[1]->isChecked();
     o.useDescription = chk_[2]->isChecked();
     // The page is written with CR LF line ends; the box has LF.
     QString d = txtDesc_->toPlainText();
     d.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    o.description = S(d);
+    o.description = toBytes(d);
 }
 
 QString frmExportHtml::Show(ExportHtmlOptions& options) {

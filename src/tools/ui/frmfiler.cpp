@@ -1,5 +1,6 @@
 // The filename generator's window and its binding.
 #include "tools/ui/frmfiler.h"
+#include "ui/qtstrings.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -9,15 +10,6 @@
 #include <QVBoxLayout>
 
 namespace tv {
-
-namespace {
-QString Q(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-std::string S(const QString& s) {
-    return s.toUtf8().toStdString();
-}
-}  // namespace
 
 frmFiler::frmFiler(FilenameGenerator& generator, QWidget* owner)
     : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -81,18 +73,18 @@ frmFiler::frmFiler(FilenameGenerator& generator, QWidget* owner)
     v->addLayout(buttons);
 
     // The boxes start from the generator's values and write into it.
-    txtDef_[0]->setText(Q(gen_.prefix));
-    txtDef_[1]->setText(Q(gen_.suffix));
-    txtRange_->setText(Q(gen_.range));
+    txtDef_[0]->setText(toQString(gen_.prefix));
+    txtDef_[1]->setText(toQString(gen_.suffix));
+    txtRange_->setText(toQString(gen_.range));
     txtRangeTrail_->setChecked(gen_.format);
     chkAdd_->setChecked(gen_.add);
     chkAddOpt_[gen_.inFront ? 0 : 1]->setChecked(true);
     connect(txtDef_[0], &QLineEdit::textChanged, this,
-            [this](const QString& t) { gen_.prefix = S(t); });
+            [this](const QString& t) { gen_.prefix = toBytes(t); });
     connect(txtDef_[1], &QLineEdit::textChanged, this,
-            [this](const QString& t) { gen_.suffix = S(t); });
+            [this](const QString& t) { gen_.suffix = toBytes(t); });
     connect(txtRange_, &QLineEdit::textChanged, this,
-            [this](const QString& t) { gen_.range = S(t); });
+            [this](const QString& t) { gen_.range = toBytes(t); });
     connect(txtRangeTrail_, &QCheckBox::toggled, this, [this](bool on) { gen_.format = on; });
     connect(chkAdd_, &QCheckBox::toggled, this, [this](bool on) {
         gen_.add = on;

@@ -1,0 +1,55 @@
+// The site scanner bound to the main window's controller.
+#include "scanner/ui/mainscanenv.h"
+
+#include "main/maincontroller.h"
+#include "url/linklist.h"
+
+namespace tv {
+
+namespace {
+// The opener's entry of the Scanner page, as the main window numbers them.
+constexpr int kScannerPreferencesEntry = 8;
+}  // namespace
+
+void MainScanEnv::setState(int state) {
+    c_.setState(state);
+}
+
+std::size_t MainScanEnv::entryCount() const {
+    return c_.doc().links().size();
+}
+
+std::string MainScanEnv::entry(std::size_t i) const {
+    const LinkList& list = c_.doc().links();
+    return i < list.size() ? list.row(i) : std::string();
+}
+
+void MainScanEnv::addUnique(const std::string& address) {
+    List_AddUnique(address, c_.links());
+}
+
+std::string MainScanEnv::base() const {
+    return c_.doc().base();
+}
+
+std::string MainScanEnv::pageAddress() const {
+    return c_.addressBox().text();
+}
+
+void MainScanEnv::SetResetList() {
+    c_.doc().SetResetList();
+}
+
+void MainScanEnv::addMessage(const std::string& text, bool show) {
+    c_.log().addMessage(text, show);
+}
+
+ProgressSink& MainScanEnv::mainStatusBar() {
+    return c_.statusBar();
+}
+
+void MainScanEnv::openPreferences() {
+    c_.openPreferences(kScannerPreferencesEntry);
+}
+
+}  // namespace tv

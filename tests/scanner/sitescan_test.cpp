@@ -1,0 +1,492 @@
+// The site crawl against a loopback site the test builds: the visiting order
+// (other files before the pages queued last), the level modes, the redirect
+// rules, every log line, the collected list and the main window's State at
+// the end, the cache, Pause, Continue and Stop (also during a read), the
+// take-over of the main list, the Base buttons and the close rules.
+#include "scanner/sitescan.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/settings.h"
+#include "core/state.h"
+#include "net/tvnetget.h"
+#include "support/net_support.h"
+#include "support/scan_site.h"
+#include "support/scripted_host.h"
+#include "tools/statusbar.h"
+#include "url/tarvik_url.h"
+
+namespace tv {
+namespace {
+
+using nettest::Watchdog;
+using test::RecordingScanEnv;
+using test::ScanSite;
+using test::ScriptedHost;
+
+// Notes what the window would show: every caption and every State applied.
+class RecordingView : public ScanView {
+  public:
+    explicit RecordingView(const SiteScan& scan) : scan_(scan) {}
+    void stateApplied(int state) override { states.push_back(state); }
+    void captionChanged() override { captions.push_back(scan_.caption()); }
+    void infoChanged() override { infos.push_back(scan_.infoText()); }
+    void focusStart() override { ++focused; }
+    std::vector<int> states;
+    std::vector<std::string> captions, infos;
+    int focused = 0;
+
+  private:
+    const SiteScan& scan_;
+};
+
+class SiteScanTest : public ::testing::Test {
+  protected:
+    SiteScanTest() : scan(host, settings, env, bar), view(scan) {
+        UrlSchemesInit();
+        settings.Scanner_ListTake = false;
+        settings.nettimeout = 5000;
+        host.fallback = MsgResult::Yes;
+        scan.setView(&view);
+    }
+    void SetUp() override { site.start(); }
+
+    // A scan from `path` with the Base `basePath`, as the Start button runs it.
+    void crawl(const std::string& path, const std::string& basePath = "/site/") {
+        scan.setStart(site.url(path));
+        scan.setBase(site.url(basePath));
+        scan.zcAny_Click(0);
+    }
+    std::vector<std::string> collected() const { return env.list.rows(); }
+    std::string u(const std::string& path) const { return site.url(path); }
+    std::vector<std::string> us(const std::vector<std::string>& paths) const {
+        std::vector<std::string> out;
+        for (const std::string& p : paths) out.push_back(u(p));
+        return out;
+    }
+
+    Watchdog watchdog;
+    ScanSite site;
+    ScriptedHost host;
+    Settings settings;
+    RecordingScanEnv env;
+    StatusBarModel bar{kScanReadyStatus};
+    SiteScan scan;
+    RecordingView view;
+};
+
+TEST_F(SiteScanTest, CrawlOpensFilesFirstPagesLastAndCollectsTheSite) {
+    crawl("/site/index.html");
+    // Files found on a page go to the front of the to-do list (the last
+    // found first), pages to its end; a page or file already done, or one
+    // spelled in other letter case, is never opened again. The followed
+    // redirects show as their two requests.
+    EXPECT_EQ(site.paths(),
+              (std::vector<std::string>{"/site/index.html", "/site/back", "/site/index.html",
+                                        "/site/go-out", "/outside/o.html", "/site/pic.png",
+                                        "/site/file.zip", "/site/b.html", "/site/a/page1.html",
+                                        "/site/a/img.gif", "/site/missing.html", "/site/big.html",
+                                        "/site/a/page2.html", "/site/near.html"}));
+    for (const std::string& r : site.referers()) EXPECT_EQ(r, u("/site/index.html"));
+    // Inside the Base in visiting order, the rest when found. The redirects
+    // are not collected, nor the 404; the big page is read only up to its
+    // limit (near.html, not far.html).
+    EXPECT_EQ(collected(),
+              (std::vector<std::string>{u("/site/index.html"), "http://other.example/x.html",
+                                        u("/site/pic.png"), u("/site/file.zip"), u("/site/b.html"),
+                                        "mailto:me@other.example", u("/site/a/page1.html"),
+                                        u("/site/a/img.gif"), u("/site/big.html"),
+                                        u("/site/a/page2.html"), u("/site/near.html")}));
+    EXPECT_EQ(env.log,
+              (std::vector<std::string>{
+                  "Scanner: Redirected to: " + u("/site/index.html") + " from: " + u("/site/back"),
+                  "Scanner: Redirected to: " + u("/outside/o.html") + " from: " + u("/site/go-out"),
+                  "Scanner: Not Found: " + u("/site/missing.html") +
+                      " [General: URL could have been redirected]"}));
+    // The main window: busy while scanning, then its reset list and State 2.
+    EXPECT_EQ(env.states, (std::vector<int>{kStateBusy, kStateReady}));
+    EXPECT_EQ(env.resetLists, 1);
+    EXPECT_EQ(bar.Caption(), "Scan finished.");
+    EXPECT_EQ(bar.Mode(), 0);
+    EXPECT_EQ(scan.State(), kScanIdle);
+    EXPECT_EQ(view.states, (std::vector<int>{kScanScanning, kScanIdle}));
+    EXPECT_EQ(scan.caption(), "scanner");
+    EXPECT_TRUE(scan.toDo().empty());
+    EXPECT_EQ(scan.net(), nullptr);  // the engine lives only while scanning
+    // Done: every address opened, and the redirect target that was new.
+    EXPECT_EQ(scan.done().size(), 13u);
+    EXPECT_TRUE(scan.done().contains(u("/outside/o.html")));
+    EXPECT_TRUE(scan.done().contains(u("/SITE/A/PAGE1.HTML")));
+}
+
+TEST_F(SiteScanTest, RedirectsIntoTheBaseAndOutOfItWithForeignRedirectScan) {
+    // From outside into the Base: the target is scanned and collected, the
+    // address that redirected is not.
+    crawl("/entry");
+    std::vector<std::string> c = collected();
+    ASSERT_FALSE(c.empty());
+    EXPECT_EQ(c.front(), u("/site/index.html"));
+    EXPECT_EQ(std::count(c.begin(), c.end(), u("/entry")), 0);
+    ASSERT_FALSE(env.log.empty());
+    EXPECT_EQ(env.log.front(),
+              "Scanner: Redirected to: " + u("/site/index.html") + " from: " + u("/entry"));
+
+    // Out of the Base, with Scanner_ForeignRedirectScan on: the foreign page
+    // is parsed (its links are queued or collected) but not collected itself.
+    env.reset();
+    site.forget();
+    settings.Scanner_ForeignRedirectScan = true;
+    crawl("/site/index.html");
+    c = collected();
+    EXPECT_EQ(std::count(c.begin(), c.end(), u("/outside/o.html")), 0);
+    EXPECT_EQ(std::count(c.begin(), c.end(), u("/outside/deep.html")), 1);
+    const std::vector<std::string> paths = site.paths();
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), "/outside/deep.html"), 0);
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), "/site/index.html"), 2);  // and /site/back
+
+    // Without Scanner_LinkCollectAll, links outside the Base are dropped.
+    env.reset();
+    settings.Scanner_LinkCollectAll = false;
+    crawl("/site/index.html");
+    for (const std::string& a : collected()) EXPECT_TRUE(a.starts_with(u("/site/"))) << a;
+}
+
+TEST_F(SiteScanTest, AnAddressTheEngineEscapesIsNoRedirect) {
+    // The request line carries "%20" where the address has a space; only a
+    // redirect the engine followed is logged and replaces the address.
+    crawl("/site/sp ace.html");
+    EXPECT_EQ(site.paths(), std::vector<std::string>{"/site/sp ace.html"});
+    EXPECT_TRUE(env.log.empty()) << env.log.front();
+    EXPECT_EQ(collected(), us({"/site/sp ace.html"}));
+}
+
+TEST_F(SiteScanTest, LevelModesOpenOnlyTheLevelsWithinTheLimit) {
+    struct Case {
+        int mode, depth;
+        std::vector<std::string> opened;     // paths under /tree/
+        std::vector<std::string> collected;  // likewise
+    };
+    const std::vector<std::string> all = {"l0.html", "f0.zip",  "l1.html", "f1.zip", "l2.html",
+                                          "f2.zip",  "l3.html", "f3.zip",  "l4.html"};
+    const std::vector<Case> cases = {
+        {0, 0, all, all},
+        {1, 0, {"l0.html"}, {"l0.html", "f0.zip", "l1.html"}},
+        {2, 0, {"l0.html"}, {"l0.html", "f0.zip", "l1.html"}},
+        {2,
+         2,
+         {"l0.html", "f0.zip", "l1.html", "f1.zip", "l2.html"},
+         {"l0.html", "f0.zip", "l1.html", "f1.zip", "l2.html", "f2.zip", "l3.html"}},
+        {3,
+         7,  // any other mode m limits to m - 1
+         {"l0.html", "f0.zip", "l1.html", "f1.zip", "l2.html"},
+         {"l0.html", "f0.zip", "l1.html", "f1.zip", "l2.html", "f2.zip", "l3.html"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE("mode " + std::to_string(k.mode) + " depth " + std::to_string(k.depth));
+        env.reset();
+        site.forget();
+        settings.Scanner_LevelMode = k.mode;
+        settings.Scanner_LevelDepth = k.depth;
+        crawl("/tree/l0.html", "/tree/");
+        std::vector<std::string> opened;
+        for (const std::string& p : site.paths()) opened.push_back(p.substr(6));
+        EXPECT_EQ(opened, k.opened);
+        std::vector<std::string> want;
+        for (const std::string& p : k.collected) want.push_back(u("/tree/" + p));
+        EXPECT_EQ(collected(), want);
+    }
+    EXPECT_EQ(ScanLevelLimit(0, 5), -1);
+    EXPECT_EQ(ScanLevelLimit(1, 5), 0);
+    EXPECT_EQ(ScanLevelLimit(2, 5), 5);
+    EXPECT_EQ(ScanLevelLimit(-3, 5), -4);
+}
+
+TEST_F(SiteScanTest, CaptionCountsAndStepsFollowTheLists) {
+    crawl("/tree/l0.html", "/tree/");
+    // t to go, k done: the percentage of k of t + k, halves to even.
+    EXPECT_EQ(view.captions,
+              (std::vector<std::string>{"50% scanner", "scanner", "75% scanner", "scanner",
+                                        "83% scanner", "scanner", "88% scanner", "scanner"}));
+    ASSERT_GE(view.infos.size(), 3u);
+    EXPECT_EQ(view.infos[0], "0 to go (0 done) :" + u("/tree/l0.html"));
+    EXPECT_EQ(view.infos[2], "1 to go (1 done) :" + u("/tree/f0.zip"));
+    EXPECT_EQ(bar.steps(), 8);
+    EXPECT_EQ(bar.step(), 8);
+}
+
+TEST_F(SiteScanTest, CacheSparesOnlyItsLatestEntries) {
+    // The cache holds the most recently collected addresses; what fell out
+    // of it goes to the main list again, which drops it as a duplicate.
+    struct Case {
+        int size;
+        std::vector<std::string> added;
+        std::vector<std::string> cache;
+    };
+    const std::vector<std::string> order = {"a", "b", "A", "c", "a"};
+    for (const Case& k :
+         {Case{200, {"a", "b", "c"}, {"a", "b", "c"}}, Case{2, {"a", "b", "c", "a"}, {"c", "a"}},
+          Case{1, {"a", "b", "A", "c", "a"}, {"a"}}}) {
+        settings.Scanner_Cache = k.size;
+        SiteScan s(host, settings, env, bar);
+        env.added.clear();
+        for (const std::string& a : order) s.ScanLinkCollect(a);
+        EXPECT_EQ(env.added, k.added) << k.size;
+        std::vector<std::string> cache;
+        for (std::size_t i = 0; i < s.cache().size(); ++i) cache.push_back(s.cache().at(i).address);
+        EXPECT_EQ(cache, k.cache) << k.size;
+    }
+
+    settings.Scanner_Cache = 3;
+    env.reset();
+    crawl("/site/index.html");
+    ASSERT_EQ(scan.cache().size(), 3u);
+    EXPECT_EQ(scan.cache().at(0).address, u("/site/big.html"));
+    EXPECT_EQ(scan.cache().at(2).address, u("/site/near.html"));
+    EXPECT_EQ(collected().size(), 11u);
+}
+
+TEST_F(SiteScanTest, OpenAndReadFailuresAreLoggedAndTheCrawlGoesOn) {
+    // The take-over of the main list: relative rows get the BASE, or else
+    // the folder of the page address; the start address is the Referer only.
+    settings.Scanner_ListTake = true;
+    const int closed = test::closedPort();
+    const std::string dead = "http://127.0.0.1:" + std::to_string(closed) + "/x.html";
+    env.list.assign({dead, "b.html", "near.html"});
+    env.baseText = "";
+    env.page = u("/site/index.html");
+    site.pages["/site/b.html"] = ScanSite::Page{200, "text/html", "", {}};
+    crawl("/tree/l0.html", "");  // an empty Base lets every address through
+    ASSERT_GE(env.log.size(), 1u);
+    EXPECT_EQ(env.log[0],
+              "Scanner: Error: The attempt to connect to the server failed. Url(Scan): " + dead);
+    EXPECT_EQ(site.paths(), (std::vector<std::string>{"/site/b.html", "/site/near.html"}));
+    for (const std::string& r : site.referers()) EXPECT_EQ(r, u("/tree/l0.html"));
+    // Everything opened that matched is collected (the dead address was
+    // already in the list).
+    EXPECT_EQ(collected(), (std::vector<std::string>{dead, "b.html", "near.html", u("/site/b.html"),
+                                                     u("/site/near.html")}));
+
+    // A body cut short is a read failure.
+    env.reset();
+    settings.Scanner_ListTake = false;
+    crawl("/cut.html", "");
+    ASSERT_EQ(env.log.size(), 1u);
+    EXPECT_TRUE(env.log[0].starts_with("Error: ")) << env.log[0];
+    EXPECT_TRUE(env.log[0].ends_with(" Url: " + u("/cut.html"))) << env.log[0];
+    EXPECT_GT(env.log[0].size(), std::string("Error:  Url: ").size() + u("/cut.html").size());
+    EXPECT_EQ(bar.Caption(), "Scan finished.");
+}
+
+TEST_F(SiteScanTest, InvalidStartAndEmptyTakeover) {
+    for (const std::string start : {"", "   ", "www.site.example/index.html"}) {
+        scan.setStart(start);
+        scan.zcAny_Click(0);
+        ASSERT_FALSE(host.messages.empty());
+        EXPECT_EQ(host.messages.back().text, kScanNoStartText);
+        EXPECT_EQ(host.messages.back().buttons, MsgButtons::Ok);
+        EXPECT_TRUE(env.states.empty());  // nothing started
+    }
+    EXPECT_EQ(view.focused, 3);
+    EXPECT_EQ(scan.State(), kScanIdle);
+
+    // The list take-over with an empty main list opens nothing.
+    settings.Scanner_ListTake = true;
+    crawl("/site/index.html");
+    EXPECT_TRUE(site.paths().empty());
+    EXPECT_EQ(bar.Caption(), "Scan finished.");
+    EXPECT_EQ(env.states, (std::vector<int>{kStateBusy, kStateReady}));
+}
+
+TEST_F(SiteScanTest, PauseWaitsBetweenAddressesAndStartContinues) {
+    std::size_t atPause = 0;
+    int pausedLooks = 0;
+    host.onYield = [&] {
+        if (scan.State() == kScanScanning && site.paths().size() == 2 && atPause == 0) {
+            scan.zcAny_Click(1);
+            EXPECT_EQ(scan.State(), kScanPauseRequested);
+            EXPECT_FALSE(scan.buttonEnabled(ScanButton::Start));
+            EXPECT_FALSE(scan.buttonEnabled(ScanButton::Stop));
+            atPause = 2;
+        } else if (scan.State() == kScanPaused) {
+            EXPECT_EQ(bar.Caption(), "-*- paused -*-");
+            EXPECT_TRUE(scan.buttonEnabled(ScanButton::Start));
+            EXPECT_TRUE(scan.baseButtonsEnabled());
+            EXPECT_FALSE(scan.buttonEnabled(ScanButton::Pause));
+            EXPECT_TRUE(scan.buttonEnabled(ScanButton::Stop));
+            EXPECT_EQ(site.paths().size(), atPause);  // nothing opened while paused
+            if (++pausedLooks == 5) scan.zcAny_Click(0);
+        }
+    };
+    crawl("/tree/l0.html", "/tree/");
+    EXPECT_EQ(pausedLooks, 5);
+    EXPECT_EQ(site.paths().size(), 9u);
+    EXPECT_EQ(view.states, (std::vector<int>{kScanScanning, kScanPauseRequested, kScanPaused,
+                                             kScanScanning, kScanIdle}));
+    EXPECT_EQ(bar.Caption(), "Scan finished.");
+}
+
+TEST_F(SiteScanTest, StopAsksAndEndsAfterTheCurrentAddress) {
+    // No and Cancel go on; Yes stops once the address in hand is done. The
+    // pages found but not visited yet stay uncollected.
+    host.fallback = MsgResult::Abort;
+    host.answers = {MsgResult::No, MsgResult::Cancel, MsgResult::Yes};
+    int asked = 0;
+    host.onYield = [&] {
+        // While l1's links are added and at the yield after it.
+        const std::string& at = bar.Caption();
+        if (scan.State() == kScanScanning && site.paths().size() == 3 && asked < 3 &&
+            (at.starts_with("Add Link") || at == "done.")) {
+            ++asked;
+            scan.zcAny_Click(2);
+        }
+    };
+    crawl("/tree/l0.html", "/tree/");
+    EXPECT_EQ(asked, 3);
+    ASSERT_EQ(host.messages.size(), 3u);
+    EXPECT_EQ(host.messages[0].text, kScanStopQuestion);
+    EXPECT_EQ(host.messages[0].buttons, MsgButtons::YesNoCancel);
+    EXPECT_EQ(site.paths(),
+              (std::vector<std::string>{"/tree/l0.html", "/tree/f0.zip", "/tree/l1.html"}));
+    // l1's links (f1.zip, l2.html) were queued but never collected.
+    EXPECT_EQ(collected(), us({"/tree/l0.html", "/tree/f0.zip", "/tree/l1.html"}));
+    EXPECT_EQ(bar.Caption(), "Stopped.");
+    EXPECT_EQ(scan.State(), kScanIdle);
+    EXPECT_TRUE(scan.toDo().empty());
+    EXPECT_EQ(env.states, (std::vector<int>{kStateBusy, kStateReady}));
+}
+
+TEST_F(SiteScanTest, StopDuringAReadEndsTheReadAtOnce) {
+    bool stopped = false;
+    host.onYield = [&] {
+        if (!stopped && scan.State() == kScanScanning && scan.net() &&
+            scan.net()->NetUrl() == u("/slow.html") && bar.Caption().starts_with("reading url:")) {
+            stopped = true;
+            scan.zcAny_Click(2);
+        }
+    };
+    crawl("/slow-start.html", "");
+    site.release.open();
+    EXPECT_TRUE(stopped);
+    ASSERT_EQ(env.log.size(), 1u);
+    EXPECT_EQ(env.log[0],
+              "Error: " + TranslateErrorCode(kNetErrCancelled) + " Url: " + u("/slow.html"));
+    EXPECT_EQ(site.paths(), (std::vector<std::string>{"/slow-start.html", "/slow.html"}));
+    EXPECT_EQ(bar.Caption(), "Stopped.");
+}
+
+TEST_F(SiteScanTest, BaseButtonsCutTheAnchorBackLevelByLevel) {
+    scan.setStart("http://h/a/b/c.html");
+    scan.setBase("typed");
+    struct Press {
+        int button;
+        const char* base;
+        int level;
+    };
+    // [ - ] before |-> works on the empty anchor; [ + ] at level 0 does
+    // nothing; cutting stops at the server.
+    const Press presses[] = {
+        {1, "", 1},
+        {0, "http://h/a/b/c.html", 0},
+        {2, "http://h/a/b/c.html", 0},
+        {1, "http://h/a/b/", 1},
+        {1, "http://h/a/", 2},
+        {1, "http://h/", 3},
+        {1, "http://h/", 4},
+        {1, "http://h/", 4},
+        {2, "http://h/", 3},
+        {2, "http://h/a/", 2},
+        {2, "http://h/a/b/", 1},
+        {2, "http://h/a/b/c.html", 0},
+    };
+    for (const Press& p : presses) {
+        scan.txtInBaseCmd_Click(p.button);
+        EXPECT_EQ(scan.base(), p.base) << p.button << " " << p.base;
+        EXPECT_EQ(scan.BaseLevel(), p.level) << p.button << " " << p.base;
+    }
+    EXPECT_EQ(scan.BaseAnchor(), "http://h/a/b/c.html");
+    // The anchor is the start box as it stood when |-> was pressed.
+    scan.setStart("http://h/x/");
+    scan.txtInBaseCmd_Click(1);
+    EXPECT_EQ(scan.base(), "http://h/a/b/");
+
+    // While scanning the Base buttons are disabled.
+    scan.setState(kScanScanning);
+    scan.txtInBaseCmd_Click(0);
+    EXPECT_EQ(scan.base(), "http://h/a/b/");
+}
+
+TEST_F(SiteScanTest, ButtonTableAndCloseRules) {
+    struct Row {
+        int state;
+        bool start, pause, stop;
+    };
+    for (const Row& r :
+         {Row{0, true, false, false}, Row{1, false, true, true}, Row{2, false, false, false},
+          Row{3, true, false, true}, Row{4, false, false, false}}) {
+        scan.setState(r.state);
+        EXPECT_EQ(scan.buttonEnabled(ScanButton::Start), r.start) << r.state;
+        EXPECT_EQ(scan.baseButtonsEnabled(), r.start) << r.state;
+        EXPECT_EQ(scan.buttonEnabled(ScanButton::Pause), r.pause) << r.state;
+        EXPECT_EQ(scan.buttonEnabled(ScanButton::Stop), r.stop) << r.state;
+    }
+
+    // Idle: the close question; No keeps the window.
+    scan.setState(kScanIdle);
+    host.answers = {MsgResult::No, MsgResult::Yes};
+    EXPECT_FALSE(scan.closeRequested());
+    EXPECT_TRUE(scan.closeRequested());
+    EXPECT_EQ(host.messages.back().text, kScanCloseQuestion);
+    EXPECT_EQ(host.messages.back().buttons, MsgButtons::YesNo);
+
+    // Scanning: the Stop question, and the close is refused whatever the answer.
+    for (MsgResult answer : {MsgResult::No, MsgResult::Yes}) {
+        scan.setState(kScanScanning);
+        host.answers = {answer};
+        EXPECT_FALSE(scan.closeRequested());
+        EXPECT_EQ(host.messages.back().text, kScanStopQuestion);
+        EXPECT_EQ(scan.State(), answer == MsgResult::Yes ? kScanStopRequested : kScanScanning);
+    }
+
+    scan.zmSpref_Click();
+    EXPECT_EQ(env.preferences, 1);
+}
+
+TEST_F(SiteScanTest, TextTypesAndLinkResolution) {
+    const std::vector<std::string> types = ScanTextTypes(kDefaultTextTypes);
+    EXPECT_EQ(types.size(), 17u);
+    EXPECT_EQ(types.back(), "/");
+    EXPECT_TRUE(ScanIsTextType("http://h/A.HTML", types));
+    EXPECT_TRUE(ScanIsTextType("http://h/dir/", types));
+    EXPECT_FALSE(ScanIsTextType("http://h/a.html?x=1", types));
+    EXPECT_FALSE(ScanIsTextType("http://h/f.zip", types));
+    EXPECT_TRUE(ScanIsTextType("anything", ScanTextTypes(".zip,")));  // an empty ending fits all
+    EXPECT_EQ(ScanTextTypes(""), std::vector<std::string>{""});
+
+    struct Case {
+        const char* link;
+        const char* want;
+    };
+    const char* page = "http://u@h:81/d/p.html";
+    const char* base = "http://u@h:81/d/";
+    for (const Case& c : {
+             Case{"  x.html  ", "http://u@h:81/d/x.html"},
+             Case{"", "http://u@h:81/d/"},
+             Case{"/top/y.html#part", "http://u@h:81/top/y.html"},  // the port stays
+             Case{"//other.example/z", "http://other.example/z"},
+             Case{"../up/./a.html", "http://u@h:81/up/a.html"},
+             Case{"HTTPS://e.example/a b", "HTTPS://e.example/a b"},
+             Case{"mailto:me@h", "mailto:me@h"},
+             Case{"#only", "http://u@h:81/d/"},
+         }) {
+        EXPECT_EQ(ScanLinkResolve(c.link, page, base), c.want) << c.link;
+    }
+    EXPECT_EQ(ScanServerRoot("ftp://h/x"), "ftp://h");
+    EXPECT_EQ(ScanServerRoot("x.html"), "");
+}
+
+}  // namespace
+}  // namespace tv
