@@ -27,6 +27,7 @@
 
 #include "core/host.h"
 #include "core/strutil.h"
+#include "net/httpheaders.h"
 #include "net/localfile.h"
 #include "net/neterror.h"
 #include "net/tvperftimer.h"
@@ -117,49 +118,6 @@ class Utf8Ctype {
     }
     locale_t old_ = locale_t{};
 };
-
-// Blanks (spaces and tabs) off both ends, as the platform's header queries
-// give a value.
-std::string_view trimBlanks(std::string_view v) {
-    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
-    while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
-    return v;
-}
-
-std::string headerValueIn(std::string_view headers, std::string_view rawName) {
-    std::string name = toLower(trimSpaces(rawName));
-    if (name.empty()) return {};
-    std::size_t pos = 0;
-    while (pos <= headers.size()) {
-        std::size_t end = headers.find("\r\n", pos);
-        if (end == std::string_view::npos) end = headers.size();
-        std::string_view line = headers.substr(pos, end - pos);
-        if (line.size() > name.size() && line[name.size()] == ':' &&
-            iequals(line.substr(0, name.size()), name)) {
-            std::string_view v = line.substr(name.size() + 1);
-            while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
-            return std::string(v);
-        }
-        if (end == headers.size()) break;
-        pos = end + 2;
-    }
-    return {};
-}
-
-std::int64_t clampedSize(long long v) {
-    return v < 0 ? 0 : static_cast<std::int64_t>(v);
-}
-
-std::int64_t parseSize(std::string_view text) {
-    text = trimBlanks(text);
-    if (text.empty() || text.size() > 18) return 0;
-    long long v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return 0;
-        v = v * 10 + (c - '0');
-    }
-    return clampedSize(v);
-}
 
 std::string rateText(double kPerSec) {
     double r = roundHalfEven(kPerSec * 10) / 10;
@@ -501,10 +459,7 @@ struct TvNetGet::Session {
             s->hopLocation = false;
             s->awaitingStatus = false;
             s->inHead = true;
-            std::size_t sp = line.find(' ');
-            s->hopCode = sp == std::string_view::npos
-                             ? 0
-                             : std::atoi(std::string(line.substr(sp + 1, 3)).c_str());
+            s->hopCode = statusLineCode(line);
         }
         if (line.empty()) {
             s->inHead = false;
@@ -548,45 +503,6 @@ struct TvNetGet::Local {
         if (fd >= 0) ::close(fd);
     }
 };
-
-std::string WriteErrorText(int err) {
-    return std::string(std::strerror(err)) + " (" + std::to_string(err) + ")";
-}
-
-std::string HeaderSafe(std::string_view value) {
-    std::string out;
-    out.reserve(value.size());
-    for (char c : value)
-        if (c != '\r' && c != '\n') out += c;
-    return out;
-}
-
-std::string RequestNameFromHeaders(std::string_view requestHeaders, std::string_view scheme) {
-    std::vector<std::string_view> lines;
-    std::size_t pos = 0;
-    while (true) {
-        std::size_t nul = requestHeaders.find('\0', pos);
-        lines.push_back(requestHeaders.substr(
-            pos, nul == std::string_view::npos ? std::string_view::npos : nul - pos));
-        if (nul == std::string_view::npos) break;
-        pos = nul + 1;
-    }
-    std::string host;
-    for (std::string_view l : lines) {
-        if (l.size() >= 6 && iequals(l.substr(0, 6), "host: ")) {
-            host = std::string(l.substr(6));
-            break;
-        }
-    }
-    std::string_view first = lines.front();
-    if (first.substr(0, 4) != "GET ") return host;
-    std::string_view rest = first.substr(4);
-    std::size_t http = rest.rfind(" HTTP/");
-    if (IsValidUrl(rest)) return std::string(rest.substr(0, http));
-    if (http == std::string_view::npos) return host + std::string(rest);
-    std::string prefix = scheme.empty() ? std::string("http") : toLower(scheme);
-    return prefix + "://" + host + std::string(rest.substr(0, http));
-}
 
 TvNetGet::TvNetGet(Host* host) : host_(host) {
     UrlSchemesInit();
@@ -747,16 +663,8 @@ bool TvNetGet::openRemote(std::string_view address, std::string_view headers) {
     s.beginTransfer();
     std::string target = requestAddress(address);
     curl_easy_setopt(s.easy, CURLOPT_URL, target.c_str());
-    // Extra headers are CR LF ended lines; a lone CR or LF inside a line is
-    // dropped so it cannot start a header of its own.
-    std::size_t pos = 0;
-    while (pos < headers.size()) {
-        std::size_t end = headers.find("\r\n", pos);
-        if (end == std::string_view::npos) end = headers.size();
-        std::string line = HeaderSafe(headers.substr(pos, end - pos));
-        if (!line.empty()) s.headers = curl_slist_append(s.headers, line.c_str());
-        pos = end + 2;
-    }
+    for (const std::string& line : requestHeaderLines(headers))
+        s.headers = curl_slist_append(s.headers, line.c_str());
     curl_easy_setopt(s.easy, CURLOPT_HTTPHEADER, s.headers);
     if (curl_multi_add_handle(s.multi, s.easy) != CURLM_OK) {
         setError(kNetErrInternal);
@@ -809,18 +717,7 @@ void TvNetGet::finishRemoteHeaders() {
     responseHeaders_ = s.hopHeaders;
     bool http = requestScheme_ == "http" || requestScheme_ == "https";
     if (http) {
-        // Lines of the last request block, NUL separated.
-        std::string_view b = s.reqBlock;
-        std::size_t pos = 0;
-        while (pos < b.size()) {
-            std::size_t end = b.find("\r\n", pos);
-            if (end == std::string_view::npos) end = b.size();
-            if (end > pos) {
-                if (!requestHeaders_.empty()) requestHeaders_ += '\0';
-                requestHeaders_.append(b.substr(pos, end - pos));
-            }
-            pos = end + 2;
-        }
+        requestHeaders_ = nulSeparatedLines(s.reqBlock);
         statusCode_ = s.hopCode;
         urlSize_ = parseSize(headerValueIn(responseHeaders_, "content-length"));
         contentType_ = std::string(trimBlanks(headerValueIn(responseHeaders_, "content-type")));
@@ -1149,10 +1046,8 @@ std::string TvNetGet::NetUrlHeader(int selector) const {
             return requestHeaders_;
         case 2:
             return std::to_string(statusCode_);
-        case 3: {
-            std::string_view t = contentType_;
-            return std::string(trimBlanks(t.substr(0, t.find(';'))));
-        }
+        case 3:
+            return mediaType(contentType_);
         case 4:
             return std::to_string(urlSize_);
         default:

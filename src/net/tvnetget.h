@@ -14,6 +14,9 @@
 #include <string_view>
 #include <utility>
 
+#include "net/httpheaders.h"
+#include "net/neterror.h"
+
 namespace tv {
 
 class Host;
@@ -36,41 +39,6 @@ enum NetQueryLevel : int {
     kQueryRawHeadersCrlf = 22,
     kQueryRawRequestHeaders = static_cast<int>(0x80000015u),
 };
-
-// Error numbers the engine reports (the texts come from TranslateErrorCode).
-enum NetErrorNumber : int {
-    kNetErrInvalidHandle = 6,
-    kNetErrOutOfHandles = 12001,
-    kNetErrTimeout = 12002,
-    kNetErrExtended = 12003,
-    kNetErrInternal = 12004,
-    kNetErrInvalidUrl = 12005,
-    kNetErrUnrecognizedScheme = 12006,
-    kNetErrNameNotResolved = 12007,
-    kNetErrProtocolNotFound = 12008,
-    kNetErrLoginFailure = 12015,
-    kNetErrCancelled = 12017,
-    kNetErrProxy = 12020,
-    kNetErrItemNotFound = 12028,
-    kNetErrCannotConnect = 12029,
-    kNetErrConnectionAborted = 12030,
-    kNetErrConnectionReset = 12031,
-};
-
-// The English text of an error number; no side effects.
-std::string TranslateErrorCode(int number);
-
-// The description and number of a failed write (an errno value), as the
-// write-error question and NetError give it: "No space left on device (28)".
-std::string WriteErrorText(int err);
-
-// Removes CR and LF from a text that goes into a request header (agent,
-// Referer), so no setting or text box can add header lines.
-std::string HeaderSafe(std::string_view value);
-
-// The address a request went to, from its request headers as sent (lines
-// separated by NUL) and the scheme it really used ("http", "https", ...).
-std::string RequestNameFromHeaders(std::string_view requestHeaders, std::string_view scheme);
 
 // Calls that arrive while an operation is yielding (from a status event or the
 // host's yield) do not pull the transfer away: NetUrlOpen, NetUrlRead,
