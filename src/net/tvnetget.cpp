@@ -10,19 +10,15 @@
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <locale.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <limits>
-#include <new>
 #include <vector>
 
 #include "core/host.h"
@@ -30,6 +26,8 @@
 #include "net/httpheaders.h"
 #include "net/localfile.h"
 #include "net/neterror.h"
+#include "net/readaccount.h"
+#include "net/readtarget.h"
 #include "net/tvperftimer.h"
 #include "url/tarvik_url.h"
 
@@ -41,11 +39,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr long kCurlBufferSize = 512 * 1024;  // curl's upper limit; 16 kB costs throughput
 constexpr int kWaitSliceMs = 10;              // longest stretch without a yield while waiting
-// The first statuses of a read come one per chunk, as a reader that takes 256
-// bytes at a time gives them; after these they are spaced by time, so a big
-// body costs a handful of statuses, not one per 256 bytes.
-constexpr int kExactStatuses = 64;
-constexpr std::size_t kChunk = 256;  // the unit in which reads are counted
 constexpr std::size_t kLocalBlock = 1 << 20;
 constexpr long kMaxRedirects = 20;
 constexpr const char* kProtocols = "http,https,ftp";
@@ -119,209 +112,17 @@ class Utf8Ctype {
     locale_t old_ = locale_t{};
 };
 
-std::string rateText(double kPerSec) {
-    double r = roundHalfEven(kPerSec * 10) / 10;
-    char buf[64];
-    if (r == std::floor(r))
-        std::snprintf(buf, sizeof buf, "%.0f", r);
-    else
-        std::snprintf(buf, sizeof buf, "%.1f", r);
-    return buf;
-}
-
-// A body of many megabytes read into memory spends more time faulting in
-// fresh pages than receiving. The reserved buffer gets huge pages, and the
-// pages are faulted in a window at a time just ahead of the bytes, so a
-// Content-Length that lies costs at most one window of memory.
-class Prefaulter {
-  public:
-    static constexpr std::size_t kHuge = 2u << 20;
-    static constexpr std::size_t kWindow = 16u << 20;
-
-    void arm(std::string& text) {
-        if (text.capacity() < 4 * kHuge) return;
-        text_ = &text;
-        base_ = text.data();
-        cap_ = text.capacity();
-        done_ = 0;
-        auto p = reinterpret_cast<std::uintptr_t>(base_);
-        auto begin = (p + kHuge - 1) & ~(kHuge - 1);
-        auto end = (p + cap_) & ~(kHuge - 1);
-        if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-    }
-
-    // Makes sure the first `need` bytes of the buffer are faulted in.
-    void ahead(std::size_t need) {
-        if (!text_ || need <= done_) return;
-        if (text_->data() != base_) {  // the string moved: nothing left to help
-            text_ = nullptr;
-            return;
-        }
-#ifdef MADV_POPULATE_WRITE
-        std::size_t next = std::min(cap_, std::max(need, done_ + kWindow));
-        const std::uintptr_t page = 4096;
-        auto p = reinterpret_cast<std::uintptr_t>(base_);
-        auto begin = (p + done_) & ~(page - 1);
-        auto end = (p + next + page - 1) & ~(page - 1);
-        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-        done_ = next;
-#else
-        done_ = need;
-#endif
-    }
-
-  private:
-    std::string* text_ = nullptr;
-    char* base_ = nullptr;
-    std::size_t cap_ = 0;
-    std::size_t done_ = 0;
-};
-
-// Writes all n bytes, adding what was written to `written`; the errno of the
-// failure otherwise.
-int writeAll(int fd, const char* p, std::size_t n, std::size_t& written) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        if (w == 0) return EIO;
-        p += w;
-        n -= static_cast<std::size_t>(w);
-        written += static_cast<std::size_t>(w);
-    }
-    return 0;
-}
-
 }  // namespace
 
-// Where the body goes while NetUrlRead runs. Bytes are passed on in whole
-// 256-byte chunks (the remainder waits in carry until more comes or the body
-// ends), and a limit ends the read at a chunk boundary, so counts, limits and
-// stops come out as a chunk-by-chunk reader would give them. While holdAt is
-// set, nothing goes past it: the engine shows that chunk's status and looks
-// at the stop flag before it moves the hold on, so a block that brings many
-// chunks at once still ends a stopped read at the chunk where it was asked.
-struct Sink {
-    bool save = false;
-    int fd = -1;
-    std::string* text = nullptr;
-    long long total = 0;
-    long long limit = -1;   // the first multiple of 256 above max; -1 none
-    long long holdAt = -1;  // -1: no hold
-    long long fileOffset = 0;
-    bool limitReached = false;
-    bool reposition = false;  // a failed write may have moved the file position
-    bool ignored = false;     // a chunk was dropped: the file may need shortening
-    std::string carry;        // waiting bytes are carry from carryPos on
-    std::size_t carryPos = 0;
-    int lastErrno = 0;
-    Prefaulter prefault;
-
-    bool held() const { return holdAt >= 0 && total >= holdAt && !limitReached; }
-    std::size_t waiting() const { return carry.size() - carryPos; }
-
-    // False when a file write failed: the whole chunks written before the
-    // failure count, every other byte given waits in carry (none is lost) and
-    // lastErrno says why; the caller asks and calls again without new bytes.
-    // ignore (the user chose Ignore): the first waiting chunk, the one whose
-    // write failed, counts as read but is dropped; the rest is written on.
-    bool deliver(const char* p, std::size_t n, bool final, bool ignore = false) {
-        if (limitReached) return true;
-        if (ignore && waiting() > 0) {
-            std::size_t dropped = std::min(kChunk, waiting());
-            consume(dropped);
-            total += static_cast<long long>(dropped);
-            ignored = true;
-            if (limit >= 0 && total >= limit) {
-                limitReached = true;
-                clearCarry();
-                return true;
-            }
-        }
-        std::size_t avail = waiting() + n;
-        std::size_t take = final ? avail : avail - avail % kChunk;
-        if (holdAt >= 0)
-            take = std::min(take, static_cast<std::size_t>(std::max(holdAt - total, 0LL)));
-        bool hitsLimit = limit >= 0 && static_cast<long long>(take) >= limit - total;
-        if (hitsLimit) take = static_cast<std::size_t>(limit - total);
-        std::size_t fromCarry = std::min(waiting(), take);
-        std::size_t fromData = take - fromCarry;
-        const char* c = carry.data() + carryPos;
-        if (take > 0) {
-            if (save) {
-                if (reposition) {
-                    ::lseek(fd, fileOffset, SEEK_SET);
-                    reposition = false;
-                }
-                std::size_t written = 0;
-                int e = writeAll(fd, c, fromCarry, written);
-                if (e == 0) e = writeAll(fd, p, fromData, written);
-                if (e != 0) {
-                    // total sits on a chunk boundary here, so the chunks
-                    // written in full are the first written / 256.
-                    std::size_t kept = written - written % kChunk;
-                    fileOffset += static_cast<long long>(kept);
-                    total += static_cast<long long>(kept);
-                    keep(p, n);
-                    consume(kept);
-                    lastErrno = e;
-                    reposition = true;
-                    return false;
-                }
-                fileOffset += static_cast<long long>(take);
-            } else {
-                prefault.ahead(text->size() + take);
-                text->append(c, fromCarry);
-                text->append(p, fromData);
-            }
-        }
-        total += static_cast<long long>(take);
-        limitReached = hitsLimit;
-        if (limitReached) {
-            clearCarry();
-        } else {
-            consume(fromCarry);
-            keep(p + fromData, n - fromData);
-        }
-        return true;
-    }
-
-  private:
-    // The waiting bytes are passed on from the front without moving the rest:
-    // a held block is given out a chunk at a time.
-    void consume(std::size_t k) {
-        carryPos += k;
-        if (carryPos >= carry.size()) clearCarry();
-    }
-    void keep(const char* p, std::size_t n) {
-        if (n == 0) return;
-        if (carryPos > 0) {
-            carry.erase(0, carryPos);
-            carryPos = 0;
-        }
-        carry.append(p, n);
-    }
-    void clearCarry() {
-        carry.clear();
-        carryPos = 0;
-    }
-};
-
-struct TvNetGet::ReadCtx {
-    Sink sink;
-    TvPerfTimer timer;
-    long long size = 0;  // what the percent is computed against
-    int percent = 0;
-    std::string rate;
-    long long lastStatusTotal = -1;  // -1: no status yet
-    int exactLeft = kExactStatuses;  // statuses still given chunk by chunk
-    bool stopped = false;            // the read ended at a stop
-    Clock::time_point lastStatus{};
-    bool yielded = false;
-    Clock::time_point lastYield{};
-    explicit ReadCtx(Host* h) : timer(h) {}
+// A read as the engine runs it: the account, with the engine as its port.
+struct TvNetGet::ReadCtx final : ReadPort {
+    TvNetGet& net;
+    ReadAccount account;
+    ReadCtx(TvNetGet& n, ChunkTarget& target)
+        : net(n), account(n.host_, *this, target, n.statusIntervalMs_) {}
+    void showStatus(const std::string& text, int percent) override { net.SetStatus(text, percent); }
+    bool stopAsked() override { return net.stopRequested_; }
+    void writeAborted(int err) override { net.netError_ = WriteErrorText(err); }
 };
 
 struct TvNetGet::Session {
@@ -349,7 +150,7 @@ struct TvNetGet::Session {
     // outside curl (yields, statuses, questions) is the user's, not the server's.
     Clock::duration silent{};
 
-    Sink* sink = nullptr;
+    ChunkSink* sink = nullptr;
     bool writeFailed = false;  // a write failed; its bytes wait in the sink
 
     ~Session() {
@@ -758,109 +559,19 @@ bool TvNetGet::openLocal(std::string_view address) {
     return true;
 }
 
-void TvNetGet::readProgress(ReadCtx& c, bool force) {
-    Clock::time_point t = nowOf(host_);
-    // Between chunks a status shows only new bytes; the closing one always comes.
-    if (!force && (c.sink.total == 0 || c.sink.total == c.lastStatusTotal ||
-                   (c.exactLeft <= 0 && c.lastStatusTotal >= 0 &&
-                    t - c.lastStatus < std::chrono::milliseconds(statusIntervalMs_))))
-        return;
-    readStatus(c, c.sink.total);
-    if (c.exactLeft > 0) --c.exactLeft;
-    c.lastStatus = t;
-    c.lastStatusTotal = c.sink.total;
-}
-
-void TvNetGet::readStatus(ReadCtx& c, long long total) {
-    std::string percentText = "??";
-    if (c.size >= 1) {
-        // Past 100 when more comes than the length said (a chunked body beside
-        // a Content-Length); held at the largest percent an int can carry.
-        double p = roundHalfEven(100.0 / static_cast<double>(c.size) * static_cast<double>(total));
-        constexpr double kMost = std::numeric_limits<int>::max();
-        c.percent =
-            p >= kMost ? std::numeric_limits<int>::max() : static_cast<int>(std::max(p, 0.0));
-        percentText = std::to_string(c.percent);
-    }
-    float el = c.timer.Elapsed();
-    if (el != 0) c.rate = rateText(static_cast<double>(total) / el * 0.9765625);
-    SetStatus("reading url: " + std::to_string(total) + " bytes read (" + percentText + "%) " +
-                  c.rate + "k",
-              c.percent);
-}
-
-void TvNetGet::yieldThrottled(ReadCtx& c) {
-    if (!host_) return;
-    Clock::time_point t = nowOf(host_);
-    if (c.yielded && t - c.lastYield < std::chrono::milliseconds(statusIntervalMs_)) return;
-    host_->yield();
-    c.yielded = true;
-    c.lastYield = t;
-}
-
-int TvNetGet::askWriteError(int err) {
-    MsgBox box;
-    box.text = "While saving the file, an error occured:\r\n" + WriteErrorText(err);
-    box.buttons = MsgButtons::AbortRetryIgnore;
-    box.icon = MsgIcon::Critical;
-    return static_cast<int>(host_ ? host_->message(box) : MsgResult::Abort);
-}
-
-// Passes bytes on outside curl's callbacks, asking Abort/Retry/Ignore when the
-// file cannot be written, and shows the chunks the sink holds at. False on
-// Abort or on a stop.
-bool TvNetGet::deliverWithPrompt(ReadCtx& c, const char* p, std::size_t n, bool final) {
-    return (c.sink.deliver(p, n, final) || settleWriteFailure(c, final)) && settleHolds(c, final);
-}
-
-// Each of the first chunks gets its own status, yield and look at the stop
-// flag, as a reader taking 256 bytes at a time would give them, however many
-// chunks one block brought. False when a stop ends the read at such a chunk.
-bool TvNetGet::settleHolds(ReadCtx& c, bool final) {
-    while (c.sink.held()) {
-        readProgress(c, false);
-        yieldThrottled(c);
-        if (stopRequested_) {
-            c.stopped = true;
-            return false;
-        }
-        c.sink.holdAt = c.exactLeft > 0 ? c.sink.total + static_cast<long long>(kChunk) : -1;
-        if (!c.sink.deliver(kNoBytes, 0, final) && !settleWriteFailure(c, final)) return false;
-    }
-    return true;
-}
-
-// After a failed write: asks once per failing chunk until the waiting bytes
-// are written (Retry), dropped chunk by chunk (Ignore), or the user aborts.
-bool TvNetGet::settleWriteFailure(ReadCtx& c, bool final) {
-    while (true) {
-        auto r = static_cast<MsgResult>(askWriteError(c.sink.lastErrno));
-        if (r != MsgResult::Retry && r != MsgResult::Ignore) {
-            // The caller reports NetError: the write's own reason, not an
-            // older error's text.
-            netError_ = WriteErrorText(c.sink.lastErrno);
-            return false;
-        }
-        if (c.sink.deliver(kNoBytes, 0, final, r == MsgResult::Ignore)) return true;
-    }
-}
-
 bool TvNetGet::NetUrlRead(bool save, int max) {
     if (busy_) {
         stopRequested_ = true;
         return false;
     }
     busy_ = true;
-    ReadCtx c(host_);
-    c.sink.save = save;
-    c.sink.text = &DataText;
-    bool ok = false;
+    int fd = -1;
     if (save && DataFileFd >= 0) {
-        c.sink.fd = DataFileFd;
+        fd = DataFileFd;
     } else if (save) {
         // Truncated: a shorter body never leaves the old file's tail behind.
-        c.sink.fd = ::open(DataFilename.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (c.sink.fd < 0) {
+        fd = ::open(DataFilename.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0) {
             netError_ = "Can't create File " + DataFilename + ".";
             busy_ = false;
             return false;
@@ -868,31 +579,22 @@ bool TvNetGet::NetUrlRead(bool save, int max) {
     }
     stopRequested_ = false;
     DataText.clear();
-    c.size = max >= 0 ? max : urlSize_;
-    if (max >= 0) c.sink.limit = (static_cast<long long>(max) / kChunk + 1) * kChunk;
-    c.sink.holdAt = static_cast<long long>(kChunk);
-    if (!save && urlSize_ > 0) {
-        long long want = c.sink.limit >= 0 ? std::min<long long>(c.sink.limit, urlSize_) : urlSize_;
-        // Content-Length is only a claim: when it cannot be had, grow as usual.
-        // A claim of many gigabytes reserves no more than 2 GB up front.
-        want = std::min<long long>(want, std::numeric_limits<std::int32_t>::max());
-        try {
-            if (static_cast<long long>(DataText.capacity()) < want)
-                DataText.reserve(static_cast<std::size_t>(want));
-        } catch (const std::bad_alloc&) {
-        }
-        c.sink.prefault.arm(DataText);
-    }
-    c.timer.Init();
-    c.timer.Start();
-    ok = isLocal_ ? readLocal(c) : readRemote(c);
-    c.timer.Finish();
+    TextTarget text(DataText);
+    FileTarget file(fd);
+    ReadCtx c(*this, save ? static_cast<ChunkTarget&>(file) : text);
+    ReadAccount& a = c.account;
+    a.start(max, urlSize_);
+    if (!save && urlSize_ > 0) text.reserve(ReadReserveFor(a.sink().limit(), urlSize_));
+    a.timer().Init();
+    a.timer().Start();
+    bool ok = isLocal_ ? readLocal(c) : readRemote(c);
+    a.timer().Finish();
     // A stop names itself, so whoever reports the failed read has a reason.
-    if (c.stopped) setError(kNetErrCancelled);
-    if (ok || (c.sink.total > 0 && c.sink.total != c.lastStatusTotal)) readProgress(c, true);
-    if (c.sink.fd >= 0) {
-        if (c.sink.ignored) (void)::ftruncate(c.sink.fd, c.sink.fileOffset);
-        if (c.sink.fd != DataFileFd) ::close(c.sink.fd);
+    if (a.stopped()) setError(kNetErrCancelled);
+    a.finish(ok);
+    if (fd >= 0) {
+        if (a.sink().ignored()) (void)::ftruncate(fd, a.sink().passed());
+        if (fd != DataFileFd) ::close(fd);
     }
     busy_ = false;
     return ok;
@@ -904,12 +606,13 @@ bool TvNetGet::readRemote(ReadCtx& c) {
         return false;
     }
     Session& s = *session_;
-    s.sink = &c.sink;
+    ReadAccount& a = c.account;
+    s.sink = &a.sink();
     s.silent = {};
     bool ok = false;
     while (true) {
         std::uint64_t before = s.events;
-        if (s.paused && !s.writeFailed && !c.sink.held()) {
+        if (s.paused && !s.writeFailed && !a.sink().held()) {
             // Bytes held back while opening, by a failed write or at a held
             // chunk come now.
             s.paused = false;
@@ -918,15 +621,15 @@ bool TvNetGet::readRemote(ReadCtx& c) {
         if (!s.done && !s.paused) s.ask();
         if (s.writeFailed) {
             s.writeFailed = false;
-            if (!settleWriteFailure(c, false)) break;
+            if (!a.settleWriteFailure(false)) break;
         }
-        if (!settleHolds(c, false)) break;
-        if (c.sink.limitReached) {
+        if (!a.settleHolds(false)) break;
+        if (a.sink().limitReached()) {
             ok = true;
             break;
         }
         if (s.done && !s.paused) {
-            bool flushed = deliverWithPrompt(c, kNoBytes, 0, true);
+            bool flushed = a.deliver(kNoBytes, 0, true);
             if (s.result == CURLE_OK) {
                 ok = flushed;
             } else {
@@ -934,18 +637,13 @@ bool TvNetGet::readRemote(ReadCtx& c) {
             }
             break;
         }
-        readProgress(c, false);
-        yieldThrottled(c);
-        if (stopRequested_) {
-            c.stopped = true;
-            break;
-        }
+        if (!a.afterBlock()) break;
         if (s.events == before) {
             if (idleTooLong()) {
                 // The transfer is dead; later reads of this request fail too.
                 s.done = true;
                 s.result = CURLE_OPERATION_TIMEDOUT;
-                deliverWithPrompt(c, kNoBytes, 0, true);
+                a.deliver(kNoBytes, 0, true);
                 SetErrorFromLastError(kNetErrTimeout);
                 break;
             }
@@ -988,20 +686,15 @@ bool TvNetGet::readLocal(ReadCtx& c) {
             p = buf.data();
         }
         if (n == 0) {
-            ok = deliverWithPrompt(c, kNoBytes, 0, true);
+            ok = c.account.deliver(kNoBytes, 0, true);
             break;
         }
-        if (!deliverWithPrompt(c, p, n, false)) break;
-        if (c.sink.limitReached) {
+        if (!c.account.deliver(p, n, false)) break;
+        if (c.account.sink().limitReached()) {
             ok = true;
             break;
         }
-        readProgress(c, false);
-        yieldThrottled(c);
-        if (stopRequested_) {
-            c.stopped = true;
-            break;
-        }
+        if (!c.account.afterBlock()) break;
     }
     if (L.reader == 1) {
         ::close(L.fd);

@@ -157,13 +157,6 @@ class TvNetGet {
     void closeRequest();
     bool readRemote(ReadCtx& ctx);
     bool readLocal(ReadCtx& ctx);
-    bool deliverWithPrompt(ReadCtx& ctx, const char* p, std::size_t n, bool final);
-    bool settleWriteFailure(ReadCtx& ctx, bool final);
-    bool settleHolds(ReadCtx& ctx, bool final);
-    int askWriteError(int err);  // the Abort/Retry/Ignore answer, as a MsgResult
-    void readProgress(ReadCtx& ctx, bool force);
-    void readStatus(ReadCtx& ctx, long long total);
-    void yieldThrottled(ReadCtx& ctx);
     bool idleTooLong() const;
 
     Host* host_;
