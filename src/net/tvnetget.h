@@ -19,6 +19,7 @@
 
 namespace tv {
 
+class CurlSession;
 class Host;
 
 // Receives the status events of a TvNetGet. Both come as a pair, StatusChanged
@@ -141,7 +142,6 @@ class TvNetGet {
     void setCaFile(std::string path) { caFile_ = std::move(path); }
 
   private:
-    struct Session;
     struct Local;
     struct ReadCtx;
 
@@ -157,11 +157,10 @@ class TvNetGet {
     void closeRequest();
     bool readRemote(ReadCtx& ctx);
     bool readLocal(ReadCtx& ctx);
-    bool idleTooLong() const;
 
     Host* host_;
     NetObserver* observer_ = nullptr;
-    std::unique_ptr<Session> session_;
+    std::unique_ptr<CurlSession> session_;
     std::unique_ptr<Local> local_;
 
     std::uintptr_t handleSession_ = 0;
