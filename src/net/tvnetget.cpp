@@ -1,41 +1,28 @@
-// TvNetGet over libcurl: the session (one easy handle on its own multi handle),
-// opening a request up to its final headers, the pull-style body reader, the
-// file: protocol's chunk source, and the header properties.
-//
-// The engine never blocks the thread for long: every wait is a short
-// curl_multi_poll followed by a yield through the Host, and every wait checks
-// the stop flag and the "no byte for Timeout ms" rule.
+// TvNetGet: the engine's one public class, putting its rooms together. The
+// curl session (net/curlsession) makes the requests, the local reader
+// (net/localfile) serves file: addresses, the read account (net/readaccount)
+// counts the body into a target (net/readtarget), and the header helpers
+// (net/httpheaders) read the head. What stays here is the request's state:
+// the handles, the properties of the last response, the stop flag, the busy
+// guard against re-entry from a yield, and the statuses to the observer.
 #include "net/tvnetget.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <chrono>
-#include <cstdio>
-#include <cstring>
 #include <ctime>
-#include <vector>
 
-#include "core/host.h"
 #include "core/strutil.h"
 #include "net/curlsession.h"
-#include "net/httpheaders.h"
 #include "net/localfile.h"
-#include "net/neterror.h"
 #include "net/readaccount.h"
 #include "net/readtarget.h"
-#include "net/tvperftimer.h"
 #include "url/tarvik_url.h"
 
 namespace tv {
 
 namespace {
-
-constexpr std::size_t kLocalBlock = 1 << 20;
-constexpr const char kNoBytes[1] = {0};
 
 std::uintptr_t newHandle() {
     static std::atomic<std::uintptr_t> next{0x00CC0004};
@@ -53,18 +40,6 @@ struct TvNetGet::ReadCtx final : ReadPort {
     void showStatus(const std::string& text, int percent) override { net.SetStatus(text, percent); }
     bool stopAsked() override { return net.stopRequested_; }
     void writeAborted(int err) override { net.netError_ = WriteErrorText(err); }
-};
-
-struct TvNetGet::Local {
-    int kind = 0;
-    std::string path;
-    std::string listingText;
-    std::size_t listingPos = 0;
-    int reader = 0;  // 0 none, 1 file open (fd), 2 listing, 3 file closed after a read
-    int fd = -1;
-    ~Local() {
-        if (fd >= 0) ::close(fd);
-    }
 };
 
 TvNetGet::TvNetGet(Host* host) : host_(host) {
@@ -214,22 +189,10 @@ void TvNetGet::finishRemoteHeaders() {
 bool TvNetGet::openLocal(std::string_view address) {
     resetResponse();
     isLocal_ = true;
-    local_ = std::make_unique<Local>();
-    Local& L = *local_;
-    L.path = FileUrlToPath(address);
-    LocalProbe probe = ProbeLocalPath(L.path);
-    L.kind = probe.kind;
-    statusCode_ = probe.status;
-    if (L.kind == 1) {
-        urlSize_ = clampedSize(probe.size);
-        contentType_ = "TvNetGetFile/file";
-    } else if (L.kind == 2) {
-        L.listingText = BuildDirectoryListing(L.path);
-        urlSize_ = clampedSize(static_cast<long long>(L.listingText.size()));
-        contentType_ = "text/html";
-    } else {
-        contentType_ = "TvNetGetFile/unknown";
-    }
+    local_ = std::make_unique<LocalRequest>(address);
+    statusCode_ = local_->status();
+    urlSize_ = clampedSize(local_->size());
+    contentType_ = local_->contentType();
     responseHeaders_ =
         LocalResponseHeaders(statusCode_, contentType_, urlSize_, std::time(nullptr));
     requestHeaders_ = "GET " + std::string(address) + " HTTP/1.0";
@@ -290,53 +253,7 @@ bool TvNetGet::readRemote(ReadCtx& c) {
 }
 
 bool TvNetGet::readLocal(ReadCtx& c) {
-    if (!local_) return false;
-    Local& L = *local_;
-    if (L.reader == 0) {
-        if (L.kind == 2) {
-            L.reader = 2;
-            L.listingPos = 0;
-        } else if (L.kind == 1) {
-            L.fd = ::open(L.path.c_str(), O_RDONLY | O_CLOEXEC);
-            if (L.fd >= 0) L.reader = 1;
-        }
-    }
-    if (L.reader != 1 && L.reader != 2) return false;
-    std::vector<char> buf(L.reader == 1 ? kLocalBlock : 0);
-    bool ok = false;
-    while (true) {
-        const char* p = nullptr;
-        std::size_t n = 0;
-        if (L.reader == 2) {
-            n = std::min(kLocalBlock, L.listingText.size() - L.listingPos);
-            p = L.listingText.data() + L.listingPos;
-            L.listingPos += n;
-        } else {
-            ssize_t r = ::read(L.fd, buf.data(), buf.size());
-            if (r < 0) {
-                if (errno == EINTR) continue;
-                break;
-            }
-            n = static_cast<std::size_t>(r);
-            p = buf.data();
-        }
-        if (n == 0) {
-            ok = c.account.deliver(kNoBytes, 0, true);
-            break;
-        }
-        if (!c.account.deliver(p, n, false)) break;
-        if (c.account.sink().limitReached()) {
-            ok = true;
-            break;
-        }
-        if (!c.account.afterBlock()) break;
-    }
-    if (L.reader == 1) {
-        ::close(L.fd);
-        L.fd = -1;
-        L.reader = 3;
-    }
-    return ok;
+    return local_ && local_->read(c.account);
 }
 
 bool TvNetGet::NetUrlGetHeader(int level, std::string& out) const {

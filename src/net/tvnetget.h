@@ -21,6 +21,7 @@ namespace tv {
 
 class CurlSession;
 class Host;
+class LocalRequest;
 
 // Receives the status events of a TvNetGet. Both come as a pair, StatusChanged
 // first; a handler reads Status()/StatusPer() of the object.
@@ -142,7 +143,6 @@ class TvNetGet {
     void setCaFile(std::string path) { caFile_ = std::move(path); }
 
   private:
-    struct Local;
     struct ReadCtx;
 
     void SetStatus(const std::string& text, int percent = 0);
@@ -161,7 +161,7 @@ class TvNetGet {
     Host* host_;
     NetObserver* observer_ = nullptr;
     std::unique_ptr<CurlSession> session_;
-    std::unique_ptr<Local> local_;
+    std::unique_ptr<LocalRequest> local_;
 
     std::uintptr_t handleSession_ = 0;
     std::uintptr_t handleUrl_ = 0;
