@@ -68,10 +68,11 @@ std::uintptr_t TvNetGet::NetInit(std::string_view agent, int proxyMode, std::str
     userAgent_ = std::string(agent);
     NetClose();
     handleSession_ = 0;
-    if (proxyMode == 0 || proxyMode == 1) {
+    const auto mode = static_cast<NetProxyMode>(proxyMode);
+    if (mode == NetProxyMode::Environment || mode == NetProxyMode::Personal) {
         CurlOptions o;
         o.agent = HeaderSafe(agent);
-        o.personalProxy = proxyMode == 1;
+        o.personalProxy = mode == NetProxyMode::Personal;
         o.proxy = std::string(proxy);
         o.caFile = caFile_;
         o.timeoutMs = timeout_;
@@ -284,20 +285,19 @@ bool TvNetGet::NetUrlGetHeader(int level, std::string& out) const {
 }
 
 std::string TvNetGet::NetUrlHeader(int selector) const {
-    switch (selector) {
-        case 0:
+    switch (static_cast<NetHeader>(selector)) {
+        case NetHeader::Response:
             return responseHeaders_;
-        case 1:
+        case NetHeader::Request:
             return requestHeaders_;
-        case 2:
+        case NetHeader::StatusCode:
             return std::to_string(statusCode_);
-        case 3:
+        case NetHeader::ContentType:
             return mediaType(contentType_);
-        case 4:
+        case NetHeader::UrlSize:
             return std::to_string(urlSize_);
-        default:
-            return {};
     }
+    return {};
 }
 
 std::string TvNetGet::NetUrlHeaderByName(std::string_view name) const {

@@ -42,6 +42,21 @@ enum NetQueryLevel : int {
     kQueryRawRequestHeaders = static_cast<int>(0x80000015u),
 };
 
+// What NetUrlHeader gives (the numbers the callers have always used).
+enum class NetHeader : int {
+    Response = 0,     // the raw response headers, CR LF lines
+    Request = 1,      // the request headers, NUL separated
+    StatusCode = 2,   // the status code
+    ContentType = 3,  // the content type without parameters
+    UrlSize = 4,      // UrlSize
+};
+
+// How NetInit reaches the net (the numbers of the netProxyUse setting).
+enum class NetProxyMode : int {
+    Environment = 0,  // the environment's proxy variables
+    Personal = 1,     // the proxy NetInit is given, with no bypass list
+};
+
 // Calls that arrive while an operation is yielding (from a status event or the
 // host's yield) do not pull the transfer away: NetUrlOpen, NetUrlRead,
 // NetUrlClose, NetClose and NetInit then only ask the running one to stop and
@@ -60,9 +75,11 @@ class TvNetGet {
     // --- request and headers
     const std::string& NetUrl() const { return url_; }
     bool NetUrlGetHeader(int level, std::string& out) const;
-    // 0 raw response headers (CR LF lines), 1 request headers (NUL separated),
-    // 2 status code, 3 content type without parameters, 4 UrlSize; else "".
+    // selector: a NetHeader value; "" for any other number.
     std::string NetUrlHeader(int selector) const;
+    std::string NetUrlHeader(NetHeader which) const {
+        return NetUrlHeader(static_cast<int>(which));
+    }
     std::string NetUrlHeaderByName(std::string_view name) const;
     std::string NetUrlHeaderRequestName() const;
     // How many redirects the open request followed to its final address; 0
@@ -120,10 +137,13 @@ class TvNetGet {
         if (handleSession_ == 0) handleSession_ = h;
     }
 
-    // proxyMode 0: the environment's proxy variables; 1: proxy. Other modes
-    // open no session. Returns the session handle, 0 on failure.
+    // proxyMode: a NetProxyMode value (as the setting holds it); any other
+    // number opens no session. Returns the session handle, 0 on failure.
     std::uintptr_t NetInit(std::string_view agent = {}, int proxyMode = 0,
                            std::string_view proxy = {});
+    std::uintptr_t NetInit(std::string_view agent, NetProxyMode mode, std::string_view proxy = {}) {
+        return NetInit(agent, static_cast<int>(mode), proxy);
+    }
 
     // --- plain fields of the last response, for callers and tests
     bool sessionOpen() const { return sessionOpen_; }
