@@ -6,6 +6,12 @@
 // are served from the local file system with the same interface. Progress
 // goes to an observer; yields and questions go through the Host, so a slow
 // server never freezes the window.
+//
+// The net folder's rooms behind it: curlsession (the libcurl session and its
+// callbacks), localfile (file: addresses), readaccount (the chunk accounting
+// of a read: counts, max, Ignore, the stop, the statuses), readtarget (memory
+// or a file), httpheaders (the text of heads), neterror (the error numbers
+// and texts), pagefetch (the window-free Get) and tvperftimer (the rate).
 #pragma once
 
 #include <cstdint>
