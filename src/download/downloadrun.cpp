@@ -180,7 +180,7 @@ bool DownloadRun::DownloadOne(const std::string& address) {
         return result;
     };
 
-    std::string code = net_.NetUrlHeader(2);
+    std::string code = net_.NetUrlHeader(NetHeader::StatusCode);
     if (code != "200" && code != "0") {
         log("Error: Http Code not OK (200):" + code + " - Url: " + address);
         return closeWith(false);
@@ -213,7 +213,7 @@ bool DownloadRun::DownloadOne(const std::string& address) {
         }
     }
 
-    const std::string type = net_.NetUrlHeader(3);
+    const std::string type = net_.NetUrlHeader(NetHeader::ContentType);
     if (type == "text/html" && settings_.netdownloadignoretext) {
         log("skipping: is text/html - Url: " + address);
         return closeWith(true);

@@ -1,5 +1,5 @@
 // The file: protocol's view of the local file system: probing a path, the
-// made-up headers, and the folder listing page.
+// made-up headers, the folder listing page, and the local reader.
 #include "net/localfile.h"
 
 #include <dirent.h>
@@ -13,9 +13,50 @@
 #include <filesystem>
 #include <vector>
 
+#include "net/readaccount.h"
+#include "url/tarvik_url.h"
+
 namespace tv {
 
 namespace {
+
+constexpr std::size_t kLocalBlock = 1 << 20;
+
+// The file from its start, a block at a time.
+class FileSource final : public BlockSource {
+  public:
+    explicit FileSource(int fd) : fd_(fd), buf_(kLocalBlock) {}
+    long long next(const char*& p) override {
+        while (true) {
+            ssize_t r = ::read(fd_, buf_.data(), buf_.size());
+            if (r >= 0) {
+                p = buf_.data();
+                return r;
+            }
+            if (errno != EINTR) return -1;
+        }
+    }
+
+  private:
+    int fd_;
+    std::vector<char> buf_;
+};
+
+// The listing page from `pos` on, where the last read left it.
+class TextSource final : public BlockSource {
+  public:
+    TextSource(const std::string& text, std::size_t& pos) : text_(text), pos_(pos) {}
+    long long next(const char*& p) override {
+        std::size_t n = std::min(kLocalBlock, text_.size() - pos_);
+        p = text_.data() + pos_;
+        pos_ += n;
+        return static_cast<long long>(n);
+    }
+
+  private:
+    const std::string& text_;
+    std::size_t& pos_;
+};
 
 bool isOtherHost(const std::string& path) {
     return path.size() >= 2 && path[0] == '/' && path[1] == '/';
@@ -48,7 +89,7 @@ LocalProbe ProbeLocalPath(const std::string& path) {
     LocalProbe p;
     if (isOtherHost(path)) {
         if (isBareServer(path)) {
-            p.kind = 2;
+            p.kind = LocalKind::Listing;
             p.status = 200;
         }
         return p;
@@ -56,12 +97,12 @@ LocalProbe ProbeLocalPath(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return p;
     if (S_ISDIR(st.st_mode)) {
-        p.kind = 2;
+        p.kind = LocalKind::Listing;
         p.status = 200;
         return p;
     }
     if (st.st_size <= 0) return p;
-    p.kind = 1;
+    p.kind = LocalKind::File;
     p.size = st.st_size;
     p.status = 200;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -143,6 +184,65 @@ std::string LocalResponseHeaders(int status, const std::string& contentType, lon
     h += "Content-Type: " + contentType + "\r\n";
     h += "Content-Length: " + std::to_string(size) + "\r\n";
     return h;
+}
+
+LocalRequest::LocalRequest(std::string_view address)
+    : path_(FileUrlToPath(address)), probe_(ProbeLocalPath(path_)) {
+    if (probe_.kind == LocalKind::Listing) listing_ = BuildDirectoryListing(path_);
+}
+
+LocalRequest::~LocalRequest() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+long long LocalRequest::size() const {
+    switch (probe_.kind) {
+        case LocalKind::File:
+            return probe_.size;
+        case LocalKind::Listing:
+            return static_cast<long long>(listing_.size());
+        case LocalKind::Nothing:
+            break;
+    }
+    return 0;
+}
+
+std::string LocalRequest::contentType() const {
+    switch (probe_.kind) {
+        case LocalKind::File:
+            return "TvNetGetFile/file";
+        case LocalKind::Listing:
+            return "text/html";
+        case LocalKind::Nothing:
+            break;
+    }
+    return "TvNetGetFile/unknown";
+}
+
+bool LocalRequest::read(ReadAccount& account) {
+    if (reader_ == Reader::None) {
+        if (probe_.kind == LocalKind::Listing) {
+            reader_ = Reader::Listing;
+            listingPos_ = 0;
+        } else if (probe_.kind == LocalKind::File) {
+            fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd_ >= 0) reader_ = Reader::File;
+        }
+    }
+    if (reader_ == Reader::Listing) {
+        TextSource source(listing_, listingPos_);
+        return account.pull(source);
+    }
+    if (reader_ != Reader::File) return false;
+    bool ok = false;
+    {
+        FileSource source(fd_);
+        ok = account.pull(source);
+    }
+    ::close(fd_);
+    fd_ = -1;
+    reader_ = Reader::Closed;
+    return ok;
 }
 
 }  // namespace tv

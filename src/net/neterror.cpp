@@ -1,14 +1,17 @@
-// The error texts of the engine and the mapping of curl's result codes onto
-// their numbers.
+// The error texts of the engine, the wording of a failed write, and the
+// mapping of curl's result codes onto the error numbers.
 #include "net/neterror.h"
 
 #include <curl/curl.h>
 
+#include <cstring>
 #include <string>
 
-#include "net/tvnetget.h"
-
 namespace tv {
+
+std::string WriteErrorText(int err) {
+    return std::string(std::strerror(err)) + " (" + std::to_string(err) + ")";
+}
 
 std::string TranslateErrorCode(int number) {
     switch (number) {

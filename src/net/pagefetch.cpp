@@ -41,8 +41,8 @@ PageFetchResult FetchPageWith(TvNetGet& net, std::string_view address, std::stri
         net.NetUrlClose();
         return r;
     }
-    r.contentType = net.NetUrlHeader(3);
-    r.size = net.NetUrlHeader(4);
+    r.contentType = net.NetUrlHeader(NetHeader::ContentType);
+    r.size = net.NetUrlHeader(NetHeader::UrlSize);
     r.finalAddress = net.NetUrlHeaderRequestName();
     if (r.contentType != "text/html" && !(acceptType && acceptType(r.contentType, r.size))) {
         net.NetUrlClose();

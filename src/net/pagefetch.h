@@ -33,8 +33,8 @@ struct PageFetchResult {
     PageFetchOutcome outcome = PageFetchOutcome::OpenFailed;
     std::string body;
     std::string finalAddress;  // NetUrlHeaderRequestName: the page's real address
-    std::string contentType;   // NetUrlHeader(3)
-    std::string size;          // NetUrlHeader(4)
+    std::string contentType;   // NetUrlHeader(NetHeader::ContentType)
+    std::string size;          // NetUrlHeader(NetHeader::UrlSize)
     int statusCode = 0;
     std::string error;
     bool ok() const { return outcome == PageFetchOutcome::Ok; }
@@ -52,7 +52,7 @@ PageFetchResult FetchPageWith(TvNetGet& net, std::string_view address, std::stri
 
 struct PageFetchOptions {
     std::string agent;      // user-agent
-    int proxyMode = 0;      // netProxyUse
+    int proxyMode = 0;      // netProxyUse, a NetProxyMode value
     std::string proxy;      // netProxy
     int timeoutMs = 30000;  // nettimeout
     bool acceptNonHtml = false;

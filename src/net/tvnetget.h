@@ -6,6 +6,12 @@
 // are served from the local file system with the same interface. Progress
 // goes to an observer; yields and questions go through the Host, so a slow
 // server never freezes the window.
+//
+// The net folder's rooms behind it: curlsession (the libcurl session and its
+// callbacks), localfile (file: addresses), readaccount (the chunk accounting
+// of a read: counts, max, Ignore, the stop, the statuses), readtarget (memory
+// or a file), httpheaders (the text of heads), neterror (the error numbers
+// and texts), pagefetch (the window-free Get) and tvperftimer (the rate).
 #pragma once
 
 #include <cstdint>
@@ -14,9 +20,14 @@
 #include <string_view>
 #include <utility>
 
+#include "net/httpheaders.h"
+#include "net/neterror.h"
+
 namespace tv {
 
+class CurlSession;
 class Host;
+class LocalRequest;
 
 // Receives the status events of a TvNetGet. Both come as a pair, StatusChanged
 // first; a handler reads Status()/StatusPer() of the object.
@@ -37,40 +48,20 @@ enum NetQueryLevel : int {
     kQueryRawRequestHeaders = static_cast<int>(0x80000015u),
 };
 
-// Error numbers the engine reports (the texts come from TranslateErrorCode).
-enum NetErrorNumber : int {
-    kNetErrInvalidHandle = 6,
-    kNetErrOutOfHandles = 12001,
-    kNetErrTimeout = 12002,
-    kNetErrExtended = 12003,
-    kNetErrInternal = 12004,
-    kNetErrInvalidUrl = 12005,
-    kNetErrUnrecognizedScheme = 12006,
-    kNetErrNameNotResolved = 12007,
-    kNetErrProtocolNotFound = 12008,
-    kNetErrLoginFailure = 12015,
-    kNetErrCancelled = 12017,
-    kNetErrProxy = 12020,
-    kNetErrItemNotFound = 12028,
-    kNetErrCannotConnect = 12029,
-    kNetErrConnectionAborted = 12030,
-    kNetErrConnectionReset = 12031,
+// What NetUrlHeader gives (the numbers the callers have always used).
+enum class NetHeader : int {
+    Response = 0,     // the raw response headers, CR LF lines
+    Request = 1,      // the request headers, NUL separated
+    StatusCode = 2,   // the status code
+    ContentType = 3,  // the content type without parameters
+    UrlSize = 4,      // UrlSize
 };
 
-// The English text of an error number; no side effects.
-std::string TranslateErrorCode(int number);
-
-// The description and number of a failed write (an errno value), as the
-// write-error question and NetError give it: "No space left on device (28)".
-std::string WriteErrorText(int err);
-
-// Removes CR and LF from a text that goes into a request header (agent,
-// Referer), so no setting or text box can add header lines.
-std::string HeaderSafe(std::string_view value);
-
-// The address a request went to, from its request headers as sent (lines
-// separated by NUL) and the scheme it really used ("http", "https", ...).
-std::string RequestNameFromHeaders(std::string_view requestHeaders, std::string_view scheme);
+// How NetInit reaches the net (the numbers of the netProxyUse setting).
+enum class NetProxyMode : int {
+    Environment = 0,  // the environment's proxy variables
+    Personal = 1,     // the proxy NetInit is given, with no bypass list
+};
 
 // Calls that arrive while an operation is yielding (from a status event or the
 // host's yield) do not pull the transfer away: NetUrlOpen, NetUrlRead,
@@ -90,9 +81,11 @@ class TvNetGet {
     // --- request and headers
     const std::string& NetUrl() const { return url_; }
     bool NetUrlGetHeader(int level, std::string& out) const;
-    // 0 raw response headers (CR LF lines), 1 request headers (NUL separated),
-    // 2 status code, 3 content type without parameters, 4 UrlSize; else "".
+    // selector: a NetHeader value; "" for any other number.
     std::string NetUrlHeader(int selector) const;
+    std::string NetUrlHeader(NetHeader which) const {
+        return NetUrlHeader(static_cast<int>(which));
+    }
     std::string NetUrlHeaderByName(std::string_view name) const;
     std::string NetUrlHeaderRequestName() const;
     // How many redirects the open request followed to its final address; 0
@@ -150,10 +143,13 @@ class TvNetGet {
         if (handleSession_ == 0) handleSession_ = h;
     }
 
-    // proxyMode 0: the environment's proxy variables; 1: proxy. Other modes
-    // open no session. Returns the session handle, 0 on failure.
+    // proxyMode: a NetProxyMode value (as the setting holds it); any other
+    // number opens no session. Returns the session handle, 0 on failure.
     std::uintptr_t NetInit(std::string_view agent = {}, int proxyMode = 0,
                            std::string_view proxy = {});
+    std::uintptr_t NetInit(std::string_view agent, NetProxyMode mode, std::string_view proxy = {}) {
+        return NetInit(agent, static_cast<int>(mode), proxy);
+    }
 
     // --- plain fields of the last response, for callers and tests
     bool sessionOpen() const { return sessionOpen_; }
@@ -173,8 +169,6 @@ class TvNetGet {
     void setCaFile(std::string path) { caFile_ = std::move(path); }
 
   private:
-    struct Session;
-    struct Local;
     struct ReadCtx;
 
     void SetStatus(const std::string& text, int percent = 0);
@@ -189,19 +183,11 @@ class TvNetGet {
     void closeRequest();
     bool readRemote(ReadCtx& ctx);
     bool readLocal(ReadCtx& ctx);
-    bool deliverWithPrompt(ReadCtx& ctx, const char* p, std::size_t n, bool final);
-    bool settleWriteFailure(ReadCtx& ctx, bool final);
-    bool settleHolds(ReadCtx& ctx, bool final);
-    int askWriteError(int err);  // the Abort/Retry/Ignore answer, as a MsgResult
-    void readProgress(ReadCtx& ctx, bool force);
-    void readStatus(ReadCtx& ctx, long long total);
-    void yieldThrottled(ReadCtx& ctx);
-    bool idleTooLong() const;
 
     Host* host_;
     NetObserver* observer_ = nullptr;
-    std::unique_ptr<Session> session_;
-    std::unique_ptr<Local> local_;
+    std::unique_ptr<CurlSession> session_;
+    std::unique_ptr<LocalRequest> local_;
 
     std::uintptr_t handleSession_ = 0;
     std::uintptr_t handleUrl_ = 0;

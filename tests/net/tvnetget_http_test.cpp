@@ -181,6 +181,25 @@ TEST_F(NetHttp, ContentTypeSelectorDropsParameters) {
     EXPECT_EQ(net.NetUrlHeader(-1), "");
 }
 
+// The named selectors are the numbers callers have always passed.
+TEST_F(NetHttp, NamedHeaderSelectorsGiveWhatTheirNumbersGive) {
+    ASSERT_TRUE(net.NetUrlOpen(server.url("/page"), ""));
+    struct Case {
+        NetHeader which;
+        int number;
+    };
+    const Case cases[] = {{NetHeader::Response, 0},
+                          {NetHeader::Request, 1},
+                          {NetHeader::StatusCode, 2},
+                          {NetHeader::ContentType, 3},
+                          {NetHeader::UrlSize, 4}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(net.NetUrlHeader(c.which), net.NetUrlHeader(c.number)) << c.number;
+        EXPECT_NE(net.NetUrlHeader(c.which), "") << c.number;
+    }
+    EXPECT_EQ(net.NetUrlHeader(NetHeader::ContentType), "text/html");
+}
+
 TEST_F(NetHttp, RedirectChainEndsAtTheFinalHop) {
     ASSERT_TRUE(net.NetUrlOpen(server.url("/r1"), ""));
     EXPECT_EQ(net.statusCode(), 200);
@@ -505,6 +524,15 @@ TEST(NetSession, LifecycleTextsAndHandles) {
     EXPECT_EQ(net.NetInit("a", 2, ""), 0u);
     EXPECT_FALSE(net.sessionOpen());
     EXPECT_TRUE(log.paired);
+}
+
+TEST(NetSession, NamedProxyModesAreTheSettingsNumbers) {
+    TvNetGet net;
+    EXPECT_NE(net.NetInit("a", NetProxyMode::Environment), 0u);
+    EXPECT_NE(net.NetInit("a", NetProxyMode::Personal, "http://127.0.0.1:1"), 0u);
+    EXPECT_TRUE(net.sessionOpen());
+    EXPECT_EQ(net.NetInit("a", static_cast<NetProxyMode>(2)), 0u);
+    EXPECT_FALSE(net.sessionOpen());
 }
 
 TEST(NetSession, ReadWithoutRequestFailsAndStillTruncatesTheFile) {

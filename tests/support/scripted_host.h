@@ -4,7 +4,8 @@
 // likewise (then Cancel); the clipboard is private; shell opens, folder
 // choices and program starts are recorded; it counts yields, idle waits and
 // the busy pointer. Unscripted program starts and runs get the answers of a
-// host that cannot start programs, unless a test starts them for real.
+// host that cannot start programs, unless a test starts them for real. Its
+// clock is the system's unless a test sets one.
 // A test picks its defaults when it sets the host up, e.g.
 // `ScriptedHost host{MsgResult::Abort};` for a user who gives up on every
 // unscripted question.
@@ -45,6 +46,7 @@ class ScriptedHost : public Host {
     std::optional<std::string> folderChoice;        // the folder dialog's answer
     std::function<void()> onYield;                  // runs on every yield and idle wait
     std::function<void(const MsgBox&)> onMessage;   // runs before the answer is taken
+    std::optional<Clock::time_point> clock;         // now(); unset: the system clock
 
     std::string clipboard;
     bool clipboardText_ = false;
@@ -82,6 +84,7 @@ class ScriptedHost : public Host {
     bool reallyStart = false;  // starts detached for real, over startAnswer (end-to-end tests)
     std::vector<int> pids;     // of the programs really started
 
+    Clock::time_point now() override { return clock ? *clock : Host::now(); }
     void yield() override {
         ++yields;
         if (busy()) ++yieldsWhileBusy;

@@ -1,0 +1,59 @@
+// Where a body read's bytes land: the text in memory, with the prefaulter
+// that keeps fresh pages from costing more than the transfer, or a file
+// descriptor, written in full and put back in place after a failed write.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "net/readaccount.h"
+
+namespace tv {
+
+// A body of many megabytes read into memory spends more time faulting in
+// fresh pages than receiving. The reserved buffer gets huge pages, and the
+// pages are faulted in a window at a time just ahead of the bytes, so a
+// Content-Length that lies costs at most one window of memory.
+class Prefaulter {
+  public:
+    static constexpr std::size_t kHuge = 2u << 20;
+    static constexpr std::size_t kWindow = 16u << 20;
+
+    void arm(std::string& text);
+    // Makes sure the first `need` bytes of the buffer are faulted in.
+    void ahead(std::size_t need);
+
+  private:
+    std::string* text_ = nullptr;
+    char* base_ = nullptr;
+    std::size_t cap_ = 0;
+    std::size_t done_ = 0;
+};
+
+// Appends to a text (DataText).
+class TextTarget final : public ChunkTarget {
+  public:
+    explicit TextTarget(std::string& text) : text_(text) {}
+    // Room for `want` bytes when it can be had (otherwise the text grows as
+    // usual), and the prefaulter armed over it.
+    void reserve(long long want);
+    int put(long long at, std::string_view a, std::string_view b, std::size_t& written) override;
+
+  private:
+    std::string& text_;
+    Prefaulter prefault_;
+};
+
+// Writes to an open file at the offset the account gives.
+class FileTarget final : public ChunkTarget {
+  public:
+    explicit FileTarget(int fd) : fd_(fd) {}
+    int put(long long at, std::string_view a, std::string_view b, std::size_t& written) override;
+
+  private:
+    int fd_;
+    bool reposition_ = false;  // a failed write may have moved the file position
+};
+
+}  // namespace tv
