@@ -26,6 +26,7 @@
 #include "core/host.h"
 #include "core/paths.h"
 #include "core/settings.h"
+#include "core/state.h"
 #include "core/strutil.h"
 #include "core/textfile.h"
 #include "download/batchdownload.h"
@@ -413,6 +414,8 @@ class GrabScanEnv : public tv::ScanEnv {
     tv::LinkList list;
     bool started = false;
     void setState(int) override { started = true; }
+    // Nothing else runs here that the crawl could disturb.
+    int State() const override { return tv::kStateIdle; }
     std::size_t entryCount() const override { return list.size(); }
     std::string entry(std::size_t i) const override { return list.row(i); }
     void addUnique(const std::string& address) override { tv::List_AddUnique(address, list); }

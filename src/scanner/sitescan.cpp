@@ -144,6 +144,10 @@ void SiteScan::zcAny_Click(int index) {
                 setState(kScanScanning);
                 return;
             }
+            if (!StateAllowsStart(env_.State())) {
+                status(kScanMainBusyStatus);
+                return;
+            }
             setState(kScanScanning);
             doScan(ScanLevelLimit(settings_.Scanner_LevelMode, settings_.Scanner_LevelDepth));
             setState(kScanIdle);

@@ -45,6 +45,9 @@ inline constexpr const char* kScanNoStartText =
     "Please supply an URL to start. If you're using tarviks' list, supply this as Referrer.";
 inline constexpr const char* kScanStopQuestion = "Do you want to stop scanning ?";
 inline constexpr const char* kScanCloseQuestion = "Do you want to close the Scanner ?";
+// Start while the main window's State allows no start.
+inline constexpr const char* kScanMainBusyStatus =
+    "tarvik is busy - start the scan when it is done.";
 
 // What the crawl needs from its owner, the main window.
 class ScanEnv {
@@ -53,6 +56,10 @@ class ScanEnv {
 
     // The main window's State: busy (1) while the crawl runs, 2 at its end.
     virtual void setState(int state) = 0;
+    // A scan starts only when the main window's State allows a start: the
+    // crawl takes that State over, which would end a running download's or
+    // Get's loop.
+    virtual int State() const = 0;
 
     // The main window's link list: its rows, and List_AddUnique into it.
     virtual std::size_t entryCount() const = 0;
@@ -135,6 +142,8 @@ class SiteScan : public NetObserver {
 
     // --- the buttons
     // zcAny(0) Start / Continue, zcAny(1) Pause, zcAny(2) Stop (which asks).
+    // Start refuses, saying so on the status bar, while the main window is
+    // busy with something else.
     void zcAny_Click(int index);
     // txtInBaseCmd(0) "|->", (1) "[ - ]", (2) "[ + ]".
     void txtInBaseCmd_Click(int index);

@@ -301,6 +301,31 @@ TEST_F(SiteScanTest, InvalidStartAndEmptyTakeover) {
     EXPECT_EQ(env.states, (std::vector<int>{kStateBusy, kStateReady}));
 }
 
+TEST_F(SiteScanTest, StartRefusesWhileTheMainWindowsStateAllowsNoStart) {
+    // A scan would take the State over from a running download, Get or
+    // filter run and end its loop; idle (0) and ready (2) let it start.
+    for (int state = kStateIdle; state <= kStateGenerating; ++state) {
+        SCOPED_TRACE(state);
+        env.reset();
+        env.mainState = state;
+        bar.setCaption(kScanReadyStatus);
+        crawl("/site/index.html");
+        const bool starts = state == kStateIdle || state == kStateReady;
+        if (starts) {
+            EXPECT_EQ(env.states, (std::vector<int>{kStateBusy, kStateReady}));
+            EXPECT_EQ(bar.Caption(), "Scan finished.");
+            EXPECT_FALSE(collected().empty());
+        } else {
+            EXPECT_TRUE(env.states.empty());
+            EXPECT_TRUE(collected().empty());
+            EXPECT_EQ(bar.Caption(), kScanMainBusyStatus);
+            EXPECT_EQ(scan.net(), nullptr);
+        }
+        EXPECT_EQ(scan.State(), kScanIdle);
+        EXPECT_TRUE(host.messages.empty());
+    }
+}
+
 TEST_F(SiteScanTest, PauseWaitsBetweenAddressesAndStartContinues) {
     std::size_t atPause = 0;
     int pausedLooks = 0;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "core/state.h"
 #include "scanner/sitescan.h"
 #include "support/net_support.h"
 #include "tools/statusbar.h"
@@ -166,6 +167,7 @@ class RecordingScanEnv : public ScanEnv {
     std::string baseText, page;
     std::vector<std::string> log;
     std::vector<int> states;
+    int mainState = kStateIdle;      // what State() answers; setState writes it
     std::vector<std::string> added;  // every addUnique call, in order
     int resetLists = 0;
     int preferences = 0;
@@ -176,11 +178,16 @@ class RecordingScanEnv : public ScanEnv {
         list.clear();
         log.clear();
         states.clear();
+        mainState = kStateIdle;
         added.clear();
         resetLists = 0;
     }
 
-    void setState(int s) override { states.push_back(s); }
+    void setState(int s) override {
+        states.push_back(s);
+        mainState = s;
+    }
+    int State() const override { return mainState; }
     std::size_t entryCount() const override { return list.size(); }
     std::string entry(std::size_t i) const override { return list.row(i); }
     void addUnique(const std::string& address) override {

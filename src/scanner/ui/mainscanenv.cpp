@@ -15,6 +15,10 @@ void MainScanEnv::setState(int state) {
     c_.setState(state);
 }
 
+int MainScanEnv::State() const {
+    return c_.State();
+}
+
 std::size_t MainScanEnv::entryCount() const {
     return c_.doc().links().size();
 }

@@ -16,6 +16,7 @@ class MainScanEnv : public ScanEnv {
     explicit MainScanEnv(MainController& controller) : c_(controller) {}
 
     void setState(int state) override;
+    int State() const override;
     std::size_t entryCount() const override;
     std::string entry(std::size_t i) const override;
     void addUnique(const std::string& address) override;
