@@ -134,7 +134,7 @@ class MainController : public NetObserver {
     FilterPadLink* filterPad = nullptr;
     ToolWindowLink* scanner = nullptr;
     ToolWindowLink* generator = nullptr;
-    ToolWindowLink* infoWindow = nullptr;
+    InfoWindowLink* infoWindow = nullptr;
     PreferencesLink* preferences = nullptr;
     OverwriteLink* overwrite = nullptr;  // the file-exists dialog; none: Skip
     ProcessLauncher* launcher = nullptr;

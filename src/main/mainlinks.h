@@ -24,6 +24,16 @@ class ToolWindowLink {
     virtual bool unload() = 0;
 };
 
+// The URL info window: a tool window that shows one entry's headers.
+class InfoWindowLink : public ToolWindowLink {
+  public:
+    // Shows the window for an entry as the list holds it, with the page
+    // address as referrer and the BASE, owned by the main window; an open
+    // window keeps the referrer and BASE it shows.
+    virtual void GetInfo(const std::string& address, const std::string& referrer,
+                         const std::string& base) = 0;
+};
+
 // The filter pad: a tool window with its own command dispatcher.
 class FilterPadLink : public ToolWindowLink {
   public:

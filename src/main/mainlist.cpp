@@ -197,11 +197,14 @@ void MainList::openEntry() {
 }
 
 void MainList::infoEntry() {
-    if (c_.infoWindow) c_.infoWindow->show();
+    // The row goes as it stands; the window puts its own copy of the BASE
+    // in front of a relative one.
+    if (c_.infoWindow)
+        c_.infoWindow->GetInfo(selectedRow(), c_.addressBox().text(), c_.doc().base());
 }
 
 void MainList::selectedRowChanged() {
-    if (c_.infoWindow && c_.infoWindow->visible()) infoEntry();
+    if (c_.infoWindow && c_.infoWindow->loaded() && c_.infoWindow->visible()) infoEntry();
 }
 
 void MainList::listMouseDown(int rowHeight, double y, int topIndex) {

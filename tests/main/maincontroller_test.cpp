@@ -330,6 +330,22 @@ class JournalWindow : public FilterPadLink {
     bool loaded_ = true;
 };
 
+// The info window in the close sequence: unloaded like the others.
+class JournalInfo : public InfoWindowLink {
+  public:
+    JournalInfo(std::string name, std::vector<std::string>& journal)
+        : window_(std::move(name), journal) {}
+    bool loaded() const override { return window_.loaded(); }
+    bool visible() const override { return false; }
+    void show() override {}
+    void hide() override {}
+    bool unload() override { return window_.unload(); }
+    void GetInfo(const std::string&, const std::string&, const std::string&) override {}
+
+  private:
+    JournalWindow window_;
+};
+
 TEST_F(MainControllerTest, CloseSequenceInItsOrderAndARefusalCancelsIt) {
     struct Case {
         const char* refusing;  // the window that refuses, or ""
@@ -357,7 +373,7 @@ TEST_F(MainControllerTest, CloseSequenceInItsOrderAndARefusalCancelsIt) {
         JournalWindow pad("pad", journal, std::string(k.refusing) == "pad");
         JournalWindow scanner("scanner", journal, std::string(k.refusing) == "scanner");
         JournalWindow generator("generator", journal);
-        JournalWindow info("info", journal);
+        JournalInfo info("info", journal);
         c->filterPad = &pad;
         c->scanner = &scanner;
         c->generator = &generator;
@@ -383,6 +399,53 @@ TEST_F(MainControllerTest, CloseSequenceInItsOrderAndARefusalCancelsIt) {
         c->filterPad = nullptr;
         c->scanner = c->generator = c->infoWindow = nullptr;
     }
+}
+
+// An info window that notes every opening as "entry | referrer | BASE".
+class RecordingInfo : public InfoWindowLink {
+  public:
+    bool loaded() const override { return shown; }
+    bool visible() const override { return shown; }
+    void show() override { shown = true; }
+    void hide() override { shown = false; }
+    bool unload() override {
+        shown = false;
+        return true;
+    }
+    void GetInfo(const std::string& address, const std::string& referrer,
+                 const std::string& base) override {
+        openings.push_back(address + " | " + referrer + " | " + base);
+        shown = true;
+    }
+    bool shown = false;
+    std::vector<std::string> openings;
+};
+
+TEST_F(MainControllerTest, InfoHandsTheRowUnchangedAndFollowsTheSelectionWhileShown) {
+    RecordingInfo info;
+    c->infoWindow = &info;
+    c->setAddress("http://h/d/index.html");
+    c->setBase("http://h/d/");
+    const std::string tail = " | " + c->addressBox().text() + " | " + c->doc().base();
+    c->links().assign({"f.zip", "http://x.example/y"});
+    c->links().select(0);
+    c->infoEntry();
+    // With no row selected it works on the empty entry.
+    c->links().select(-1);
+    c->infoEntry();
+    EXPECT_EQ(info.openings, (std::vector<std::string>{"f.zip" + tail, tail}));
+
+    // A new selection is shown only while the window is.
+    info.openings.clear();
+    info.hide();
+    c->links().select(1);
+    c->selectedRowChanged();
+    EXPECT_TRUE(info.openings.empty());
+    info.show();
+    c->links().select(0);
+    c->selectedRowChanged();
+    EXPECT_EQ(info.openings, (std::vector<std::string>{"f.zip" + tail}));
+    c->infoWindow = nullptr;
 }
 
 }  // namespace
