@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "download/ui/frmoverwrite.h"
+#include "main/ui/frmmainlinks.h"
 #include "main/ui/linklistmodel.h"
 #include "main/ui/linklistview.h"
 #include "tools/ui/ctlstatusbar.h"
@@ -101,9 +102,11 @@ frmMain::frmMain(MainController& controller, QWidget* parent)
     buildWidgets();
     buildMenus();
     bindController();
+    bindToolWindows();
 }
 
 frmMain::~frmMain() {
+    unbindToolWindows();
     c_.setView(nullptr);
     if (c_.overwrite == this) c_.overwrite = nullptr;
     qApp->removeEventFilter(this);

@@ -2,7 +2,8 @@
 // menus and their shortcuts (their table is frmmainmenus.cpp), the tray mode
 // (frmmaintray.h) and the log window, shows the file-exists dialog over
 // itself, and binds them all to the MainController, which owns everything
-// they show.
+// they show. The scanner and the info window reach the controller through
+// the links in frmmainlinks.h.
 #pragma once
 
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QToolButton>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "main/maincontroller.h"
 #include "main/ui/frmmaintray.h"
@@ -26,9 +28,13 @@
 namespace tv {
 
 class ctlStatusBar;
+class frmInfo;
 class frmLog;
+class frmScanner;
 class LinkListModel;
 class LinkListView;
+class MainInfoLink;
+class MainScannerLink;
 
 // The zcAny buttons; the values are their indexes, which their object names
 // ("zcAny(5)") and the State table's rows carry.
@@ -77,6 +83,9 @@ class frmMain : public QMainWindow, public MainView, public OverwriteLink {
     QTimer* timCBmonitor() const { return &const_cast<frmMain*>(this)->monitor_; }
     QSystemTrayIcon* trayIcon() const { return tray_.icon(); }
     bool inTray() const { return tray_.active(); }
+    // The site scanner and the URL info window; null while not loaded.
+    frmScanner* scannerWindow() const;
+    frmInfo* infoWindow() const;
 
     // Menus and items by name ("zmF", "zmLIcp(4)", ...); null when unknown.
     QMenu* menu(const QString& name) const;
@@ -130,6 +139,9 @@ class frmMain : public QMainWindow, public MainView, public OverwriteLink {
     void place(ZcAny button, QAbstractButton* widget);
     void buildMenus();
     void bindController();
+    // The scanner's and the info window's links (frmmainlinks.cpp).
+    void bindToolWindows();
+    void unbindToolWindows();
     void popupBelow(QMenu* menu, QWidget* button);
     void showListMenu(QPoint globalPos);
     // The Re-Route menu as the controller's items say, and its check marks.
@@ -163,6 +175,8 @@ class frmMain : public QMainWindow, public MainView, public OverwriteLink {
     frmLog* log_ = nullptr;
     QTimer monitor_;
     frmMainTray tray_{*this};
+    std::unique_ptr<MainScannerLink> scannerLink_;
+    std::unique_ptr<MainInfoLink> infoLink_;
 
     std::map<QString, QMenu*> menus_;
     std::map<QString, QAction*> items_;

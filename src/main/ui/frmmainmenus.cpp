@@ -280,8 +280,7 @@ constexpr MenuRow kMenuRows[] = {
 
     // List
     menu(nullptr, "zmL", "&List").with(kInBar | kPrepares),
-    // The URL info window comes with its issue.
-    item("zmL", "zmLIedit(0)", "&Info...").calls<&M::infoEntry>().with(kUnavailable),
+    item("zmL", "zmLIedit(0)", "&Info...").calls<&M::infoEntry>(),
     item("zmL", "zmLIedit(1)", "&Edit...").keys(Qt::Key_F2).calls<&M::editEntry>(),
     item("zmL", "zmLIedit(2)", "Open in &Browser...").calls<&M::openEntry>(),
     item("zmL", "zmLIedit(3)", "&Re-Use").runs(Cmd::ReUse),
@@ -389,7 +388,6 @@ constexpr MenuRow kMenuRows[] = {
         .does([](frmMain&, M& c, int) {
             if (c.scanner) c.scanner->show();
         })
-        .with(kUnavailable)
         .checkedBy(
             [](M& c, int) { return c.scanner && c.scanner->loaded() && c.scanner->visible(); }),
     separator("zmV"),

@@ -583,7 +583,7 @@ TEST_F(WindowTest, EveryMenuHoldsItsItemsInOrder) {
          "zmFprefFiles(0) zmFprefFiles(1) zmFprefFiles(2) zmFprefFiles(3) zmFprefFiles(4) - "
          "zmFprefFask(0) zmFprefFask(1) zmFprefFask(2) zmFprefFask(3)"},
         {"zmL",
-         "zmLIedit(0)! zmLIedit(1)[F2] zmLIedit(2) zmLIedit(3) - zmLIcp(0) zmLIcp(1) zmLIcp(2) - "
+         "zmLIedit(0) zmLIedit(1)[F2] zmLIedit(2) zmLIedit(3) - zmLIcp(0) zmLIcp(1) zmLIcp(2) - "
          "zmLIcp(4) zmLIcpP> - zmLIcp(7) zmLIcpC> zmLIcp(9) - zmLIcp(11) zmLIcp(12)"},
         {"zmLIcpP", "zmLIcpP(0) zmLIcpP(1)"},
         {"zmLIcpC", "zmLIcpC(0) zmLIcpC(1)"},
@@ -592,7 +592,7 @@ TEST_F(WindowTest, EveryMenuHoldsItsItemsInOrder) {
          "zmEM> - zmEurlopen[F12] zmEcheckver[F11]! - zmEbuildbase[Ctrl+B] - zmEclearclipboard"},
         {"zmEM", "zmEMe(0)"},
         {"zmV",
-         "zmVind(0)[F7] zmVind(1)[F8]! zmVind(2)[F9]! zmVind(3)[F6]! - zmEtoggleview[Ctrl+U] - "
+         "zmVind(0)[F7] zmVind(1)[F8]! zmVind(2)[F9]! zmVind(3)[F6] - zmEtoggleview[Ctrl+U] - "
          "zmVtbs>"},
         {"zmVtbs", "zmVtb(0)"},
         {"zmH", "zmAbout[F1]! - zmHweb(0) zmHweb(1)"},
