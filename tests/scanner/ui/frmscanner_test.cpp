@@ -141,7 +141,11 @@ TEST_F(ScannerWindowTest, PauseContinueAndStopByTheirButtons) {
         } else if (scan().State() == kScanPaused && ++looks == 3) {
             whilePaused = buttons() + " " + scanner->StatusLbl()->model()->Caption();
             QTest::mouseClick(scanner->zcAny(0), Qt::LeftButton);  // continue
-        } else if (scan().State() == kScanScanning && site.paths().size() == 5) {
+        } else if (scan().State() == kScanScanning && site.paths().size() == 5 &&
+                   !scan().toDo().empty()) {
+            // Stop once the fifth page's links are queued: a stop during its
+            // read would leave nothing to do, and the scan would end as
+            // finished rather than stopped.
             QTest::mouseClick(scanner->zcAny(2), Qt::LeftButton);  // asks, Yes
             EXPECT_EQ(buttons(), "000 000");
         }
