@@ -1,6 +1,10 @@
 // Writing and removing the host manifests.
 #include "component/browsermenu.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -75,6 +79,12 @@ bool writeWhole(const fs::path& path, const std::string& text, std::string& why)
 
 bool SwitchBrowserMenu(const BrowserManifestPlaces& places, int mode, std::string* error) {
     const std::vector<std::string> paths = manifestPaths(places);
+    // A manifest naming a host that is not there would only fail later, in
+    // the browser, where nobody sees why.
+    if (mode == 1 && access(places.hostPath.c_str(), X_OK) != 0) {
+        if (error) *error = places.hostPath + ": " + std::strerror(errno);
+        return false;
+    }
     bool ok = true;
     std::string first;
     for (size_t i = 0; i < paths.size(); ++i) {

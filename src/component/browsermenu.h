@@ -27,10 +27,10 @@ BrowserManifestPlaces currentManifestPlaces(const std::string& executablePath);
 // The manifest files, Chromium, Google Chrome, Firefox in this order.
 std::vector<std::string> manifestPaths(const BrowserManifestPlaces& places);
 
-// mode 1: writes the three manifests (folders created, each file written
-// whole through a temporary file); true when every one was written.
-// Any other mode: removes them; true when every one was there and removed.
-// error (optional) gets the first failure's path and reason.
+// mode 1: writes the three manifests, when tvie-host is there to be named (folders created, each
+// file written whole through a temporary file); true when every one was written. Any other mode:
+// removes them; true when every one was there and removed. error (optional) gets the first
+// failure's path and reason.
 bool SwitchBrowserMenu(const BrowserManifestPlaces& places, int mode, std::string* error = nullptr);
 
 }  // namespace tv

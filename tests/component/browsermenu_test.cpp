@@ -14,7 +14,11 @@ namespace {
 
 TEST(SwitchBrowserMenu, OnWritesEachBrowsersManifestOffRemovesThem) {
     test::TempDir home;
-    BrowserManifestPlaces places{"/opt/my tarvik/tvie-host", home.path() + "h", ""};
+    const std::string host = home / "my tarvik/tvie-host";
+    std::filesystem::create_directory(home / "my tarvik");
+    test::writeBytes(host, "#!/bin/sh\n");
+    std::filesystem::permissions(host, std::filesystem::perms::owner_all);
+    BrowserManifestPlaces places{host, home.path() + "h", ""};
     const std::vector<std::string> paths = manifestPaths(places);
     ASSERT_EQ(paths.size(), 3u);
     EXPECT_EQ(paths[0], home / "h/.config/chromium/NativeMessagingHosts/org.tarvik.tvie.json");
@@ -25,7 +29,7 @@ TEST(SwitchBrowserMenu, OnWritesEachBrowsersManifestOffRemovesThem) {
     for (size_t i = 0; i < paths.size(); ++i) {
         nlohmann::json m = nlohmann::json::parse(test::readBytes(paths[i]));
         EXPECT_EQ(m["name"], "org.tarvik.tvie");
-        EXPECT_EQ(m["path"], "/opt/my tarvik/tvie-host");
+        EXPECT_EQ(m["path"], host);
         EXPECT_EQ(m["type"], "stdio");
         if (i == 2) {
             EXPECT_EQ(m["allowed_extensions"], nlohmann::json::array({"tvie@tarvik.org"}));
@@ -48,11 +52,17 @@ TEST(SwitchBrowserMenu, OnWritesEachBrowsersManifestOffRemovesThem) {
     EXPECT_NE(why.find("not there"), std::string::npos);
 }
 
-TEST(SwitchBrowserMenu, AFolderThatCannotBeMadeFailsWithItsName) {
+TEST(SwitchBrowserMenu, AMissingHostOrAFolderThatCannotBeMadeFailsWithItsName) {
     test::TempDir home;
-    test::writeBytes(home / ".mozilla", "a file in the folder's place");
-    BrowserManifestPlaces places{"/x/tvie-host", home.path(), home / "cfg"};
+    BrowserManifestPlaces places{home / "tvie-host", home.path(), home / "cfg"};
     std::string why;
+    EXPECT_FALSE(SwitchBrowserMenu(places, 1, &why));
+    EXPECT_NE(why.find("tvie-host"), std::string::npos) << why;
+    EXPECT_FALSE(std::filesystem::exists(home / "cfg"));
+
+    test::writeBytes(places.hostPath, "#!/bin/sh\n");
+    std::filesystem::permissions(places.hostPath, std::filesystem::perms::owner_all);
+    test::writeBytes(home / ".mozilla", "a file in the folder's place");
     EXPECT_FALSE(SwitchBrowserMenu(places, 1, &why));
     EXPECT_NE(why.find(".mozilla"), std::string::npos) << why;
     EXPECT_TRUE(
