@@ -35,8 +35,9 @@ function check(ok, what, detail) {
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // A program folder of its own: tvie-host and its library, and "tarvik",
-// which writes its arguments (NUL-separated) into calls/ and keeps the
-// hand-off file for the test to read, as tarvik would read it.
+// which writes its arguments (NUL-separated) and where its standard streams
+// lead into calls/, and keeps the hand-off file for the test to read, as
+// tarvik would read it.
 const root = fs.mkdtempSync(path.join(os.tmpdir(), "tarvik-e2e-"));
 const program = path.join(root, "my programs+1") + "/";
 fs.mkdirSync(path.join(program, "calls"), { recursive: true });
@@ -44,7 +45,9 @@ for (const f of ["tvie-host", "libtvie.so"]) fs.copyFileSync(path.join(bin, f), 
 fs.chmodSync(program + "tvie-host", 0o755);
 fs.writeFileSync(
   program + "tarvik",
-  '#!/bin/sh\ncd "$(dirname "$0")/calls" || exit 1\nprintf "%s\\0" "$@" > "tmp.$$" && mv "tmp.$$" "call.$$"\n',
+  '#!/bin/sh\ncd "$(dirname "$0")/calls" || exit 1\n' +
+    's=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2) && echo "$s" > "streams.$$"\n' +
+    'printf "%s\\0" "$@" > "tmp.$$" && mv "tmp.$$" "call.$$"\n',
   { mode: 0o755 }
 );
 const home = path.join(root, "home");
@@ -63,7 +66,12 @@ async function nextCall() {
     if (calls.length > 0) {
       const file = path.join(dir, calls[0]);
       const args = fs.readFileSync(file, "latin1").split("\0").slice(0, -1);
+      const streams = path.join(dir, calls[0].replace("call.", "streams."));
+      const leads = fs.readFileSync(streams, "latin1").trim().split("\n");
+      check(leads.length === 3 && leads.every((l) => l === "/dev/null"),
+        "tarvik starts with its standard streams on /dev/null", leads.join(" "));
       fs.unlinkSync(file);
+      fs.unlinkSync(streams);
       return args;
     }
     await sleep(100);
