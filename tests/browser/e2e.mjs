@@ -2,7 +2,8 @@
 // from the build, and a stand-in tarvik that records its command line.
 // Headless Chromium through playwright-core (never a downloaded browser):
 // the page's selection, a right-clicked link with nothing selected, and the
-// page entry each reach the stand-in with the right hand-off.
+// page entry each reach the stand-in with the right hand-off. Firefox ESR
+// (firefox.mjs) loads the same extension over WebDriver BiDi.
 //   node e2e.mjs BUILD_BIN_DIR
 // Exit status 0 when everything passed, 1 on a failure, 77 (skipped) when
 // playwright-core is not installed (scripts/test.sh installs it with npm ci).
@@ -10,7 +11,7 @@ import http from "node:http";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawnSync } from "node:child_process";
 import { fileURLToPath } from "node:url";
 
 let chromium;
@@ -170,13 +171,21 @@ async function runChromium() {
   }
 }
 
-// Firefox ESR loads temporary add-ons over WebDriver BiDi, but BiDi offers no
-// documented way into an add-on's background script to call the menu handler, and a
-// headless Firefox shows no context menu to click: the same checks cannot
-// run there, so they are reported as skipped rather than faked.
-function firefoxNote() {
-  console.log("skip Firefox ESR: WebDriver BiDi cannot call the extension's menu handler in its background " +
-    "script, and headless Firefox has no context menu to click");
+// The Firefox leg runs in a Node of its own: Node 20 gives it WebSocket only
+// behind a flag (newer ones always, older ones never; it skips then).
+function runFirefox() {
+  const major = Number(process.versions.node.split(".")[0]);
+  const flags = typeof WebSocket === "undefined" && major >= 20 && major < 22 ? ["--experimental-websocket"] : [];
+  const run = spawnSync(process.execPath, [...flags, path.join(here, "firefox.mjs"), extension, home], {
+    env,
+    timeout: 90000,
+    encoding: "utf8",
+  });
+  process.stdout.write(run.stdout || "");
+  if (run.status !== 0) {
+    failures++;
+    console.log(`FAIL the Firefox leg ended with ${run.status ?? run.signal}\n     ${run.stderr || ""}`);
+  }
 }
 
 try {
@@ -185,7 +194,7 @@ try {
   } else {
     await runChromium();
   }
-  firefoxNote();
+  runFirefox();
   const off = execFileSync(program + "tvie-host", ["--browser-menu", "off"], { env }).toString();
   check(off.trim() === "Integration succesfull", "the switch removes the manifests", off);
 } catch (e) {
