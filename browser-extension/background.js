@@ -5,14 +5,14 @@
 const HOST = "org.tarvik.tvie";
 const api = typeof browser !== "undefined" ? browser : chrome;
 
-function createMenus() {
-  api.contextMenus.removeAll(() => {
-    api.contextMenus.create({ id: "tvie-page", title: "Use tarvik on this Page", contexts: ["page"] });
-    api.contextMenus.create({
-      id: "tvie-select",
-      title: "Use tarvik on this Selection",
-      contexts: ["image", "selection", "link"],
-    });
+// Promises, not callbacks: Firefox's browser.* takes no callbacks.
+async function createMenus() {
+  await api.contextMenus.removeAll();
+  api.contextMenus.create({ id: "tvie-page", title: "Use tarvik on this Page", contexts: ["page"] });
+  api.contextMenus.create({
+    id: "tvie-select",
+    title: "Use tarvik on this Selection",
+    contexts: ["image", "selection", "link"],
   });
 }
 
