@@ -2,7 +2,9 @@
 # Installs what is missing, checks the formatting and that includes run
 # downward (scripts/check_includes.sh), builds everything and runs
 # every test; then runs the core tests again under ASan+UBSan in a build
-# without Qt, which also proves the core does not need it.
+# without Qt, which also proves the core does not need it. The browser test
+# (ctest's browser_e2e) needs playwright-core, installed here with npm ci
+# from tests/browser/'s lock file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test

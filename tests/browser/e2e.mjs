@@ -34,6 +34,12 @@ function check(ok, what, detail) {
   if (!ok) failures++;
 }
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+// Every wait below has its own limit; this one bounds the whole run, below
+// ctest's, so playwright still closes the browser it started on the way out.
+setTimeout(() => {
+  console.log("FAIL the browser test did not end within 160 s");
+  process.exit(1);
+}, 160000).unref();
 
 // A program folder of its own: tvie-host and its library, and "tarvik",
 // which writes its arguments (NUL-separated) and where its standard streams
@@ -178,7 +184,7 @@ function runFirefox() {
   const flags = typeof WebSocket === "undefined" && major >= 20 && major < 22 ? ["--experimental-websocket"] : [];
   const run = spawnSync(process.execPath, [...flags, path.join(here, "firefox.mjs"), extension, home], {
     env,
-    timeout: 90000,
+    timeout: 75000,
     encoding: "utf8",
   });
   process.stdout.write(run.stdout || "");

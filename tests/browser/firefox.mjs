@@ -27,6 +27,12 @@ const firefox = spawn(firefoxPath, ["--headless", "--no-remote", "--profile", pr
   "--remote-debugging-port=0"], { env: { ...process.env, HOME: home }, stdio: ["ignore", "ignore", "pipe"] });
 let log = "";
 firefox.stderr.on("data", (d) => (log += d));
+// A bound of its own, below the caller's, so Firefox is never left behind.
+setTimeout(() => {
+  console.log("FAIL Firefox ESR did not finish within 60 s");
+  firefox.kill("SIGKILL");
+  process.exit(1);
+}, 60000).unref();
 let failed = 0;
 try {
   let address = null;

@@ -67,6 +67,8 @@ TEST(Startup, TheReRouteTableIsBuiltBeforeTheSettingsAreRead) {
                      "ReRouteDefaultId=wget\r\nReRoute_Aria2Rpc=" + closedRpc + "\r\n");
     std::unique_ptr<Program> p = StartProgram("", dir.path());
     EXPECT_EQ(p->settings.values.ReRouteDefaultRow, 15);
+    // The main window's browser-menu link is the program's switch.
+    EXPECT_EQ(p->controller->browserMenu, &p->browserMenu);
     EXPECT_EQ(p->window->item(QStringLiteral("zmRdef"))->text(),
               QStringLiteral("GNU Wget (Default)"));
     p.reset();
