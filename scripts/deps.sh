@@ -21,6 +21,9 @@ case "${1:-run}" in
 esac
 missing=()
 for p in "${want[@]}"; do
+    # Some nodejs packages carry npm themselves; Debian's npm would pull its
+    # own nodejs over theirs.
+    [ "$p" = npm ] && command -v npm >/dev/null && continue
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
