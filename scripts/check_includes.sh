@@ -20,6 +20,9 @@ declare -A allowed=(
     [net]="core url"
     [main]="$logic"
     [grab]="$logic"
+    # The browser component and its host: a library of its own over the
+    # lower folders.
+    [component]="$lower"
     [ui]="*"
 )
 for p in $peers; do

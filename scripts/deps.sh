@@ -7,7 +7,7 @@
 #   deps.sh fuzz    build and run the libFuzzer targets (clang, core only)
 set -euo pipefail
 run_pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev libcurl4-openssl-dev nlohmann-json3-dev)
-test_pkgs=("${run_pkgs[@]}" aria2 wget libgtest-dev libgmock-dev libcpp-httplib-dev libssl-dev openssl clang-format xvfb xauth)
+test_pkgs=("${run_pkgs[@]}" aria2 wget libgtest-dev libgmock-dev libcpp-httplib-dev libssl-dev openssl clang-format xvfb xauth chromium firefox-esr nodejs npm)
 shots_pkgs=("${run_pkgs[@]}" xvfb xauth openbox trayer python3 aria2 wget)
 bench_pkgs=("${test_pkgs[@]}" libbenchmark-dev lynx wget curl nginx-light aria2 python3)
 fuzz_pkgs=(cmake ninja-build pkg-config libcurl4-openssl-dev clang libclang-rt-14-dev)
@@ -21,6 +21,9 @@ case "${1:-run}" in
 esac
 missing=()
 for p in "${want[@]}"; do
+    # Some nodejs packages carry npm themselves; Debian's npm would pull its
+    # own nodejs over theirs.
+    [ "$p" = npm ] && command -v npm >/dev/null && continue
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0

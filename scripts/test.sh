@@ -2,11 +2,21 @@
 # Installs what is missing, checks the formatting and that includes run
 # downward (scripts/check_includes.sh), builds everything and runs
 # every test; then runs the core tests again under ASan+UBSan in a build
-# without Qt, which also proves the core does not need it.
+# without Qt, which also proves the core does not need it. The browser test
+# (ctest's browser_e2e) needs playwright-core, installed here with npm ci
+# from tests/browser/'s lock file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
 jobs=$(nproc)
+
+echo "== browser test packages"
+# playwright-core only, from the committed lock file; it drives the system's
+# chromium and never downloads a browser.
+if [ ! -f tests/browser/node_modules/.package-lock.json ] ||
+    [ tests/browser/package-lock.json -nt tests/browser/node_modules/.package-lock.json ]; then
+    (cd tests/browser && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+fi
 
 echo "== formatting"
 mapfile -t sources < <(git ls-files -co --exclude-standard -- '*.cpp' '*.h' | grep -v '^build')

@@ -138,7 +138,8 @@ class MainController : public NetObserver {
     PreferencesLink* preferences = nullptr;
     OverwriteLink* overwrite = nullptr;  // the file-exists dialog; none: Skip
     ProcessLauncher* launcher = nullptr;
-    std::string executablePath;  // what New Process starts
+    BrowserMenuSwitch* browserMenu = nullptr;  // the preferences' Browser Menu On / Off
+    std::string executablePath;                // what New Process starts
 
     // --- owned data
     Host& host() { return host_; }

@@ -12,6 +12,8 @@ int main(int argc, char** argv) {
     // Test-only: scripts/screenshots.sh photographs the window this way.
     QString shots = qEnvironmentVariable("TARVIK_SHOTS_DIR");
     if (!shots.isEmpty()) tv::StartShotSequence(*program, shots);
+    QString shot = qEnvironmentVariable("TARVIK_SHOT_FILE");
+    if (!shot.isEmpty()) tv::StartHandOffShot(*program, shot);
     int rc = QApplication::exec();
     return rc;
 }

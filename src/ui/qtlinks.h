@@ -1,8 +1,8 @@
 // The Qt program's implementations of the main window's service links:
-// starting a program detached, and the browser-menu switch until the browser
-// integration exists.
+// starting a program detached, and the browser-menu switch.
 #pragma once
 
+#include "component/browsermenu.h"
 #include "main/mainlinks.h"
 
 namespace tv {
@@ -12,12 +12,13 @@ class QtLauncher : public ProcessLauncher {
     bool startDetached(const std::string& program, const std::vector<std::string>& args) override;
 };
 
-// No browser integration is installed yet: switching always fails, and the
-// outcome box says why.
-class NoBrowserMenu : public BrowserMenuSwitch {
+// The host manifests of tvie-host (beside the program) in the user's
+// browser folders: written on 1, removed otherwise.
+class ManifestBrowserMenu : public BrowserMenuSwitch {
   public:
-    bool Switch(int) override { return false; }
-    static constexpr const char* kWhy = "The browser extension is not built yet.";
+    explicit ManifestBrowserMenu(BrowserManifestPlaces where) : places(std::move(where)) {}
+    bool Switch(int mode) override { return SwitchBrowserMenu(places, mode); }
+    BrowserManifestPlaces places;
 };
 
 }  // namespace tv

@@ -498,4 +498,24 @@ void StartShotSequence(Program& program, const QString& folder) {
     s->run(200);
 }
 
+void StartHandOffShot(Program& program, const QString& file) {
+    frmMain& w = *program.window;
+    w.resize(760, 540);
+    auto waited = std::make_shared<int>(0);
+    auto step = std::make_shared<std::function<void()>>();
+    *step = [&program, &w, file, waited, step] {
+        MainController& c = *program.controller;
+        if ((c.State() != kStateReady || c.links().empty()) && ++*waited < 300) {
+            QTimer::singleShot(100, &w, *step);
+            return;
+        }
+        QTimer::singleShot(300, &w, [&w, file] {
+            bool ok = w.grab().save(file, "PNG");
+            std::fprintf(stderr, "screenshot %s: %s\n", ok ? "saved" : "FAILED", qPrintable(file));
+            QCoreApplication::exit(ok ? 0 : 1);
+        });
+    };
+    QTimer::singleShot(200, &w, *step);
+}
+
 }  // namespace tv

@@ -22,4 +22,9 @@ struct Program;
 // Pictures go into `folder`; the sequence gives up after about 30 seconds.
 void StartShotSequence(Program& program, const QString& folder);
 
+// One picture of the window once the command line's hand-off (or Get) has
+// filled the list, saved as `file`; then the program ends. For
+// scripts/screenshot_handoff.sh, where tvie-host starts the program.
+void StartHandOffShot(Program& program, const QString& file);
+
 }  // namespace tv

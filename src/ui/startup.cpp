@@ -20,11 +20,9 @@ std::string JoinCommandLine(int argc, char** argv) {
     return line;
 }
 
-void IntegrateBrowserMenu(Host& host, NoBrowserMenu& menu, int mode) {
-    bool ok = menu.Switch(mode);
-    host.message({ok ? std::string("Integration succesfull")
-                     : std::string("Integration failed\r\n") + NoBrowserMenu::kWhy,
-                  kMainCaption, MsgButtons::Ok});
+void IntegrateBrowserMenu(Host& host, BrowserMenuSwitch& menu, int mode) {
+    host.message({menu.Switch(mode) ? "Integration succesfull" : "Integration failed", kMainCaption,
+                  MsgButtons::Ok});
 }
 
 std::unique_ptr<Program> StartProgram(const std::string& commandLine,
@@ -49,6 +47,7 @@ std::unique_ptr<Program> StartProgram(const std::string& commandLine,
     // 5. The main window and its load.
     p->controller = std::make_unique<MainController>(p->host, p->settings);
     p->controller->launcher = &p->launcher;
+    p->controller->browserMenu = &p->browserMenu;
     p->controller->executablePath = exe;
     p->window = std::make_unique<frmMain>(*p->controller);
     p->host.setParent(p->window.get());

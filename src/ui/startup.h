@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "core/paths.h"
 #include "core/settings.h"
 #include "main/maincontroller.h"
 #include "main/ui/frmmain.h"
@@ -23,7 +24,7 @@ struct Program {
     QtHost host;
     SettingsStore settings;
     QtLauncher launcher;
-    NoBrowserMenu browserMenu;
+    ManifestBrowserMenu browserMenu{currentManifestPlaces(executablePath())};
     std::unique_ptr<MainController> controller;
     std::unique_ptr<frmMain> window;
 };
@@ -38,8 +39,7 @@ std::unique_ptr<Program> StartProgram(const std::string& commandLine,
                                       const std::string& programFolder = {});
 
 // The browser-menu switch as the first-start question's Yes runs it, with the
-// outcome shown: "Integration succesfull", or "Integration failed" and, on a
-// second line, why.
-void IntegrateBrowserMenu(Host& host, NoBrowserMenu& menu, int mode);
+// outcome shown: "Integration succesfull" or "Integration failed".
+void IntegrateBrowserMenu(Host& host, BrowserMenuSwitch& menu, int mode);
 
 }  // namespace tv

@@ -1,7 +1,6 @@
 // The start-up as the program runs it: the Re-Route table is known before
 // the settings are read, and the first-start set-up question answered Yes
-// switches the browser menu on, and the outcome box says why it failed while
-// the browser extension does not exist.
+// switches the browser menu on and shows the outcome.
 #include "ui/startup.h"
 
 #include <gtest/gtest.h>
@@ -17,24 +16,38 @@
 namespace tv {
 namespace {
 
-TEST(Startup, FirstStartYesSaysWhyTheIntegrationFailed) {
+// Yes writes the host manifests (into a home of the test's own) and says
+// so; a host that is not there fails, and says that; No switches nothing.
+TEST(Startup, FirstStartYesSwitchesTheBrowserMenuOn) {
     const std::filesystem::path saved = std::filesystem::current_path();
-    for (MsgResult answer : {MsgResult::Yes, MsgResult::No}) {
+    struct Case {
+        MsgResult answer;
+        bool hostThere;
+        const char* outcome;  // nullptr: no outcome box
+    } cases[] = {{MsgResult::Yes, true, "Integration succesfull"},
+                 {MsgResult::Yes, false, "Integration failed"},
+                 {MsgResult::No, true, nullptr}};
+    for (const Case& c : cases) {
         test::TempDir dir;
         test::ScriptedHost host;
-        host.answers = {answer};
-        NoBrowserMenu menu;
+        host.answers = {c.answer};
+        ManifestBrowserMenu menu({dir / "tvie-host", dir / "home", ""});
+        if (c.hostThere) {
+            test::writeBytes(menu.places.hostPath, "#!/bin/sh\n");
+            std::filesystem::permissions(menu.places.hostPath, std::filesystem::perms::owner_all);
+        }
         SelfSetup(dir.path(), host,
                   [&host, &menu](int mode) { IntegrateBrowserMenu(host, menu, mode); });
-        if (answer == MsgResult::No) {
+        const bool written = std::filesystem::exists(manifestPaths(menu.places)[0]);
+        EXPECT_EQ(written, c.outcome && c.hostThere);
+        if (!c.outcome) {
             EXPECT_EQ(host.messages.size(), 1u);
             continue;
         }
         ASSERT_EQ(host.messages.size(), 2u);
         EXPECT_NE(host.messages[0].text.find("integrate tarvik into your web browser ?"),
                   std::string::npos);
-        EXPECT_EQ(host.messages[1].text,
-                  "Integration failed\r\nThe browser extension is not built yet.");
+        EXPECT_EQ(host.messages[1].text, c.outcome);
         EXPECT_EQ(host.messages[1].title, kMainCaption);
         EXPECT_EQ(host.messages[1].buttons, MsgButtons::Ok);
     }
@@ -54,6 +67,8 @@ TEST(Startup, TheReRouteTableIsBuiltBeforeTheSettingsAreRead) {
                      "ReRouteDefaultId=wget\r\nReRoute_Aria2Rpc=" + closedRpc + "\r\n");
     std::unique_ptr<Program> p = StartProgram("", dir.path());
     EXPECT_EQ(p->settings.values.ReRouteDefaultRow, 15);
+    // The main window's browser-menu link is the program's switch.
+    EXPECT_EQ(p->controller->browserMenu, &p->browserMenu);
     EXPECT_EQ(p->window->item(QStringLiteral("zmRdef"))->text(),
               QStringLiteral("GNU Wget (Default)"));
     p.reset();

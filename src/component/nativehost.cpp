@@ -1,0 +1,166 @@
+// Framing, the message reader and the host loop.
+#include "component/nativehost.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "core/program.h"
+
+namespace tv {
+
+FrameReader::Status FrameReader::next(std::string& out) {
+    if (pending() < 4) return Status::NeedMore;
+    uint32_t length = 0;
+    std::memcpy(&length, buffer_.data() + pos_, 4);
+    if (length > cap_) return Status::TooLong;
+    if (pending() - 4 < length) return Status::NeedMore;
+    out.assign(buffer_, pos_ + 4, length);
+    pos_ += 4 + static_cast<size_t>(length);
+    // Drop what was handed out once it is the larger part of the buffer.
+    if (pos_ > buffer_.size() / 2) {
+        buffer_.erase(0, pos_);
+        pos_ = 0;
+    }
+    return Status::Message;
+}
+
+std::string EncodeFrame(const std::string& message) {
+    const auto length = static_cast<uint32_t>(message.size());
+    std::string out(4, '\0');
+    std::memcpy(out.data(), &length, 4);
+    return out + message;
+}
+
+namespace {
+
+using nlohmann::json;
+
+std::string stringField(const json& j, const char* key, bool required) {
+    auto it = j.find(key);
+    if (it == j.end() || it->is_null()) {
+        if (required) throw TvieError(std::string("the message has no \"") + key + "\"");
+        return {};
+    }
+    if (!it->is_string()) throw TvieError(std::string("\"") + key + "\" is not a text");
+    return it->get<std::string>();
+}
+
+int coordinate(const json& j, const char* key) {
+    auto it = j.find(key);
+    if (it == j.end() || it->is_null()) return 0;
+    if (!it->is_number()) throw TvieError(std::string("\"") + key + "\" is not a number");
+    double v = it->get<double>();
+    if (!(v > -1e9 && v < 1e9)) throw TvieError(std::string("\"") + key + "\" is out of range");
+    return static_cast<int>(v);
+}
+
+std::string replyJson(bool ok, const std::string& error) {
+    json reply = {{"ok", ok}};
+    if (!ok) reply["error"] = error;
+    // Invalid UTF-8 in an echoed text is replaced, never thrown about.
+    std::string text = reply.dump(-1, ' ', false, json::error_handler_t::replace);
+    if (text.size() <= kMaxHostReply) return text;
+    std::string cut = error.substr(0, kMaxHostReply / 8);
+    return replyJson(ok, cut + "...");
+}
+
+bool writeAll(int fd, const std::string& data) {
+    for (size_t done = 0; done < data.size();) {
+        ssize_t n = write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+HandOffMessage ParseHandOffMessage(const std::string& text) {
+    json j = json::parse(text, nullptr, false);
+    if (j.is_discarded()) throw TvieError("the message is not JSON");
+    if (!j.is_object()) throw TvieError("the message is not a JSON object");
+    HandOffMessage m;
+    m.range = stringField(j, "range", true);
+    m.href = stringField(j, "href", true);
+    m.clientX = coordinate(j, "clientX");
+    m.clientY = coordinate(j, "clientY");
+    m.selectionHtml = stringField(j, "selectionHtml", false);
+    auto it = j.find("elementHtml");
+    if (it != j.end() && !it->is_null()) m.elementHtml = stringField(j, "elementHtml", true);
+    m.elementError = stringField(j, "elementError", false);
+    return m;
+}
+
+std::string MessageMenuWindow::outerHtmlAt(int, int) const {
+    if (m_.elementHtml) return *m_.elementHtml;
+    throw TvieError(m_.elementError.empty() ? "0:no element under the pointer" : m_.elementError);
+}
+
+std::string HandleHostMessage(const std::string& json, TvieDesktop& desktop,
+                              const std::string& scriptHref) {
+    try {
+        HandOffMessage m = ParseHandOffMessage(json);
+        const std::string range = m.range;
+        MessageMenuWindow window(std::move(m));
+        Exec exec(desktop);
+        exec.Exec2(window, FixedSelf(scriptHref), range);
+        return replyJson(true, {});
+    } catch (const std::exception& e) {
+        return replyJson(false, e.what());
+    }
+}
+
+int RunNativeHost(int inFd, int outFd, TvieDesktop& desktop, const std::string& scriptHref) {
+    FrameReader reader;
+    char chunk[65536];
+    std::string message;
+    for (;;) {
+        FrameReader::Status status;
+        while ((status = reader.next(message)) == FrameReader::Status::Message) {
+            if (!writeAll(outFd, EncodeFrame(HandleHostMessage(message, desktop, scriptHref))))
+                return 1;
+        }
+        if (status == FrameReader::Status::TooLong) {
+            writeAll(outFd, EncodeFrame(replyJson(false, "the message is longer than allowed")));
+            return 1;
+        }
+        ssize_t n = read(inFd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return 1;
+        if (n == 0) return reader.pending() == 0 ? 0 : 1;
+        reader.feed(chunk, static_cast<size_t>(n));
+    }
+}
+
+int PosixDesktop::shellOpen(const std::string& target, const std::string& param) {
+    std::vector<std::string> args;
+    if (!param.empty()) args.push_back(param);
+    if (target.find('/') != std::string::npos) {
+        struct stat st {};
+        if (stat(target.c_str(), &st) != 0) return errno == ENOENT ? 2 : 3;
+        if (S_ISREG(st.st_mode) && access(target.c_str(), X_OK) == 0) {
+            return StartDetachedProgram(target, args, {}) > 0 ? 42 : 0;
+        }
+        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return 5;
+    }
+    // A document, a folder or an address: the desktop's own program opens it.
+    std::vector<std::string> open{target};
+    return StartDetachedProgram("xdg-open", open, {}) > 0 ? 42 : 2;
+}
+
+void PosixDesktop::messageBox(const std::string& title, const std::string& text) {
+    std::cerr << "tvie-host: " << (title.empty() ? "" : title + ": ") << text << '\n';
+}
+
+void PosixDesktop::showInfo(const std::string& caption, const std::string& label,
+                            const std::string& text) {
+    std::cerr << caption << '\n' << label << '\n' << text << '\n';
+}
+
+}  // namespace tv
