@@ -125,6 +125,7 @@ class Preferences {
     Settings& settings() { return store_.values; }
     Host& host() { return host_; }
     void setForm(PreferencesForm* form) { form_ = form; }
+    PreferencesForm* form() const { return form_; }
 
     // Loads the dialog: fills it, the net settings unchanged.
     void load();
