@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -25,6 +26,7 @@
 #include "main/ui/linklistview.h"
 #include "tools/filenamegen.h"
 #include "tools/ui/frmfiler.h"
+#include "tools/ui/frmoptionsnew.h"
 #include "ui/qtstrings.h"
 #include "ui/startup.h"
 #include "url/tarvik_url.h"
@@ -380,6 +382,45 @@ void StartShotSequence(Program& program, const QString& folder) {
             s->run(100);
         });
     });
+    // 12b. The preferences at each of their pages, the About page after a
+    // version check against the loopback server, and one page in the
+    // window at its minimum size.
+    for (int entry = 1; entry <= kPrefPageCount + 1; ++entry) {
+        s->steps.push_back([s, &program, entry] {
+            PreferencesOpener& opener = *program.preferences;
+            const bool small = entry > kPrefPageCount;
+            opener.onOpen = [s, entry, small](frmOptionsNew& d) {
+                const QPoint at = s->p.window->frameGeometry().topLeft() + QPoint(120, 20);
+                d.move(at);
+                if (small) d.resize(d.width(), d.minimumHeight());
+                QTimer::singleShot(500, &d, [s, &d, entry, small] {
+                    if (entry == static_cast<int>(PrefPage::About)) {
+                        if (auto* check =
+                                d.findChild<QPushButton*>(QStringLiteral("cmdHomepage(2)")))
+                            check->click();
+                    }
+                    QTimer::singleShot(400, &d, [s, &d, entry, small] {
+                        QScreen* screen = QGuiApplication::primaryScreen();
+                        QRect area = d.frameGeometry().intersected(screen->geometry());
+                        std::string name = "prefs-";
+                        name +=
+                            small ? "min-size"
+                                  : toBytes(toQString(PrefPageCaption(static_cast<PrefPage>(entry)))
+                                                .toLower()
+                                                .replace(QLatin1Char(' '), QLatin1Char('-')));
+                        name += ".png";
+                        s->save(
+                            screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()),
+                            name.c_str());
+                        d.button(PrefButton::Cancel)->click();
+                    });
+                });
+            };
+            opener.openAt(small ? static_cast<int>(PrefPage::Download) : entry);
+            opener.onOpen = nullptr;
+            s->run(200);
+        });
+    }
     // 13. The tray, where the desktop has a notification area.
     s->steps.push_back([s, &w] {
         if (QSystemTrayIcon::isSystemTrayAvailable()) {
