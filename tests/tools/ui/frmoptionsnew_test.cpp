@@ -289,8 +289,9 @@ TEST_F(PreferencesDialog, TheOpenerOpensItsEntryModally) {
     for (const Case& c : cases) {
         int seen = 0;
         bool wasOpen = false;
-        opener.onOpen = [&](frmOptionsNew& d) {
-            QTimer::singleShot(0, &d, [&] {
+        opener.onOpen = [&](frmOptionsNew& opened) {
+            QTimer::singleShot(0, &opened, [&, dialog = &opened] {
+                frmOptionsNew& d = *dialog;
                 wasOpen = opener.isOpen();
                 for (int i = 1; i <= kPrefPageCount; ++i)
                     if (!d.list().collapsed(i)) seen = seen ? -1 : i;
