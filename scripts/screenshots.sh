@@ -141,6 +141,12 @@ urllib.request.urlopen("http://127.0.0.1:%s/jsonrpc" % sys.argv[1], body, timeou
 PY
     sleep 0.1
 done
+# The version check of the About page's picture asks this server.
+mkdir -p "$work/site/files"
+printf 'tarvik version information\r\n%%versionstrings%%\r\nversion=0.2.0\r\nwebserver=127.0.0.1:%s/\r\nweburlver=files/ver.php\r\nwebhomepage=http://www.tarvik.example/\r\n%%versionstrings end%%\r\nRelease notes:\r\n  - the preferences dialog\r\n%%eof%%' \
+    "$port" >"$work/site/files/ver.php"
+printf 'webserver=127.0.0.1:%s/\r\n' "$port" >>"$work/prog/tarvik.ini"
+printf 'savedirs=/srv/mirror/releases/,/home/shared/downloads/\r\n' >>"$work/prog/tarvik.ini"
 printf 'ReRouteDefaultId=aria2\r\nReRoute_Aria2Rpc=http://127.0.0.1:%s/jsonrpc\r\nReRoute_Aria2Secret=%s\r\n' \
     "$aria2_port" "$aria2_secret" >>"$work/prog/tarvik.ini"
 
@@ -149,7 +155,7 @@ printf 'ReRouteDefaultId=aria2\r\nReRoute_Aria2Rpc=http://127.0.0.1:%s/jsonrpc\r
 sed 's|<titleLayout>[A-Z]*</titleLayout>|<titleLayout>NL</titleLayout>|' /etc/xdg/openbox/rc.xml >"$work/openbox.xml"
 
 rm -f "$out"/*.png
-TARVIK_SHOTS_DIR="$out" timeout 90 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+TARVIK_SHOTS_DIR="$out" timeout 150 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
     openbox --config-file "$3" >/dev/null 2>&1 &
     trayer --edge bottom --align right --widthtype request --height 26 --SetDockType true >/dev/null 2>&1 &
     sleep 1

@@ -369,6 +369,10 @@ void MainController::reRouteMenuOpened() {
     reroute_->menuOpened();
 }
 
+int MainController::reRouteProbe(const std::string& id) {
+    return reroute_->probe(id);
+}
+
 ReRouteListResult MainController::reRouteChoose(const std::string& name) {
     return reroute_->choose(name);
 }

@@ -293,6 +293,8 @@ class MainController : public NetObserver {
     void reRouteMenuOpened();
     // Runs the menu item of that name.
     ReRouteListResult reRouteChoose(const std::string& name);
+    // Whether a target is installed (greater than 0), for the preferences.
+    int reRouteProbe(const std::string& id);
     ReRouteListResult Task_ReRoute_Default();
     ReRouteListResult ReRouteList(const std::string& id);
 

@@ -44,6 +44,7 @@ class MainReRoute {
     ReRouteListResult choose(const std::string& name) { return menu_.choose(name); }
     ReRouteListResult Task_ReRoute_Default() { return menu_.Task_ReRoute_Default(); }
     ReRouteListResult ReRouteList(const std::string& id) { return menu_.reroute().ReRouteList(id); }
+    int probe(const std::string& id) { return menu_.reroute().probe(id); }
     ReRouteListResult afterHandOff() { return menu_.afterHandOff(); }
 
   private:

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -29,6 +30,7 @@
 #include "tools/filenamegen.h"
 #include "tools/ui/frmfiler.h"
 #include "tools/ui/frminfo.h"
+#include "tools/ui/frmoptionsnew.h"
 #include "ui/icons.h"
 #include "ui/qtstrings.h"
 #include "ui/startup.h"
@@ -463,7 +465,46 @@ void StartShotSequence(Program& program, const QString& folder) {
         s->infoWindow->hide();
         s->run(200);
     });
-    // 15. The tray, where the desktop has a notification area.
+    // 15. The preferences at each of their pages, the About page after a
+    // version check against the loopback server, and one page in the
+    // window at its minimum size.
+    for (int entry = 1; entry <= kPrefPageCount + 1; ++entry) {
+        s->steps.push_back([s, &program, entry] {
+            PreferencesOpener& opener = *program.preferences;
+            const bool small = entry > kPrefPageCount;
+            opener.onOpen = [s, entry, small](frmOptionsNew& d) {
+                const QPoint at = s->p.window->frameGeometry().topLeft() + QPoint(120, 20);
+                d.move(at);
+                if (small) d.resize(d.width(), d.minimumHeight());
+                QTimer::singleShot(500, &d, [s, &d, entry, small] {
+                    if (entry == static_cast<int>(PrefPage::About)) {
+                        if (auto* check =
+                                d.findChild<QPushButton*>(QStringLiteral("cmdHomepage(2)")))
+                            check->click();
+                    }
+                    QTimer::singleShot(400, &d, [s, &d, entry, small] {
+                        QScreen* screen = QGuiApplication::primaryScreen();
+                        QRect area = d.frameGeometry().intersected(screen->geometry());
+                        std::string name = "prefs-";
+                        name +=
+                            small ? "min-size"
+                                  : toBytes(toQString(PrefPageCaption(static_cast<PrefPage>(entry)))
+                                                .toLower()
+                                                .replace(QLatin1Char(' '), QLatin1Char('-')));
+                        name += ".png";
+                        s->save(
+                            screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()),
+                            name.c_str());
+                        d.button(PrefButton::Cancel)->click();
+                    });
+                });
+            };
+            opener.openAt(small ? static_cast<int>(PrefPage::Download) : entry);
+            opener.onOpen = nullptr;
+            s->run(200);
+        });
+    }
+    // 16. The tray, where the desktop has a notification area.
     s->steps.push_back([s, &w] {
         if (QSystemTrayIcon::isSystemTrayAvailable()) {
             w.showMinimized();
@@ -474,7 +515,7 @@ void StartShotSequence(Program& program, const QString& folder) {
             s->run(0);
         }
     });
-    // 16. The tray menu, popped up at the icon as a right click does.
+    // 17. The tray menu, popped up at the icon as a right click does.
     s->steps.push_back([s, &w] {
         QMenu* file = w.menu(QStringLiteral("zmF"));
         QPoint at = w.trayIcon() ? w.trayIcon()->geometry().topLeft() : QPoint(800, 700);
@@ -493,7 +534,7 @@ void StartShotSequence(Program& program, const QString& folder) {
             s->run(100);
         });
     });
-    // 17. Done: end without the close sequence.
+    // 18. Done: end without the close sequence.
     s->steps.push_back([] { QCoreApplication::exit(0); });
     s->run(200);
 }

@@ -7,6 +7,7 @@
 #include "core/selfsetup.h"
 #include "core/strutil.h"
 #include "reroute/reroutecontroller.h"
+#include "ui/internetsettings.h"
 #include "url/tarvik_url.h"
 
 namespace tv {
@@ -23,6 +24,24 @@ std::string JoinCommandLine(int argc, char** argv) {
 void IntegrateBrowserMenu(Host& host, BrowserMenuSwitch& menu, int mode) {
     host.message({menu.Switch(mode) ? "Integration succesfull" : "Integration failed", kMainCaption,
                   MsgButtons::Ok});
+}
+
+void MainPreferencesEnv::zmDir_Build() {
+    window->zmDir_Build();
+    // The folder box shows the download folder the Dir page stored.
+    controller->setFolderFromUser(controller->settings().savedir);
+}
+
+void MainPreferencesEnv::zmRlist_Build() {
+    window->zmRlist_Build();
+}
+
+void MainPreferencesEnv::TarvikNetReInit() {
+    controller->TarvikNetReInit();
+}
+
+void MainPreferencesEnv::Interface_Set() {
+    controller->Interface_Set();
 }
 
 std::unique_ptr<Program> StartProgram(const std::string& commandLine,
@@ -51,6 +70,15 @@ std::unique_ptr<Program> StartProgram(const std::string& commandLine,
     p->controller->executablePath = exe;
     p->window = std::make_unique<frmMain>(*p->controller);
     p->host.setParent(p->window.get());
+    p->preferencesEnv.controller = p->controller.get();
+    p->preferencesEnv.window = p->window.get();
+    PrefServices services;
+    services.probe = [raw](const std::string& id) { return raw->controller->reRouteProbe(id); };
+    services.browserMenu = [raw](int mode) { return raw->browserMenu.Switch(mode); };
+    services.internetSettings = [raw] { OpenInternetSettings(raw->host, kMainCaption); };
+    p->preferences = std::make_unique<PreferencesOpener>(p->settings, p->host, p->preferencesEnv,
+                                                         std::move(services), p->window.get());
+    p->controller->preferences = p->preferences.get();
     p->window->load();
     p->window->show();
     // 6. The command line, once the window is on the screen.

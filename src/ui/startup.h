@@ -15,10 +15,21 @@
 #include "core/settings.h"
 #include "main/maincontroller.h"
 #include "main/ui/frmmain.h"
+#include "tools/ui/frmoptionsnew.h"
 #include "ui/qthost.h"
 #include "ui/qtlinks.h"
 
 namespace tv {
+
+// What the preferences rebuild in the main window when they store.
+struct MainPreferencesEnv : PreferencesEnv {
+    MainController* controller = nullptr;
+    frmMain* window = nullptr;
+    void zmDir_Build() override;
+    void zmRlist_Build() override;
+    void TarvikNetReInit() override;
+    void Interface_Set() override;
+};
 
 struct Program {
     QtHost host;
@@ -27,6 +38,8 @@ struct Program {
     ManifestBrowserMenu browserMenu{currentManifestPlaces(executablePath())};
     std::unique_ptr<MainController> controller;
     std::unique_ptr<frmMain> window;
+    MainPreferencesEnv preferencesEnv;
+    std::unique_ptr<PreferencesOpener> preferences;
 };
 
 // The command line as one text: the arguments after the program's name,

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
 #include <filesystem>
 
 #include "core/paths.h"
@@ -71,6 +75,52 @@ TEST(Startup, TheReRouteTableIsBuiltBeforeTheSettingsAreRead) {
     EXPECT_EQ(p->controller->browserMenu, &p->browserMenu);
     EXPECT_EQ(p->window->item(QStringLiteral("zmRdef"))->text(),
               QStringLiteral("GNU Wget (Default)"));
+    p.reset();
+    std::filesystem::current_path(saved);
+}
+
+// F4 opens the preferences at the Download page; Apply rebuilds the
+// favourites menu, the folder box and the Re-Route menu from what the pages
+// stored, and only Ok writes the settings file.
+TEST(Startup, ThePreferencesRebuildTheMainWindow) {
+    const std::filesystem::path saved = std::filesystem::current_path();
+    test::TempDir dir;
+    std::filesystem::create_directories(dir / "tmp");
+    std::filesystem::create_directories(dir / "fav");
+    const std::string exe = programFolderInputs().exePath;
+    const std::string ini = dir / (executableBaseName(exe) + ".ini");
+    const std::string closedRpc =
+        "http://127.0.0.1:" + std::to_string(test::closedPort()) + "/jsonrpc";
+    test::writeBytes(ini, "ReRouteDefaultId=wget\r\nReRoute_Aria2Rpc=" + closedRpc + "\r\n");
+    std::unique_ptr<Program> p = StartProgram("", dir.path());
+    frmMain& w = *p->window;
+    ASSERT_EQ(p->controller->preferences, p->preferences.get());
+
+    int opened = 0;
+    p->preferences->onOpen = [&](frmOptionsNew& shown) {
+        QTimer::singleShot(0, &shown, [&, dialog = &shown] {
+            frmOptionsNew& d = *dialog;
+            for (int i = 1; i <= kPrefPageCount; ++i)
+                if (!d.list().collapsed(i)) opened = i;
+            auto* box = d.findChild<QLineEdit*>(QStringLiteral("cFavDir"));
+            box->setText(QString::fromStdString(dir / "fav/"));
+            d.findChild<QAbstractButton*>(QStringLiteral("cFavCmd(1)"))->click();
+            auto* targets = d.findChild<QListWidget*>(QStringLiteral("cReRouteList"));
+            targets->setCurrentRow(0);
+            d.button(PrefButton::Apply)->click();
+            d.button(PrefButton::Cancel)->click();
+        });
+    };
+    const std::string before = test::readBytes(ini);
+    w.item(QStringLiteral("zmFprefWin"))->trigger();
+    EXPECT_EQ(opened, static_cast<int>(PrefPage::Download));
+    EXPECT_FALSE(p->preferences->isOpen());
+    EXPECT_EQ(p->controller->folderBox().text(), dir / "fav/");
+    ASSERT_NE(w.item(QStringLiteral("zmDirList(1)")), nullptr);
+    EXPECT_EQ(w.item(QStringLiteral("zmDirList(1)"))->data().toString().toStdString(),
+              dir / "fav/");
+    EXPECT_EQ(w.item(QStringLiteral("zmRdef"))->text(), QStringLiteral("none (Default)"));
+    EXPECT_EQ(test::readBytes(ini), before) << "Apply does not write the settings file";
     p.reset();
     std::filesystem::current_path(saved);
 }

@@ -15,7 +15,7 @@
 
 #include "filter/filterpad.h"
 #include "filter/ui/filtereditor.h"
-#include "filter/ui/glist.h"
+#include "ui/glist.h"
 
 namespace tv {
 

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "main/ui/frmmain.h"
+#include "ui/internetsettings.h"
 #include "ui/qtstrings.h"
 
 namespace tv {
@@ -143,21 +144,6 @@ using M = MainController;
 using L = MainController::ListMenuEnables;
 using F = MainController::FileMenuEnables;
 
-void openInternetSettings(MainController& c) {
-    // The desktop's own proxy settings, where one of the known panels exists.
-    struct Panel {
-        const char* program;
-        const char* argument;
-    };
-    static const Panel panels[] = {
-        {"gnome-control-center", "network"}, {"kcmshell6", "kcm_proxy"}, {"kcmshell5", "proxy"}};
-    for (const Panel& p : panels) {
-        QString exe = QStandardPaths::findExecutable(toQString(p.program));
-        if (!exe.isEmpty() && QProcess::startDetached(exe, {toQString(p.argument)})) return;
-    }
-    c.host().message({"No internet settings panel was found on this desktop.", kMainCaption});
-}
-
 // In the order the menus show them. The hidden "L&ink" menu holds nothing a
 // user can reach and is left out.
 constexpr MenuRow kMenuRows[] = {
@@ -200,10 +186,9 @@ constexpr MenuRow kMenuRows[] = {
     separator("zmF").with(kTrayHidden),
     item("zmF", "zmFprefWin", "&Preferences...")
         .keys(Qt::Key_F4)
-        .calls<&M::openPreferences>(PreferencesPage::Download)
-        .with(kUnavailable),
+        .calls<&M::openPreferences>(PreferencesPage::Download),
     item("zmF", "zmEieoptions", "&Internet Settings...")
-        .does([](frmMain&, M& c, int) { openInternetSettings(c); })
+        .does([](frmMain&, M& c, int) { OpenInternetSettings(c.host(), kMainCaption); })
         .with(kTrayHidden),
     separator("zmF"),
     item("zmF", "zmFexit(0)", "E&xit").keys(Qt::CTRL | Qt::Key_Q).does([](frmMain& w, M&, int) {
@@ -275,8 +260,7 @@ constexpr MenuRow kMenuRows[] = {
         .checkedBy([](M& c, int i) { return c.settings().fileexistsdo == i; })
         .enabledBy(when([](M& c, int) { return c.savenameEnabled(); })),
     item("zmFpref", "zmFprefDown", "Download &Options...")
-        .calls<&M::openPreferences>(PreferencesPage::Download)
-        .with(kUnavailable),
+        .calls<&M::openPreferences>(PreferencesPage::Download),
 
     // List
     menu(nullptr, "zmL", "&List").with(kInBar | kPrepares),
@@ -350,8 +334,7 @@ constexpr MenuRow kMenuRows[] = {
         .calls<&M::openCurrentUrl>(),
     item("zmE", "zmEcheckver", "&Check for a new version of tarvik...")
         .keys(Qt::Key_F11)
-        .calls<&M::openPreferences>(PreferencesPage::About)
-        .with(kUnavailable),
+        .calls<&M::openPreferences>(PreferencesPage::About),
     separator("zmE"),
     item("zmE", "zmEbuildbase", "&Build Base (|->)")
         .keys(Qt::CTRL | Qt::Key_B)
@@ -402,8 +385,7 @@ constexpr MenuRow kMenuRows[] = {
     menu(nullptr, "zmH", "&?").with(kInBar),
     item("zmH", "zmAbout", "&About...")
         .keys(Qt::Key_F1)
-        .calls<&M::openPreferences>(PreferencesPage::About)
-        .with(kUnavailable),
+        .calls<&M::openPreferences>(PreferencesPage::About),
     separator("zmH"),
     item("zmH", "zmHweb(0)", "&Support...").calls<&M::openSupport>(0),
     item("zmH", "zmHweb(1)", "&Tutorial / How To...").calls<&M::openSupport>(1),
@@ -416,8 +398,7 @@ constexpr MenuRow kMenuRows[] = {
         .checkedBy([](M& c, int) { return c.defaultFolderChecked(); }),
     separator("zmDir", "zmDirSep"),
     item("zmDir", "zmDirAct(0)", "&Edit Favorites...")
-        .calls<&M::openPreferences>(PreferencesPage::Dir)
-        .with(kUnavailable),
+        .calls<&M::openPreferences>(PreferencesPage::Dir),
     item("zmDir", "zmDirAct(1)", "&Download Directory Toolbar")
         .calls<&M::toggleToolbar>()
         .with(kCheckable),

@@ -574,8 +574,8 @@ TEST_F(WindowTest, EveryMenuHoldsItsItemsInOrder) {
         {"zmF",
          "zmFnewprocess[Ctrl+N] - zmFlist(0)[Ctrl+O]! zmFlist(1)[Ctrl+P]! zmFlist(2)[Ctrl+S]! - "
          "zmFlist(4)! zmFlist(5)[Ctrl+R]! zmFlist(6)[Ctrl+D]! zmFlist(7)! - zmFclear - "
-         "zmFprefWin[F4]! zmEieoptions - zmFexit(0)[Ctrl+Q] zmFexit(1)"},
-        {"zmFpref", "zmFprefScan> zmFprefDownloadfolder zmFprefFile> zmFprefDown!"},
+         "zmFprefWin[F4] zmEieoptions - zmFexit(0)[Ctrl+Q] zmFexit(1)"},
+        {"zmFpref", "zmFprefScan> zmFprefDownloadfolder zmFprefFile> zmFprefDown"},
         {"zmFprefScan",
          "zmFprefScans(0) zmFprefScans(1) zmFprefScans(2) zmFprefScans(3) - "
          "zmFprefScanAutoShowFilterDeck"},
@@ -589,14 +589,14 @@ TEST_F(WindowTest, EveryMenuHoldsItsItemsInOrder) {
         {"zmLIcpC", "zmLIcpC(0) zmLIcpC(1)"},
         {"zmR", reroute.c_str()},
         {"zmE",
-         "zmEM> - zmEurlopen[F12] zmEcheckver[F11]! - zmEbuildbase[Ctrl+B] - zmEclearclipboard"},
+         "zmEM> - zmEurlopen[F12] zmEcheckver[F11] - zmEbuildbase[Ctrl+B] - zmEclearclipboard"},
         {"zmEM", "zmEMe(0)"},
         {"zmV",
          "zmVind(0)[F7] zmVind(1)[F8]! zmVind(2)[F9]! zmVind(3)[F6] - zmEtoggleview[Ctrl+U] - "
          "zmVtbs>"},
         {"zmVtbs", "zmVtb(0)"},
-        {"zmH", "zmAbout[F1]! - zmHweb(0) zmHweb(1)"},
-        {"zmDir", "zmDirList(0) - zmDirAct(0)! zmDirAct(1)"},
+        {"zmH", "zmAbout[F1] - zmHweb(0) zmHweb(1)"},
+        {"zmDir", "zmDirList(0) - zmDirAct(0) zmDirAct(1)"},
     };
     for (const auto& [name, items] : menus) EXPECT_EQ(layout(name), items) << name;
     std::string bar;

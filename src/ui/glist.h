@@ -6,6 +6,8 @@
 // zones, renaming by double-click, the pointing hand over the toggle zone,
 // and dragging a block with a focus line and a drop marker drawn inverted.
 // The window around it scrolls it (heightChanged tells the new height).
+// It lives with the application-wide widgets because the filter pad and the
+// preferences both host their entries in it.
 #pragma once
 
 #include <QLineEdit>

@@ -1,5 +1,5 @@
 // The grouped list's drawing, its hosted editors and its mouse.
-#include "filter/ui/glist.h"
+#include "ui/glist.h"
 #include "ui/qtstrings.h"
 
 #include <QKeyEvent>

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "filter/ui/deck_support.h"
-#include "filter/ui/glist.h"
+#include "ui/glist.h"
 
 namespace tv {
 namespace {

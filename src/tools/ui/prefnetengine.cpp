@@ -1,0 +1,72 @@
+// The Net Engine page: the agent, the time-out, the proxy choice and the
+// shortcut to the desktop's internet settings.
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "tools/ui/prefpage.h"
+#include "ui/qtstrings.h"
+
+namespace tv {
+
+namespace {
+
+class PrefNetEngine : public PrefPageWidget {
+  public:
+    PrefNetEngine(Preferences& p, const PrefServices& s, QWidget* parent)
+        : PrefPageWidget(PrefPage::NetEngine, p, s, parent) {
+        auto* g = new QGridLayout(this);
+        agent_ = box("txtCfgBrowser");
+        g->addWidget(label("&User Agent:", agent_), 0, 0);
+        g->addWidget(agent_, 0, 1, 1, 2);
+        QLineEdit* timeout = box("txtCfgNetTimeout");
+        g->addWidget(label("&Timeout:", timeout), 1, 0);
+        g->addWidget(timeout, 1, 1);
+        g->addWidget(label("Milliseconds (1000 = 1 sec)"), 1, 2);
+
+        auto* frame = new QGroupBox(QStringLiteral("&Proxy Settings"), this);
+        auto* f = new QGridLayout(frame);
+        auto* opts = new QVBoxLayout;
+        proxyUse_ = options("optCfgNetProxyUse",
+                            {"Use the System Proxy Settings", "Personal Settings:"}, opts);
+        f->addLayout(opts, 0, 0, 1, 3);
+        proxy_ = box("txtCfgNetProxy", "Proxy adress");
+        f->addWidget(label("&Proxy:", proxy_), 1, 0);
+        f->addWidget(proxy_, 1, 1);
+        auto* ms = new QToolButton(frame);
+        ms->setObjectName(QStringLiteral("cmdCfgNetMs"));
+        ms->setText(QStringLiteral("..."));
+        ms->setToolTip(QStringLiteral("Shortcut to the desktop's Internet Settings."));
+        f->addWidget(ms, 1, 2);
+        g->addWidget(frame, 2, 0, 1, 3);
+
+        connect(ms, &QToolButton::clicked, this, [this] {
+            if (services_.internetSettings) services_.internetSettings();
+        });
+        connect(agent_, &QLineEdit::textEdited, this,
+                [this](const QString& t) { prefs_.agentEdited(toBytes(t)); });
+        connect(proxy_, &QLineEdit::textEdited, this,
+                [this](const QString& t) { prefs_.proxyEdited(toBytes(t)); });
+        connect(proxyUse_, &QButtonGroup::idClicked, this,
+                [this](int id) { prefs_.proxyOptionChosen(id); });
+        finish();
+    }
+
+  protected:
+    void updateEnables() override { proxy_->setEnabled(proxyUse_->checkedId() == 1); }
+
+  private:
+    QLineEdit *agent_, *proxy_;
+    QButtonGroup* proxyUse_;
+};
+
+}  // namespace
+
+std::unique_ptr<PrefPageWidget> makePrefNetEngine(Preferences& p, const PrefServices& s,
+                                                  QWidget* parent) {
+    return std::make_unique<PrefNetEngine>(p, s, parent);
+}
+
+}  // namespace tv
