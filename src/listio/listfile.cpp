@@ -42,8 +42,11 @@ std::string ListFile_Text(const LinkList& list, Host* host) {
     for (const std::string& row : list.rows()) total += row.size() + 2;
     std::string out;
     out.reserve(total);
-    for (const std::string& row : list.rows()) {
-        out.append(row).append("\r\n");
+    // The window serves its events between rows, and a key there may change
+    // the list meanwhile: each row is looked up anew, never held over a yield.
+    const std::vector<std::string>& rows = list.rows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        out.append(rows[i]).append("\r\n");
         if (host) host->yield();
     }
     return out;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/scripted_host.h"
@@ -97,6 +98,40 @@ TEST(ListFile, AFailedSaveIsReportedAndTheListStays) {
     EXPECT_EQ(host.messages[0].icon, MsgIcon::Critical);
     EXPECT_EQ(host.busyDepth, 0);
     EXPECT_EQ(list.rows(), (Rows{"a", "b"}));
+}
+
+// The window serves its events between the rows of a save, and a key there
+// may change the list meanwhile: the file holds the rows as they are when
+// each is written, and nothing is read from rows that went away.
+TEST(ListFile, AListChangedWhileItIsWrittenIsReadAsItIsNow) {
+    struct Case {
+        const char* change;
+        void (*act)(LinkList&);
+        std::string bytes;
+    };
+    std::string grown = "a\r\nb\r\nc\r\n";
+    for (int i = 0; i < 64; ++i) grown += "z\r\n";
+    const Case cases[] = {
+        {"emptied", [](LinkList& l) { l.clear(); }, "a\r\n"},
+        // Growing past its capacity moves every row elsewhere.
+        {"grown",
+         [](LinkList& l) {
+             for (int i = 0; i < 64; ++i) l.append("z");
+         },
+         grown},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.change);
+        LinkList list;
+        list.assign({"a", "b", "c"});
+        list.rewrite([](std::vector<std::string>& rows) { rows.shrink_to_fit(); });
+        test::ScriptedHost host;
+        bool changed = false;
+        host.onYield = [&] {
+            if (!std::exchange(changed, true)) k.act(list);
+        };
+        EXPECT_EQ(ListFile_Text(list, &host), k.bytes);
+    }
 }
 
 }  // namespace
