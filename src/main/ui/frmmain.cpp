@@ -106,6 +106,8 @@ frmMain::frmMain(MainController& controller, QWidget* parent)
 frmMain::~frmMain() {
     c_.setView(nullptr);
     if (c_.overwrite == this) c_.overwrite = nullptr;
+    if (c_.generator == &listio_) c_.generator = nullptr;
+    if (c_.exportHtml == &listio_) c_.exportHtml = nullptr;
     qApp->removeEventFilter(this);
     delete log_;
 }
@@ -244,6 +246,8 @@ void frmMain::bindController() {
     MainController& c = c_;
     c.setView(this);
     c.overwrite = this;
+    c.generator = &listio_;
+    c.exportHtml = &listio_;
 
     connect(cGo_, &QPushButton::clicked, this, [&c] { c.cGo_Click(); });
     connect(zcAny(ZcAny::BuildBase), &QAbstractButton::clicked, this,
@@ -626,6 +630,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
             // A menu accelerator acts wherever the focus is, as it does on the
             // original platform: no control may claim its key first (a line
             // edit takes Ctrl+U as "delete the line" under X11 key bindings).
+            prepareForKey(key);
             if (isAccelerator(key)) {
                 event->ignore();
                 return true;

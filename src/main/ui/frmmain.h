@@ -1,6 +1,7 @@
 // frmMain: the main window "tarvik - the handy tool". Owns the widgets, the
 // menus and their shortcuts (their table is frmmainmenus.cpp), the tray mode
-// (frmmaintray.h) and the log window, shows the file-exists dialog over
+// (frmmaintray.h), the log window, the export dialog and the filename
+// generator's window (frmmainlistio.h), shows the file-exists dialog over
 // itself, and binds them all to the MainController, which owns everything
 // they show.
 #pragma once
@@ -21,6 +22,7 @@
 #include <map>
 
 #include "main/maincontroller.h"
+#include "main/ui/frmmainlistio.h"
 #include "main/ui/frmmaintray.h"
 
 namespace tv {
@@ -77,6 +79,10 @@ class frmMain : public QMainWindow, public MainView, public OverwriteLink {
     QTimer* timCBmonitor() const { return &const_cast<frmMain*>(this)->monitor_; }
     QSystemTrayIcon* trayIcon() const { return tray_.icon(); }
     bool inTray() const { return tray_.active(); }
+    // The filename generator's window (null until F9 loads it) and the
+    // export dialog (null until the first export).
+    frmFiler* filerWindow() const { return listio_.filer(); }
+    frmExportHtml* exportDialog() const { return listio_.exportDialog(); }
 
     // Menus and items by name ("zmF", "zmLIcp(4)", ...); null when unknown.
     QMenu* menu(const QString& name) const;
@@ -139,6 +145,9 @@ class frmMain : public QMainWindow, public MainView, public OverwriteLink {
     bool inScope(KeyScope scope, const QWidget* w) const;
     // False for a key event that goes on to a parent of the widget that had it.
     bool firstDelivery(QObject* watched, const QEvent* event);
+    // An item's key acts only when the item's rule enables it now: its
+    // menu's rules run before the key is matched, as if the menu opened.
+    void prepareForKey(const QKeyEvent* key);
     // Whether the key is the accelerator of one of the window's enabled items.
     bool isAccelerator(const QKeyEvent* key) const;
     void applyFolderLook();
@@ -163,6 +172,7 @@ class frmMain : public QMainWindow, public MainView, public OverwriteLink {
     frmLog* log_ = nullptr;
     QTimer monitor_;
     frmMainTray tray_{*this};
+    frmMainListIo listio_{*this, c_.filenameGenerator()};
 
     std::map<QString, QMenu*> menus_;
     std::map<QString, QAction*> items_;
