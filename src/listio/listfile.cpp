@@ -24,9 +24,15 @@ void ListFile_LoadText(std::string_view text, LinkList& list, Host* host) {
         list.assign(std::move(rows));
         return;
     }
+    // Appending a million rows keeps the list's index current row by row,
+    // longer than a frame: the event loop is served between slices.
     LinkList::Batch batch(list);
     list.reserve(list.size() + rows.size());
-    for (std::string& row : rows) list.append(std::move(row));
+    std::size_t n = 0;
+    for (std::string& row : rows) {
+        list.append(std::move(row));
+        if (host && (++n & 1023) == 0) host->yield();
+    }
 }
 
 bool ListFile_Load(const std::string& path, LinkList& list, Host* host) {

@@ -46,7 +46,7 @@ void MainListIo::setLinksVisible(bool visible) {
 }
 
 void MainListIo::SetResetList() {
-    if (c_.doc().SetResetList()) c_.setState(kStateReady);
+    if (c_.doc().SetResetList(&c_.host())) c_.setState(kStateReady);
 }
 
 ProgressSink& MainListIo::statusBar() {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -98,6 +99,22 @@ TEST(ListFile, AFailedSaveIsReportedAndTheListStays) {
     EXPECT_EQ(host.messages[0].icon, MsgIcon::Critical);
     EXPECT_EQ(host.busyDepth, 0);
     EXPECT_EQ(list.rows(), (Rows{"a", "b"}));
+}
+
+// Rows appended to a list that has rows go in between yields too: the list
+// keeps its index current row by row, longer than a frame for a million.
+TEST(ListFile, AppendingServesTheEventLoopWhileTheRowsGoIn) {
+    LinkList list;
+    list.assign({"first"});
+    std::string text;
+    for (int i = 0; i < 5000; ++i) text += "r\r\n";
+    test::ScriptedHost host;
+    std::vector<std::size_t> sizes;
+    host.onYield = [&] { sizes.push_back(list.size()); };
+    ListFile_LoadText(text, list, &host);
+    EXPECT_EQ(list.size(), 5001u);
+    EXPECT_TRUE(
+        std::any_of(sizes.begin(), sizes.end(), [](std::size_t n) { return n > 1 && n < 5001; }));
 }
 
 // The window serves its events between the rows of a save, and a key there
