@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A list file of 1,000,000 rows opened and saved through tarvik-grab (best of
 # 3 runs each), side by side with cp and awk doing the same bytes; the HTML
-# export of the same rows; then the window's Open, Save and Append of the
-# file (bench/listfile_window.cpp), with the longest stall of a 5 ms timer.
+# export of the same rows; then the real main window's Open, Save and Append
+# of the file through its File menu (bench/listfile_window.cpp), with the
+# longest stall of a 5 ms timer, and tarvik-grab again in the same run.
 #   bench/listfile_compare.sh [ROWS] [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -59,7 +60,7 @@ row "awk (CR LF records in and out) F > OUT" \
 echo "goal: tarvik-grab open and save each under 1000 ms"
 
 if [ -n "$window" ]; then
-    QT_QPA_PLATFORM=offscreen "$window" "$list" "$work/window.tls" "$runs"
+    QT_QPA_PLATFORM=offscreen "$window" "$list" "$work/window.tls" "$PWD/$grab" "$runs"
 else
     echo "(no Qt program built: the window's figures are left out)"
 fi

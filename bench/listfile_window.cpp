@@ -1,12 +1,19 @@
-// Measures the list file commands in the main window on the offscreen
-// platform: Open, Append and Save of a list file of N rows through the same
-// commands the File menu runs (over an environment built here the way the
-// window gives it), with the list view showing the rows; the longest gap
-// between the ticks of a 5 ms timer during each command, and the view's
-// layout and paint after it. The file dialogs answer with the given path.
+// Measures the list file commands of the real main window on the offscreen
+// platform: Open, Save and Append of a list file of N rows through the File
+// menu's items, their dialogs answered with the given path, the list view
+// showing the rows; the longest gap between the ticks of a 5 ms timer during
+// each command and the view's layout and paint after it. tarvik-grab opens
+// and saves the same file in the same run.
 //
-// usage: listfile_window LIST_FILE SAVE_TO [RUNS]   (bench/listfile_compare.sh runs it)
+// usage: listfile_window LIST_FILE SAVE_TO TARVIK_GRAB [RUNS]
+//        (bench/listfile_compare.sh runs it)
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <QAction>
 #include <QApplication>
+#include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -18,13 +25,16 @@
 #include <vector>
 
 #include "core/settings.h"
-#include "listio/listio.h"
+#include "core/textfile.h"
 #include "main/maincontroller.h"
 #include "main/ui/frmmain.h"
 #include "main/ui/linklistmodel.h"
 #include "main/ui/linklistview.h"
 #include "ui/qthost.h"
+#include "ui/startup.h"
 #include "url/tarvik_url.h"
+
+extern char** environ;
 
 namespace {
 
@@ -51,49 +61,43 @@ class BenchHost : public tv::QtHost {
     }
 };
 
-// The main window's side of the commands, as the window will give it.
-class WindowEnv : public tv::ListIoEnv {
-  public:
-    WindowEnv(tv::MainController& c, tv::frmMain& w) : c_(c), w_(w) {}
-    int State() const override { return c_.State(); }
-    void setState(int state) override { c_.setState(state); }
-    tv::LinkList& links() override { return c_.links(); }
-    void setLinksVisible(bool visible) override { w_.listShown(visible); }
-    void SetResetList() override {
-        if (c_.doc().SetResetList()) c_.setState(tv::kStateReady);
+// One run of tarvik-grab with its output thrown away; wall time in ms.
+double runGrab(const std::vector<std::string>& args) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    auto t0 = Clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        std::fprintf(stderr, "cannot start %s\n", argv[0]);
+        std::exit(2);
     }
-    tv::ProgressSink& statusBar() override { return c_.statusBar(); }
-    void Interface_Status(const std::string& text) override { c_.Interface_Status(text); }
-    void Interface_StatusReady() override { c_.Interface_StatusReady(); }
-    void Interface_Statusbar_Resize(int percent) override {
-        c_.Interface_Statusbar_Resize(percent);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    posix_spawn_file_actions_destroy(&actions);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "tarvik-grab ended with status %d\n", status);
     }
-    std::string base() const override { return c_.doc().base(); }
-    std::string pageAddress() const override { return c_.addressBox().text(); }
-    std::string programFolder() const override { return c_.settingsStore().programFolder(); }
-    std::string textTypes() const override {
-        return const_cast<tv::MainController&>(c_).settings().Scanner_TextTypes;
-    }
-    void doTextScan(const std::string& text, bool add) override { c_.doTextScan(text, add); }
-    void SourceView_Fill(const std::string& text) override { c_.SourceView_Fill(text); }
-
-  private:
-    tv::MainController& c_;
-    tv::frmMain& w_;
-};
+    return ms(Clock::now() - t0);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s LIST_FILE SAVE_TO [RUNS]\n", argv[0]);
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s LIST_FILE SAVE_TO TARVIK_GRAB [RUNS]\n", argv[0]);
         return 2;
     }
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    tv::TuneAllocator();  // as the program's start-up does
     QApplication app(argc, argv);
     const std::string listFile = argv[1];
     const std::string saveTo = argv[2];
-    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
+    const std::string grab = argv[3];
+    const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 3;
 
     tv::UrlSchemesInit();
     std::filesystem::path folder = std::filesystem::temp_directory_path() / "tarvik-bench-listfile";
@@ -110,8 +114,18 @@ int main(int argc, char** argv) {
     w.resize(800, 600);
     w.show();
     QApplication::processEvents();
-    WindowEnv env(c, w);
-    tv::ListIo io(host, env);
+    // The File menu's items, as a click on them runs them.
+    auto item = [&w](const char* name) {
+        QAction* a = w.item(QString::fromUtf8(name));
+        if (!a) {
+            std::fprintf(stderr, "no menu item %s\n", name);
+            std::exit(2);
+        }
+        return a;
+    };
+    QAction* open = item("zmFlist(0)");
+    QAction* append = item("zmFlist(1)");
+    QAction* save = item("zmFlist(2)");
 
     // The 5 ms timer whose longest gap shows how long the window stood still.
     Clock::time_point lastTick = Clock::now();
@@ -127,62 +141,100 @@ int main(int argc, char** argv) {
     });
     ticker.start();
 
-    double paint = 0;  // the longest layout and paint after a command
-    // One command from its call to the first paint of what it left.
-    auto measure = [&](const std::function<void()>& command, double& gapOut) {
+    // One command from its item's trigger until the view has laid out and
+    // painted what it left, the event loop running as it would after the
+    // command returned. `gapOut` is the longest gap between ticks over all of
+    // that, `doneOut` the time until the view's rows are all laid out (its
+    // scroll range covers them).
+    QScrollBar* bar = w.ListLinks()->verticalScrollBar();
+    auto measure = [&](QAction* command, double& gapOut, double& doneOut) {
+        w.prepareMenu(QStringLiteral("zmF"));  // as opening the menu does
+        if (!command->isEnabled()) {
+            std::fprintf(stderr, "%s is disabled\n", command->objectName().toUtf8().data());
+            std::exit(2);
+        }
         QApplication::processEvents();
         gap = 0;
         lastTick = Clock::now();
         measuring = true;
         auto t0 = Clock::now();
-        command();
+        command->trigger();
+        auto t1 = Clock::now();
+        const int rows = w.listModel()->rowCount();
+        auto laidOut = [&] { return bar->maximum() + bar->pageStep() >= rows; };
+        auto done = t1;
+        while (Clock::now() - t1 < std::chrono::seconds(5)) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (laidOut()) {
+                done = Clock::now();
+                break;
+            }
+        }
+        // A little longer, for the paint and whatever else the layout left.
+        while (Clock::now() - done < std::chrono::milliseconds(200))
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
         measuring = false;
         gapOut = gap;
-        // The paint the command leaves to the view, which stands still
-        // meanwhile: part of the time, told apart from the command's gaps.
-        auto p0 = Clock::now();
-        w.ListLinks()->doItemsLayout();
-        w.ListLinks()->viewport()->repaint();
-        auto t1 = Clock::now();
-        paint = std::max(paint, ms(t1 - p0));
+        doneOut = ms(done - t0);
         return ms(t1 - t0);
     };
 
-    std::vector<double> openMs, appendMs, saveMs, openGap, appendGap, saveGap;
+    std::vector<double> openMs, appendMs, saveMs, openGap, appendGap, saveGap, openLaid, appendLaid,
+        saveLaid, grabOpenMs, grabSaveMs;
     std::string openCaption, appendCaption;
+    bool same = true;
     for (int i = 0; i < runs; ++i) {
-        double g = 0;
+        double g = 0, p = 0;  // the longest gap, the time until laid out
         host.answer = listFile;
-        openMs.push_back(measure([&] { io.OpenListfile(); }, g));
+        openMs.push_back(measure(open, g, p));
         openGap.push_back(g);
+        openLaid.push_back(p);
         openCaption = c.statusBar().Caption();
         host.answer = saveTo;
-        saveMs.push_back(measure([&] { io.SaveListfile(); }, g));
+        saveMs.push_back(measure(save, g, p));
         saveGap.push_back(g);
+        saveLaid.push_back(p);
         host.answer = listFile;
-        appendMs.push_back(measure([&] { io.AppendListfile(); }, g));
+        appendMs.push_back(measure(append, g, p));
         appendGap.push_back(g);
+        appendLaid.push_back(p);
         appendCaption = c.statusBar().Caption();
+        same = same && tv::readFileBytes(listFile) == tv::readFileBytes(saveTo);
+        // The same file through tarvik-grab: read and printed (to nowhere),
+        // read and saved as a list file.
+        grabOpenMs.push_back(runGrab({grab, "--list", listFile}));
+        grabSaveMs.push_back(runGrab({grab, "--list", listFile, "--save-list", saveTo + ".grab"}));
         std::printf(
-            "run %d: open %.0f ms (gap %.1f), save %.0f ms (gap %.1f), append %.0f ms "
-            "(gap %.1f)\n",
-            i + 1, openMs.back(), openGap.back(), saveMs.back(), saveGap.back(), appendMs.back(),
-            appendGap.back());
+            "run %d: window open %.0f ms (laid out %.0f, gap %.1f), save %.0f ms (laid out %.0f, "
+            "gap %.1f), append %.0f ms (laid out %.0f, gap %.1f); tarvik-grab open %.0f ms, open "
+            "+ save %.0f ms\n",
+            i + 1, openMs.back(), openLaid.back(), openGap.back(), saveMs.back(), saveLaid.back(),
+            saveGap.back(), appendMs.back(), appendLaid.back(), appendGap.back(), grabOpenMs.back(),
+            grabSaveMs.back());
         std::fflush(stdout);
     }
     auto maxOf = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
-    std::printf("window, list file %s\n", listFile.c_str());
-    std::printf("  Open Listfile to \"%s\" and painted: median %.0f ms (goal < 1000)\n",
+    std::printf("main window's File menu, list file %s\n", listFile.c_str());
+    std::printf("  Open Listfile, from the click to \"%s\": median %.0f ms (goal < 1000)\n",
                 openCaption.c_str(), median(openMs));
-    std::printf("  Save Listfile as: median %.0f ms (goal < 1000)\n", median(saveMs));
-    std::printf("  Append Listfile to \"%s\" and painted: median %.0f ms\n", appendCaption.c_str(),
-                median(appendMs));
+    std::printf("  Save Listfile as: median %.0f ms (goal < 1000)%s\n", median(saveMs),
+                same ? ", the same bytes as the file opened" : ", BYTES DIFFER");
+    std::printf("  Append Listfile, from the click to \"%s\": median %.0f ms\n",
+                appendCaption.c_str(), median(appendMs));
     std::printf(
-        "  longest gap between 5 ms timer ticks during the command: open %.1f, save %.1f, "
-        "append %.1f ms (goal <= 50)\n",
+        "  longest gap between 5 ms timer ticks from the trigger until the view's layout and "
+        "paint were through: open %.1f, save %.1f, append %.1f ms (goal <= 50)\n",
         maxOf(openGap), maxOf(saveGap), maxOf(appendGap));
-    std::printf("  then the view's layout and paint of the list: at most %.1f ms\n", paint);
+    std::printf(
+        "  from the click until the view had laid out every row: median open %.0f, save %.0f, "
+        "append %.0f ms\n",
+        median(openLaid), median(saveLaid), median(appendLaid));
+    std::printf("tarvik-grab on the same file\n");
+    std::printf("  --list F (printed to /dev/null): median %.0f ms (goal < 1000)\n",
+                median(grabOpenMs));
+    std::printf("  --list F --save-list OUT: median %.0f ms (goal < 1000)\n", median(grabSaveMs));
     std::error_code ec;
+    std::filesystem::remove(saveTo + ".grab", ec);
     std::filesystem::remove_all(folder, ec);
-    return 0;
+    return same ? 0 : 1;
 }

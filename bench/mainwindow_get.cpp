@@ -25,6 +25,7 @@
 #include "main/ui/linklistmodel.h"
 #include "main/ui/linklistview.h"
 #include "ui/qthost.h"
+#include "ui/startup.h"
 #include "url/tarvik_url.h"
 
 extern char** environ;
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    tv::TuneAllocator();  // as the program's start-up does
     QApplication app(argc, argv);
     const std::string url = argv[1];
     const std::string grab = argv[2];

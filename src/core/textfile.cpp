@@ -143,6 +143,23 @@ std::optional<std::string> File_ReadText(const std::string& path, Host* host) {
     return out;
 }
 
+namespace {
+// Cuts a file down a piece at a time, yielding in between, and removes it.
+void removeYielding(const std::string& path, Host* host) {
+    FdGuard fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+    struct stat st {};
+    if (fd.get() >= 0 && ::fstat(fd.get(), &st) == 0) {
+        const auto piece = static_cast<off_t>(kIoPiece);
+        for (off_t size = st.st_size; size > 0;) {
+            size = size > piece ? size - piece : 0;
+            if (::ftruncate(fd.get(), size) != 0) break;
+            host->yield();
+        }
+    }
+    ::unlink(path.c_str());
+}
+}  // namespace
+
 bool writeFileAtomic(const std::string& target, std::string_view bytes, bool sync) {
     return writeFileAtomic(target, bytes, nullptr, sync);
 }
@@ -180,8 +197,23 @@ bool writeFileAtomic(const std::string& target, std::string_view bytes, Host* ho
     bool ok = ::fchmod(fd.get(), mode) == 0 && writeAll(fd.get(), bytes, host) &&
               (!sync || ::fsync(fd.get()) == 0);
     ok = ::close(fd.release()) == 0 && ok;
-    if (ok && std::rename(tmp.c_str(), path.c_str()) == 0) return true;
+    // Replacing a big file frees its blocks inside the rename: some 30 ms
+    // for 40 MB. With a host the old file keeps a second name until the new
+    // one stands in its place, and is then cut down a slice at a time
+    // between yields. (A program still reading the old file sees it end
+    // early, where a plain rename would let it read on.)
+    std::string old;
+    if (ok && host && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+        st.st_size > static_cast<off_t>(4 * kIoPiece) &&
+        ::link(path.c_str(), (tmp + ".old").c_str()) == 0) {
+        old = tmp + ".old";
+    }
+    if (ok && std::rename(tmp.c_str(), path.c_str()) == 0) {
+        if (!old.empty()) removeYielding(old, host);
+        return true;
+    }
     int reason = errno;
+    if (!old.empty()) ::unlink(old.c_str());
     ::unlink(tmp.c_str());
     errno = reason;
     return false;

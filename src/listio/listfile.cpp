@@ -24,9 +24,15 @@ void ListFile_LoadText(std::string_view text, LinkList& list, Host* host) {
         list.assign(std::move(rows));
         return;
     }
+    // Appending a million rows keeps the list's index current row by row,
+    // longer than a frame: the event loop is served between slices.
     LinkList::Batch batch(list);
     list.reserve(list.size() + rows.size());
-    for (std::string& row : rows) list.append(std::move(row));
+    std::size_t n = 0;
+    for (std::string& row : rows) {
+        list.append(std::move(row));
+        if (host && (++n & 1023) == 0) host->yield();
+    }
 }
 
 bool ListFile_Load(const std::string& path, LinkList& list, Host* host) {
@@ -42,8 +48,11 @@ std::string ListFile_Text(const LinkList& list, Host* host) {
     for (const std::string& row : list.rows()) total += row.size() + 2;
     std::string out;
     out.reserve(total);
-    for (const std::string& row : list.rows()) {
-        out.append(row).append("\r\n");
+    // The window serves its events between rows, and a key there may change
+    // the list meanwhile: each row is looked up anew, never held over a yield.
+    const std::vector<std::string>& rows = list.rows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        out.append(rows[i]).append("\r\n");
         if (host) host->yield();
     }
     return out;

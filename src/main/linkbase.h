@@ -28,6 +28,8 @@ void List_ApplyBase(LinkList& list, std::string_view base);
 // filter pad's Reset puts back, and the drag anchor of a row being dragged.
 // The window controller binds the boxes to base() and pageAddress() and
 // shows the ready status through onReady.
+class Host;
+
 class LinkDocument {
   public:
     LinkList& links() { return links_; }
@@ -64,7 +66,9 @@ class LinkDocument {
 
     // Clears the reset copy and, when the link list is not empty, copies it
     // there. True when the copy is non-empty: the caller then sets State 2.
-    bool SetResetList();
+    // With a host the copy is made, and the old one freed, a slice at a time
+    // between yields: a million rows take longer to copy than a frame.
+    bool SetResetList(Host* host = nullptr);
     // Removes row i, keeps a selection, shows the ready status.
     void List_RemoveEntry(int i);
 

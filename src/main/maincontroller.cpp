@@ -7,6 +7,7 @@
 #include "main/mainfolder.h"
 #include "main/mainget.h"
 #include "main/mainlist.h"
+#include "main/mainlistio.h"
 #include "main/mainreroute.h"
 #include "main/mainstartup.h"
 #include "url/linklist.h"
@@ -30,6 +31,7 @@ MainController::MainController(Host& host, SettingsStore& settings, ReRoutePlatf
     downloadFolder_ = std::make_unique<MainFolder>(*this);
     startup_ = std::make_unique<MainStartup>(*this);
     reroute_ = std::make_unique<MainReRoute>(*this, std::move(reroutePlatform));
+    listio_ = std::make_unique<MainListIo>(*this);
     address_.onChanged = [this](HistoryList::Change c) {
         if (c == HistoryList::Change::Text) doc_.setPageAddress(address_.text());
         if (view_) view_->addressChanged(c);
@@ -73,6 +75,7 @@ void MainController::setState(int state) {
 void MainController::Interface_Set_State(int state) {
     if (state == kStateIdle && get_->addMode() != kGetReplace) get_->setAddMode(kGetReplace);
     if (filterPad) filterPad->stateApplied(state);
+    if (generator) generator->stateApplied(ControlEnabled(StateControl::GeneratorApply, state));
     if (view_) view_->stateApplied(state);
 }
 
@@ -383,6 +386,44 @@ ReRouteListResult MainController::Task_ReRoute_Default() {
 
 ReRouteListResult MainController::ReRouteList(const std::string& id) {
     return reroute_->ReRouteList(id);
+}
+
+// ---------------------------------------------------------------- list files (MainListIo)
+
+void MainController::OpenListfile() {
+    listio_->OpenListfile();
+}
+
+void MainController::AppendListfile() {
+    listio_->AppendListfile();
+}
+
+void MainController::SaveListfile() {
+    listio_->SaveListfile();
+}
+
+void MainController::ExportHtmlFile() {
+    listio_->ExportHtmlFile();
+}
+
+void MainController::ImportHtmlFile() {
+    listio_->ImportHtmlFile();
+}
+
+void MainController::Task_ImportClipboard() {
+    listio_->Task_ImportClipboard();
+}
+
+void MainController::ImportMapFile() {
+    listio_->ImportMapFile();
+}
+
+bool MainController::Task_ExportHtml(const std::string& path) {
+    return listio_->Task_ExportHtml(path);
+}
+
+FilenameGenerator& MainController::filenameGenerator() {
+    return listio_->generator();
 }
 
 // ---------------------------------------------------------------- menus

@@ -6,7 +6,8 @@
 // named after it: mainlist (list commands, the List menu's rules), mainget
 // (Get, the source view, the clipboard monitor), mainfolder (the download
 // folder box, favourites, the toolbar), mainstartup (start-up, the command
-// line, closing) and maindownload (the download buttons and the run). Its
+// line, closing), maindownload (the download buttons and the run) and
+// mainlistio (list files, imports, the export, the filename generator). Its
 // public members are the names the window and the tests use; for a helper's
 // concern they are one-line forwards. The Qt window binds its widgets to it;
 // tests drive it through a scripted host.
@@ -118,6 +119,8 @@ class MainGet;
 class MainFolder;
 class MainStartup;
 class MainReRoute;
+class MainListIo;
+class FilenameGenerator;
 
 class MainController : public NetObserver {
   public:
@@ -133,10 +136,11 @@ class MainController : public NetObserver {
     // --- links to other windows and services (each may be null)
     FilterPadLink* filterPad = nullptr;
     ToolWindowLink* scanner = nullptr;
-    ToolWindowLink* generator = nullptr;
+    GeneratorLink* generator = nullptr;
     InfoWindowLink* infoWindow = nullptr;
     PreferencesLink* preferences = nullptr;
-    OverwriteLink* overwrite = nullptr;  // the file-exists dialog; none: Skip
+    ExportHtmlLink* exportHtml = nullptr;  // frmExportHtml; none: every export is cancelled
+    OverwriteLink* overwrite = nullptr;    // the file-exists dialog; none: Skip
     ProcessLauncher* launcher = nullptr;
     BrowserMenuSwitch* browserMenu = nullptr;  // the preferences' Browser Menu On / Off
     std::string executablePath;                // what New Process starts
@@ -305,6 +309,19 @@ class MainController : public NetObserver {
     void openSupport(bool tutorial);
     void openPreferences(int page);  // by PreferencesPage
 
+    // --- list files, imports, the export, the generator (MainListIo)
+    // The File menu's zmFlist items; each does nothing in a State that its
+    // enabling rule forbids.
+    void OpenListfile();
+    void AppendListfile();
+    void SaveListfile();
+    void ExportHtmlFile();
+    void ImportHtmlFile();
+    void Task_ImportClipboard();
+    void ImportMapFile();
+    bool Task_ExportHtml(const std::string& path);
+    FilenameGenerator& filenameGenerator();
+
     // --- log
     void ToggleLog() { log_.ToggleLog(); }
     void logListUrls();
@@ -325,6 +342,7 @@ class MainController : public NetObserver {
     friend class MainStartup;
     friend class MainDownload;
     friend class MainReRoute;
+    friend class MainListIo;
 
     void ready() { Interface_StatusReady(); }
     void message(const std::string& text, const std::string& title = kMainCaption,
@@ -345,6 +363,7 @@ class MainController : public NetObserver {
     std::unique_ptr<MainFolder> downloadFolder_;
     std::unique_ptr<MainStartup> startup_;
     std::unique_ptr<MainReRoute> reroute_;
+    std::unique_ptr<MainListIo> listio_;
 
     int state_ = 0;
     int lastPercent_ = 0;

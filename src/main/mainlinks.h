@@ -1,8 +1,8 @@
 // The main window's links to windows and services that live elsewhere: the
-// tool windows it opens and closes, the filter pad's dispatcher, the
-// file-exists dialog, the browser-menu switch and starting programs. Each is
-// an interface so the controller runs without them (tests, and until a
-// window exists) and tests can record what it asked for.
+// tool windows it opens and closes, the filter pad's dispatcher, the export
+// dialog, the file-exists dialog, the browser-menu switch and starting
+// programs. Each is an interface so the controller runs without them (tests,
+// and until a window exists) and tests can record what it asked for.
 #pragma once
 
 #include <string>
@@ -11,6 +11,7 @@
 namespace tv {
 
 class OverwriteDialog;
+struct ExportHtmlOptions;
 
 // A tool window as the main window sees it.
 class ToolWindowLink {
@@ -41,6 +42,22 @@ class FilterPadLink : public ToolWindowLink {
     virtual void TvCommands_FC(int command) = 0;
     // The controller applied a State; the pad enables its buttons.
     virtual void stateApplied(int state) = 0;
+};
+
+// The filename generator's window: a tool window whose two buttons follow
+// the State table.
+class GeneratorLink : public ToolWindowLink {
+  public:
+    // The controller applied a State; true when it enables the buttons.
+    virtual void stateApplied(bool buttonsEnabled) = 0;
+};
+
+// The HTML export's options dialog, one for the run: shows the options
+// modally, stores the boxes back into them and says whether "&Ok" ended it.
+class ExportHtmlLink {
+  public:
+    virtual ~ExportHtmlLink() = default;
+    virtual bool showExportHtml(ExportHtmlOptions& options) = 0;
 };
 
 // The preferences dialog, opened modal at one page (1 About ... 8 Scanner).

@@ -125,30 +125,6 @@ void sendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton bu
     QApplication::sendEvent(target, &e);
 }
 
-// The generator's owner for the picture: the main window's list, State and
-// status bar, the buttons following the State table.
-class ShotGeneratorEnv : public GeneratorEnv {
-  public:
-    explicit ShotGeneratorEnv(MainController& c) : c_(c) {}
-    int State() const override { return c_.State(); }
-    void setState(int state) override {
-        c_.setState(state);
-        Interface_Set_State(state);
-    }
-    LinkList& links() override { return c_.links(); }
-    void Interface_Status(const std::string& text) override { c_.Interface_Status(text); }
-    void Interface_Statusbar_Resize(int percent) override {
-        c_.Interface_Statusbar_Resize(percent);
-    }
-    void Interface_Set_State(int state) override {
-        if (window) window->stateApplied(ControlEnabled(StateControl::GeneratorApply, state));
-    }
-    frmFiler* window = nullptr;
-
-  private:
-    MainController& c_;
-};
-
 // The screen around the main window and another window over or beside it.
 QPixmap grabBoth(QWidget& main, QWidget& other) {
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -389,18 +365,16 @@ void StartShotSequence(Program& program, const QString& folder) {
     // 12. The filename generator beside the main window, after it filled the
     // list with a numbered series.
     s->steps.push_back([s, &w, &c] {
-        auto* env = new ShotGeneratorEnv(c);
-        auto* gen = new FilenameGenerator(c.host(), *env);
-        gen->prefix = UrlBase(c.addressBox().text()) + "gallery/pic";
-        gen->suffix = ".jpg";
-        gen->range = "1-24";
-        auto* f = new frmFiler(*gen, &w);
-        env->window = f;
+        FilenameGenerator& gen = c.filenameGenerator();
+        gen.prefix = UrlBase(c.addressBox().text()) + "gallery/pic";
+        gen.suffix = ".jpg";
+        gen.range = "1-24";
+        w.item(QStringLiteral("zmVind(2)"))->trigger();  // F9
+        frmFiler* f = w.filerWindow();
         const QRect main = w.frameGeometry();
         f->move(std::min(main.right() - 140, 1024 - f->frameGeometry().width() - 4),
                 main.top() + 150);
-        f->show();
-        gen->Generate();
+        gen.Generate();
         c.links().select(-1);
         QTimer::singleShot(600, f, [s, &w, f] {
             s->save(grabBoth(w, *f), "filename-generator.png");

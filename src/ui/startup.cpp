@@ -1,6 +1,8 @@
 // Start-up order of the program.
 #include "ui/startup.h"
 
+#include <malloc.h>
+
 #include <QTimer>
 
 #include "core/paths.h"
@@ -44,8 +46,15 @@ void MainPreferencesEnv::Interface_Set() {
     controller->Interface_Set();
 }
 
+void TuneAllocator() {
+#ifdef M_MXFAST
+    mallopt(M_MXFAST, 0);
+#endif
+}
+
 std::unique_ptr<Program> StartProgram(const std::string& commandLine,
                                       const std::string& programFolder) {
+    TuneAllocator();
     auto p = std::make_unique<Program>();
     // 1. The scheme table.
     UrlSchemesInit();

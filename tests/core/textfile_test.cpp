@@ -183,5 +183,31 @@ TEST(TextFile, BigFilesYieldBetweenPieces) {
     }
 }
 
+// Replacing a big file for the window: the old one is cut down between
+// yields once the new one stands in its place, and leaves nothing behind. An
+// old file that has a second name is left whole under it.
+TEST(WriteFileAtomic, ABigFileReplacedForTheWindowGoesBetweenYields) {
+    const std::string before(5 * (1 << 20), 'o');
+    const std::string after(1 << 20, 'n');  // written in one piece: no yield of its own
+    for (bool secondName : {false, true}) {
+        SCOPED_TRACE(secondName ? "with a second name" : "alone");
+        test::TempDir dir;
+        test::writeBytes(dir / "f", before);
+        if (secondName) std::filesystem::create_hard_link(dir / "f", dir / "g");
+        test::ScriptedHost host;
+        bool newInPlace = true;
+        host.onYield = [&] { newInPlace = newInPlace && test::readBytes(dir / "f") == after; };
+        ASSERT_TRUE(writeFileAtomic(dir / "f", after, &host));
+        EXPECT_EQ(test::readBytes(dir / "f"), after);
+        EXPECT_TRUE(newInPlace);
+        EXPECT_EQ(host.yields, secondName ? 0 : 5);
+        if (secondName) EXPECT_EQ(test::readBytes(dir / "g"), before);
+        int entries = 0;
+        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
+            ++entries;
+        EXPECT_EQ(entries, secondName ? 2 : 1);
+    }
+}
+
 }  // namespace
 }  // namespace tv

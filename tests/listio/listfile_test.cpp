@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/scripted_host.h"
@@ -97,6 +99,56 @@ TEST(ListFile, AFailedSaveIsReportedAndTheListStays) {
     EXPECT_EQ(host.messages[0].icon, MsgIcon::Critical);
     EXPECT_EQ(host.busyDepth, 0);
     EXPECT_EQ(list.rows(), (Rows{"a", "b"}));
+}
+
+// Rows appended to a list that has rows go in between yields too: the list
+// keeps its index current row by row, longer than a frame for a million.
+TEST(ListFile, AppendingServesTheEventLoopWhileTheRowsGoIn) {
+    LinkList list;
+    list.assign({"first"});
+    std::string text;
+    for (int i = 0; i < 5000; ++i) text += "r\r\n";
+    test::ScriptedHost host;
+    std::vector<std::size_t> sizes;
+    host.onYield = [&] { sizes.push_back(list.size()); };
+    ListFile_LoadText(text, list, &host);
+    EXPECT_EQ(list.size(), 5001u);
+    EXPECT_TRUE(
+        std::any_of(sizes.begin(), sizes.end(), [](std::size_t n) { return n > 1 && n < 5001; }));
+}
+
+// The window serves its events between the rows of a save, and a key there
+// may change the list meanwhile: the file holds the rows as they are when
+// each is written, and nothing is read from rows that went away.
+TEST(ListFile, AListChangedWhileItIsWrittenIsReadAsItIsNow) {
+    struct Case {
+        const char* change;
+        void (*act)(LinkList&);
+        std::string bytes;
+    };
+    std::string grown = "a\r\nb\r\nc\r\n";
+    for (int i = 0; i < 64; ++i) grown += "z\r\n";
+    const Case cases[] = {
+        {"emptied", [](LinkList& l) { l.clear(); }, "a\r\n"},
+        // Growing past its capacity moves every row elsewhere.
+        {"grown",
+         [](LinkList& l) {
+             for (int i = 0; i < 64; ++i) l.append("z");
+         },
+         grown},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.change);
+        LinkList list;
+        list.assign({"a", "b", "c"});
+        list.rewrite([](std::vector<std::string>& rows) { rows.shrink_to_fit(); });
+        test::ScriptedHost host;
+        bool changed = false;
+        host.onYield = [&] {
+            if (!std::exchange(changed, true)) k.act(list);
+        };
+        EXPECT_EQ(ListFile_Text(list, &host), k.bytes);
+    }
 }
 
 }  // namespace

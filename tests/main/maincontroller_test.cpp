@@ -330,6 +330,21 @@ class JournalWindow : public FilterPadLink {
     bool loaded_ = true;
 };
 
+// The generator's window, writing into the same journal.
+class JournalGenerator : public GeneratorLink {
+  public:
+    explicit JournalGenerator(std::vector<std::string>& journal) : window_("generator", journal) {}
+    bool loaded() const override { return window_.loaded(); }
+    bool visible() const override { return false; }
+    void show() override {}
+    void hide() override {}
+    bool unload() override { return window_.unload(); }
+    void stateApplied(bool) override {}
+
+  private:
+    JournalWindow window_;
+};
+
 // The info window in the close sequence: unloaded like the others.
 class JournalInfo : public InfoWindowLink {
   public:
@@ -372,7 +387,7 @@ TEST_F(MainControllerTest, CloseSequenceInItsOrderAndARefusalCancelsIt) {
         std::vector<std::string> journal;
         JournalWindow pad("pad", journal, std::string(k.refusing) == "pad");
         JournalWindow scanner("scanner", journal, std::string(k.refusing) == "scanner");
-        JournalWindow generator("generator", journal);
+        JournalGenerator generator(journal);
         JournalInfo info("info", journal);
         c->filterPad = &pad;
         c->scanner = &scanner;
@@ -397,7 +412,8 @@ TEST_F(MainControllerTest, CloseSequenceInItsOrderAndARefusalCancelsIt) {
         EXPECT_EQ(c->net().sessionOpen(), !k.closes);
         c->TarvikNetReInit();
         c->filterPad = nullptr;
-        c->scanner = c->generator = c->infoWindow = nullptr;
+        c->scanner = c->infoWindow = nullptr;
+        c->generator = nullptr;
     }
 }
 

@@ -1,7 +1,7 @@
-// What the window tests share: a main window over a scripted host and a
-// settings store in a fresh folder, shown on the offscreen platform, a
-// loopback page server with a few fixed pages, and Re-Route targets of which
-// none is installed unless a test says otherwise.
+// What the window tests share: a main window over a scripted host (its file
+// dialogs scripted too) and a settings store in a fresh folder, shown on the
+// offscreen platform, a loopback page server with a few fixed pages, and
+// Re-Route targets of which none is installed unless a test says otherwise.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "main/ui/frmmain.h"
 #include "main/ui/linklistmodel.h"
 #include "main/ui/linklistview.h"
+#include "support/dialog_host.h"
 #include "support/page_server.h"
 #include "support/reroute_fakes.h"
 #include "support/scripted_host.h"
@@ -96,7 +97,7 @@ class WindowTest : public ::testing::Test {
 
     static test::PageServer* server;
     test::TempDir dir;
-    test::ScriptedHost host;
+    test::DialogHost host;  // the file dialogs answer from its script
     test::RecordingRpc rpc;
     SettingsStore store;
     std::unique_ptr<MainController> c;

@@ -109,6 +109,8 @@ frmMain::~frmMain() {
     unbindToolWindows();
     c_.setView(nullptr);
     if (c_.overwrite == this) c_.overwrite = nullptr;
+    if (c_.generator == &listio_) c_.generator = nullptr;
+    if (c_.exportHtml == &listio_) c_.exportHtml = nullptr;
     qApp->removeEventFilter(this);
     delete log_;
 }
@@ -247,6 +249,8 @@ void frmMain::bindController() {
     MainController& c = c_;
     c.setView(this);
     c.overwrite = this;
+    c.generator = &listio_;
+    c.exportHtml = &listio_;
 
     connect(cGo_, &QPushButton::clicked, this, [&c] { c.cGo_Click(); });
     connect(zcAny(ZcAny::BuildBase), &QAbstractButton::clicked, this,
@@ -629,6 +633,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
             // A menu accelerator acts wherever the focus is, as it does on the
             // original platform: no control may claim its key first (a line
             // edit takes Ctrl+U as "delete the line" under X11 key bindings).
+            prepareForKey(key);
             if (isAccelerator(key)) {
                 event->ignore();
                 return true;

@@ -1,6 +1,7 @@
 // frmMain: the main window "tarvik - the handy tool". Owns the widgets, the
 // menus and their shortcuts (their table is frmmainmenus.cpp), the tray mode
-// (frmmaintray.h) and the log window, shows the file-exists dialog over
+// (frmmaintray.h), the log window, the export dialog and the filename
+// generator's window (frmmainlistio.h), shows the file-exists dialog over
 // itself, and binds them all to the MainController, which owns everything
 // they show. The scanner and the info window reach the controller through
 // the links in frmmainlinks.h.
@@ -23,6 +24,7 @@
 #include <memory>
 
 #include "main/maincontroller.h"
+#include "main/ui/frmmainlistio.h"
 #include "main/ui/frmmaintray.h"
 
 namespace tv {
@@ -86,6 +88,10 @@ class frmMain : public QMainWindow, public MainView, public OverwriteLink {
     // The site scanner and the URL info window; null while not loaded.
     frmScanner* scannerWindow() const;
     frmInfo* infoWindow() const;
+    // The filename generator's window (null until F9 loads it) and the
+    // export dialog (null until the first export).
+    frmFiler* filerWindow() const { return listio_.filer(); }
+    frmExportHtml* exportDialog() const { return listio_.exportDialog(); }
 
     // Menus and items by name ("zmF", "zmLIcp(4)", ...); null when unknown.
     QMenu* menu(const QString& name) const;
@@ -151,6 +157,9 @@ class frmMain : public QMainWindow, public MainView, public OverwriteLink {
     bool inScope(KeyScope scope, const QWidget* w) const;
     // False for a key event that goes on to a parent of the widget that had it.
     bool firstDelivery(QObject* watched, const QEvent* event);
+    // An item's key acts only when the item's rule enables it now: its
+    // menu's rules run before the key is matched, as if the menu opened.
+    void prepareForKey(const QKeyEvent* key);
     // Whether the key is the accelerator of one of the window's enabled items.
     bool isAccelerator(const QKeyEvent* key) const;
     void applyFolderLook();
@@ -177,6 +186,7 @@ class frmMain : public QMainWindow, public MainView, public OverwriteLink {
     frmMainTray tray_{*this};
     std::unique_ptr<MainScannerLink> scannerLink_;
     std::unique_ptr<MainInfoLink> infoLink_;
+    frmMainListIo listio_{*this, c_.filenameGenerator()};
 
     std::map<QString, QMenu*> menus_;
     std::map<QString, QAction*> items_;

@@ -2,6 +2,7 @@
 // caption, key, what it does, when it is enabled or checked), one loop that
 // builds them, one that applies their rules when a menu opens, and the lists
 // that the controllers fill (favourites, the Re-Route menu).
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QProcess>
 #include <QStandardPaths>
@@ -153,33 +154,39 @@ constexpr MenuRow kMenuRows[] = {
         .keys(Qt::CTRL | Qt::Key_N)
         .calls<&M::NewProcess>(),
     separator("zmF").with(kTrayHidden),
-    // The list files and imports come with their own windows.
     item("zmF", "zmFlist(0)", "&Open Listfile...")
         .keys(Qt::CTRL | Qt::Key_O)
-        .with(kTrayHidden | kUnavailable)
+        .calls<&M::OpenListfile>()
+        .with(kTrayHidden)
         .enabledBy(onFile(&F::openList)),
     item("zmF", "zmFlist(1)", "A&ppend Listfile...")
         .keys(Qt::CTRL | Qt::Key_P)
-        .with(kTrayHidden | kUnavailable)
+        .calls<&M::AppendListfile>()
+        .with(kTrayHidden)
         .enabledBy(onFile(&F::appendList)),
     item("zmF", "zmFlist(2)", "&Save Listfile as...")
         .keys(Qt::CTRL | Qt::Key_S)
-        .with(kTrayHidden | kUnavailable)
+        .calls<&M::SaveListfile>()
+        .with(kTrayHidden)
         .enabledBy(kAlways),
     separator("zmF", "zmFlist(3)").with(kTrayHidden),
     item("zmF", "zmFlist(4)", "&Export HTML File...")
-        .with(kTrayHidden | kUnavailable)
+        .calls<&M::ExportHtmlFile>()
+        .with(kTrayHidden)
         .enabledBy(onFile(&F::exportHtml)),
     item("zmF", "zmFlist(5)", "&Import HTML File...")
         .keys(Qt::CTRL | Qt::Key_R)
-        .with(kTrayHidden | kUnavailable)
+        .calls<&M::ImportHtmlFile>()
+        .with(kTrayHidden)
         .enabledBy(onFile(&F::importHtml)),
     item("zmF", "zmFlist(6)", "Import Clip&board")
         .keys(Qt::CTRL | Qt::Key_D)
-        .with(kTrayHidden | kUnavailable)
+        .calls<&M::Task_ImportClipboard>()
+        .with(kTrayHidden)
         .enabledBy(onFile(&F::importClipboard)),
     item("zmF", "zmFlist(7)", "Import Intellitamper Map File...")
-        .with(kTrayHidden | kUnavailable)
+        .calls<&M::ImportMapFile>()
+        .with(kTrayHidden)
         .enabledBy(kAlways),
     separator("zmF").with(kTrayHidden),
     item("zmF", "zmFclear", "&Clear all").calls<&M::clearAll>().with(kTrayHidden),
@@ -355,17 +362,14 @@ constexpr MenuRow kMenuRows[] = {
         .checkedBy([](M& c, int) {
             return c.filterPad && c.filterPad->loaded() && c.filterPad->visible();
         }),
-    item("zmV", "zmVind(2)", "Filename &Generator")
-        .keys(Qt::Key_F9)
-        .does([](frmMain&, M& c, int) {
-            if (!c.generator) return;
-            if (c.generator->visible()) {
-                c.generator->hide();
-            } else {
-                c.generator->show();
-            }
-        })
-        .with(kUnavailable),
+    item("zmV", "zmVind(2)", "Filename &Generator").keys(Qt::Key_F9).does([](frmMain&, M& c, int) {
+        if (!c.generator) return;
+        if (c.generator->visible()) {
+            c.generator->hide();
+        } else {
+            c.generator->show();
+        }
+    }),
     item("zmV", "zmVind(3)", "&Scanner")
         .keys(Qt::Key_F6)
         .does([](frmMain&, M& c, int) {
@@ -531,6 +535,15 @@ void frmMain::prepareMenu(const QString& name) {
         for (std::size_t i = 0; i < favourites_.size(); ++i) {
             favourites_[i]->setChecked(static_cast<int>(i) == checked);
         }
+    }
+}
+
+void frmMain::prepareForKey(const QKeyEvent* key) {
+    const QKeyCombination pressed(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key()));
+    for (const MenuRow& row : kMenuRows) {
+        if (row.kind != Kind::Item || row.key != pressed || row.enabled.from == Rule::From::None)
+            continue;
+        if (const char* by = preparedBy(row)) prepareMenu(toQString(by));
     }
 }
 

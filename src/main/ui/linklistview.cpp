@@ -58,7 +58,10 @@ LinkListView::LinkListView(QWidget* parent) : QListView(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setLayoutMode(QListView::SinglePass);
+    // A million rows take the view some 80 ms to lay out; in batches the
+    // event loop runs in between, and the first rows show at once.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(65536);
     setItemDelegate(new ExtentDelegate(this));
     setContextMenuPolicy(Qt::DefaultContextMenu);
     setToolTip(QStringLiteral(

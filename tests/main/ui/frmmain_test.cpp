@@ -572,8 +572,8 @@ TEST_F(WindowTest, EveryMenuHoldsItsItemsInOrder) {
     const std::string reroute = "zmRdef[Ctrl+F] - zmRopt(1)! - zmRopt(3) zmRopt(4) -" + targets;
     const std::pair<const char*, const char*> menus[] = {
         {"zmF",
-         "zmFnewprocess[Ctrl+N] - zmFlist(0)[Ctrl+O]! zmFlist(1)[Ctrl+P]! zmFlist(2)[Ctrl+S]! - "
-         "zmFlist(4)! zmFlist(5)[Ctrl+R]! zmFlist(6)[Ctrl+D]! zmFlist(7)! - zmFclear - "
+         "zmFnewprocess[Ctrl+N] - zmFlist(0)[Ctrl+O] zmFlist(1)[Ctrl+P] zmFlist(2)[Ctrl+S] - "
+         "zmFlist(4) zmFlist(5)[Ctrl+R] zmFlist(6)[Ctrl+D] zmFlist(7) - zmFclear - "
          "zmFprefWin[F4] zmEieoptions - zmFexit(0)[Ctrl+Q] zmFexit(1)"},
         {"zmFpref", "zmFprefScan> zmFprefDownloadfolder zmFprefFile> zmFprefDown"},
         {"zmFprefScan",
@@ -592,7 +592,7 @@ TEST_F(WindowTest, EveryMenuHoldsItsItemsInOrder) {
          "zmEM> - zmEurlopen[F12] zmEcheckver[F11] - zmEbuildbase[Ctrl+B] - zmEclearclipboard"},
         {"zmEM", "zmEMe(0)"},
         {"zmV",
-         "zmVind(0)[F7] zmVind(1)[F8]! zmVind(2)[F9]! zmVind(3)[F6] - zmEtoggleview[Ctrl+U] - "
+         "zmVind(0)[F7] zmVind(1)[F8]! zmVind(2)[F9] zmVind(3)[F6] - zmEtoggleview[Ctrl+U] - "
          "zmVtbs>"},
         {"zmVtbs", "zmVtb(0)"},
         {"zmH", "zmAbout[F1] - zmHweb(0) zmHweb(1)"},
