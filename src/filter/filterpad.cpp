@@ -348,7 +348,8 @@ void FilterPad::TvCommands_FC(int n) {
 
 void FilterPad::SetResetList() {
     resetCopy_ = env_.links().rows();
-    env_.setState(kStateReady);
+    // An empty list leaves the State as it was: nothing was produced.
+    if (!resetCopy_.empty()) env_.setState(kStateReady);
 }
 
 }  // namespace tv

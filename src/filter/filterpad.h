@@ -113,7 +113,8 @@ class FilterPad {
     // loaded, as a refused close does).
     bool applying() const { return applying_; }
 
-    // SetResetList: the link list as it is becomes the reset copy; State 2.
+    // SetResetList: the link list as it is becomes the reset copy; State 2
+    // when it holds rows.
     void SetResetList();
     const std::vector<std::string>& resetCopy() const { return resetCopy_; }
 

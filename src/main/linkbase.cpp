@@ -52,15 +52,6 @@ std::string LinkDocument::BrowseAddress(std::string_view entry) const {
     return tv::BrowseAddress(entry, base_, pageAddress_);
 }
 
-bool LinkDocument::SetResetList() {
-    if (links_.empty()) {
-        reset_.clear();
-        return false;
-    }
-    reset_.assign(links_.rows());
-    return true;
-}
-
 void LinkDocument::List_RemoveEntry(int i) {
     tv::List_RemoveEntry(links_, i);
     ready();

@@ -1,10 +1,11 @@
 // The controller's own part: State and the add mode's reset, the status bar,
 // the command dispatcher, histories, the small menus (parse options, naming,
-// Re-Route, Extra, Help, log, filter pad), and the forwards to its helpers.
+// Re-Route, Extra, Help, log), and the forwards to its helpers.
 #include "main/maincontroller.h"
 
 #include "core/strutil.h"
 #include "main/maindownload.h"
+#include "main/mainfilter.h"
 #include "main/mainfolder.h"
 #include "main/mainget.h"
 #include "main/mainlist.h"
@@ -39,6 +40,7 @@ MainController::MainController(Host& host, SettingsStore& settings)
     get_ = std::make_unique<MainGet>(*this);
     downloadFolder_ = std::make_unique<MainFolder>(*this);
     startup_ = std::make_unique<MainStartup>(*this);
+    filter_ = std::make_unique<MainFilter>(*this);
     address_.onChanged = [this](HistoryList::Change c) {
         if (c == HistoryList::Change::Text) doc_.setPageAddress(address_.text());
         if (view_) view_->addressChanged(c);
@@ -143,11 +145,10 @@ void MainController::TvCommand(int command) {
         case Cmd::FilterApply:
         case Cmd::FilterReset:
         case Cmd::FilterStop:
-            if (filterPad) filterPad->TvCommands_FC(command);
+            filter_->TvCommands_FC(command);
             break;
         case Cmd::FilterShow:
-            if (preferences && preferences->isOpen()) return;
-            if (filterPad) filterPad->show();
+            filter_->show();
             break;
         default:
             message("Internal: Command " + std::to_string(command) + " not defined. (frmMain)");
@@ -505,13 +506,30 @@ void MainController::logListUrls() {
     Interface_StatusReady();
 }
 
+// ---------------------------------------------------------------- filter pad (MainFilter)
+
+FilterPad& MainController::filterPadDocument() {
+    return filter_->pad();
+}
+
+bool MainController::FilterDeckLoaded() const {
+    return filter_->loaded();
+}
+
+bool MainController::filterDeckVisible() const {
+    return filter_->visible();
+}
+
 void MainController::ToggleFilterDeck() {
-    if (!filterPad) return;
-    if (filterPad->loaded() && filterPad->visible()) {
-        filterPad->hide();
-    } else {
-        filterPad->show();
-    }
+    filter_->ToggleFilterDeck();
+}
+
+void MainController::SetResetList() {
+    filter_->SetResetList();
+}
+
+bool MainController::unloadFilterDeck() {
+    return filter_->unload();
 }
 
 }  // namespace tv

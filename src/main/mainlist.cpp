@@ -197,7 +197,7 @@ void MainList::openEntry() {
 }
 
 void MainList::infoEntry() {
-    if (c_.infoWindow) c_.infoWindow->show();
+    if (c_.infoWindow) c_.infoWindow->showWindow();
 }
 
 void MainList::selectedRowChanged() {

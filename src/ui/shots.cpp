@@ -184,7 +184,7 @@ void StartShotSequence(Program& program, const QString& folder) {
     });
     s->steps.push_back([s] {
         s->pad = std::make_unique<PadScene>(s->p);
-        s->pad->deck->showDeck();
+        s->pad->deck->showWindow();
         s->pad->build();
         s->pad->open(2);
         // The category editor's edit area open, a category chosen.
@@ -223,7 +223,7 @@ void StartShotSequence(Program& program, const QString& folder) {
         GlistModel& l = s->pad->pad.list();
         sendMouse(list, QEvent::MouseButtonRelease, QPoint(l.captionLeft(1) + 40, l.top(1) + 10),
                   Qt::LeftButton);
-        s->pad->deck->hideDeck();
+        s->pad->deck->hideWindow();
         s->p.window->move(s->mainAt);
         s->run(400);
     });

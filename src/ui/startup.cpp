@@ -26,6 +26,13 @@ void IntegrateBrowserMenu(Host& host, NoBrowserMenu& menu, int mode) {
                   kMainCaption, MsgButtons::Ok});
 }
 
+std::unique_ptr<frmRefineNew> MakeFilterDeck(MainController& controller, frmMain& window) {
+    auto deck = std::make_unique<frmRefineNew>(controller.filterPadDocument(),
+                                               controller.settings(), window);
+    controller.filterPad = deck.get();
+    return deck;
+}
+
 std::unique_ptr<Program> StartProgram(const std::string& commandLine,
                                       const std::string& programFolder) {
     auto p = std::make_unique<Program>();
@@ -47,6 +54,7 @@ std::unique_ptr<Program> StartProgram(const std::string& commandLine,
     p->controller->launcher = &p->launcher;
     p->controller->executablePath = exe;
     p->window = std::make_unique<frmMain>(*p->controller);
+    p->filterDeck = MakeFilterDeck(*p->controller, *p->window);
     p->host.setParent(p->window.get());
     p->window->load();
     p->window->show();

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/settings.h"
+#include "filter/ui/frmrefinenew.h"
 #include "main/maincontroller.h"
 #include "main/ui/frmmain.h"
 #include "ui/qthost.h"
@@ -20,13 +21,23 @@
 namespace tv {
 
 struct Program {
+    ~Program() {
+        if (controller) controller->filterPad = nullptr;
+    }
     QtHost host;
     SettingsStore settings;
     QtLauncher launcher;
     NoBrowserMenu browserMenu;
     std::unique_ptr<MainController> controller;
     std::unique_ptr<frmMain> window;
+    // Owned by the main window on the screen, so it goes before it.
+    std::unique_ptr<frmRefineNew> filterDeck;
 };
+
+// The filter pad's window over the controller's pad, beside the main window
+// and linked to the controller; made before the main window loads, so that
+// the first State reaches its buttons.
+std::unique_ptr<frmRefineNew> MakeFilterDeck(MainController& controller, frmMain& window);
 
 // The command line as one text: the arguments after the program's name,
 // joined by single spaces.

@@ -83,18 +83,6 @@ TEST(LinkDocument, AutoBuildBase) {
     }
 }
 
-TEST(LinkDocument, SetResetListCopiesOrClears) {
-    LinkDocument doc;
-    doc.links().append("a");
-    doc.links().append("A");
-    EXPECT_TRUE(doc.SetResetList());
-    EXPECT_EQ(doc.resetList().rows(), (Rows{"a", "A"}));
-
-    doc.links().clear();
-    EXPECT_FALSE(doc.SetResetList());  // the caller leaves the State alone
-    EXPECT_TRUE(doc.resetList().empty());
-}
-
 TEST(LinkDocument, RemoveEntryShowsReady) {
     LinkDocument doc;
     int readies = 0;

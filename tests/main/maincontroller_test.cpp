@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "filter/filterpad.h"
 #include "support/page_server.h"
 #include "support/scripted_host.h"
 #include "support/tempdir.h"
@@ -73,7 +74,7 @@ TEST_F(MainControllerTest, GetFillsTheListRecordsHistoryAndEndsReady) {
     EXPECT_EQ(server->lastAccept(), "*/html");
     EXPECT_EQ(c->addressBox().entries().front(), server->url("/page.html"));
     EXPECT_EQ(test::readBytes(store.addressHistoryFile()), server->url("/page.html") + "\r\n");
-    EXPECT_EQ(c->doc().resetList().rows(), rows());
+    EXPECT_EQ(c->filterPadDocument().resetCopy(), rows());
     EXPECT_EQ(c->sourceText().substr(0, 6), "<html>");
 }
 
@@ -187,7 +188,7 @@ TEST_F(MainControllerTest, DoTextParseReplacesTheListAndEndsReady) {
     c->doTextParse("<a href=\"x.html\">x</a>\n<a href='y.html'>y</a>");
     EXPECT_EQ(rows(), (std::vector<std::string>{"x.html", "y.html"}));
     EXPECT_EQ(c->State(), kStateReady);
-    EXPECT_EQ(c->doc().resetList().size(), 2u);
+    EXPECT_EQ(c->filterPadDocument().resetCopy().size(), 2u);
     EXPECT_EQ(c->sourceText(), "<a href=\"x.html\">x</a>\r\n<a href='y.html'>y</a>");
 }
 
@@ -313,8 +314,9 @@ class JournalWindow : public FilterPadLink {
         : name_(std::move(name)), journal_(journal), refuses_(refuses) {}
     bool loaded() const override { return loaded_; }
     bool visible() const override { return false; }
-    void show() override {}
-    void hide() override {}
+    void showWindow() override {}
+    void hideWindow() override {}
+    void load() override {}
     bool unload() override {
         journal_.push_back("unload " + name_);
         if (!refuses_) loaded_ = false;

@@ -154,7 +154,7 @@ QPoint frmRefineNew::PlaceFilterDeck(const QRect& mainWindow, const QSize& size,
     return at;
 }
 
-void frmRefineNew::Load() {
+void frmRefineNew::load() {
     if (loaded()) return;
     QWidget* main = owner_.mainWindow();
     const int w = settings_.winrefinerw > 0 ? settings_.winrefinerw / kTwipsPerPixel
@@ -180,15 +180,15 @@ void frmRefineNew::place() {
     move(PlaceFilterDeck(main->frameGeometry(), outer, screen->availableGeometry()));
 }
 
-void frmRefineNew::showDeck() {
+void frmRefineNew::showWindow() {
     const bool loading = !loaded();
-    Load();
+    load();
     show();
     if (loading) place();
     raise();
 }
 
-bool frmRefineNew::Unload() {
+bool frmRefineNew::unload() {
     if (!loaded()) {
         hide();
         return true;
@@ -204,7 +204,7 @@ bool frmRefineNew::Unload() {
 }
 
 void frmRefineNew::closeEvent(QCloseEvent* event) {
-    if (Unload())
+    if (unload())
         event->accept();
     else
         event->ignore();
@@ -219,7 +219,7 @@ void frmRefineNew::stateApplied(int state) {
 }
 
 void frmRefineNew::TvCommands_FC(int n) {
-    if (!loaded()) Load();
+    if (!loaded()) load();
     pad_.TvCommands_FC(n);
     if (n == kPadReset && apply_[1]->isVisible()) apply_[1]->setFocus(Qt::OtherFocusReason);
 }

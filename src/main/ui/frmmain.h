@@ -1,8 +1,9 @@
 // frmMain: the main window "tarvik - the handy tool". Owns the widgets, the
 // menus and their shortcuts (their table is frmmainmenus.cpp), the tray mode
 // (frmmaintray.h) and the log window, shows the file-exists dialog over
-// itself, and binds them all to the MainController, which owns everything
-// they show.
+// itself, is the filter pad window's owner (FilterDeckOwner; start-up makes
+// that window), and binds them all to the MainController, which owns
+// everything they show.
 #pragma once
 
 #include <QComboBox>
@@ -20,6 +21,7 @@
 #include <functional>
 #include <map>
 
+#include "filter/ui/frmrefinenew.h"
 #include "main/maincontroller.h"
 #include "main/ui/frmmaintray.h"
 
@@ -47,7 +49,7 @@ inline constexpr int kZcAnyCount = 8;
 // Where a key of the window's own acts.
 enum class KeyScope { Window, List, AddressBox };
 
-class frmMain : public QMainWindow, public MainView, public OverwriteLink {
+class frmMain : public QMainWindow, public MainView, public OverwriteLink, public FilterDeckOwner {
     Q_OBJECT
   public:
     explicit frmMain(MainController& controller, QWidget* parent = nullptr);
@@ -120,6 +122,13 @@ class frmMain : public QMainWindow, public MainView, public OverwriteLink {
     // naming buttons.
     int showOverwrite(OverwriteDialog& question) override;
 
+    // FilterDeckOwner: the pad's keys go through the window's own key
+    // handling, so the window's keys and menu accelerators act there too.
+    QWidget* mainWindow() override { return this; }
+    void mainCommand(int command) override { c_.TvCommand(command); }
+    void ToggleFilterDeck() override { c_.ToggleFilterDeck(); }
+    bool mainKey(QKeyEvent* key) override;
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -136,8 +145,8 @@ class frmMain : public QMainWindow, public MainView, public OverwriteLink {
     bool inScope(KeyScope scope, const QWidget* w) const;
     // False for a key event that goes on to a parent of the widget that had it.
     bool firstDelivery(QObject* watched, const QEvent* event);
-    // Whether the key is the accelerator of one of the window's enabled items.
-    bool isAccelerator(const QKeyEvent* key) const;
+    // The enabled item whose accelerator the key is, if any.
+    QAction* accelerator(const QKeyEvent* key) const;
     void applyFolderLook();
     // The folder box check on a key release or the loss of the focus.
     void folderBoxChecked();
