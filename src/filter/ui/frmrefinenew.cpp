@@ -156,6 +156,18 @@ QPoint frmRefineNew::PlaceFilterDeck(const QRect& mainWindow, const QSize& size,
 
 void frmRefineNew::load() {
     if (loaded()) return;
+    fit();
+    place();
+    shownSinceLoad_ = false;
+    buildAddMenu();
+    pad_.Load();
+    stateApplied(pad_.env().State());
+    layoutList();
+}
+
+// The size kept from the last time, else the default width and the main
+// window's height.
+void frmRefineNew::fit() {
     QWidget* main = owner_.mainWindow();
     const int w = settings_.winrefinerw > 0 ? settings_.winrefinerw / kTwipsPerPixel
                                             : kDefaultWidthTwips / kTwipsPerPixel;
@@ -163,11 +175,6 @@ void frmRefineNew::load() {
                   : main                    ? main->height()
                                             : 400;
     resize(w, h);
-    place();
-    buildAddMenu();
-    pad_.Load();
-    stateApplied(pad_.env().State());
-    layoutList();
 }
 
 // PlaceFilterDeck with the window's outer size, which is known only once it
@@ -180,11 +187,20 @@ void frmRefineNew::place() {
     move(PlaceFilterDeck(main->frameGeometry(), outer, screen->availableGeometry()));
 }
 
+// The pad is often loaded unseen (a Get takes its reset copy) long before it
+// is first shown; it takes its size and its place beside the main window as
+// that is then: placed before it appears, so that it appears there, and again
+// once its frame is known.
 void frmRefineNew::showWindow() {
-    const bool loading = !loaded();
     load();
+    const bool first = !shownSinceLoad_;
+    if (first) {
+        fit();
+        place();
+    }
     show();
-    if (loading) place();
+    if (first) place();
+    shownSinceLoad_ = true;
     raise();
 }
 

@@ -99,6 +99,7 @@ class frmRefineNew : public QWidget, public FilterPadLink {
   private:
     void buildCommands();
     void buildAddMenu();
+    void fit();
     void place();
     void layoutList();
     void updateScrollRange();
@@ -122,6 +123,7 @@ class frmRefineNew : public QWidget, public FilterPadLink {
     // to a control's parents is seen once.
     const QEvent* keyEvent_ = nullptr;
     QWidget* keyTarget_ = nullptr;
+    bool shownSinceLoad_ = false;
 };
 
 }  // namespace tv

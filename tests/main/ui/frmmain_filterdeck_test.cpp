@@ -78,13 +78,29 @@ TEST_F(FilterDeckTest, F8AndTheViewMenuToggleThePadWithItsCheckMark) {
     EXPECT_TRUE(c->FilterDeckLoaded());
     EXPECT_TRUE(checkMark());
     EXPECT_GT(host.busyCalls, busy);  // loading shows the busy pointer
-    const int loadedBusy = host.busyCalls;
     // Beside the main window (as far as the screen allows), owned by it.
     EXPECT_EQ(deck->parentWidget(), w.get());
     EXPECT_EQ(deck->frameGeometry().topLeft(),
               frmRefineNew::PlaceFilterDeck(w->frameGeometry(), deck->frameGeometry().size(),
                                             w->screen()->availableGeometry()));
     deck->addGroup();
+
+    // A pad loaded unseen (by a Get's reset copy) goes beside the main window
+    // as that is when it is first shown, as high as it when no height is kept.
+    ASSERT_TRUE(deck->unload());
+    store.values.winrefinerh = 0;
+    c->links().assign({"a"});
+    c->SetResetList();
+    w->move(w->pos() + QPoint(-30, 25));
+    w->resize(w->width(), w->height() - 40);
+    QApplication::processEvents();
+    w->item(QStringLiteral("zmVind(1)"))->trigger();
+    EXPECT_EQ(deck->frameGeometry().topLeft(),
+              frmRefineNew::PlaceFilterDeck(w->frameGeometry(), deck->frameGeometry().size(),
+                                            w->screen()->availableGeometry()));
+    EXPECT_EQ(deck->height(), w->height());
+    deck->addGroup();
+    const int loadedBusy = host.busyCalls;
 
     // F8 in the pad hides it; it stays loaded with its document.
     QTest::keyClick(deck->cApply(0), Qt::Key_F8);
@@ -93,7 +109,7 @@ TEST_F(FilterDeckTest, F8AndTheViewMenuToggleThePadWithItsCheckMark) {
     EXPECT_FALSE(checkMark());
     w->item(QStringLiteral("zmVind(1)"))->trigger();
     EXPECT_TRUE(deck->isVisible());
-    EXPECT_EQ(pad().list().EntryCount(), 2);
+    EXPECT_EQ(pad().list().EntryCount(), 3);
     EXPECT_TRUE(checkMark());
 
     // The FilterDeck button does the same.
