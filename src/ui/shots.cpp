@@ -33,34 +33,16 @@ namespace {
 const char* const kSlowFiles[] = {"tarvik-2.4.1-dvd.iso", "tarvik-2.4.1-dvd.iso.sha256",
                                   "tarvik-2.4.1-dvd.iso.sig"};
 
-// The filter pad beside the main window, over the main window's list, State
-// and status bar, with a document that has one filter of each type; it has no
-// default file, so the pictures leave none behind.
-struct PadScene : FilterPadEnv, FilterPadProgress, FilterDeckOwner {
-    MainController& c;
-    frmMain& w;
-    FilterPad pad;
-    std::unique_ptr<frmRefineNew> deck;
+// The program's filter pad beside the main window, with a document that has
+// one filter of each type. Its default file is in the script's own program
+// folder, and the sequence ends without the close that would write it.
+struct PadScene {
+    FilterPad& pad;
+    frmRefineNew* deck;
 
-    PadScene(Program& p)
-        : c(*p.controller), w(*p.window), pad(p.host, p.settings.values, *this, *this, {}) {
+    PadScene(Program& p) : pad(p.controller->filterPadDocument()), deck(p.filterDeck.get()) {
         p.settings.values.winrefinerw = 240 * 15;
-        deck = std::make_unique<frmRefineNew>(pad, p.settings.values, *this);
     }
-    int State() const override { return c.State(); }
-    void setState(int state) override {
-        c.setState(state);
-        deck->stateApplied(state);
-    }
-    LinkList& links() override { return c.links(); }
-    void setSteps(int steps) override { c.statusBar().setSteps(steps); }
-    void setMode(int mode) override { c.statusBar().setMode(mode); }
-    void setStep(int step) override { c.statusBar().setStep(step); }
-    void setPercent(int percent) override { c.statusBar().setPercent(percent); }
-    void SetBoth(const std::string& caption, int percent) override {
-        c.statusBar().SetBoth(caption, percent);
-    }
-    QWidget* mainWindow() override { return &w; }
 
     FilterGen& filter(int i) { return *dynamic_cast<FilterGen*>(pad.list().EntryControl(i)); }
     int add(const char* type, const char* caption) {
@@ -207,7 +189,27 @@ void StartShotSequence(Program& program, const QString& folder) {
             s->run(500);
         });
     }
-    // 3b. A drag in progress: "no banners" held over the middle of "pictures".
+    // 3b. The pad applied with "tidy up" and "archives only" switched off: the
+    // list keeps the pictures. Reset brings back the list of the Get for the
+    // download further on.
+    s->steps.push_back([s] {
+        GlistModel& l = s->pad->pad.list();
+        l.setEntryEnabled(4, false);
+        l.setEntryEnabled(7, false);
+        l.Draw();
+        s->pad->deck->cApply(0)->click();
+        s->run(500);
+    });
+    s->steps.push_back([s] {
+        s->saveBoth("pad-applied.png");
+        s->pad->deck->cApply(1)->click();
+        GlistModel& l = s->pad->pad.list();
+        l.setEntryEnabled(4, true);
+        l.setEntryEnabled(7, true);
+        l.Draw();
+        s->run(400);
+    });
+    // 3c. A drag in progress: "no banners" held over the middle of "pictures".
     s->steps.push_back([s] {
         Glist* list = s->pad->deck->list();
         GlistModel& l = s->pad->pad.list();
