@@ -131,6 +131,9 @@ class FilterPad {
   private:
     FilterGen* filterAt(int i) const;
     bool isActiveFilter(int i) const;
+    // Empties a container of texts, from the back, yielding now and then.
+    template <class Texts>
+    void freeYielding(Texts& texts);
 
     Host& host_;
     const Settings& settings_;

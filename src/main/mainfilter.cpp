@@ -100,6 +100,8 @@ LinkList& MainFilter::links() {
 }
 
 void MainFilter::setLinksVisible(bool visible) {
+    if (!visible && !hold_) hold_.emplace(c_.links());
+    if (visible) hold_.reset();
     if (c_.view_) c_.view_->listShown(visible);
 }
 

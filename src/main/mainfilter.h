@@ -1,7 +1,8 @@
 // MainFilter: the main window's side of the filter pad. It owns the pad (its
 // document, the reset copy, applying), which lives as long as the program so
 // that its counters count on, and is the pad's FilterPadEnv: the window's
-// State, its link list, hiding the list's view while filters run. Whatever
+// State, its link list, holding the list's view back while filters run (it
+// hears of their changes once, at the end). Whatever
 // would load the pad goes through the pad's window when one is linked
 // (loading places it and reads the default file), else through the pad
 // alone. It runs commands 3000 to 3003, ToggleFilterDeck, SetResetList,
@@ -9,7 +10,10 @@
 // check mark.
 #pragma once
 
+#include <optional>
+
 #include "filter/filterpad.h"
+#include "url/linklist.h"
 
 namespace tv {
 
@@ -47,6 +51,9 @@ class MainFilter : public FilterPadEnv {
   private:
     MainController& c_;
     FilterPad pad_;
+    // While filters run, the view hears nothing: every filter rewrites the
+    // list, and each time a view of a million rows would lay them all out.
+    std::optional<LinkList::Batch> hold_;
 };
 
 }  // namespace tv

@@ -1,6 +1,8 @@
 // Start-up order of the program.
 #include "ui/startup.h"
 
+#include <malloc.h>
+
 #include <QTimer>
 
 #include "core/paths.h"
@@ -26,6 +28,10 @@ void IntegrateBrowserMenu(Host& host, NoBrowserMenu& menu, int mode) {
                   kMainCaption, MsgButtons::Ok});
 }
 
+void SetUpHeap() {
+    mallopt(M_MXFAST, 0);
+}
+
 std::unique_ptr<frmRefineNew> MakeFilterDeck(MainController& controller, frmMain& window) {
     auto deck = std::make_unique<frmRefineNew>(controller.filterPadDocument(),
                                                controller.settings(), window);
@@ -35,6 +41,7 @@ std::unique_ptr<frmRefineNew> MakeFilterDeck(MainController& controller, frmMain
 
 std::unique_ptr<Program> StartProgram(const std::string& commandLine,
                                       const std::string& programFolder) {
+    SetUpHeap();
     auto p = std::make_unique<Program>();
     // 1. The scheme table. (2. The Re-Route table comes with Re-Route.)
     UrlSchemesInit();

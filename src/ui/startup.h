@@ -39,6 +39,14 @@ struct Program {
 // the first State reaches its buttons.
 std::unique_ptr<frmRefineNew> MakeFilterDeck(MainController& controller, frmMain& window);
 
+// The heap as a program of long lists wants it, set before anything else:
+// without glibc's fast bins. Those keep small freed blocks unmerged and merge
+// them all at the next large allocation or free; after a filter has dropped a
+// few hundred thousand rows, that one merge holds the window still for tens
+// of milliseconds, where merging each block as it is freed costs nothing
+// noticeable.
+void SetUpHeap();
+
 // The command line as one text: the arguments after the program's name,
 // joined by single spaces.
 std::string JoinCommandLine(int argc, char** argv);

@@ -76,5 +76,36 @@ TEST_F(MainFilterTest, WithoutAWindowTheControllerRunsThePadItself) {
     EXPECT_TRUE(host.messages.empty());
 }
 
+// Counts the resets the link list tells its view of.
+class Resets : public LinkListObserver {
+  public:
+    int resets = 0;
+    void rowsAppended(std::size_t, std::size_t) override {}
+    void rowsRemoved(std::size_t, std::size_t) override {}
+    void rowsChanged(std::size_t, std::size_t) override {}
+    void listReset() override { ++resets; }
+    void selectionChanged(int) override {}
+};
+
+TEST_F(MainFilterTest, TheListsViewHearsOfAnApplyOnce) {
+    test::writeBytes(dir / "default.fdk", kGifPad);
+    c->links().assign({"a.gif#x", "b.jpg#y", "c.gif"});
+    c->SetResetList();
+    FilterPad& pad = c->filterPadDocument();
+    pad.list().setEntryIndex(0);
+    const int cut = pad.AddFilter("Cleanup");
+    dynamic_cast<FilterGen&>(*pad.list().EntryControl(cut)).setCleanup([] {
+        CleanupSettings s;
+        s.set(kCleanupCutHash, true);
+        return s;
+    }());
+    Resets view;
+    c->links().setObserver(&view);
+    c->TvCommand(Cmd::FilterApply);
+    c->links().setObserver(nullptr);
+    EXPECT_EQ(c->links().rows(), Rows{"b.jpg"});
+    EXPECT_EQ(view.resets, 1);  // two filters changed the list
+}
+
 }  // namespace
 }  // namespace tv
