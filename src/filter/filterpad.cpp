@@ -224,6 +224,10 @@ void FilterPad::DoApply() {
     }
 
     list_.setEnabled(true);
+    // Redrawing every editor and laying out a long list again would hold the
+    // window still for both in one event pass; the editors get one of their
+    // own.
+    host_.idle(0);
     env_.setLinksVisible(true);
     env_.setState(kStateIdle);
     applying_ = false;

@@ -162,7 +162,11 @@ TEST(FilterPad, ApplyRunsInState8WithTheListAndEditorsDisabled) {
     };
     rig.pad.DoApply();
     EXPECT_EQ(rig.rows(), (Rows{"a", "c"}));
-    ASSERT_FALSE(seen.empty());
+    // The last pass of the event loop redraws the editors, enabled again,
+    // before the list is shown; all those before it came while filters ran.
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen.back(), "8 hidden enabled editor");
+    seen.pop_back();
     for (const std::string& s : seen) EXPECT_EQ(s, "8 hidden disabled no editor");
     EXPECT_EQ(rig.env.state, kStateIdle);
     EXPECT_TRUE(rig.env.visible);
