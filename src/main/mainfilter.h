@@ -2,12 +2,11 @@
 // document, the reset copy, applying), which lives as long as the program so
 // that its counters count on, and is the pad's FilterPadEnv: the window's
 // State, its link list, holding the list's view back while filters run (it
-// hears of their changes once, at the end). Whatever
-// would load the pad goes through the pad's window when one is linked
-// (loading places it and reads the default file), else through the pad
-// alone. It runs commands 3000 to 3003, ToggleFilterDeck, SetResetList,
-// the unload at a download's start and at closing, and the View menu's
-// check mark.
+// hears of their changes once, at the end). Whatever would load the pad goes
+// through the pad's window when one is linked (loading places it and reads
+// the default file), else through the pad alone. It runs commands 3000 to
+// 3003, ToggleFilterDeck, SetResetList, the unload at a download's start and
+// at closing, and the View menu's check mark.
 #pragma once
 
 #include <optional>
