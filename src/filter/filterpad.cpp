@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -42,7 +43,9 @@ class NoSearch final : public FilterListView {
 // text.
 class CountedRows final : public FilterListView {
   public:
-    explicit CountedRows(const std::vector<std::string>& rows) { count.addAll(rows, keys); }
+    CountedRows(const std::vector<std::string>& rows, const std::function<void()>& tick) {
+        count.addAll(rows, keys, tick);
+    }
 
     bool containsOther(std::size_t, std::string_view text) const override {
         FoldedCount::Key k = iequals(text, row) ? rowKey : count.find(text);
@@ -221,6 +224,10 @@ void FilterPad::DoApply() {
     }
 
     list_.setEnabled(true);
+    // Redrawing every editor and laying out a long list again would hold the
+    // window still for both in one event pass; the editors get one of their
+    // own.
+    host_.idle(0);
     env_.setLinksVisible(true);
     env_.setState(kStateIdle);
     applying_ = false;
@@ -245,7 +252,8 @@ void FilterPad::ApplyFilter(int i) {
     const std::vector<std::string>& rows = links.rows();
     NoSearch noSearch;
     std::unique_ptr<CountedRows> counted;
-    if (filter->searchesList()) counted = std::make_unique<CountedRows>(rows);
+    if (filter->searchesList())
+        counted = std::make_unique<CountedRows>(rows, [this] { host_.yield(); });
     const FilterListView& view = counted ? static_cast<const FilterListView&>(*counted) : noSearch;
 
     enum : std::uint8_t { kKept, kRemoved, kChanged };
@@ -295,21 +303,50 @@ void FilterPad::ApplyFilter(int i) {
         }
     }
 
+    // The kept rows are gathered in pieces, the window running in between
+    // (the rows between those gathered and the next piece are empty
+    // meanwhile). The texts of removed rows and the replaced texts of changed
+    // ones leave the list into `gone` and `changed`, and are freed from there
+    // a few thousand at a time: freeing a hundred thousand strings scattered
+    // over the heap takes longer than the window may stand still.
+    std::vector<std::string> gone;
     if (removed > 0 || !changed.empty()) {
-        links.rewrite([&](std::vector<std::string>& r) {
-            std::size_t out = 0, c = 0;
-            for (std::size_t k = 0; k < r.size(); ++k) {
-                if (fate[k] == kRemoved) continue;
-                if (fate[k] == kChanged)
-                    r[out] = std::move(changed[c++]);
-                else if (out != k)
-                    r[out] = std::move(r[k]);
-                ++out;
-            }
-            r.resize(out);
-        });
+        gone.reserve(removed);
+        constexpr std::size_t kPiece = std::size_t{1} << 16;
+        std::size_t k = 0, out = 0, c = 0;
+        while (k < n && links.size() == n) {
+            links.rewrite([&](std::vector<std::string>& r) {
+                for (const std::size_t end = std::min(n, k + kPiece); k < end; ++k) {
+                    if (fate[k] == kRemoved) {
+                        gone.push_back(std::move(r[k]));
+                        continue;
+                    }
+                    // A string moved into one that holds text takes that text
+                    // over (libstdc++ swaps the two), so a changed row's old
+                    // text ends up in `changed`.
+                    if (fate[k] == kChanged)
+                        r[out] = std::move(changed[c++]);
+                    else if (out != k)
+                        r[out] = std::move(r[k]);
+                    ++out;
+                }
+                if (k == n) r.resize(out);
+            });
+            host_.yield();
+        }
     }
     progress_.SetBoth(type + " done.", 100);
+    freeYielding(gone);
+    freeYielding(changed);
+}
+
+template <class Texts>
+void FilterPad::freeYielding(Texts& texts) {
+    constexpr std::size_t kYieldEvery = 4096;
+    for (std::size_t k = 1; !texts.empty(); ++k) {
+        texts.pop_back();
+        if (k % kYieldEvery == 0) host_.yield();
+    }
 }
 
 void FilterPad::Reset() {
@@ -347,8 +384,26 @@ void FilterPad::TvCommands_FC(int n) {
 }
 
 void FilterPad::SetResetList() {
-    resetCopy_ = env_.links().rows();
-    env_.setState(kStateReady);
+    // A million rows take longer to copy than a frame: the copy is made, and
+    // the old one freed, a slice at a time between yields. The list may change
+    // in a yield, so each row is looked up anew.
+    const LinkList& links = env_.links();
+    std::vector<std::string> copy;
+    copy.reserve(links.size());
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        copy.push_back(links.row(i));
+        if ((i & 1023) == 1023) host_.yield();
+    }
+    std::vector<std::string> old;
+    old.swap(resetCopy_);
+    resetCopy_.swap(copy);
+    while (old.size() > 4096) {
+        old.resize(old.size() - 4096);
+        host_.yield();
+    }
+    old.clear();
+    // An empty list leaves the State as it was: nothing was produced.
+    if (!resetCopy_.empty()) env_.setState(kStateReady);
 }
 
 }  // namespace tv

@@ -113,7 +113,8 @@ class FilterPad {
     // loaded, as a refused close does).
     bool applying() const { return applying_; }
 
-    // SetResetList: the link list as it is becomes the reset copy; State 2.
+    // SetResetList: the link list as it is becomes the reset copy; State 2
+    // when it holds rows.
     void SetResetList();
     const std::vector<std::string>& resetCopy() const { return resetCopy_; }
 
@@ -130,6 +131,9 @@ class FilterPad {
   private:
     FilterGen* filterAt(int i) const;
     bool isActiveFilter(int i) const;
+    // Empties a container of texts, from the back, yielding now and then.
+    template <class Texts>
+    void freeYielding(Texts& texts);
 
     Host& host_;
     const Settings& settings_;

@@ -99,12 +99,17 @@ FoldedCount::Key FoldedCount::insertAt(std::size_t slot, std::string_view text, 
     return key;
 }
 
-void FoldedCount::addAll(const std::vector<std::string>& rows, std::vector<Key>& rowKeys) {
+void FoldedCount::addAll(const std::vector<std::string>& rows, std::vector<Key>& rowKeys,
+                         const std::function<void()>& tick) {
+    constexpr std::size_t kTickEvery = 4096;
     reserve(texts_.size() + rows.size());
     texts_.reserve(texts_.size() + rows.size());
     counts_.reserve(texts_.size() + rows.size());
     std::vector<std::uint32_t> tags(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) tags[i] = tagOf(rows[i]);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        tags[i] = tagOf(rows[i]);
+        if (tick && i % kTickEvery == kTickEvery - 1) tick();
+    }
     rowKeys.resize(rows.size());
     // The table does not grow below (reserved above): a slot fetched ahead
     // of its lookup is the one the lookup reads.
@@ -121,6 +126,7 @@ void FoldedCount::addAll(const std::vector<std::string>& rows, std::vector<Key>&
         } else {
             rowKeys[i] = insertAt(slot, rows[i], tags[i]);
         }
+        if (tick && i % kTickEvery == kTickEvery - 1) tick();
     }
 }
 

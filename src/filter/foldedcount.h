@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,8 +19,10 @@ class FoldedCount {
     static constexpr Key kNone = 0xFFFFFFFFu;
 
     // Counts every row; rowKeys[i] is the key of rows[i]. The rows' texts
-    // must stay in place while the count is used.
-    void addAll(const std::vector<std::string>& rows, std::vector<Key>& rowKeys);
+    // must stay in place while the count is used. `tick`, when given, runs
+    // after every few thousand rows (the pad lets the window breathe there).
+    void addAll(const std::vector<std::string>& rows, std::vector<Key>& rowKeys,
+                const std::function<void()>& tick = {});
     // Counts one more text equal to `text`, which must stay in place too.
     Key add(std::string_view text);
     // The key of the texts equal to `text`; kNone when none was ever added.

@@ -53,35 +53,6 @@ std::string LinkDocument::BrowseAddress(std::string_view entry) const {
     return tv::BrowseAddress(entry, base_, pageAddress_);
 }
 
-bool LinkDocument::SetResetList(Host* host) {
-    if (links_.empty()) {
-        reset_.clear();
-        return false;
-    }
-    if (!host) {
-        reset_.assign(links_.rows());
-        return true;
-    }
-    // Between the yields the list may change: each row is looked up anew.
-    std::vector<std::string> copy;
-    copy.reserve(links_.size());
-    for (std::size_t i = 0; i < links_.size(); ++i) {
-        copy.push_back(links_.row(i));
-        if ((i & 1023) == 1023) host->yield();
-    }
-    std::vector<std::string> old;
-    reset_.rewrite([&](std::vector<std::string>& rows) {
-        old.swap(rows);
-        rows.swap(copy);
-    });
-    while (!old.empty()) {
-        const std::size_t keep = old.size() > 4096 ? old.size() - 4096 : 0;
-        old.erase(old.begin() + static_cast<std::ptrdiff_t>(keep), old.end());
-        host->yield();
-    }
-    return !reset_.empty();
-}
-
 void LinkDocument::List_RemoveEntry(int i) {
     tv::List_RemoveEntry(links_, i);
     ready();

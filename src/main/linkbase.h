@@ -24,8 +24,8 @@ enum AutoBuildBase : int {
 void List_ApplyBase(LinkList& list, std::string_view base);
 
 // Owns the main window's central data apart from its widgets: the link list,
-// the BASE text, the page address text, the reset copy of the list that the
-// filter pad's Reset puts back, and the drag anchor of a row being dragged.
+// the BASE text, the page address text and the drag anchor of a row being
+// dragged. The reset copy of the list is the filter pad's.
 // The window controller binds the boxes to base() and pageAddress() and
 // shows the ready status through onReady.
 class Host;
@@ -34,8 +34,6 @@ class LinkDocument {
   public:
     LinkList& links() { return links_; }
     const LinkList& links() const { return links_; }
-    LinkList& resetList() { return reset_; }
-    const LinkList& resetList() const { return reset_; }
 
     const std::string& base() const { return base_; }
     void setBase(std::string base) { base_ = std::move(base); }
@@ -64,11 +62,6 @@ class LinkDocument {
     std::string JoinBase(std::string_view entry) const;
     std::string BrowseAddress(std::string_view entry) const;
 
-    // Clears the reset copy and, when the link list is not empty, copies it
-    // there. True when the copy is non-empty: the caller then sets State 2.
-    // With a host the copy is made, and the old one freed, a slice at a time
-    // between yields: a million rows take longer to copy than a frame.
-    bool SetResetList(Host* host = nullptr);
     // Removes row i, keeps a selection, shows the ready status.
     void List_RemoveEntry(int i);
 
@@ -86,7 +79,6 @@ class LinkDocument {
     }
 
     LinkList links_;
-    LinkList reset_;
     std::string base_;
     std::string pageAddress_;
     int dragAnchor_ = 0;

@@ -1,9 +1,10 @@
 // The controller's own part: State and the add mode's reset, the status bar,
 // the command dispatcher, histories, the small menus (parse options, naming,
-// Extra, Help, log, filter pad), and the forwards to its helpers.
+// Extra, Help, log), and the forwards to its helpers.
 #include "main/maincontroller.h"
 
 #include "main/maindownload.h"
+#include "main/mainfilter.h"
 #include "main/mainfolder.h"
 #include "main/mainget.h"
 #include "main/mainlist.h"
@@ -32,6 +33,7 @@ MainController::MainController(Host& host, SettingsStore& settings, ReRoutePlatf
     startup_ = std::make_unique<MainStartup>(*this);
     reroute_ = std::make_unique<MainReRoute>(*this, std::move(reroutePlatform));
     listio_ = std::make_unique<MainListIo>(*this);
+    filter_ = std::make_unique<MainFilter>(*this);
     address_.onChanged = [this](HistoryList::Change c) {
         if (c == HistoryList::Change::Text) doc_.setPageAddress(address_.text());
         if (view_) view_->addressChanged(c);
@@ -137,11 +139,10 @@ void MainController::TvCommand(int command) {
         case Cmd::FilterApply:
         case Cmd::FilterReset:
         case Cmd::FilterStop:
-            if (filterPad) filterPad->TvCommands_FC(command);
+            filter_->TvCommands_FC(command);
             break;
         case Cmd::FilterShow:
-            if (preferences && preferences->isOpen()) return;
-            if (filterPad) filterPad->show();
+            filter_->show();
             break;
         default:
             message("Internal: Command " + std::to_string(command) + " not defined. (frmMain)");
@@ -529,13 +530,30 @@ void MainController::logListUrls() {
     Interface_StatusReady();
 }
 
+// ---------------------------------------------------------------- filter pad (MainFilter)
+
+FilterPad& MainController::filterPadDocument() {
+    return filter_->pad();
+}
+
+bool MainController::FilterDeckLoaded() const {
+    return filter_->loaded();
+}
+
+bool MainController::filterDeckVisible() const {
+    return filter_->visible();
+}
+
 void MainController::ToggleFilterDeck() {
-    if (!filterPad) return;
-    if (filterPad->loaded() && filterPad->visible()) {
-        filterPad->hide();
-    } else {
-        filterPad->show();
-    }
+    filter_->ToggleFilterDeck();
+}
+
+void MainController::SetResetList() {
+    filter_->SetResetList();
+}
+
+bool MainController::unloadFilterDeck() {
+    return filter_->unload();
 }
 
 }  // namespace tv

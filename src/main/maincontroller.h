@@ -7,7 +7,8 @@
 // (Get, the source view, the clipboard monitor), mainfolder (the download
 // folder box, favourites, the toolbar), mainstartup (start-up, the command
 // line, closing), maindownload (the download buttons and the run) and
-// mainlistio (list files, imports, the export, the filename generator). Its
+// mainlistio (list files, imports, the export, the filename generator) and
+// mainfilter (the filter pad, its reset copy and its window). Its
 // public members are the names the window and the tests use; for a helper's
 // concern they are one-line forwards. The Qt window binds its widgets to it;
 // tests drive it through a scripted host.
@@ -121,6 +122,8 @@ class MainStartup;
 class MainReRoute;
 class MainListIo;
 class FilenameGenerator;
+class MainFilter;
+class FilterPad;
 
 class MainController : public NetObserver {
   public:
@@ -326,8 +329,18 @@ class MainController : public NetObserver {
     void ToggleLog() { log_.ToggleLog(); }
     void logListUrls();
 
-    // --- the filter pad's button and menus
+    // --- the filter pad (MainFilter); commands 3000 to 3003 reach it too
+    // The pad itself, which its window shows: document, reset copy, applying.
+    FilterPad& filterPadDocument();
+    bool FilterDeckLoaded() const;
+    bool filterDeckVisible() const;  // the View menu's check mark
     void ToggleFilterDeck();
+    // The link list becomes the pad's reset copy (loading the pad without
+    // showing it); State 2 when the list holds rows.
+    void SetResetList();
+    // Saves and empties the pad (closing, a download's start); false when it
+    // stays loaded.
+    bool unloadFilterDeck();
 
     // NetObserver
     void StatusChanged() override;
@@ -343,6 +356,7 @@ class MainController : public NetObserver {
     friend class MainDownload;
     friend class MainReRoute;
     friend class MainListIo;
+    friend class MainFilter;
 
     void ready() { Interface_StatusReady(); }
     void message(const std::string& text, const std::string& title = kMainCaption,
@@ -364,6 +378,7 @@ class MainController : public NetObserver {
     std::unique_ptr<MainStartup> startup_;
     std::unique_ptr<MainReRoute> reroute_;
     std::unique_ptr<MainListIo> listio_;
+    std::unique_ptr<MainFilter> filter_;
 
     int state_ = 0;
     int lastPercent_ = 0;

@@ -45,8 +45,8 @@ void MainDownloadEnv::Settings_Write() {
 }
 
 void MainDownloadEnv::hideFilterPad() {
-    FilterPadLink* pad = c_.filterPad;
-    if (pad && pad->loaded() && pad->visible()) pad->hide();
+    // Closing it, as its close box does: the default file is saved.
+    c_.unloadFilterDeck();
 }
 
 int MainDownloadEnv::showOverwrite(OverwriteDialog& dialog) {

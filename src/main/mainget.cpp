@@ -101,9 +101,8 @@ void MainGet::Task_GetPage(int add, bool interactive, bool acceptNonHtml) {
     page.body.clear();
     page.body.shrink_to_fit();
     if (!c_.links().empty()) {
-        LinkDocument& doc = c_.doc();
-        if (doc.SetResetList()) c_.setState(kStateReady);
-        doc.Task_Buildbase(s.Auto_BuildBase);
+        c_.SetResetList();
+        c_.doc().Task_Buildbase(s.Auto_BuildBase);
         if (s.Refiner_AutoShow) c_.TvCommand(Cmd::FilterShow);
         if (s.Refiner_AutoApply) c_.TvCommand(Cmd::FilterApply);
         c_.setState(kStateReady);
@@ -151,7 +150,7 @@ void MainGet::doTextParse(const std::string& text) {
     c_.setState(kStateBusy);
     c_.Interface_Status("parsing page...");
     doTextScan(text, false);
-    c_.doc().SetResetList();
+    c_.SetResetList();
     c_.setState(kStateReady);
 }
 

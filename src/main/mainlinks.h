@@ -13,14 +13,18 @@ namespace tv {
 class OverwriteDialog;
 struct ExportHtmlOptions;
 
-// A tool window as the main window sees it.
+// A tool window as the main window sees it. The windows are widgets, whose
+// own show() and hide() only change the visibility, so these have names of
+// their own.
 class ToolWindowLink {
   public:
     virtual ~ToolWindowLink() = default;
     virtual bool loaded() const = 0;
     virtual bool visible() const = 0;
-    virtual void show() = 0;
-    virtual void hide() = 0;
+    // Loads the window when needed and shows it, owned by the main window.
+    virtual void showWindow() = 0;
+    // Hides it; it stays loaded.
+    virtual void hideWindow() = 0;
     // Asks the window to unload; false when it refused (it stays loaded).
     virtual bool unload() = 0;
 };
@@ -35,10 +39,14 @@ class InfoWindowLink : public ToolWindowLink {
                          const std::string& base) = 0;
 };
 
-// The filter pad: a tool window with its own command dispatcher.
+// The filter pad's window. The pad itself (its document, the reset copy,
+// applying) is the controller's, which runs it without a window too; the
+// window shows it, and loading it places it and reads the default file.
 class FilterPadLink : public ToolWindowLink {
   public:
-    // 3000 apply, 3001 reset, 3002 stop; loads the pad when needed.
+    // Loads the window without showing it.
+    virtual void load() = 0;
+    // 3000 apply, 3001 reset, 3002 stop; loads the window when needed.
     virtual void TvCommands_FC(int command) = 0;
     // The controller applied a State; the pad enables its buttons.
     virtual void stateApplied(int state) = 0;

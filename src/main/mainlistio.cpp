@@ -46,7 +46,7 @@ void MainListIo::setLinksVisible(bool visible) {
 }
 
 void MainListIo::SetResetList() {
-    if (c_.doc().SetResetList(&c_.host())) c_.setState(kStateReady);
+    c_.SetResetList();
 }
 
 ProgressSink& MainListIo::statusBar() {

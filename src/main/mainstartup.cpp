@@ -82,7 +82,7 @@ bool MainStartup::closeRequested() {
         window->unload();
         return window->loaded();
     };
-    bool cancel = refuses(c_.filterPad);
+    bool cancel = !c_.unloadFilterDeck();
     if (!cancel) cancel = refuses(c_.scanner);
     if (!cancel) {
         if (c_.view_) c_.view_->leaveTray();

@@ -45,34 +45,16 @@ namespace {
 const char* const kSlowFiles[] = {"tarvik-2.4.1-dvd.iso", "tarvik-2.4.1-dvd.iso.sha256",
                                   "tarvik-2.4.1-dvd.iso.sig"};
 
-// The filter pad beside the main window, over the main window's list, State
-// and status bar, with a document that has one filter of each type; it has no
-// default file, so the pictures leave none behind.
-struct PadScene : FilterPadEnv, FilterPadProgress, FilterDeckOwner {
-    MainController& c;
-    frmMain& w;
-    FilterPad pad;
-    std::unique_ptr<frmRefineNew> deck;
+// The program's filter pad beside the main window, with a document that has
+// one filter of each type. Its default file is in the script's own program
+// folder, and the sequence ends without the close that would write it.
+struct PadScene {
+    FilterPad& pad;
+    frmRefineNew* deck;
 
-    PadScene(Program& p)
-        : c(*p.controller), w(*p.window), pad(p.host, p.settings.values, *this, *this, {}) {
+    PadScene(Program& p) : pad(p.controller->filterPadDocument()), deck(p.filterDeck.get()) {
         p.settings.values.winrefinerw = 240 * 15;
-        deck = std::make_unique<frmRefineNew>(pad, p.settings.values, *this);
     }
-    int State() const override { return c.State(); }
-    void setState(int state) override {
-        c.setState(state);
-        deck->stateApplied(state);
-    }
-    LinkList& links() override { return c.links(); }
-    void setSteps(int steps) override { c.statusBar().setSteps(steps); }
-    void setMode(int mode) override { c.statusBar().setMode(mode); }
-    void setStep(int step) override { c.statusBar().setStep(step); }
-    void setPercent(int percent) override { c.statusBar().setPercent(percent); }
-    void SetBoth(const std::string& caption, int percent) override {
-        c.statusBar().SetBoth(caption, percent);
-    }
-    QWidget* mainWindow() override { return &w; }
 
     FilterGen& filter(int i) { return *dynamic_cast<FilterGen*>(pad.list().EntryControl(i)); }
     int add(const char* type, const char* caption) {
@@ -225,7 +207,7 @@ void StartShotSequence(Program& program, const QString& folder) {
     });
     s->steps.push_back([s] {
         s->pad = std::make_unique<PadScene>(s->p);
-        s->pad->deck->showDeck();
+        s->pad->deck->showWindow();
         s->pad->build();
         s->pad->open(2);
         // The category editor's edit area open, a category chosen.
@@ -248,7 +230,27 @@ void StartShotSequence(Program& program, const QString& folder) {
             s->run(500);
         });
     }
-    // 5. A drag in progress: "no banners" held over the middle of "pictures".
+    // 5. The pad applied with "tidy up" and "archives only" switched off: the
+    // list keeps the pictures. Reset brings back the list of the Get for the
+    // download further on.
+    s->steps.push_back([s] {
+        GlistModel& l = s->pad->pad.list();
+        l.setEntryEnabled(4, false);
+        l.setEntryEnabled(7, false);
+        l.Draw();
+        s->pad->deck->cApply(0)->click();
+        s->run(500);
+    });
+    s->steps.push_back([s] {
+        s->saveBoth("pad-applied.png");
+        s->pad->deck->cApply(1)->click();
+        GlistModel& l = s->pad->pad.list();
+        l.setEntryEnabled(4, true);
+        l.setEntryEnabled(7, true);
+        l.Draw();
+        s->run(400);
+    });
+    // 6. A drag in progress: "no banners" held over the middle of "pictures".
     s->steps.push_back([s] {
         Glist* list = s->pad->deck->list();
         GlistModel& l = s->pad->pad.list();
@@ -264,11 +266,11 @@ void StartShotSequence(Program& program, const QString& folder) {
         GlistModel& l = s->pad->pad.list();
         sendMouse(list, QEvent::MouseButtonRelease, QPoint(l.captionLeft(1) + 40, l.top(1) + 10),
                   Qt::LeftButton);
-        s->pad->deck->hideDeck();
+        s->pad->deck->hideWindow();
         s->p.window->move(s->mainAt);
         s->run(400);
     });
-    // 6. The Re-Route menu opened from the menu bar, with the targets its
+    // 7. The Re-Route menu opened from the menu bar, with the targets its
     // build at load found (scripts/screenshots.sh runs an aria2 for it),
     // photographed with the screen around the window and the menu.
     s->steps.push_back([s, &w] {
@@ -284,7 +286,7 @@ void StartShotSequence(Program& program, const QString& folder) {
             s->run(300);
         });
     });
-    // 7. The download of the list into a folder where one of its files exists
+    // 8. The download of the list into a folder where one of its files exists
     // already: the file-exists question over the main window, photographed
     // with the screen around both and answered Skip, as any further one is.
     s->steps.push_back([s, &w, &c] {
@@ -310,7 +312,7 @@ void StartShotSequence(Program& program, const QString& folder) {
         if (!*shot) std::fprintf(stderr, "screenshot: the download asked no question\n");
         s->run(400);
     });
-    // 8. The docked log the download filled.
+    // 9. The docked log the download filled.
     s->steps.push_back([s, &w, &c] {
         s->save(w.grab(), "main-log.png");
         // Three addresses copied as any other program copies them, one a
@@ -324,12 +326,12 @@ void StartShotSequence(Program& program, const QString& folder) {
         c.links().select(-1);
         s->run(400);
     });
-    // 9. The pasted list.
+    // 10. The pasted list.
     s->steps.push_back([s, &w] {
         s->save(w.grab(), "paste-list.png");
         s->run(200);
     });
-    // 10. Its download from a server that sends 300 kB/s, photographed while
+    // 11. Its download from a server that sends 300 kB/s, photographed while
     // the first file is under way, so the caption lies over both boxes, over
     // the current file's box alone and over the bare strip.
     s->steps.push_back([s, &w, &c] {
@@ -347,7 +349,7 @@ void StartShotSequence(Program& program, const QString& folder) {
         if (!*shot) std::fprintf(stderr, "screenshot: the download showed no progress\n");
         s->run(400);
     });
-    // 11. The HTML export's dialog over the main window, with a description.
+    // 12. The HTML export's dialog over the main window, with a description.
     s->steps.push_back([s, &w, &c] {
         auto* d = new frmExportHtml(&w);
         ExportHtmlOptions o;
@@ -362,7 +364,7 @@ void StartShotSequence(Program& program, const QString& folder) {
         d->deleteLater();
         s->run(300);
     });
-    // 12. The filename generator beside the main window, after it filled the
+    // 13. The filename generator beside the main window, after it filled the
     // list with a numbered series.
     s->steps.push_back([s, &w, &c] {
         FilenameGenerator& gen = c.filenameGenerator();
@@ -382,7 +384,7 @@ void StartShotSequence(Program& program, const QString& folder) {
             s->run(100);
         });
     });
-    // 13. The site scanner over the main window, photographed in the middle
+    // 14. The site scanner over the main window, photographed in the middle
     // of a crawl of /docs/ (served slowly): the to-do list, the counts and
     // the percentage in the caption, the collected rows in the main list
     // behind. Then the crawl is stopped as the Stop button's Yes does.
@@ -419,7 +421,7 @@ void StartShotSequence(Program& program, const QString& folder) {
         f.hide();
         s->run(400);
     });
-    // 14. The URL info window over the main window with the headers of a
+    // 15. The URL info window over the main window with the headers of a
     // relative entry, fetched after the BASE with the page as Referer.
     s->steps.push_back([s, &w, &c] {
         s->info = std::make_unique<UrlInfo>(c.host(), c.settings(), c.links());
@@ -439,7 +441,7 @@ void StartShotSequence(Program& program, const QString& folder) {
         s->infoWindow->hide();
         s->run(200);
     });
-    // 15. The preferences at each of their pages, the About page after a
+    // 16. The preferences at each of their pages, the About page after a
     // version check against the loopback server, and one page in the
     // window at its minimum size.
     for (int entry = 1; entry <= kPrefPageCount + 1; ++entry) {
@@ -478,7 +480,7 @@ void StartShotSequence(Program& program, const QString& folder) {
             s->run(200);
         });
     }
-    // 16. The tray, where the desktop has a notification area.
+    // 17. The tray, where the desktop has a notification area.
     s->steps.push_back([s, &w] {
         if (QSystemTrayIcon::isSystemTrayAvailable()) {
             w.showMinimized();
@@ -489,7 +491,7 @@ void StartShotSequence(Program& program, const QString& folder) {
             s->run(0);
         }
     });
-    // 17. The tray menu, popped up at the icon as a right click does.
+    // 18. The tray menu, popped up at the icon as a right click does.
     s->steps.push_back([s, &w] {
         QMenu* file = w.menu(QStringLiteral("zmF"));
         QPoint at = w.trayIcon() ? w.trayIcon()->geometry().topLeft() : QPoint(800, 700);
@@ -508,7 +510,7 @@ void StartShotSequence(Program& program, const QString& folder) {
             s->run(100);
         });
     });
-    // 18. Done: end without the close sequence.
+    // 19. Done: end without the close sequence.
     s->steps.push_back([] { QCoreApplication::exit(0); });
     s->run(200);
 }

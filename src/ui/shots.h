@@ -1,7 +1,7 @@
 // The screenshot sequence of scripts/screenshots.sh: once the start-up Get
 // has ended, the main window is photographed with its list and its source
 // view, then with its Re-Route menu open; then the filter pad beside it, with
-// each of its five editor panels open in turn and with a filter dragged onto
+// each of its five editor panels open in turn, after an Apply, and with a filter dragged onto
 // a group; the list is downloaded, and the file-exists question over the
 // window and the docked log that the run filled are photographed; then the
 // list after pasting three LF-separated addresses, and the status strip

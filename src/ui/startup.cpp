@@ -46,15 +46,20 @@ void MainPreferencesEnv::Interface_Set() {
     controller->Interface_Set();
 }
 
-void TuneAllocator() {
-#ifdef M_MXFAST
+void SetUpHeap() {
     mallopt(M_MXFAST, 0);
-#endif
+}
+
+std::unique_ptr<frmRefineNew> MakeFilterDeck(MainController& controller, frmMain& window) {
+    auto deck = std::make_unique<frmRefineNew>(controller.filterPadDocument(),
+                                               controller.settings(), window);
+    controller.filterPad = deck.get();
+    return deck;
 }
 
 std::unique_ptr<Program> StartProgram(const std::string& commandLine,
                                       const std::string& programFolder) {
-    TuneAllocator();
+    SetUpHeap();
     auto p = std::make_unique<Program>();
     // 1. The scheme table.
     UrlSchemesInit();
@@ -78,6 +83,7 @@ std::unique_ptr<Program> StartProgram(const std::string& commandLine,
     p->controller->browserMenu = &p->browserMenu;
     p->controller->executablePath = exe;
     p->window = std::make_unique<frmMain>(*p->controller);
+    p->filterDeck = MakeFilterDeck(*p->controller, *p->window);
     p->host.setParent(p->window.get());
     p->preferencesEnv.controller = p->controller.get();
     p->preferencesEnv.window = p->window.get();

@@ -13,6 +13,7 @@
 
 #include "core/paths.h"
 #include "core/settings.h"
+#include "filter/ui/frmrefinenew.h"
 #include "main/maincontroller.h"
 #include "main/ui/frmmain.h"
 #include "tools/ui/frmoptionsnew.h"
@@ -32,6 +33,9 @@ struct MainPreferencesEnv : PreferencesEnv {
 };
 
 struct Program {
+    ~Program() {
+        if (controller) controller->filterPad = nullptr;
+    }
     QtHost host;
     SettingsStore settings;
     QtLauncher launcher;
@@ -40,7 +44,22 @@ struct Program {
     std::unique_ptr<frmMain> window;
     MainPreferencesEnv preferencesEnv;
     std::unique_ptr<PreferencesOpener> preferences;
+    // Owned by the main window on the screen, so it goes before it.
+    std::unique_ptr<frmRefineNew> filterDeck;
 };
+
+// The filter pad's window over the controller's pad, beside the main window
+// and linked to the controller; made before the main window loads, so that
+// the first State reaches its buttons.
+std::unique_ptr<frmRefineNew> MakeFilterDeck(MainController& controller, frmMain& window);
+
+// The heap as a program of long lists wants it, set before anything else:
+// without glibc's fast bins. Those keep small freed blocks unmerged and merge
+// them all at the next large allocation or free; after a filter has dropped a
+// few hundred thousand rows, that one merge holds the window still for tens
+// of milliseconds, where merging each block as it is freed costs nothing
+// noticeable.
+void SetUpHeap();
 
 // The command line as one text: the arguments after the program's name,
 // joined by single spaces.

@@ -162,7 +162,11 @@ TEST(FilterPad, ApplyRunsInState8WithTheListAndEditorsDisabled) {
     };
     rig.pad.DoApply();
     EXPECT_EQ(rig.rows(), (Rows{"a", "c"}));
-    ASSERT_FALSE(seen.empty());
+    // The last pass of the event loop redraws the editors, enabled again,
+    // before the list is shown; all those before it came while filters ran.
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen.back(), "8 hidden enabled editor");
+    seen.pop_back();
     for (const std::string& s : seen) EXPECT_EQ(s, "8 hidden disabled no editor");
     EXPECT_EQ(rig.env.state, kStateIdle);
     EXPECT_TRUE(rig.env.visible);
@@ -350,6 +354,40 @@ TEST(FilterPad, KeptRowsAreGatheredOnceNotRemovedOneByOne) {
     EXPECT_EQ(events.removed, 0);
     EXPECT_EQ(events.resets, 1);
     rig.env.list.setObserver(nullptr);
+}
+
+// A list bigger than the pieces the kept rows are gathered in: every row
+// comes out as the filters say across the pieces' edges, the window runs
+// while the texts that went are freed, and a list cleared between two pieces
+// stays cleared.
+TEST(FilterPad, ABigListIsGatheredInPiecesAndFreedInSteps) {
+    PadRig rig;
+    rig.filter(rig.pad.AddFilter("Cleanup")).setCleanup(rules({kCleanupCutHash}));
+    rig.filter(rig.pad.AddFilter("Pre- and Suf-fix")).setPreSuffix({"7", "", false, true});
+    Rows rows, expected;
+    for (int i = 0; i < 200000; ++i) {
+        const std::string t = "h/" + std::to_string(i);
+        rows.push_back(i % 3 == 0 ? t + "#f" : t);
+        if (t.back() != '7') expected.push_back(t);
+    }
+    rig.rows(rows);
+    int yieldsAfterDone = 0;
+    rig.host.onYield = [&] {
+        if (rig.progress.calls.back() == "both Pre- and Suf-fix done. 100") ++yieldsAfterDone;
+    };
+    rig.pad.DoApply();
+    EXPECT_EQ(rig.rows(), expected);
+    EXPECT_GT(yieldsAfterDone, 1);  // not only the one after the filter
+
+    rig.rows(rows);
+    int atTheEnd = 0;
+    rig.host.onYield = [&] {
+        // The second yield after the last row was tested falls between two
+        // pieces of the first filter's gathering.
+        if (rig.progress.percent == 100 && ++atTheEnd == 2) rig.env.list.clear();
+    };
+    rig.pad.DoApply();
+    EXPECT_TRUE(rig.rows().empty());
 }
 
 TEST(FilterPad, CommandsAndCreationFailures) {

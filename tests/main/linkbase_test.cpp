@@ -86,39 +86,6 @@ TEST(LinkDocument, AutoBuildBase) {
     }
 }
 
-TEST(LinkDocument, SetResetListCopiesOrClears) {
-    LinkDocument doc;
-    doc.links().append("a");
-    doc.links().append("A");
-    EXPECT_TRUE(doc.SetResetList());
-    EXPECT_EQ(doc.resetList().rows(), (Rows{"a", "A"}));
-
-    doc.links().clear();
-    EXPECT_FALSE(doc.SetResetList());  // the caller leaves the State alone
-    EXPECT_TRUE(doc.resetList().empty());
-}
-
-// For the window the copy goes in slices between yields, the old copy freed
-// the same way; a list emptied meanwhile ends the copy where it was.
-TEST(LinkDocument, SetResetListWithAHostCopiesBetweenYields) {
-    LinkDocument doc;
-    Rows rows;
-    for (int i = 0; i < 3000; ++i) rows.push_back("r" + std::to_string(i));
-    doc.links().assign(rows);
-    doc.resetList().assign({"old"});
-    test::ScriptedHost host;
-    EXPECT_TRUE(doc.SetResetList(&host));
-    EXPECT_EQ(doc.resetList().rows(), rows);
-    EXPECT_GE(host.yields, 2);
-
-    bool emptied = false;
-    host.onYield = [&] {
-        if (!std::exchange(emptied, true)) doc.links().clear();
-    };
-    EXPECT_TRUE(doc.SetResetList(&host));
-    EXPECT_EQ(doc.resetList().rows(), Rows(rows.begin(), rows.begin() + 1024));
-}
-
 TEST(LinkDocument, RemoveEntryShowsReady) {
     LinkDocument doc;
     int readies = 0;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "filter/filterpad.h"
 #include "support/page_server.h"
 #include "support/scripted_host.h"
 #include "support/tempdir.h"
@@ -73,7 +74,7 @@ TEST_F(MainControllerTest, GetFillsTheListRecordsHistoryAndEndsReady) {
     EXPECT_EQ(server->lastAccept(), "*/html");
     EXPECT_EQ(c->addressBox().entries().front(), server->url("/page.html"));
     EXPECT_EQ(test::readBytes(store.addressHistoryFile()), server->url("/page.html") + "\r\n");
-    EXPECT_EQ(c->doc().resetList().rows(), rows());
+    EXPECT_EQ(c->filterPadDocument().resetCopy(), rows());
     EXPECT_EQ(c->sourceText().substr(0, 6), "<html>");
 }
 
@@ -187,7 +188,7 @@ TEST_F(MainControllerTest, DoTextParseReplacesTheListAndEndsReady) {
     c->doTextParse("<a href=\"x.html\">x</a>\n<a href='y.html'>y</a>");
     EXPECT_EQ(rows(), (std::vector<std::string>{"x.html", "y.html"}));
     EXPECT_EQ(c->State(), kStateReady);
-    EXPECT_EQ(c->doc().resetList().size(), 2u);
+    EXPECT_EQ(c->filterPadDocument().resetCopy().size(), 2u);
     EXPECT_EQ(c->sourceText(), "<a href=\"x.html\">x</a>\r\n<a href='y.html'>y</a>");
 }
 
@@ -313,8 +314,9 @@ class JournalWindow : public FilterPadLink {
         : name_(std::move(name)), journal_(journal), refuses_(refuses) {}
     bool loaded() const override { return loaded_; }
     bool visible() const override { return false; }
-    void show() override {}
-    void hide() override {}
+    void showWindow() override {}
+    void hideWindow() override {}
+    void load() override {}
     bool unload() override {
         journal_.push_back("unload " + name_);
         if (!refuses_) loaded_ = false;
@@ -336,8 +338,8 @@ class JournalGenerator : public GeneratorLink {
     explicit JournalGenerator(std::vector<std::string>& journal) : window_("generator", journal) {}
     bool loaded() const override { return window_.loaded(); }
     bool visible() const override { return false; }
-    void show() override {}
-    void hide() override {}
+    void showWindow() override {}
+    void hideWindow() override {}
     bool unload() override { return window_.unload(); }
     void stateApplied(bool) override {}
 
@@ -352,8 +354,8 @@ class JournalInfo : public InfoWindowLink {
         : window_(std::move(name), journal) {}
     bool loaded() const override { return window_.loaded(); }
     bool visible() const override { return false; }
-    void show() override {}
-    void hide() override {}
+    void showWindow() override {}
+    void hideWindow() override {}
     bool unload() override { return window_.unload(); }
     void GetInfo(const std::string&, const std::string&, const std::string&) override {}
 
@@ -422,8 +424,8 @@ class RecordingInfo : public InfoWindowLink {
   public:
     bool loaded() const override { return shown; }
     bool visible() const override { return shown; }
-    void show() override { shown = true; }
-    void hide() override { shown = false; }
+    void showWindow() override { shown = true; }
+    void hideWindow() override { shown = false; }
     bool unload() override {
         shown = false;
         return true;
@@ -453,11 +455,11 @@ TEST_F(MainControllerTest, InfoHandsTheRowUnchangedAndFollowsTheSelectionWhileSh
 
     // A new selection is shown only while the window is.
     info.openings.clear();
-    info.hide();
+    info.hideWindow();
     c->links().select(1);
     c->selectedRowChanged();
     EXPECT_TRUE(info.openings.empty());
-    info.show();
+    info.showWindow();
     c->links().select(0);
     c->selectedRowChanged();
     EXPECT_EQ(info.openings, (std::vector<std::string>{"f.zip" + tail}));

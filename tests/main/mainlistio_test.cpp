@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "filter/filterpad.h"
 #include "main/maincontroller.h"
 #include "support/dialog_host.h"
 #include "support/tempdir.h"
@@ -22,8 +23,8 @@ class RecordingGenerator : public GeneratorLink {
   public:
     bool loaded() const override { return true; }
     bool visible() const override { return false; }
-    void show() override {}
-    void hide() override {}
+    void showWindow() override {}
+    void hideWindow() override {}
     bool unload() override { return true; }
     void stateApplied(bool buttonsEnabled) override { enabled.push_back(buttonsEnabled); }
     std::vector<bool> enabled;
@@ -112,7 +113,8 @@ TEST_F(MainListIoTest, TheCommandsWorkOnTheControllersListStateAndStatus) {
     host.files = {dir / "l.tls"};
     c->OpenListfile();
     EXPECT_EQ(c->links().rows(), (Rows{"a.zip", "ftp://o/b.zip"}));
-    EXPECT_EQ(c->doc().resetList().rows(), c->links().rows());  // the filter pad's reset copy
+    EXPECT_EQ(Rows(c->filterPadDocument().resetCopy()),
+              c->links().rows());  // the filter pad's reset copy
     EXPECT_EQ(c->State(), kStateReady);
     EXPECT_EQ(c->statusBar().Caption(), "Ready (2 Links)");
 }

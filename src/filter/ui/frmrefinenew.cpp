@@ -154,8 +154,20 @@ QPoint frmRefineNew::PlaceFilterDeck(const QRect& mainWindow, const QSize& size,
     return at;
 }
 
-void frmRefineNew::Load() {
+void frmRefineNew::load() {
     if (loaded()) return;
+    fit();
+    place();
+    shownSinceLoad_ = false;
+    buildAddMenu();
+    pad_.Load();
+    stateApplied(pad_.env().State());
+    layoutList();
+}
+
+// The size kept from the last time, else the default width and the main
+// window's height.
+void frmRefineNew::fit() {
     QWidget* main = owner_.mainWindow();
     const int w = settings_.winrefinerw > 0 ? settings_.winrefinerw / kTwipsPerPixel
                                             : kDefaultWidthTwips / kTwipsPerPixel;
@@ -163,11 +175,6 @@ void frmRefineNew::Load() {
                   : main                    ? main->height()
                                             : 400;
     resize(w, h);
-    place();
-    buildAddMenu();
-    pad_.Load();
-    stateApplied(pad_.env().State());
-    layoutList();
 }
 
 // PlaceFilterDeck with the window's outer size, which is known only once it
@@ -180,15 +187,24 @@ void frmRefineNew::place() {
     move(PlaceFilterDeck(main->frameGeometry(), outer, screen->availableGeometry()));
 }
 
-void frmRefineNew::showDeck() {
-    const bool loading = !loaded();
-    Load();
+// The pad is often loaded unseen (a Get takes its reset copy) long before it
+// is first shown; it takes its size and its place beside the main window as
+// that is then: placed before it appears, so that it appears there, and again
+// once its frame is known.
+void frmRefineNew::showWindow() {
+    load();
+    const bool first = !shownSinceLoad_;
+    if (first) {
+        fit();
+        place();
+    }
     show();
-    if (loading) place();
+    if (first) place();
+    shownSinceLoad_ = true;
     raise();
 }
 
-bool frmRefineNew::Unload() {
+bool frmRefineNew::unload() {
     if (!loaded()) {
         hide();
         return true;
@@ -204,7 +220,7 @@ bool frmRefineNew::Unload() {
 }
 
 void frmRefineNew::closeEvent(QCloseEvent* event) {
-    if (Unload())
+    if (unload())
         event->accept();
     else
         event->ignore();
@@ -219,7 +235,7 @@ void frmRefineNew::stateApplied(int state) {
 }
 
 void frmRefineNew::TvCommands_FC(int n) {
-    if (!loaded()) Load();
+    if (!loaded()) load();
     pad_.TvCommands_FC(n);
     if (n == kPadReset && apply_[1]->isVisible()) apply_[1]->setFocus(Qt::OtherFocusReason);
 }

@@ -1,11 +1,11 @@
 // frmRefineNew: the filter pad's tool window "FilterDeck". It binds a
 // FilterPad (the document, applying, Reset, the default file) to a Glist
 // with a scroll bar at its right edge and the command area below, places
-// itself beside the main window, and keeps the pad's lifetime: Load reads
-// the default file, closing (Unload) writes it and says so when that fails.
-// What the pad needs of the main window beyond its FilterPadEnv (the owner
-// window, command 2001, F8 and the main window's keys) comes through
-// FilterDeckOwner.
+// itself beside the main window, and keeps the pad's lifetime: loading reads
+// the default file, closing (unload) writes it and says so when that fails.
+// It is the main window controller's FilterPadLink. What the pad needs of
+// the main window beyond its FilterPadEnv (the owner window, command 2001,
+// F8 and the main window's keys) comes through FilterDeckOwner.
 #pragma once
 
 #include <QMenu>
@@ -15,6 +15,7 @@
 
 #include "filter/filterpad.h"
 #include "filter/ui/filtereditor.h"
+#include "main/mainlinks.h"
 #include "ui/glist.h"
 
 namespace tv {
@@ -38,7 +39,7 @@ class FilterDeckOwner {
     }
 };
 
-class frmRefineNew : public QWidget {
+class frmRefineNew : public QWidget, public FilterPadLink {
     Q_OBJECT
   public:
     // The pad, the settings and the owner outlive the window.
@@ -48,21 +49,22 @@ class frmRefineNew : public QWidget {
     FilterPad& pad() const { return pad_; }
 
     // --- the lifetime (FilterDeckLoaded is the pad's)
-    bool loaded() const { return pad_.FilterDeckLoaded(); }
+    bool loaded() const override { return pad_.FilterDeckLoaded(); }
+    bool visible() const override { return isVisible(); }
     // Loads without showing: size, place, Add menu, the default file, buttons.
-    void Load();
+    void load() override;
     // Loads when needed and shows the window beside the main window.
-    void showDeck();
+    void showWindow() override;
     // Hides it, loaded, with its document (F8, the View menu).
-    void hideDeck() { hide(); }
+    void hideWindow() override { hide(); }
     // Saves the default file (a failure is shown), empties the pad, keeps the
     // size and hides the window. False when the pad refused (filters run).
-    bool Unload();
+    bool unload() override;
 
     // --- what the main window calls
     // The apply buttons for a State: "&Stop" in state 8, Reset off then.
-    void stateApplied(int state);
-    void TvCommands_FC(int n);
+    void stateApplied(int state) override;
+    void TvCommands_FC(int n) override;
     void DoApply() { TvCommands_FC(kPadApply); }
 
     // The command buttons' actions.
@@ -97,6 +99,7 @@ class frmRefineNew : public QWidget {
   private:
     void buildCommands();
     void buildAddMenu();
+    void fit();
     void place();
     void layoutList();
     void updateScrollRange();
@@ -120,6 +123,7 @@ class frmRefineNew : public QWidget {
     // to a control's parents is seen once.
     const QEvent* keyEvent_ = nullptr;
     QWidget* keyTarget_ = nullptr;
+    bool shownSinceLoad_ = false;
 };
 
 }  // namespace tv

@@ -78,6 +78,14 @@ const WindowKey kWindowKeys[] = {
     {{}, Qt::Key_Enter, KeyScope::AddressBox, {}, &MainController::cGo_Click},
 };
 
+void runKey(MainController& c, const WindowKey& key) {
+    if (key.command) {
+        c.TvCommand(*key.command);
+    } else {
+        (c.*key.call)();
+    }
+}
+
 struct PictureButton {
     ZcAny button;
     TvIcon icon;
@@ -368,8 +376,7 @@ void frmMain::stateApplied(int state) {
     zcAny(ZcAny::DownloadFolder)->setEnabled(on(StateControl::FolderButton));
     zcAny(ZcAny::Filenaming)->setEnabled(on(StateControl::NamingButton));
     cGo_->setEnabled(on(StateControl::Get));
-    zcAny(ZcAny::ApplyFilters)->setEnabled(on(StateControl::ApplyFilters) && c_.filterPad);
-    zcAny(ZcAny::FilterDeck)->setEnabled(c_.filterPad != nullptr);
+    zcAny(ZcAny::ApplyFilters)->setEnabled(on(StateControl::ApplyFilters));
 }
 
 void frmMain::getCaptionChanged() {
@@ -548,13 +555,27 @@ bool frmMain::handleKey(QObject* watched, QKeyEvent* key, bool press) {
     }
     for (const WindowKey& b : kWindowKeys) {
         if (b.key == k && (!b.mods || *b.mods == mods) && inScope(b.scope, w)) {
-            if (b.command) {
-                c_.TvCommand(*b.command);
-            } else {
-                (c_.*b.call)();
-            }
+            runKey(c_, b);
             return true;
         }
+    }
+    return false;
+}
+
+bool frmMain::mainKey(QKeyEvent* key) {
+    // The pad has no list or address box: its keys are the window's own keys
+    // that act anywhere in it, then the menu accelerators.
+    const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
+                                                           Qt::AltModifier | Qt::MetaModifier);
+    for (const WindowKey& b : kWindowKeys) {
+        if (b.scope == KeyScope::Window && b.key == key->key() && (!b.mods || *b.mods == mods)) {
+            runKey(c_, b);
+            return true;
+        }
+    }
+    if (QAction* a = accelerator(key)) {
+        a->trigger();
+        return true;
     }
     return false;
 }
@@ -573,16 +594,16 @@ bool frmMain::inScope(KeyScope scope, const QWidget* w) const {
     return false;
 }
 
-bool frmMain::isAccelerator(const QKeyEvent* key) const {
+QAction* frmMain::accelerator(const QKeyEvent* key) const {
     const QKeySequence pressed(
         QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
     for (const auto& [name, action] : items_) {
         if (!action->shortcut().isEmpty() && action->isEnabled() && action->isVisible() &&
             action->shortcut() == pressed) {
-            return true;
+            return action;
         }
     }
-    return false;
+    return nullptr;
 }
 
 bool frmMain::firstDelivery(QObject* watched, const QEvent* event) {
@@ -634,7 +655,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
             // original platform: no control may claim its key first (a line
             // edit takes Ctrl+U as "delete the line" under X11 key bindings).
             prepareForKey(key);
-            if (isAccelerator(key)) {
+            if (accelerator(key)) {
                 event->ignore();
                 return true;
             }

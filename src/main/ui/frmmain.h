@@ -2,9 +2,10 @@
 // menus and their shortcuts (their table is frmmainmenus.cpp), the tray mode
 // (frmmaintray.h), the log window, the export dialog and the filename
 // generator's window (frmmainlistio.h), shows the file-exists dialog over
-// itself, and binds them all to the MainController, which owns everything
-// they show. The scanner and the info window reach the controller through
-// the links in frmmainlinks.h.
+// itself, is the filter pad window's owner (FilterDeckOwner; start-up makes
+// that window), and binds them all to the MainController, which owns
+// everything they show. The scanner and the info window reach the controller
+// through the links in frmmainlinks.h.
 #pragma once
 
 #include <QComboBox>
@@ -23,6 +24,7 @@
 #include <map>
 #include <memory>
 
+#include "filter/ui/frmrefinenew.h"
 #include "main/maincontroller.h"
 #include "main/ui/frmmainlistio.h"
 #include "main/ui/frmmaintray.h"
@@ -55,7 +57,7 @@ inline constexpr int kZcAnyCount = 8;
 // Where a key of the window's own acts.
 enum class KeyScope { Window, List, AddressBox };
 
-class frmMain : public QMainWindow, public MainView, public OverwriteLink {
+class frmMain : public QMainWindow, public MainView, public OverwriteLink, public FilterDeckOwner {
     Q_OBJECT
   public:
     explicit frmMain(MainController& controller, QWidget* parent = nullptr);
@@ -135,6 +137,13 @@ class frmMain : public QMainWindow, public MainView, public OverwriteLink {
     // naming buttons.
     int showOverwrite(OverwriteDialog& question) override;
 
+    // FilterDeckOwner: the pad's keys go through the window's own key
+    // handling, so the window's keys and menu accelerators act there too.
+    QWidget* mainWindow() override { return this; }
+    void mainCommand(int command) override { c_.TvCommand(command); }
+    void ToggleFilterDeck() override { c_.ToggleFilterDeck(); }
+    bool mainKey(QKeyEvent* key) override;
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -160,8 +169,8 @@ class frmMain : public QMainWindow, public MainView, public OverwriteLink {
     // An item's key acts only when the item's rule enables it now: its
     // menu's rules run before the key is matched, as if the menu opened.
     void prepareForKey(const QKeyEvent* key);
-    // Whether the key is the accelerator of one of the window's enabled items.
-    bool isAccelerator(const QKeyEvent* key) const;
+    // The enabled item whose accelerator the key is, if any.
+    QAction* accelerator(const QKeyEvent* key) const;
     void applyFolderLook();
     // The folder box check on a key release or the loss of the focus.
     void folderBoxChecked();

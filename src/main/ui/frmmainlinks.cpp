@@ -25,7 +25,7 @@ bool MainScannerLink::visible() const {
     return window_ && window_->isVisible();
 }
 
-void MainScannerLink::show() {
+void MainScannerLink::showWindow() {
     if (!window_) {
         window_ = new frmScanner(c_.host(), c_.settings(), *env_, pictures_());
         window_->onUnloaded = [this] {
@@ -40,7 +40,7 @@ void MainScannerLink::show() {
     window_->activateWindow();
 }
 
-void MainScannerLink::hide() {
+void MainScannerLink::hideWindow() {
     if (window_) window_->hide();
 }
 
@@ -66,12 +66,12 @@ bool MainInfoLink::loaded() const {
     return window_ && window_->isVisible();
 }
 
-void MainInfoLink::show() {
+void MainInfoLink::showWindow() {
     make();
     window_->show();
 }
 
-void MainInfoLink::hide() {
+void MainInfoLink::hideWindow() {
     if (window_) window_->hide();
 }
 

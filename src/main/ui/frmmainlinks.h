@@ -30,8 +30,8 @@ class MainScannerLink : public ToolWindowLink {
     bool loaded() const override { return window_ != nullptr; }
     bool visible() const override;
     // Loads the window when it is not loaded, shows it and brings it up.
-    void show() override;
-    void hide() override;
+    void showWindow() override;
+    void hideWindow() override;
     bool unload() override;
 
     frmScanner* window() const { return window_; }
@@ -52,8 +52,8 @@ class MainInfoLink : public InfoWindowLink {
 
     bool loaded() const override;
     bool visible() const override { return loaded(); }
-    void show() override;
-    void hide() override;
+    void showWindow() override;
+    void hideWindow() override;
     // Close, as its button does; a window that is asking a server waits.
     bool unload() override;
     void GetInfo(const std::string& address, const std::string& referrer,

@@ -12,7 +12,7 @@ bool frmMainListIo::visible() const {
     return filer_ && filer_->isVisible();
 }
 
-void frmMainListIo::show() {
+void frmMainListIo::showWindow() {
     if (!filer_) {
         // Loading asks the owner for its State, which reaches stateApplied
         // before the pointer is set: the window takes it from there.
@@ -24,7 +24,7 @@ void frmMainListIo::show() {
     filer_->activateWindow();
 }
 
-void frmMainListIo::hide() {
+void frmMainListIo::hideWindow() {
     if (filer_) filer_->hide();
 }
 

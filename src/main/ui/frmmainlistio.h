@@ -28,8 +28,8 @@ class frmMainListIo : public GeneratorLink, public ExportHtmlLink {
     // GeneratorLink
     bool loaded() const override { return filer_ != nullptr; }
     bool visible() const override;
-    void show() override;
-    void hide() override;
+    void showWindow() override;
+    void hideWindow() override;
     bool unload() override;
     void stateApplied(bool buttonsEnabled) override;
 

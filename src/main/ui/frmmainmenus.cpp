@@ -358,22 +358,19 @@ constexpr MenuRow kMenuRows[] = {
     item("zmV", "zmVind(1)", "&FilterDeck")
         .keys(Qt::Key_F8)
         .calls<&M::ToggleFilterDeck>()
-        .with(kUnavailable)
-        .checkedBy([](M& c, int) {
-            return c.filterPad && c.filterPad->loaded() && c.filterPad->visible();
-        }),
+        .checkedBy([](M& c, int) { return c.filterDeckVisible(); }),
     item("zmV", "zmVind(2)", "Filename &Generator").keys(Qt::Key_F9).does([](frmMain&, M& c, int) {
         if (!c.generator) return;
         if (c.generator->visible()) {
-            c.generator->hide();
+            c.generator->hideWindow();
         } else {
-            c.generator->show();
+            c.generator->showWindow();
         }
     }),
     item("zmV", "zmVind(3)", "&Scanner")
         .keys(Qt::Key_F6)
         .does([](frmMain&, M& c, int) {
-            if (c.scanner) c.scanner->show();
+            if (c.scanner) c.scanner->showWindow();
         })
         .checkedBy(
             [](M& c, int) { return c.scanner && c.scanner->loaded() && c.scanner->visible(); }),

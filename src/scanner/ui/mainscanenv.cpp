@@ -41,7 +41,7 @@ std::string MainScanEnv::pageAddress() const {
 }
 
 void MainScanEnv::SetResetList() {
-    c_.doc().SetResetList();
+    c_.SetResetList();
 }
 
 void MainScanEnv::addMessage(const std::string& text, bool show) {

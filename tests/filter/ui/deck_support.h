@@ -76,7 +76,7 @@ struct DeckRig {
         owner.main.setGeometry(40, 40, 360, 420);
         owner.main.show();
         if (show) {
-            w.showDeck();
+            w.showWindow();
             QApplication::processEvents();
         }
     }

@@ -55,7 +55,7 @@ TEST(FilterDeckWindow, OpensBesideTheMainWindowSizedFromTheSettings) {
         rig.owner.main.setGeometry(c.main);
         rig.settings.winrefinerw = c.widthTwips;
         rig.settings.winrefinerh = c.heightTwips;
-        rig.w.showDeck();
+        rig.w.showWindow();
         QApplication::processEvents();
         EXPECT_EQ(rig.w.size(), c.size) << c.name;
         const QRect main = rig.owner.main.frameGeometry(), pad = rig.w.frameGeometry();
@@ -403,7 +403,7 @@ TEST(FilterDeckWindow, ClosingAndOpeningRestoresThePadFromTheDefaultFile) {
     EXPECT_EQ(editorCount(rig), 0);
     EXPECT_TRUE(std::filesystem::exists(rig.dir / "default.fdk"));
 
-    rig.w.showDeck();
+    rig.w.showWindow();
     QApplication::processEvents();
     EXPECT_EQ(describe(rig.pad), before);
     EXPECT_EQ(rig.panel<FindReplacePanel>(3).fFRtxtFind(0)->text(), QStringLiteral("thumb/"));
@@ -423,7 +423,7 @@ TEST(FilterDeckWindow, ASaveThatFailsSaysWhereAndWhy) {
     DeckRig rig(false);
     FilterPad pad(rig.host, rig.settings, rig.env, rig.progress, dir / "missing/default.fdk");
     frmRefineNew w(pad, rig.settings, rig.owner);
-    w.showDeck();
+    w.showWindow();
     pad.AddGroup();
     QTest::mouseClick(w.cCfg(0), Qt::LeftButton);
     ASSERT_EQ(rig.host.messages.size(), 1u);

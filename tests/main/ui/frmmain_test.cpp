@@ -104,6 +104,7 @@ TEST_F(WindowTest, ControlsEnabledPerState) {
         {"zcAny(2)", "1010010000"}, {"zcAny(3)", "0001000000"},  {"zcAny(4)", "0001110000"},
         {"dirText", "1010000011"},  {"dirSelect", "1010000011"}, {"zcAny(0)", "1110000000"},
         {"zcAny(5)", "1110000000"}, {"zcAny(6)", "1110000000"},  {"cGo", "1010000000"},
+        {"zcAny(7)", "1010000000"},
     };
     for (int s = 0; s <= 9; ++s) {
         c->setState(s);
@@ -113,9 +114,7 @@ TEST_F(WindowTest, ControlsEnabledPerState) {
             EXPECT_EQ(widget->isEnabled(), r.states[s] == '1') << r.control << " in State " << s;
         }
     }
-    // Apply-filters follows the table once the filter pad exists; until then
-    // it stays disabled. Filter pad and generator buttons likewise.
-    EXPECT_FALSE(w->zcAny(7)->isEnabled());
+    // The filter pad's own buttons and the generator's.
     for (int s = 0; s <= 9; ++s) {
         EXPECT_EQ(ControlEnabled(StateControl::StartDownload, s), s == 0 || s == 2 || s == 5);
         EXPECT_EQ(ControlEnabled(StateControl::ApplyFilters, s), s == 0 || s == 2);
@@ -202,9 +201,11 @@ TEST_F(WindowTest, EveryCommandNumber) {
     c->links().assign({"x"});
     c->TvCommand(2003);
     EXPECT_EQ(viewRows(), 4);
-    // The filter pad's numbers wait for the filter pad; nothing is shown.
-    for (int n : {3000, 3001, 3002, 3003}) c->TvCommand(n);
-    EXPECT_TRUE(host.messages.empty());
+    // The filter pad's numbers go to its dispatcher (their effects are
+    // frmmain_filterdeck_test.cpp's); 3002 asks before it stops anything.
+    host.answers = {MsgResult::No};
+    c->TvCommand(3002);
+    EXPECT_EQ(host.lastText(), "Do you want to stop applying the filter(s) ?");
     c->TvCommand(4711);
     EXPECT_EQ(host.lastText(), "Internal: Command 4711 not defined. (frmMain)");
 }
@@ -592,7 +593,7 @@ TEST_F(WindowTest, EveryMenuHoldsItsItemsInOrder) {
          "zmEM> - zmEurlopen[F12] zmEcheckver[F11] - zmEbuildbase[Ctrl+B] - zmEclearclipboard"},
         {"zmEM", "zmEMe(0)"},
         {"zmV",
-         "zmVind(0)[F7] zmVind(1)[F8]! zmVind(2)[F9] zmVind(3)[F6] - zmEtoggleview[Ctrl+U] - "
+         "zmVind(0)[F7] zmVind(1)[F8] zmVind(2)[F9] zmVind(3)[F6] - zmEtoggleview[Ctrl+U] - "
          "zmVtbs>"},
         {"zmVtbs", "zmVtb(0)"},
         {"zmH", "zmAbout[F1] - zmHweb(0) zmHweb(1)"},

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "filter/filterpad.h"
 #include "listio/itmap.h"
 #include "listio/listio.h"
 #include "listio/ui/frmexporthtml.h"
@@ -71,7 +72,7 @@ TEST_F(ListIoWindowTest, SaveOpenAndAppendThroughTheMenu) {
     EXPECT_EQ(viewRows(), 3);
     EXPECT_EQ(shownRow(2), "http://h/c");
     EXPECT_TRUE(w->ListLinks()->updatesEnabled());  // shown again after the load
-    EXPECT_EQ(c->doc().resetList().rows(), rows());
+    EXPECT_EQ(c->filterPadDocument().resetCopy(), rows());
     EXPECT_EQ(c->State(), kStateReady);
     EXPECT_EQ(status(), "Ready (3 Links)");
 

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QScrollBar>
 
+#include "filter/filterpad.h"
 #include "scanner/ui/frmscanner.h"
 #include "scanner/ui/mainscanenv.h"
 #include "support/scan_site.h"
@@ -119,7 +120,7 @@ TEST_F(ScannerWindowTest, ACrawlFillsTheMainListAndShowsItsProgress) {
     EXPECT_EQ(list[0], "old row");
     EXPECT_EQ(list[1], site.url("/site/index.html"));
     EXPECT_EQ(c->State(), kStateReady);
-    EXPECT_EQ(c->doc().resetList().size(), 12u);
+    EXPECT_EQ(c->filterPadDocument().resetCopy().size(), 12u);
     EXPECT_EQ(viewRows(), 12);
     // The log shows the redirects and the 404.
     EXPECT_NE(c->log().text().find("Scanner: Not Found: " + site.url("/site/missing.html")),
