@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    tv::TuneAllocator();  // as the program's start-up does
+    tv::SetUpHeap();  // as the program's start-up does
     QApplication app(argc, argv);
     const std::string listFile = argv[1];
     const std::string saveTo = argv[2];

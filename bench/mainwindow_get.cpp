@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    tv::TuneAllocator();  // as the program's start-up does
+    tv::SetUpHeap();  // as the program's start-up does
     QApplication app(argc, argv);
     const std::string url = argv[1];
     const std::string grab = argv[2];

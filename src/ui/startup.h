@@ -65,12 +65,6 @@ void SetUpHeap();
 // joined by single spaces.
 std::string JoinCommandLine(int argc, char** argv);
 
-// Sets the allocator up for lists of a million rows: small blocks are merged
-// as they are freed, not all at once at the next larger allocation, which
-// after a big list was freed would stall the window for tens of
-// milliseconds. The first thing the start-up does.
-void TuneAllocator();
-
 // Runs the start-up steps; the window is shown and the command line is acted
 // on once the event loop runs. programFolder empty: the usual choice.
 std::unique_ptr<Program> StartProgram(const std::string& commandLine,
