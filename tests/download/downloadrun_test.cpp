@@ -1025,5 +1025,48 @@ TEST_F(DownloadRunTest, ResumeNeverFollowsALinkedPartFile) {
     EXPECT_EQ(server.requests()[1].find("Range:"), std::string::npos);
 }
 
+// Retry in the file-exists question, once the old file is out of the way,
+// continues the bytes held instead of fetching them again.
+TEST_F(DownloadRunTest, ResumeByRetryInTheFileExistsQuestion) {
+    ResumeServer server(ResumeServer::Mode::Honours);
+    runRows({server.url()});
+    ASSERT_TRUE(exists(".file.bin.tvpart"));
+    settings.fileexistsdo = kExistsAsk;
+    test::writeBytes(folder + "file.bin", "an older file");
+    env.onAsk = [&] { fs::remove(folder + "file.bin"); };
+    env.answers = {{kOverwriteRetry, ""}};
+    runRows({server.url()});
+    EXPECT_EQ(run.errorCount(), 0) << ::testing::PrintToString(env.log);
+    ASSERT_EQ(env.captions.size(), 1u);
+    EXPECT_EQ(file("file.bin"), ResumeServer::body('1'));
+    EXPECT_EQ(allFiles(), std::vector<std::string>{"dl/file.bin"});
+    EXPECT_EQ(server.sent(), ResumeServer::kTotal);
+}
+
+// The start button after a Stop during a read continues where it stopped.
+TEST_F(DownloadRunTest, ResumeAfterAStop) {
+    ResumeServer server(ResumeServer::Mode::Honours);
+    bool stopped = false;
+    host.onYield = [&] {
+        if (!stopped && env.state == 3 && ResumePartSize(folder + ".file.bin.tvpart") > 0) {
+            stopped = true;
+            net.NetUrlReadStop();
+            env.setState(6);
+        }
+    };
+    runRows({server.url()});
+    EXPECT_TRUE(run.stopped());
+    const std::int64_t held = ResumePartSize(folder + ".file.bin.tvpart");
+    ASSERT_GT(held, 0);
+    EXPECT_FALSE(exists("file.bin"));
+    env.state = 2;
+    runRows({server.url()});
+    EXPECT_EQ(run.errorCount(), 0) << ::testing::PrintToString(env.log);
+    EXPECT_EQ(file("file.bin"), ResumeServer::body('1'));
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_NE(server.requests()[1].find("Range: bytes=" + std::to_string(held) + "-\r\n"),
+              std::string::npos);
+}
+
 }  // namespace
 }  // namespace tv
