@@ -888,11 +888,14 @@ class ResumeServer {
         // The first answer stops half way, as a dropped connection does.
         if (n == 1) part = part.substr(0, kTotal / 2);
         std::size_t length = n == 1 ? kTotal : part.size();
+        {
+            // Counted before it goes: the client may be done before the send returns.
+            std::lock_guard<std::mutex> l(m_);
+            sent_ += part.size();
+        }
         nettest::sendAll(fd, head + "Content-Type: application/octet-stream\r\n" + validators +
                                  "Content-Length: " + std::to_string(length) +
                                  "\r\nConnection: close\r\n\r\n" + part);
-        std::lock_guard<std::mutex> l(m_);
-        sent_ += part.size();
     }
 
     Mode mode_;
