@@ -285,6 +285,8 @@ const std::vector<KeyDesc>& keyTable() {
         text("webhomepage", &S::webhomepage),
 
         flag("Tlb_DownloadDirectory", &S::Tlb_DownloadDirectory, CRLF "// Toolbar" CRLF),
+
+        flag("netresume", &S::netresume, CRLF "// Resume" CRLF),
     };
     return table;
 }

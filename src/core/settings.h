@@ -42,6 +42,8 @@ struct Settings {
     bool netmimetypeforce = false;
     std::string netsizemimetype;
     bool netdownloadignoretext = false;
+    // A stopped or failed download keeps its bytes and continues later.
+    bool netresume = true;
 
     bool scanlink = true;
     bool scanimg = false;

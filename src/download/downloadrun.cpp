@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 
 #include "core/host.h"
 #include "core/progress.h"
@@ -15,6 +16,7 @@
 #include "core/strutil.h"
 #include "download/modfs.h"
 #include "download/naming.h"
+#include "net/httpheaders.h"
 #include "net/tvnetget.h"
 #include "url/baserules.h"
 #include "url/tarvik_url.h"
@@ -25,6 +27,8 @@ namespace tv {
 namespace {
 // Longest sleep of a paused run between two looks at the State.
 constexpr int kPauseWaitMs = 20;
+// How long the bytes of an unfinished download wait for their next attempt.
+constexpr std::int64_t kResumeMaxAgeSeconds = 30LL * 24 * 60 * 60;
 }  // namespace
 
 bool PrefixListMatch(std::string_view text, std::string_view list, std::string_view delimiter) {
@@ -60,6 +64,10 @@ void DownloadRun::doSuck() {
     errors_ = 0;
     stopped_ = false;
     net_.NetInit(settings_.user_agent, settings_.netProxyUse, settings_.netProxy);
+    // Bytes left behind long ago, or for a folder that is gone, are let go.
+    if (settings_.netresume)
+        CleanResumeRecords(settings_.savedir, static_cast<std::int64_t>(std::time(nullptr)),
+                           kResumeMaxAgeSeconds);
 
     const std::size_t count = env_.entryCount();
     status_.setSteps(static_cast<int>(count));
@@ -122,8 +130,7 @@ bool DownloadRun::nameAfter(const std::string& address, const std::string& sourc
     return IsNotFolder(path);
 }
 
-DownloadRun::Exists DownloadRun::applyExistsPolicy(std::string& path) {
-    const std::int64_t announced = net_.UrlContentLength();
+DownloadRun::Exists DownloadRun::applyExistsPolicy(std::string& path, std::int64_t announced) {
     auto ask = [&](std::int64_t oldSize) {
         OverwriteDialog dialog;
         dialog.setInfoLbl(OverwriteInfoText(oldSize, announced));
@@ -154,6 +161,48 @@ DownloadRun::Exists DownloadRun::applyExistsPolicy(std::string& path) {
     }
 }
 
+namespace {
+
+// "bytes A-B/T" of a Content-Range; false for anything else.
+bool parseContentRange(std::string_view v, std::int64_t& first, std::int64_t& last,
+                       std::int64_t& total) {
+    v = trimBlanks(v);
+    if (v.size() < 6 || toLower(std::string(v.substr(0, 6))) != "bytes ") return false;
+    std::string rest(trimBlanks(v.substr(6)));
+    std::size_t dash = rest.find('-'), slash = rest.find('/');
+    if (dash == std::string::npos || slash == std::string::npos || dash > slash) return false;
+    auto num = [](const std::string& t, std::int64_t& out) {
+        if (t.empty() || t.size() > 18 || t.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        out = std::stoll(t);
+        return true;
+    };
+    return num(rest.substr(0, dash), first) && num(rest.substr(dash + 1, slash - dash - 1), last) &&
+           num(rest.substr(slash + 1), total);
+}
+
+}  // namespace
+
+// A 206 continues the bytes held only when it is the rest of the very file
+// they came from: it starts where they end, runs to the end of the same
+// total, and no validator it names differs from the record's.
+bool DownloadRun::continuesHeld(const ResumeRecord& held) const {
+    if (net_.statusCode() != 206) return false;
+    std::int64_t first = 0, last = 0, total = 0;
+    if (!parseContentRange(net_.NetUrlHeaderByName("Content-Range"), first, last, total))
+        return false;
+    if (first != held.held || total != held.total || last != total - 1) return false;
+    std::string length(trimBlanks(net_.NetUrlHeaderByName("Content-Length")));
+    if (!length.empty() && parseSize(length) != total - first) return false;
+    std::string etag(trimBlanks(net_.NetUrlHeaderByName("ETag")));
+    if (!held.etag.empty() && !etag.empty() && etag != held.etag) return false;
+    if (held.etag.empty() && !etag.empty()) return false;
+    std::string modified(trimBlanks(net_.NetUrlHeaderByName("Last-Modified")));
+    if (!held.lastModified.empty() && !modified.empty() && modified != held.lastModified)
+        return false;
+    return true;
+}
+
 bool DownloadRun::DownloadOne(const std::string& address) {
     // An address whose escaped form is too long has no canonical form: it is
     // named as written, so a long signed link still gets its own name.
@@ -168,23 +217,53 @@ bool DownloadRun::DownloadOne(const std::string& address) {
     std::string page = env_.pageAddress();
     if (!page.empty()) header = "Referer: " + HeaderSafe(page) + "\r\n";
 
+    // Bytes an earlier attempt left for this address and target are asked
+    // for the rest, on the condition that the file is still the same one.
+    const bool resumeOn = settings_.netresume;
+    const std::string firstPath = path;
+    ResumeRecord held;
+    bool asked = false;
+    if (resumeOn && ReadResumeRecord(ResumeRecordName(path), held) && held.address == address &&
+        held.target == path) {
+        held.held = ResumePartSize(ResumePartName(path));
+        const std::string validator = StrongestValidator(held);
+        asked = held.held > 0 && held.total > held.held && !validator.empty();
+    }
+    const std::string rangeHeader =
+        asked ? header + "Range: bytes=" + std::to_string(held.held) +
+                    "-\r\nIf-Range: " + HeaderSafe(StrongestValidator(held)) + "\r\n"
+              : header;
+
     net_.setTimeout(settings_.nettimeout);
-    if (!net_.NetUrlOpen(address, header)) {
+    auto openFailed = [&] {
         log("Error: " + net_.NetError() + " - Url: " + address);
         status_.setCaption("Error downloading, see log.");
         net_.NetUrlClose();
         return false;
-    }
+    };
+    if (!net_.NetUrlOpen(address, rangeHeader)) return openFailed();
     auto closeWith = [this](bool result) {
         net_.NetUrlClose();
         return result;
     };
 
+    bool resuming = asked && continuesHeld(held);
+    // A range answered with anything but the rest of the same file (a
+    // Content-Range that does not fit, a refused range) starts over.
+    if (asked && !resuming && (net_.statusCode() == 206 || net_.statusCode() == 416)) {
+        net_.NetUrlClose();
+        RemoveResumeState(path);
+        if (!net_.NetUrlOpen(address, header)) return openFailed();
+    }
+
     std::string code = net_.NetUrlHeader(NetHeader::StatusCode);
-    if (code != "200" && code != "0") {
+    if (code != "200" && code != "0" && !resuming) {
         log("Error: Http Code not OK (200):" + code + " - Url: " + address);
         return closeWith(false);
     }
+    // What the checks below call the file's size: the whole file's, also
+    // when only its rest is coming.
+    const std::int64_t announced = resuming ? held.total : net_.UrlSize();
 
     std::string cd = net_.NetUrlHeaderByName("Content-disposition");
     std::size_t at = toLower(cd).find("filename=");
@@ -220,7 +299,7 @@ bool DownloadRun::DownloadOne(const std::string& address) {
     }
 
     if (settings_.netsizeforce) {
-        const std::int64_t size = net_.UrlSize();
+        const std::int64_t size = announced;
         bool pass = (size == 0 && settings_.netsizenull) || size < 0 ||
                     (size >= 1 && size >= settings_.netsizemin &&
                      (settings_.netsizemax <= 0 || size <= settings_.netsizemax));
@@ -240,7 +319,7 @@ bool DownloadRun::DownloadOne(const std::string& address) {
     }
 
     if (FileExistsNonEmpty(path)) {
-        switch (applyExistsPolicy(path)) {
+        switch (applyExistsPolicy(path, announced)) {
             case Exists::Skip:
                 return closeWith(true);
             case Exists::Fail:
@@ -250,42 +329,101 @@ bool DownloadRun::DownloadOne(const std::string& address) {
         }
     }
 
+    // The rest of a file belongs only to the bytes held for its first name:
+    // another name (Rename, a server's name) is fetched whole.
+    if (resuming && path != firstPath) {
+        resuming = false;
+        net_.NetUrlClose();
+        if (!net_.NetUrlOpen(address, header)) return openFailed();
+        if (net_.statusCode() != 200) {
+            log("Error: Http Code not OK (200):" + net_.NetUrlHeader(NetHeader::StatusCode) +
+                " - Url: " + address);
+            return closeWith(false);
+        }
+    }
+
     // The body goes into a file beside the target that takes the target's
     // name only when complete: a failed or stopped download leaves nothing
     // under that name, and an old file there stays whole until replaced.
+    // A resumable one (a validator and a length to check a later range
+    // against) is kept under a name derived from the target, its record
+    // written before the first byte, so whatever ends the process the part
+    // file holds the start of the file the record names.
     std::string temp;
-    const int fd = CreateTempBeside(path, temp);
+    int fd = -1;
+    bool resumable = false;
+    if (resuming) {
+        fd = OpenResumePart(path, false);
+        resumable = true;
+        if (fd >= 0) temp = ResumePartName(path);
+    } else if (resumeOn) {
+        ResumeRecord fresh;
+        fresh.address = address;
+        fresh.target = path;
+        fresh.etag = std::string(trimBlanks(net_.NetUrlHeaderByName("ETag")));
+        fresh.lastModified = std::string(trimBlanks(net_.NetUrlHeaderByName("Last-Modified")));
+        fresh.total = net_.statusCode() == 200 && net_.UrlSize() > 0 ? net_.UrlSize() : -1;
+        RemoveResumeState(path);
+        if (fresh.total > 0 && !StrongestValidator(fresh).empty() &&
+            WriteResumeRecord(ResumeRecordName(path), fresh)) {
+            resumable = true;
+            fd = OpenResumePart(path, true);
+            if (fd >= 0)
+                temp = ResumePartName(path);
+            else
+                RemoveResumeState(path);
+        }
+    }
+    if (!resumable) fd = CreateTempBeside(path, temp);
     if (fd < 0) {
         net_.NetUrlClose();
         return fileSystemError(path, address);
     }
     temp_ = temp;
+    tempResumable_ = resumable;
     net_.DataFilename = temp;
     net_.DataFileFd = fd;
     // A body without a length passed the size check, but the upper limit
     // still holds for what arrives: the read stops once it is passed.
     const int limit = settings_.netsizeforce && settings_.netsizenull && settings_.netsizemax > 0 &&
-                              net_.UrlSize() == 0
+                              announced == 0
                           ? settings_.netsizemax
                           : -1;
     bool ok = net_.NetUrlRead(true, limit);
     net_.DataFileFd = -1;
     struct stat st {};
-    if (ok && limit >= 0 && ::fstat(fd, &st) == 0 && st.st_size > limit) {
+    const bool sized = ::fstat(fd, &st) == 0;
+    if (ok && limit >= 0 && sized && st.st_size > limit) {
         ::close(fd);
+        tempResumable_ = false;
         removeTemporaryFile();
         log("skipping: wrong size (" + std::to_string(st.st_size) + ") - Url: " + address);
         return closeWith(true);
     }
+    // A body that ended short of the announced length is no file.
+    if (ok && resumable && (!sized || st.st_size != announced)) ok = false;
     std::string failure = ok ? std::string() : net_.NetError();
+    if (failure.empty() && !ok) failure = TranslateErrorCode(kNetErrConnectionAborted);
     if (::close(fd) != 0 && ok) {
         failure = WriteErrorText(errno);  // a network file system reports late
         ok = false;
     }
     if (ok && std::rename(temp.c_str(), path.c_str()) == 0) {
+        if (resumable) ::unlink(ResumeRecordName(path).c_str());
         status_.setCaption("File downloaded.");
     } else {
-        std::remove(temp.c_str());
+        if (resumable && !ok && ResumePartSize(temp) > 0) {
+            // Kept for the next attempt; the record says how far it got.
+            ResumeRecord now;
+            if (ReadResumeRecord(ResumeRecordName(path), now)) {
+                now.held = ResumePartSize(temp);
+                WriteResumeRecord(ResumeRecordName(path), now);
+            }
+        } else if (resumable) {
+            RemoveResumeState(path);
+        } else {
+            std::remove(temp.c_str());
+        }
         if (ok)
             fileSystemError(path, address);
         else
@@ -294,13 +432,15 @@ bool DownloadRun::DownloadOne(const std::string& address) {
         ok = false;
     }
     temp_.clear();
+    tempResumable_ = false;
     net_.NetUrlClose();
     return ok;
 }
 
 void DownloadRun::removeTemporaryFile() {
     if (temp_.empty()) return;
-    std::remove(temp_.c_str());
+    // A resumable part file is what the next attempt continues.
+    if (!tempResumable_) std::remove(temp_.c_str());
     temp_.clear();
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "download/modfs.h"
 #include "download/overwrite.h"
 
 namespace tv {
@@ -86,7 +87,8 @@ class DownloadRun {
 
   private:
     enum class Exists { Go, Skip, Fail };
-    Exists applyExistsPolicy(std::string& path);
+    Exists applyExistsPolicy(std::string& path, std::int64_t announced);
+    bool continuesHeld(const ResumeRecord& held) const;
     bool nameAfter(const std::string& address, const std::string& source, std::string& path);
     void log(const std::string& text);
     bool fileSystemError(const std::string& path, const std::string& address);
@@ -101,7 +103,8 @@ class DownloadRun {
     int errors_ = 0;
     bool stopped_ = false;
     std::string finalCaption_;
-    std::string temp_;  // the temporary file being written, "" when none
+    std::string temp_;            // the temporary file being written, "" when none
+    bool tempResumable_ = false;  // temp_ is a part file kept for a later attempt
 };
 
 }  // namespace tv

@@ -6,9 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <cerrno>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "core/host.h"
 #include "core/strutil.h"
@@ -110,6 +113,200 @@ bool CanReplaceFile(const std::string& path) {
     std::size_t slash = path.rfind('/');
     std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
     return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+namespace {
+
+std::string besideName(const std::string& path, const char* suffix) {
+    std::size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    return folder + "." + FileNameOfPath(path).substr(0, 200) + suffix;
+}
+
+constexpr const char kPartSuffix[] = ".tvpart";
+constexpr const char kRecordSuffix[] = ".tvresume";
+
+// One line of the record: no CR or LF may end a value early.
+std::string oneLine(std::string_view v) {
+    std::string out;
+    for (char c : v)
+        if (c != '\r' && c != '\n') out += c;
+    return out;
+}
+
+std::int64_t toSize(const std::string& v) {
+    if (v.empty() || v.size() > 18 || v.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    return std::stoll(v);
+}
+
+bool endsWith(const std::string& s, std::string_view end) {
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+}  // namespace
+
+std::string ResumePartName(const std::string& path) {
+    return besideName(path, kPartSuffix);
+}
+
+std::string ResumeRecordName(const std::string& path) {
+    return besideName(path, kRecordSuffix);
+}
+
+std::string StrongestValidator(const ResumeRecord& r) {
+    if (!r.etag.empty() && r.etag.rfind("W/", 0) != 0) return r.etag;
+    return r.lastModified;
+}
+
+bool ReadResumeRecord(const std::string& recordName, ResumeRecord& r) {
+    int fd = ::open(recordName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    std::string text;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size < 65536) {
+        text.resize(static_cast<std::size_t>(st.st_size));
+        ssize_t n = ::read(fd, text.data(), text.size());
+        text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    }
+    ::close(fd);
+    if (text.rfind("tvresume 1\n", 0) != 0) return false;
+    r = ResumeRecord{};
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        std::size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        if (key == "address")
+            r.address = value;
+        else if (key == "target")
+            r.target = value;
+        else if (key == "etag")
+            r.etag = value;
+        else if (key == "last-modified")
+            r.lastModified = value;
+        else if (key == "total")
+            r.total = toSize(value);
+        else if (key == "held")
+            r.held = toSize(value);
+    }
+    return !r.address.empty() && !r.target.empty();
+}
+
+bool WriteResumeRecord(const std::string& recordName, const ResumeRecord& r) {
+    std::string text =
+        "tvresume 1\naddress=" + oneLine(r.address) + "\ntarget=" + oneLine(r.target) +
+        "\netag=" + oneLine(r.etag) + "\nlast-modified=" + oneLine(r.lastModified) +
+        "\ntotal=" + std::to_string(r.total) + "\nheld=" + std::to_string(r.held) + "\n";
+    std::string fresh = recordName + ".new";
+    ::unlink(fresh.c_str());
+    int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t w = ::write(fd, text.data() + done, text.size() - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) break;
+        done += static_cast<std::size_t>(w);
+    }
+    bool ok = ::close(fd) == 0 && done == text.size();
+    if (ok) ok = ::rename(fresh.c_str(), recordName.c_str()) == 0;
+    if (!ok) ::unlink(fresh.c_str());
+    return ok;
+}
+
+std::int64_t ResumePartSize(const std::string& partName) {
+    struct stat st {};
+    if (::lstat(partName.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+int OpenResumePart(const std::string& path, bool fresh) {
+    const std::string part = ResumePartName(path);
+    if (fresh) {
+        // unlink removes a link itself, never what it points to.
+        ::unlink(part.c_str());
+        return ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    }
+    int fd = ::open(part.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
+        ::lseek(fd, 0, SEEK_END) < 0) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+void RemoveResumeState(const std::string& path) {
+    ::unlink(ResumePartName(path).c_str());
+    ::unlink(ResumeRecordName(path).c_str());
+}
+
+namespace {
+
+constexpr int kCleanMaxDepth = 16;
+constexpr int kCleanMaxEntries = 200000;
+
+void cleanFolder(const std::string& folder, std::int64_t now, std::int64_t maxAge, int depth,
+                 int& entries, int& removed) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    std::vector<std::string> below;
+    while (dirent* e = ::readdir(dir)) {
+        if (++entries > kCleanMaxEntries) break;
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        std::string full = folder + name;
+        struct stat st {};
+        if (::lstat(full.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            if (depth < kCleanMaxDepth) below.push_back(full + "/");
+            continue;
+        }
+        if (!S_ISREG(st.st_mode) || name[0] != '.') continue;
+        const bool old = now - static_cast<std::int64_t>(st.st_mtime) > maxAge;
+        if (endsWith(name, kRecordSuffix)) {
+            ResumeRecord r;
+            bool gone = true;
+            if (ReadResumeRecord(full, r)) {
+                std::size_t slash = r.target.rfind('/');
+                struct stat ft {};
+                // A record not beside its target was moved with its folder.
+                gone = slash == std::string::npos || ResumeRecordName(r.target) != full ||
+                       ::stat(r.target.substr(0, slash).c_str(), &ft) != 0 || !S_ISDIR(ft.st_mode);
+            }
+            if (old || gone) {
+                std::string part =
+                    full.substr(0, full.size() - (sizeof kRecordSuffix - 1)) + kPartSuffix;
+                ::unlink(part.c_str());
+                ::unlink(full.c_str());
+                ++removed;
+            }
+        } else if (endsWith(name, kPartSuffix) && old) {
+            std::string record =
+                full.substr(0, full.size() - (sizeof kPartSuffix - 1)) + kRecordSuffix;
+            struct stat rt {};
+            if (::lstat(record.c_str(), &rt) != 0) ::unlink(full.c_str());
+        }
+    }
+    ::closedir(dir);
+    for (const std::string& f : below) cleanFolder(f, now, maxAge, depth + 1, entries, removed);
+}
+
+}  // namespace
+
+int CleanResumeRecords(const std::string& folder, std::int64_t now, std::int64_t maxAgeSeconds) {
+    if (folder.empty()) return 0;
+    int entries = 0, removed = 0;
+    cleanFolder(WithTrailingSlash(folder), now, maxAgeSeconds, 0, entries, removed);
+    return removed;
 }
 
 }  // namespace tv

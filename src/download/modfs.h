@@ -44,4 +44,41 @@ int CreateTempBeside(const std::string& path, std::string& temp);
 // Whether the folder of `path` lets us put a file in place of the one there.
 bool CanReplaceFile(const std::string& path);
 
+// --- resumable downloads
+// A download that may be continued later writes into a hidden name derived
+// from its target, so the next attempt finds it, with a record beside it of
+// what the bytes held are: the address, the target, the validators of the
+// response they came from and its total length.
+struct ResumeRecord {
+    std::string address;
+    std::string target;
+    std::string etag;          // as the server sent it, quotes and all
+    std::string lastModified;  // the header's text
+    std::int64_t total = -1;   // the whole file's length
+    std::int64_t held = 0;     // bytes in the part file when last written
+};
+// ".NAME.tvpart" and ".NAME.tvresume" beside `path`.
+std::string ResumePartName(const std::string& path);
+std::string ResumeRecordName(const std::string& path);
+// The validator an If-Range may carry: a strong ETag, else Last-Modified;
+// "" when there is neither (a weak ETag never matches a range).
+std::string StrongestValidator(const ResumeRecord& r);
+// False when the record is missing, unreadable or not ours.
+bool ReadResumeRecord(const std::string& recordName, ResumeRecord& r);
+// Written to a new file and renamed over the record, never through a link.
+bool WriteResumeRecord(const std::string& recordName, const ResumeRecord& r);
+// Size of the part file when it is a regular file (a link is not); -1 else.
+std::int64_t ResumePartSize(const std::string& partName);
+// The part file of `path`. fresh: any old one is removed and a new one made
+// exclusively; otherwise the existing one is opened at its end, never
+// through a link. -1 with errno set on failure.
+int OpenResumePart(const std::string& path, bool fresh);
+// Removes the part file and the record of `path`.
+void RemoveResumeState(const std::string& path);
+// The clean-up at the start of a run, over `folder` and the folders below it
+// (links are not followed): records older than maxAgeSeconds, and records
+// whose target's folder is gone, are removed with their part files; so are
+// part files without a record once that old. Returns how many records went.
+int CleanResumeRecords(const std::string& folder, std::int64_t now, std::int64_t maxAgeSeconds);
+
 }  // namespace tv

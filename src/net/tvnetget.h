@@ -122,9 +122,10 @@ class TvNetGet {
     bool NetUrlRead(bool save = false, int max = -1);
     std::string DataText;
     std::string DataFilename;
-    // A new, empty file opened by the caller for a saving read to write into
-    // instead of opening DataFilename; the caller keeps and closes it. -1:
-    // the read opens DataFilename itself.
+    // A file opened by the caller for a saving read to write into instead of
+    // opening DataFilename: new and empty, or positioned at its end to append
+    // the rest of a file (then without a max, whose cut counts from 0). The
+    // caller keeps and closes it. -1: the read opens DataFilename itself.
     int DataFileFd = -1;
 
     std::uintptr_t HandleUrl() const { return handleUrl_; }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -821,6 +822,253 @@ TEST_F(DownloadRunTest, BatchEntryPoint) {
     EXPECT_EQ(test::readBytes(tmp / "batch/127.0.0.1/f/a.zip"), "data");
     EXPECT_EQ(test::readBytes(big), "larger than data");
     EXPECT_EQ(server.referers().front(), "http://page.example/x.html");
+}
+
+// --- resume
+
+// A file server that breaks the first answer for each path half way, and
+// then answers a range as its mode says. It counts the body bytes it sent.
+class ResumeServer {
+  public:
+    enum class Mode { Honours, IgnoresRange, Changed, LiesInRange, NoValidator };
+    explicit ResumeServer(Mode mode)
+        : mode_(mode), raw_([this](int fd, const std::string& r) { answer(fd, r); }) {}
+    static std::string body(char version) {
+        std::string b(kTotal, ' ');
+        for (std::size_t i = 0; i < b.size(); ++i)
+            b[i] = static_cast<char>('a' + (i * 7 + static_cast<std::size_t>(version)) % 26);
+        return b;
+    }
+    std::string url() const { return raw_.url("/file.bin"); }
+    std::vector<std::string> requests() {
+        std::lock_guard<std::mutex> l(m_);
+        return requests_;
+    }
+    std::size_t sent() {
+        std::lock_guard<std::mutex> l(m_);
+        return sent_;
+    }
+    static constexpr std::size_t kTotal = 200000;
+
+  private:
+    static std::string headerOf(const std::string& request, const std::string& name) {
+        std::string low = request;
+        for (char& c : low) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        std::size_t at = low.find("\r\n" + name + ":");
+        if (at == std::string::npos) return {};
+        std::size_t start = request.find_first_not_of(' ', at + name.size() + 3);
+        return request.substr(start, request.find("\r\n", start) - start);
+    }
+    void answer(int fd, const std::string& request) {
+        int n;
+        {
+            std::lock_guard<std::mutex> l(m_);
+            requests_.push_back(request);
+            n = static_cast<int>(requests_.size());
+        }
+        const char version = mode_ == Mode::Changed && n > 1 ? '2' : '1';
+        const std::string etag = version == '2' ? "\"v2\"" : "\"v1\"";
+        const std::string whole = body(version);
+        std::string validators = mode_ == Mode::NoValidator ? "" : "ETag: " + etag + "\r\n";
+        std::string range = headerOf(request, "range");
+        std::string ifRange = headerOf(request, "if-range");
+        std::string head, part;
+        if (n > 1 && !range.empty() && mode_ != Mode::IgnoresRange &&
+            (ifRange == etag || mode_ == Mode::LiesInRange)) {
+            std::size_t from = std::stoul(range.substr(6));
+            std::size_t claimed = mode_ == Mode::LiesInRange ? from + 10 : from;
+            part = whole.substr(from);
+            head = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " +
+                   std::to_string(claimed) + "-" + std::to_string(kTotal - 1) + "/" +
+                   std::to_string(kTotal) + "\r\n";
+        } else {
+            part = whole;
+            head = "HTTP/1.1 200 OK\r\n";
+        }
+        // The first answer stops half way, as a dropped connection does.
+        if (n == 1) part = part.substr(0, kTotal / 2);
+        std::size_t length = n == 1 ? kTotal : part.size();
+        {
+            // Counted before it goes: the client may be done before the send returns.
+            std::lock_guard<std::mutex> l(m_);
+            sent_ += part.size();
+        }
+        nettest::sendAll(fd, head + "Content-Type: application/octet-stream\r\n" + validators +
+                                 "Content-Length: " + std::to_string(length) +
+                                 "\r\nConnection: close\r\n\r\n" + part);
+    }
+
+    Mode mode_;
+    std::mutex m_;
+    std::vector<std::string> requests_;
+    std::size_t sent_ = 0;
+    nettest::RawServer raw_;
+};
+
+// Each kind of server: a first attempt that breaks half way, then a second.
+// The finished file is always one version whole; only a server that
+// continues the same file is asked for, and sends, no more than the rest.
+TEST_F(DownloadRunTest, ResumeContinuesOnlyTheSameFile) {
+    using M = ResumeServer::Mode;
+    struct Case {
+        M mode;
+        char version;      // of the finished file
+        bool ranged;       // the second request asks for the rest
+        int requests;      // in all
+        std::size_t sent;  // body bytes the server sent in all
+    };
+    const std::size_t T = ResumeServer::kTotal;
+    const Case cases[] = {
+        {M::Honours, '1', true, 2, T},
+        {M::IgnoresRange, '1', true, 2, T / 2 + T},
+        {M::Changed, '2', true, 2, T / 2 + T},
+        {M::LiesInRange, '1', true, 3, T / 2 + (T - T / 2) + T},
+        {M::NoValidator, '1', false, 2, T / 2 + T},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        ResumeServer server(c.mode);
+        runRows({server.url()});
+        EXPECT_EQ(run.errorCount(), 1);
+        EXPECT_FALSE(exists("file.bin"));
+        const bool kept = c.mode != M::NoValidator;
+        EXPECT_EQ(exists(".file.bin.tvpart"), kept);
+        EXPECT_EQ(exists(".file.bin.tvresume"), kept);
+        if (kept) EXPECT_EQ(fs::file_size(folder + ".file.bin.tvpart"), T / 2);
+
+        runRows({server.url()});
+        EXPECT_EQ(run.errorCount(), 0) << ::testing::PrintToString(env.log);
+        EXPECT_EQ(file("file.bin"), ResumeServer::body(c.version));
+        EXPECT_EQ(allFiles(), std::vector<std::string>{"dl/file.bin"});
+        auto requests = server.requests();
+        ASSERT_EQ(requests.size(), static_cast<std::size_t>(c.requests));
+        const bool ranged = requests[1].find("Range: bytes=" + std::to_string(T / 2) + "-\r\n") !=
+                            std::string::npos;
+        EXPECT_EQ(ranged, c.ranged);
+        if (c.ranged) EXPECT_NE(requests[1].find("If-Range: \"v1\"\r\n"), std::string::npos);
+        // A range answered with something else is followed by a whole request.
+        if (c.requests == 3) EXPECT_EQ(requests[2].find("Range:"), std::string::npos);
+        EXPECT_EQ(server.sent(), c.sent);
+    }
+}
+
+// netresume off: a broken download leaves nothing, and the next one asks
+// for the whole file again.
+TEST_F(DownloadRunTest, ResumeOffKeepsNothing) {
+    settings.netresume = false;
+    ResumeServer server(ResumeServer::Mode::Honours);
+    runRows({server.url()});
+    EXPECT_EQ(run.errorCount(), 1);
+    EXPECT_TRUE(allFiles().empty()) << ::testing::PrintToString(allFiles());
+    runRows({server.url()});
+    EXPECT_EQ(file("file.bin"), ResumeServer::body('1'));
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_EQ(server.requests()[1].find("Range:"), std::string::npos);
+    EXPECT_EQ(server.sent(), ResumeServer::kTotal / 2 + ResumeServer::kTotal);
+}
+
+// The clean-up when a run starts: an old record goes with its part file, as
+// does one whose target folder is gone (the folder was moved); a recent one
+// beside its target stays, and so does a recent part file without one.
+TEST_F(DownloadRunTest, ResumeRecordsCleanedWhenARunStarts) {
+    struct Entry {
+        std::string target;  // the record's target, relative to the folder
+        std::string at;      // where the record lies, relative to the folder
+        int ageDays;
+        bool stays;
+    };
+    const Entry entries[] = {
+        {"a.bin", "a.bin", 1, true},
+        {"b.bin", "b.bin", 31, false},
+        {"gone/c.bin", "moved/c.bin", 1, false},
+        {"sub/d.bin", "sub/d.bin", 29, true},
+    };
+    for (const Entry& e : entries) {
+        std::string at = folder + e.at;
+        fs::create_directories(fs::path(at).parent_path());
+        ResumeRecord r;
+        r.address = "http://127.0.0.1:1/" + e.at;
+        r.target = folder + e.target;
+        r.etag = "\"x\"";
+        r.total = 10;
+        ASSERT_TRUE(WriteResumeRecord(ResumeRecordName(at), r));
+        test::writeBytes(ResumePartName(at), "12345");
+        const auto when = fs::file_time_type::clock::now() - std::chrono::hours(24 * e.ageDays);
+        fs::last_write_time(ResumeRecordName(at), when);
+        fs::last_write_time(ResumePartName(at), when);
+    }
+    test::writeBytes(folder + ".orphan.bin.tvpart", "1");
+    test::writeBytes(folder + ".old.bin.tvpart", "1");
+    fs::last_write_time(folder + ".old.bin.tvpart",
+                        fs::file_time_type::clock::now() - std::chrono::hours(24 * 40));
+    runRows({});
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(e.at);
+        EXPECT_EQ(fs::exists(ResumeRecordName(folder + e.at)), e.stays);
+        EXPECT_EQ(fs::exists(ResumePartName(folder + e.at)), e.stays);
+    }
+    EXPECT_TRUE(exists(".orphan.bin.tvpart"));
+    EXPECT_FALSE(exists(".old.bin.tvpart"));
+}
+
+// A part file is never written through a link: one standing in its place
+// is replaced by a fresh file and what it pointed to stays untouched.
+TEST_F(DownloadRunTest, ResumeNeverFollowsALinkedPartFile) {
+    ResumeServer server(ResumeServer::Mode::Honours);
+    runRows({server.url()});
+    ASSERT_TRUE(exists(".file.bin.tvpart"));
+    test::writeBytes(tmp / "victim", "victim");
+    fs::remove(folder + ".file.bin.tvpart");
+    fs::create_symlink(tmp / "victim", folder + ".file.bin.tvpart");
+    runRows({server.url()});
+    EXPECT_EQ(test::readBytes(tmp / "victim"), "victim");
+    EXPECT_EQ(file("file.bin"), ResumeServer::body('1'));
+    EXPECT_EQ(server.requests()[1].find("Range:"), std::string::npos);
+}
+
+// Retry in the file-exists question, once the old file is out of the way,
+// continues the bytes held instead of fetching them again.
+TEST_F(DownloadRunTest, ResumeByRetryInTheFileExistsQuestion) {
+    ResumeServer server(ResumeServer::Mode::Honours);
+    runRows({server.url()});
+    ASSERT_TRUE(exists(".file.bin.tvpart"));
+    settings.fileexistsdo = kExistsAsk;
+    test::writeBytes(folder + "file.bin", "an older file");
+    env.onAsk = [&] { fs::remove(folder + "file.bin"); };
+    env.answers = {{kOverwriteRetry, ""}};
+    runRows({server.url()});
+    EXPECT_EQ(run.errorCount(), 0) << ::testing::PrintToString(env.log);
+    ASSERT_EQ(env.captions.size(), 1u);
+    EXPECT_EQ(file("file.bin"), ResumeServer::body('1'));
+    EXPECT_EQ(allFiles(), std::vector<std::string>{"dl/file.bin"});
+    EXPECT_EQ(server.sent(), ResumeServer::kTotal);
+}
+
+// The start button after a Stop during a read continues where it stopped.
+TEST_F(DownloadRunTest, ResumeAfterAStop) {
+    ResumeServer server(ResumeServer::Mode::Honours);
+    bool stopped = false;
+    host.onYield = [&] {
+        if (!stopped && env.state == 3 && ResumePartSize(folder + ".file.bin.tvpart") > 0) {
+            stopped = true;
+            net.NetUrlReadStop();
+            env.setState(6);
+        }
+    };
+    runRows({server.url()});
+    EXPECT_TRUE(run.stopped());
+    const std::int64_t held = ResumePartSize(folder + ".file.bin.tvpart");
+    ASSERT_GT(held, 0);
+    EXPECT_FALSE(exists("file.bin"));
+    env.state = 2;
+    runRows({server.url()});
+    EXPECT_EQ(run.errorCount(), 0) << ::testing::PrintToString(env.log);
+    EXPECT_EQ(file("file.bin"), ResumeServer::body('1'));
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_NE(server.requests()[1].find("Range: bytes=" + std::to_string(held) + "-\r\n"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -203,5 +203,90 @@ TEST_F(GrabDownloadTest, BadValuesAreErrors) {
     }
 }
 
+// Serves one file with an ETag, in paced pieces, honouring a range whose
+// If-Range names that ETag; remembers each request head.
+class RangedFileServer {
+  public:
+    explicit RangedFileServer(std::string body)
+        : body_(std::move(body)), raw_([this](int fd, const std::string& r) { answer(fd, r); }) {}
+    std::string url() const { return raw_.url("/big.bin"); }
+    std::vector<std::string> requests() {
+        std::lock_guard<std::mutex> l(m_);
+        return requests_;
+    }
+
+  private:
+    void answer(int fd, const std::string& request) {
+        {
+            std::lock_guard<std::mutex> l(m_);
+            requests_.push_back(request);
+        }
+        std::size_t from = 0;
+        std::size_t at = request.find("\r\nRange: bytes=");
+        std::string head = "HTTP/1.1 200 OK\r\n";
+        if (at != std::string::npos &&
+            request.find("\r\nIf-Range: \"one\"\r\n") != std::string::npos) {
+            from = std::stoul(request.substr(at + 15));
+            head = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(from) +
+                   "-" + std::to_string(body_.size() - 1) + "/" + std::to_string(body_.size()) +
+                   "\r\n";
+        }
+        nettest::sendAll(fd, head + "Content-Type: application/octet-stream\r\nETag: \"one\"\r\n" +
+                                 "Content-Length: " + std::to_string(body_.size() - from) +
+                                 "\r\nConnection: close\r\n\r\n");
+        for (std::size_t off = from; off < body_.size(); off += kPiece) {
+            nettest::sendAll(fd, body_.substr(off, kPiece));
+            ::usleep(3000);
+        }
+    }
+
+    static constexpr std::size_t kPiece = 32 * 1024;
+    std::string body_;
+    std::mutex m_;
+    std::vector<std::string> requests_;
+    nettest::RawServer raw_;
+};
+
+// SIGKILL, which leaves no chance to clean up, first during a download and
+// then during its resumed continuation: there is never a final file that is
+// not the whole file, and a last run finishes it from the bytes kept.
+TEST_F(GrabDownloadTest, AKillDuringAResumedDownloadNeverLeavesAMix) {
+    std::string body(2 * 1024 * 1024, ' ');
+    for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('A' + i % 53 % 26);
+    RangedFileServer server(body);
+    test::writeBytes(dir / "list.html", "<a href=\"" + server.url() + "\">big</a>");
+    const std::string got = dir / "got";
+    const std::string part = got + "/.big.bin.tvpart";
+    auto partSize = [&] {
+        std::error_code ec;
+        auto n = std::filesystem::file_size(part, ec);
+        return ec ? std::uintmax_t{0} : n;
+    };
+    std::uintmax_t held = 0;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const pid_t pid = startGrab({"--links", "--download", got, dir / "list.html"}, dir);
+        ASSERT_GT(pid, 0);
+        for (int i = 0; i < 5000 && partSize() <= held + 64 * 1024; ++i) ::usleep(1000);
+        ::kill(pid, SIGKILL);
+        int st = 0;
+        ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+        std::error_code ec;
+        if (std::filesystem::exists(got + "/big.bin", ec))
+            EXPECT_EQ(test::readBytes(got + "/big.bin"), body);
+        EXPECT_GE(partSize(), held);
+        held = partSize();
+    }
+    GrabRun r = grab("--links --download " + got + " " + (dir / "list.html"), dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(test::readBytes(got + "/big.bin"), body);
+    EXPECT_EQ(filesIn(got), std::vector<std::string>{"big.bin"});
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].find("Range:"), std::string::npos);
+    for (std::size_t i = 1; i < requests.size(); ++i)
+        EXPECT_NE(requests[i].find("If-Range: \"one\"\r\n"), std::string::npos) << i;
+}
+
 }  // namespace
 }  // namespace tv
