@@ -4,53 +4,14 @@
 // the size this is for.
 #include "filter/foldedcount.h"
 
-#include <cstring>
+#include "core/foldedtext.h"
 
 namespace tv {
 
 namespace {
 
-std::uint64_t loadWord(const char* p, std::size_t n) {
-    std::uint64_t w = 0;
-    std::memcpy(&w, p, n);
-    return w;
-}
-
-// A-Z to a-z in every byte of the word; bytes from 0x80 on stay.
-std::uint64_t foldWord(std::uint64_t x) {
-    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-    std::uint64_t low7 = x & ~kHigh;
-    std::uint64_t atLeastA = low7 + 0x3F3F3F3F3F3F3F3Full;
-    std::uint64_t aboveZ = low7 + 0x2525252525252525ull;
-    std::uint64_t upper = atLeastA & ~aboveZ & ~x & kHigh;
-    return x | (upper >> 2);
-}
-
 std::uint32_t tagOf(std::string_view s) {
-    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
-    std::size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
-        h = (h ^ foldWord(loadWord(s.data() + i, 8))) * 0xBF58476D1CE4E5B9ull;
-        h ^= h >> 29;
-    }
-    if (i < s.size()) {
-        h = (h ^ foldWord(loadWord(s.data() + i, s.size() - i))) * 0xBF58476D1CE4E5B9ull;
-        h ^= h >> 29;
-    }
-    h *= 0x94D049BB133111EBull;
-    h ^= h >> 32;
-    return static_cast<std::uint32_t>(h);
-}
-
-bool equalFolded(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    std::size_t i = 0;
-    for (; i + 8 <= a.size(); i += 8)
-        if (foldWord(loadWord(a.data() + i, 8)) != foldWord(loadWord(b.data() + i, 8)))
-            return false;
-    std::size_t rest = a.size() - i;
-    return rest == 0 ||
-           foldWord(loadWord(a.data() + i, rest)) == foldWord(loadWord(b.data() + i, rest));
+    return static_cast<std::uint32_t>(FoldedHash(s));
 }
 
 }  // namespace
@@ -63,7 +24,7 @@ std::size_t FoldedCount::probe(std::string_view text, std::uint32_t tag, bool& f
             found = false;
             return i;
         }
-        if (s.tag == tag && equalFolded(texts_[s.key], text)) {
+        if (s.tag == tag && EqualFolded(texts_[s.key], text)) {
             found = true;
             return i;
         }
