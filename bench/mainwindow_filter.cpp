@@ -31,43 +31,18 @@
 #include "ui/qthost.h"
 #include "ui/startup.h"
 #include "url/tarvik_url.h"
-
-extern char** environ;
+#include "window_bench.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::Clock;
+using bench::median;
+using bench::ms;
 
 // One run of tarvik-grab with its output into `out`; wall time in ms.
 double runGrab(const std::string& grab, std::vector<std::string> args, const char* out) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> argv = {const_cast<char*>(grab.c_str())};
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    auto t0 = Clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, grab.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
-        std::fprintf(stderr, "cannot start %s\n", grab.c_str());
-        std::exit(2);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    posix_spawn_file_actions_destroy(&actions);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "tarvik-grab ended with status %d\n", status);
-    }
-    return ms(Clock::now() - t0);
+    args.insert(args.begin(), grab);
+    return bench::runTimed(args, out);
 }
 
 std::size_t countLines(const std::string& path) {

@@ -27,42 +27,17 @@
 #include "ui/qthost.h"
 #include "ui/startup.h"
 #include "url/tarvik_url.h"
-
-extern char** environ;
+#include "window_bench.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median;
+using bench::ms;
 
-double ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// One run of tarvik-grab URL with its output thrown away; wall time in ms.
+// One run of tarvik-grab URL, its output thrown away; wall time in ms.
 double runGrab(const std::string& grab, const std::string& url) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv = {const_cast<char*>(grab.c_str()), const_cast<char*>(url.c_str()),
-                               nullptr};
-    auto t0 = Clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, grab.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
-        std::fprintf(stderr, "cannot start %s\n", grab.c_str());
-        std::exit(2);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    posix_spawn_file_actions_destroy(&actions);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "tarvik-grab ended with status %d\n", status);
-    }
-    return ms(Clock::now() - t0);
+    return bench::runTimed({grab, url});
 }
 
 }  // namespace
