@@ -62,6 +62,23 @@ class ObjectCalls {
     AutoError error_;
 };
 
+// An object-based target that takes one address a call: the object is
+// created for the address, then `method` is called with the address, the
+// referer and a third argument that the target fixes.
+class SingleCallAdapter : public ReRouteAdapter {
+  public:
+    SingleCallAdapter(const char* progId, const char* name, const char* method, AutoValue third)
+        : progId_(progId), name_(name), method_(method), third_(std::move(third)) {}
+    int probe(ReRoute& r) const override;
+    int handOver(ReRoute& r, const std::string& address, const std::string& referer) const override;
+
+  private:
+    const char* progId_;
+    const char* name_;
+    const char* method_;
+    AutoValue third_;
+};
+
 // What the Linux targets share: the rows as full addresses fit to hand to
 // another program, and the log line for a row that is not one.
 struct HandOverList {

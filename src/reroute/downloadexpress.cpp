@@ -3,29 +3,9 @@
 
 namespace tv {
 
-namespace {
-
-const char kProgId[] = "Mdpph.API.1";
-const char kName[] = "Download Express";
-
-class DownloadExpress : public ReRouteAdapter {
-  public:
-    int probe(ReRoute& r) const override { return ProbeObject(r, kProgId, kName); }
-    int handOver(ReRoute& r, const std::string& address,
-                 const std::string& referer) const override {
-        auto object = r.ReRouteCreateObject(kProgId, address, kName);
-        if (!object) return 0;
-        ObjectCalls c(r, *object, kName);
-        c.call("DownloadFile",
-               {AutoValue::Text(address), AutoValue::Text(referer), AutoValue::Text("")});
-        return c.result(1);
-    }
-};
-
-}  // namespace
-
 const ReRouteAdapter& DownloadExpressAdapter() {
-    static const DownloadExpress a;
+    static const SingleCallAdapter a("Mdpph.API.1", "Download Express", "DownloadFile",
+                                     AutoValue::Text(""));
     return a;
 }
 

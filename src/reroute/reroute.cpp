@@ -277,6 +277,19 @@ int ProbeObject(ReRoute& r, const std::string& progId, const std::string& displa
     return r.ReRouteCreateObject(progId, {}, displayName) ? kReRouteNext : kReRouteFailed;
 }
 
+int SingleCallAdapter::probe(ReRoute& r) const {
+    return ProbeObject(r, progId_, name_);
+}
+
+int SingleCallAdapter::handOver(ReRoute& r, const std::string& address,
+                                const std::string& referer) const {
+    auto object = r.ReRouteCreateObject(progId_, address, name_);
+    if (!object) return 0;
+    ObjectCalls c(r, *object, name_);
+    c.call(method_, {AutoValue::Text(address), AutoValue::Text(referer), third_});
+    return c.result(1);
+}
+
 void ObjectCalls::set(const std::string& property, const AutoValue& value) {
     if (!error_) error_ = object_.setProperty(property, value);
 }
