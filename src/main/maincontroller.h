@@ -28,6 +28,7 @@
 #include "net/tvnetget.h"
 #include "reroute/reroute.h"
 #include "tools/logmodel.h"
+#include "tools/preferences.h"
 #include "tools/statusbar.h"
 
 namespace tv {
@@ -66,18 +67,6 @@ enum class ParseMenuItem : int {
     WildSrc = 2,
     WildHttp = 3,
     AutoShowFilterDeck = 4,
-};
-
-// The preferences dialog's pages, by the position the openers ask for.
-enum class PreferencesPage : int {
-    About = 1,
-    Download = 2,
-    NetEngine = 3,
-    Settings = 4,
-    Automation = 5,
-    Dir = 6,
-    ReRoute = 7,
-    Scanner = 8,
 };
 
 // These two travel as plain ints (a setting, a parameter that other windows
@@ -310,7 +299,7 @@ class MainController : public NetObserver {
     void clearClipboard();
     void clearAll();
     void openSupport(bool tutorial);
-    void openPreferences(int page);  // by PreferencesPage
+    void openPreferences(int page);  // by PrefPage
 
     // --- list files, imports, the export, the generator (MainListIo)
     // The File menu's zmFlist items; each does nothing in a State that its

@@ -39,7 +39,7 @@ std::string MainReRouteEnv::messageTitle() const {
 }
 
 void MainReRouteEnv::openReRouteSetup() {
-    c_.openPreferences(static_cast<int>(PreferencesPage::ReRoute));
+    c_.openPreferences(static_cast<int>(PrefPage::ReRoute));
 }
 
 MainReRoute::MainReRoute(MainController& controller, ReRoutePlatform platform)

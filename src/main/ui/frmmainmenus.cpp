@@ -193,7 +193,7 @@ constexpr MenuRow kMenuRows[] = {
     separator("zmF").with(kTrayHidden),
     item("zmF", "zmFprefWin", "&Preferences...")
         .keys(Qt::Key_F4)
-        .calls<&M::openPreferences>(PreferencesPage::Download),
+        .calls<&M::openPreferences>(PrefPage::Download),
     item("zmF", "zmEieoptions", "&Internet Settings...")
         .does([](frmMain&, M& c, int) { OpenInternetSettings(c.host(), kMainCaption); })
         .with(kTrayHidden),
@@ -267,7 +267,7 @@ constexpr MenuRow kMenuRows[] = {
         .checkedBy([](M& c, int i) { return c.settings().fileexistsdo == i; })
         .enabledBy(when([](M& c, int) { return c.savenameEnabled(); })),
     item("zmFpref", "zmFprefDown", "Download &Options...")
-        .calls<&M::openPreferences>(PreferencesPage::Download),
+        .calls<&M::openPreferences>(PrefPage::Download),
 
     // List
     menu(nullptr, "zmL", "&List").with(kInBar | kPrepares),
@@ -341,7 +341,7 @@ constexpr MenuRow kMenuRows[] = {
         .calls<&M::openCurrentUrl>(),
     item("zmE", "zmEcheckver", "&Check for a new version of tarvik...")
         .keys(Qt::Key_F11)
-        .calls<&M::openPreferences>(PreferencesPage::About),
+        .calls<&M::openPreferences>(PrefPage::About),
     separator("zmE"),
     item("zmE", "zmEbuildbase", "&Build Base (|->)")
         .keys(Qt::CTRL | Qt::Key_B)
@@ -386,7 +386,7 @@ constexpr MenuRow kMenuRows[] = {
     menu(nullptr, "zmH", "&?").with(kInBar),
     item("zmH", "zmAbout", "&About...")
         .keys(Qt::Key_F1)
-        .calls<&M::openPreferences>(PreferencesPage::About),
+        .calls<&M::openPreferences>(PrefPage::About),
     separator("zmH"),
     item("zmH", "zmHweb(0)", "&Support...").calls<&M::openSupport>(0),
     item("zmH", "zmHweb(1)", "&Tutorial / How To...").calls<&M::openSupport>(1),
@@ -399,7 +399,7 @@ constexpr MenuRow kMenuRows[] = {
         .checkedBy([](M& c, int) { return c.defaultFolderChecked(); }),
     separator("zmDir", "zmDirSep"),
     item("zmDir", "zmDirAct(0)", "&Edit Favorites...")
-        .calls<&M::openPreferences>(PreferencesPage::Dir),
+        .calls<&M::openPreferences>(PrefPage::Dir),
     item("zmDir", "zmDirAct(1)", "&Download Directory Toolbar")
         .calls<&M::toggleToolbar>()
         .with(kCheckable),

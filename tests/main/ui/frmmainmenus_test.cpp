@@ -182,7 +182,7 @@ TEST_F(ReRouteMenuTest, TheSetupOpensThePreferencesAtTheReRoutePage) {
     QAction* setup = action("zmRopt(1)");
     ASSERT_TRUE(setup->isEnabled());
     setup->trigger();
-    EXPECT_EQ(preferences.pages, std::vector<int>{static_cast<int>(PreferencesPage::ReRoute)});
+    EXPECT_EQ(preferences.pages, std::vector<int>{static_cast<int>(PrefPage::ReRoute)});
     QApplication::processEvents();
     EXPECT_EQ(action("zmRopt(1)"), setup);
     EXPECT_EQ(w->menu(QStringLiteral("zmR"))->actions().size(), 7 + ReRouteTargetCount());
