@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "core/program.h"
 #include "listio/ui/filedialog.h"
 #include "ui/qtstrings.h"
 #include "url/tarvik_url.h"
@@ -199,6 +200,16 @@ std::optional<std::string> QtHost::chooseFolder(const std::string& title,
         QFileDialog::getExistingDirectory(parent_, QtDialogTitle(title), toQString(initial));
     if (path.isEmpty()) return std::nullopt;
     return toBytes(path);
+}
+
+int QtHost::startProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& stdinText) {
+    return StartDetachedProgram(program, args, stdinText);
+}
+
+int QtHost::runProgram(const std::string& program, const std::vector<std::string>& args,
+                       int maxMs) {
+    return RunProgramWait(program, args, maxMs, this);
 }
 
 }  // namespace tv

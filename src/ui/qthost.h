@@ -38,6 +38,11 @@ class QtHost : public Host {
     std::optional<std::string> saveFileDialog(const FileDialogRequest& req) override;
     std::optional<std::string> chooseFolder(const std::string& title,
                                             const std::string& initial) override;
+    // Programs start as the core starts them: an argument vector, no shell.
+    int startProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& stdinText = {}) override;
+    int runProgram(const std::string& program, const std::vector<std::string>& args,
+                   int maxMs) override;
 
     long pumps() const { return pumps_; }
 

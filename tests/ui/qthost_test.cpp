@@ -81,5 +81,15 @@ TEST(QtHostInput, AnUntouchedAnswerKeepsTheDefaultsBytes) {
     }
 }
 
+// The window's Re-Route targets start their programs through this host, as
+// tarvik-grab's do through the headless one.
+TEST(QtHostPrograms, StartAndRunWithAnArgumentVector) {
+    QtHost host;
+    EXPECT_EQ(host.runProgram("sh", {"-c", "exit 3"}, 5000), 3);
+    EXPECT_EQ(host.runProgram("no-such-program-here", {}, 5000), -1);
+    EXPECT_GT(host.startProgram("true", {}), 0);
+    EXPECT_EQ(host.startProgram("no-such-program-here", {}), 0);
+}
+
 }  // namespace
 }  // namespace tv

@@ -398,8 +398,7 @@ constexpr MenuRow kMenuRows[] = {
         .calls<&M::chooseDefaultFolder>()
         .checkedBy([](M& c, int) { return c.defaultFolderChecked(); }),
     separator("zmDir", "zmDirSep"),
-    item("zmDir", "zmDirAct(0)", "&Edit Favorites...")
-        .calls<&M::openPreferences>(PrefPage::Dir),
+    item("zmDir", "zmDirAct(0)", "&Edit Favorites...").calls<&M::openPreferences>(PrefPage::Dir),
     item("zmDir", "zmDirAct(1)", "&Download Directory Toolbar")
         .calls<&M::toggleToolbar>()
         .with(kCheckable),
