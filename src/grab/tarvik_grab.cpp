@@ -6,10 +6,12 @@
 // into a folder with the program's download run, or hands them to another
 // download manager through Re-Route. With --crawl it runs the site scanner
 // from a start address instead and prints what it collected.
+#include <fcntl.h>
 #include <malloc.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -23,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "core/foldedtext.h"
 #include "core/host.h"
 #include "core/paths.h"
 #include "core/settings.h"
@@ -40,6 +43,7 @@
 #include "reroute/reroute.h"
 #include "scanner/sitescan.h"
 #include "tools/statusbar.h"
+#include "url/baserules.h"
 #include "url/linklist.h"
 #include "url/scanner.h"
 #include "url/tarvik_url.h"
@@ -171,6 +175,126 @@ std::optional<std::string> readInput(const std::string& input, std::string& erro
     auto data = tv::readFileBytes(input);
     if (!data) error = "cannot read " + input + ": " + std::strerror(errno);
     return data;
+}
+
+// Reads a page file (or standard input for "-") straight into the buffer the
+// scan text is prepared in: one read of the size fstat gives, more while the
+// file goes on (it may grow, or report no size, as files in /proc do).
+bool readScanInput(const std::string& input, tv::ScanTextBuffer& buf, std::string& error) {
+    const bool in = input == "-";
+    const int fd = in ? 0 : ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
+    auto failed = [&] {
+        error = in ? "cannot read standard input"
+                   : "cannot read " + input + ": " + std::strerror(errno);
+        if (!in) ::close(fd);
+        return false;
+    };
+    if (fd < 0) return failed();
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return failed();
+    if (S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return failed();
+    }
+    std::size_t want = S_ISREG(st.st_mode) && st.st_size > 0
+                           ? static_cast<std::size_t>(st.st_size) + 1
+                           : std::size_t{1} << 16;
+    for (;;) {
+        const ssize_t r = ::read(fd, buf.room(want), want);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return failed();
+        }
+        if (r == 0) break;
+        buf.commit(static_cast<std::size_t>(r));
+        want = std::max<std::size_t>(want - static_cast<std::size_t>(r), 1 << 16);
+    }
+    if (!in) ::close(fd);
+    return true;
+}
+
+// The scan's values, trimmed of spaces, without empty ones and without those
+// equal to an earlier one regardless of case, in order: what the link list
+// keeps of them, without building it.
+std::vector<std::string_view> uniqueValues(const std::vector<std::string_view>& values) {
+    struct Slot {
+        std::uint32_t tag;
+        std::uint32_t row;  // kNone: empty
+    };
+    constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    std::size_t cap = 16;
+    while (cap < values.size() + values.size() / 4) cap *= 2;
+    std::vector<Slot> slots(cap, Slot{0, kNone});
+    const std::size_t mask = cap - 1;
+    std::vector<std::string_view> rows;
+    rows.reserve(values.size());
+    // A table this big misses the cache on every probe, so the values are
+    // trimmed and hashed, and their slots fetched, some way ahead.
+    constexpr std::size_t kAhead = 16;
+    struct Ahead {
+        std::string_view text;
+        std::uint32_t tag;
+    };
+    Ahead ring[kAhead];
+    auto fetch = [&](std::size_t i) {
+        const std::string_view v = tv::trimSpaces(values[i]);
+        const auto tag = static_cast<std::uint32_t>(tv::FoldedHash(v));
+        ring[i % kAhead] = Ahead{v, tag};
+        __builtin_prefetch(&slots[tag & mask]);
+    };
+    for (std::size_t i = 0; i < std::min(kAhead, values.size()); ++i) fetch(i);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const Ahead a = ring[i % kAhead];
+        if (i + kAhead < values.size()) fetch(i + kAhead);
+        if (a.text.empty()) continue;
+        for (std::size_t at = a.tag & mask;; at = (at + 1) & mask) {
+            Slot& s = slots[at];
+            if (s.row == kNone) {
+                s = Slot{a.tag, static_cast<std::uint32_t>(rows.size())};
+                rows.push_back(a.text);
+                break;
+            }
+            if (s.tag == a.tag && tv::EqualFolded(rows[s.row], a.text)) break;
+        }
+    }
+    return rows;
+}
+
+// Writes all of `data` to standard output.
+bool writeOut(std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(1, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Prints the rows one a line (full addresses with --full), a piece of
+// 256 KB at a time through one reused buffer. Exit status 1 when there are none.
+template <typename Rows>
+int printRows(const Rows& rows, const Options& opt) {
+    const std::string base = tv::UrlBase(opt.base);  // the BASE that BuildBase makes of the page
+    constexpr std::size_t kPiece = 256 << 10;
+    std::string out;
+    out.reserve(kPiece + 4096);
+    for (const auto& row : rows) {
+        if (opt.full)
+            out += tv::BaseSafe(row, base, opt.base);
+        else
+            out += row;
+        out += '\n';
+        if (out.size() >= kPiece) {
+            if (!writeOut(out)) return fail("cannot write the output");
+            out.clear();
+        }
+    }
+    std::fflush(stdout);
+    if (!writeOut(out)) return fail("cannot write the output");
+    return rows.empty() ? 1 : 0;
 }
 
 // An INPUT is fetched when it begins with a known scheme, or when it is
@@ -595,7 +719,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::optional<std::string> page;
+    std::optional<std::string> page;  // a list file or a site map
+    tv::ScanTextBuffer scanText;      // a page to scan
     if (opt.importMap) {
         prepareHeapFor(*opt.importMap);
         std::string error;
@@ -625,12 +750,10 @@ int main(int argc, char** argv) {
             std::cerr << r.error << "\n";
             return 2;
         }
-        page = std::move(r.body);
+        scanText.assign(r.body);
     } else {
-        prepareHeapFor(opt.input);
         std::string error;
-        page = readInput(opt.input, error);
-        if (!page) return fail(error);
+        if (!readScanInput(opt.input, scanText, error)) return fail(error);
     }
 
     tv::HeadlessHost host;
@@ -644,10 +767,16 @@ int main(int argc, char** argv) {
     } else {
         tv::StatusBarModel bar;
         tv::LinkScanner scanner(host, bar);
-        std::string text = tv::NormalizeScanText(tv::NormalizeLineBreaks(std::move(*page)));
-        std::vector<std::string> found;
-        scanner.ScanLinks(text, found, opt.modes);
-        text = std::string();
+        scanText.prepare();
+        tv::ScanFinds finds;
+        scanner.ScanPrepared(scanText.text(), finds, opt.modes);
+        // Printed as they are found: the rows the list would keep, straight
+        // from the views into the text, with no list built.
+        if (!pad && !opt.downloadFolder && !opt.rerouteId && !opt.exportHtml && !opt.saveList &&
+            finds.values.size() < 0xFFFFFFFFu)
+            return printRows(uniqueValues(finds.values), opt);
+        std::vector<std::string> found(finds.values.begin(), finds.values.end());
+        finds = tv::ScanFinds();
         tv::List_AddUniqueAll(std::move(found), list);
     }
     if (pad) pad->pad.DoApply();
@@ -666,17 +795,5 @@ int main(int argc, char** argv) {
             return fail("cannot write " + *opt.saveList + ": " + std::strerror(errno));
         return list.empty() ? 1 : 0;
     }
-    std::string out;
-    out.reserve(1 << 20);
-    for (const std::string& row : list.rows()) {
-        out += opt.full ? tv::BaseSafe(row, base, opt.base) : row;
-        out += '\n';
-        if (out.size() >= (1 << 20)) {
-            std::fwrite(out.data(), 1, out.size(), stdout);
-            out.clear();
-        }
-    }
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    if (std::fflush(stdout) != 0) return fail("cannot write the output");
-    return list.empty() ? 1 : 0;
+    return printRows(list.rows(), opt);
 }

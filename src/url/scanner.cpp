@@ -5,7 +5,13 @@
 #include "url/scanner.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/host.h"
 #include "core/progress.h"
@@ -105,7 +111,202 @@ void appendDecoded(std::vector<std::string>& results, std::string_view value) {
         results.push_back(DecodeAmpEntity(value));
 }
 
+// Where the sub-scans put what they find: tag values have their entities
+// decoded, plain-text links are taken as they stand.
+struct StringSink {
+    std::vector<std::string>& results;
+    void add(std::string_view value) { appendDecoded(results, value); }
+    void addPlain(std::string_view value) { results.emplace_back(value); }
+};
+
+struct ViewSink {
+    ScanFinds& finds;
+    void add(std::string_view value) {
+        if (findByte(value, '&') == npos) {
+            finds.values.push_back(value);
+        } else {
+            finds.decoded.push_back(DecodeAmpEntity(value));
+            finds.values.push_back(finds.decoded.back());
+        }
+    }
+    void addPlain(std::string_view value) { finds.values.push_back(value); }
+};
+
+// Zero bytes kept after the raw text, so that the vector loads below may
+// read past its end.
+constexpr std::size_t kPad = 64;
+
+bool isRunChar(char c) {
+    return c == ' ' || c == '\t' || c == '=';
+}
+
+// One left-to-right pass of "ab" -> "to" over s[0, n); returns the new length.
+std::size_t collapsePairs(char* s, std::size_t n, char a, char b, char to) {
+    std::size_t w = 0;
+    for (std::size_t i = 0; i < n;) {
+        if (i + 1 < n && s[i] == a && s[i + 1] == b) {
+            s[w++] = to;
+            i += 2;
+        } else {
+            s[w++] = s[i++];
+        }
+    }
+    return w;
+}
+
+// The four rules of NormalizeScanText that touch only spaces, tabs and "="
+// (tab -> space, "  " -> " ", " =" -> "=", "= " -> "="), each one pass, over
+// one maximal run of those bytes. No match of these rules reaches outside
+// such a run, so the runs can be folded one at a time. Returns the new length.
+std::size_t foldRun(char* run, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (run[i] == '\t') run[i] = ' ';
+    n = collapsePairs(run, n, ' ', ' ', ' ');
+    n = collapsePairs(run, n, ' ', '=', '=');
+    return collapsePairs(run, n, '=', ' ', '=');
+}
+
+// The first position in [p, end) where the scan text differs from the raw
+// text, or end: a CR, LF or tab; a space or "=" followed by a space, "=" or
+// tab (a run to fold); "xx" (perhaps of "hxxp://"). A page changes every few
+// dozen bytes, so the bytes between go by a vector at a time.
+std::size_t nextChange(const char* d, std::size_t p, std::size_t end) {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t');
+    const __m128i sp = _mm_set1_epi8(' '), eq = _mm_set1_epi8('='), x = _mm_set1_epi8('x');
+    for (; p < end; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + p));
+        const __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + p + 1));
+        const __m128i vtab = _mm_cmpeq_epi8(v, tab);
+        const __m128i brk =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)), vtab);
+        const __m128i sv = _mm_or_si128(_mm_cmpeq_epi8(v, sp), _mm_cmpeq_epi8(v, eq));
+        const __m128i sn = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(n, sp), _mm_cmpeq_epi8(n, eq)),
+                                        _mm_cmpeq_epi8(n, tab));
+        const __m128i xx = _mm_and_si128(_mm_cmpeq_epi8(v, x), _mm_cmpeq_epi8(n, x));
+        const int m = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(brk, _mm_and_si128(sv, sn)), xx));
+        if (m != 0) return std::min(end, p + static_cast<std::size_t>(__builtin_ctz(m)));
+    }
+    return end;
+#else
+    for (; p < end; ++p) {
+        const char c = d[p], n = d[p + 1];
+        if (c == '\r' || c == '\n' || c == '\t' || (c == 'x' && n == 'x') ||
+            ((c == ' ' || c == '=') && isRunChar(n)))
+            return p;
+    }
+    return end;
+#endif
+}
+
+bool startsWith(const char* p, std::string_view s) {
+    return std::memcmp(p, s.data(), s.size()) == 0;
+}
+
 }  // namespace
+
+ScanTextBuffer::~ScanTextBuffer() {
+    std::free(data_);
+}
+
+void ScanTextBuffer::reserveRaw(std::size_t rawCapacity) {
+    // Room for the growth of a page with a lone LF every 32 bytes; more is
+    // made when a text needs it.
+    if (data_ == nullptr) start_ = rawCapacity / 32 + 4096;
+    const std::size_t cap = start_ + rawCapacity;
+    if (cap <= capacity_) return;
+    // realloc, never a clearing allocation: the pages are first touched by
+    // the read that fills them.
+    void* p = std::realloc(data_, cap + kPad);
+    if (p == nullptr) throw std::bad_alloc();
+    data_ = static_cast<char*>(p);
+    capacity_ = cap;
+}
+
+char* ScanTextBuffer::room(std::size_t n) {
+    if (data_ == nullptr || start_ + size_ + n > capacity_)
+        reserveRaw(std::max(size_ + n, size_ == 0 ? n : 2 * size_));
+    return data_ + start_ + size_;
+}
+
+void ScanTextBuffer::assign(std::string_view raw) {
+    size_ = 0;
+    prepared_ = false;
+    std::memcpy(room(raw.size()), raw.data(), raw.size());
+    commit(raw.size());
+}
+
+void ScanTextBuffer::widenGap(std::size_t& read, std::size_t by) {
+    const std::size_t end = start_ + size_;
+    if (end + by > capacity_) {
+        void* p = std::realloc(data_, end + by + kPad);
+        if (p == nullptr) throw std::bad_alloc();
+        data_ = static_cast<char*>(p);
+        capacity_ = end + by;
+    }
+    std::memmove(data_ + read + by, data_ + read, end - read + kPad);
+    read += by;
+    start_ += by;
+}
+
+void ScanTextBuffer::prepare() {
+    if (prepared_) return;
+    prepared_ = true;
+    if (data_ == nullptr) return;
+    std::memset(data_ + start_ + size_, 0, kPad);
+    // The text is written from the front while the raw bytes are read behind
+    // it; the writer never passes the reader, since only a lone line end
+    // grows, and then the gap is widened first. start_ + size_ stays the end
+    // of the raw bytes.
+    std::size_t r = start_;
+    std::size_t w = 0;
+    for (;;) {
+        const std::size_t end = start_ + size_;
+        const std::size_t i = nextChange(data_, r, end);
+        if (i > r) {
+            if (w != r) std::memmove(data_ + w, data_ + r, i - r);
+            w += i - r;
+            r = i;
+        }
+        if (r >= end) break;
+        char* d = data_;
+        const char c = d[r];
+        if (c == '\r' || c == '\n') {
+            // Every line end becomes CR LF, and then, for the scan, two spaces.
+            const std::size_t len = c == '\r' && d[r + 1] == '\n' && r + 1 < end ? 2 : 1;
+            if (w + 2 > r + len) {
+                widenGap(r, (end - r) / 4 + 4096);
+                d = data_;
+            }
+            d[w] = ' ';
+            d[w + 1] = ' ';
+            w += 2;
+            r += len;
+        } else if (c == 'x') {
+            // The text before is final, so an "h" just written is the one
+            // before this "xx".
+            if (w > 0 && d[w - 1] == 'h' &&
+                (startsWith(d + r + 2, "p://") || startsWith(d + r + 2, "ps://"))) {
+                d[w] = 't';
+                d[w + 1] = 't';
+                w += 2;
+                r += 2;
+            } else {
+                d[w++] = 'x';
+                ++r;
+            }
+        } else {
+            std::size_t e = r;
+            while (e < end && isRunChar(d[e])) ++e;
+            const std::size_t n = foldRun(d + r, e - r);
+            std::memmove(d + w, d + r, n);
+            w += n;
+            r = e;
+        }
+    }
+    start_ = 0;
+    size_ = w;
+}
 
 std::string NormalizeLineBreaks(std::string text) {
     // One pass with the effect of three: CR LF -> LF, CR -> LF, LF -> CR LF.
@@ -155,8 +356,6 @@ std::string NormalizeScanText(std::string text) {
 
 bool LinkScanner::ScanLinks(std::string_view text, std::vector<std::string>& results, int modes,
                             ProgressSink* bar) {
-    ProgressSink& sb = bar != nullptr ? *bar : mainBar_;
-
     // Line breaks separate like spaces, so "<a" at a line end still precedes
     // " href=" on the next line.
     std::string copy(text);
@@ -164,6 +363,19 @@ bool LinkScanner::ScanLinks(std::string_view text, std::vector<std::string>& res
         copy[i] = ' ';
     for (std::size_t i = findByte(copy, '\n'); i != npos; i = findByte(copy, '\n', i + 1))
         copy[i] = ' ';
+    StringSink sink{results};
+    return scanAll(copy, sink, modes, bar);
+}
+
+bool LinkScanner::ScanPrepared(std::string_view text, ScanFinds& finds, int modes,
+                               ProgressSink* bar) {
+    ViewSink sink{finds};
+    return scanAll(text, sink, modes, bar);
+}
+
+template <typename Sink>
+bool LinkScanner::scanAll(std::string_view copy, Sink& sink, int modes, ProgressSink* bar) {
+    ProgressSink& sb = bar != nullptr ? *bar : mainBar_;
 
     sb.setStep(0);
     sb.setMode(1);
@@ -180,7 +392,7 @@ bool LinkScanner::ScanLinks(std::string_view text, std::vector<std::string>& res
     if (modes & ParseLinks) {
         sb.setCaption("Scanning href...");
         for (const TagAttribute& s : kLinkScans) {
-            if (ScanTagAttribute(copy, s.tag, s.attribute, results)) any = true;
+            if (scanTagAttribute(copy, s.tag, s.attribute, sink)) any = true;
             sb.setStep(++step);
         }
     }
@@ -188,21 +400,21 @@ bool LinkScanner::ScanLinks(std::string_view text, std::vector<std::string>& res
     if (modes & ParseImages) {
         sb.setCaption("Scanning images...");
         for (const TagAttribute& s : kImageScans) {
-            if (ScanTagAttribute(copy, s.tag, s.attribute, results)) any = true;
+            if (scanTagAttribute(copy, s.tag, s.attribute, sink)) any = true;
             sb.setStep(++step);
         }
     }
     if (modes & ParseWildSrc) {
         sb.setCaption("Scanning src...");
         for (const TagAttribute& s : kWildScans)
-            if (ScanTagAttribute(copy, s.tag, s.attribute, results)) any = true;
+            if (scanTagAttribute(copy, s.tag, s.attribute, sink)) any = true;
         sb.setStep(++step);
     }
     if (modes & ParsePlainText) {
         sb.setCaption("Scanning plain...");
         sb.setStep(step);
         for (std::string_view needle : kPlainNeedles) {
-            if (ScanPlainText(copy, needle, results)) any = true;
+            if (scanPlainText(copy, needle, sink)) any = true;
             sb.setStep(++step);
         }
     }
@@ -215,6 +427,13 @@ bool LinkScanner::ScanLinks(std::string_view text, std::vector<std::string>& res
 
 bool LinkScanner::ScanTagAttribute(std::string_view text, std::string_view tag,
                                    std::string_view attribute, std::vector<std::string>& results) {
+    StringSink sink{results};
+    return scanTagAttribute(text, tag, attribute, sink);
+}
+
+template <typename Sink>
+bool LinkScanner::scanTagAttribute(std::string_view text, std::string_view tag,
+                                   std::string_view attribute, Sink& sink) {
     const std::string tagNeedle = "<" + toLower(tag);
     const std::string attrNeedle = " " + toLower(attribute) + "=";
     auto nextSpace = nextByte(text, ' ');
@@ -246,7 +465,7 @@ bool LinkScanner::ScanTagAttribute(std::string_view text, std::string_view tag,
         }
         if (end != npos) {
             if (end > p) {
-                appendDecoded(results, text.substr(p, end - p));
+                sink.add(text.substr(p, end - p));
                 found = true;
             }
             p = end + 1;
@@ -259,6 +478,12 @@ bool LinkScanner::ScanTagAttribute(std::string_view text, std::string_view tag,
 
 bool LinkScanner::ScanPlainText(std::string_view text, std::string_view needle,
                                 std::vector<std::string>& results) {
+    StringSink sink{results};
+    return scanPlainText(text, needle, sink);
+}
+
+template <typename Sink>
+bool LinkScanner::scanPlainText(std::string_view text, std::string_view needle, Sink& sink) {
     if (text.empty() || needle.empty()) return false;
     mainBar_.setCaption("Parse: " + std::string(needle) + " (Plain Text)");
 
@@ -282,7 +507,7 @@ bool LinkScanner::ScanPlainText(std::string_view text, std::string_view needle,
         std::size_t end = std::min({nextSpace.from(s), nextDouble.from(s), nextHttp.from(s + 1)});
         if (end == npos) end = text.size();
         if (end > s) {
-            results.emplace_back(text.substr(s, end - s));
+            sink.addPlain(text.substr(s, end - s));
             found = true;
         }
         // The next search skips the character right after the needle.

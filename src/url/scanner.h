@@ -4,6 +4,8 @@
 // callers apply before they scan.
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +31,51 @@ std::string NormalizeLineBreaks(std::string text);
 // left-to-right pass over the result of the previous one.
 std::string NormalizeScanText(std::string text);
 
+// A page's text made ready for the scan in one pass over its own memory: the
+// text that ScanLinks scans after NormalizeScanText(NormalizeLineBreaks(raw)),
+// that is every line end two spaces and the scan text's rules applied. The
+// caller reads the raw page straight into place; the memory is never cleared
+// first and the text is never copied, so a big page costs one buffer of its
+// size. The raw bytes sit behind some room of their own, which the text,
+// growing by one byte for every lone CR or LF, writes into.
+class ScanTextBuffer {
+  public:
+    ScanTextBuffer() = default;
+    ~ScanTextBuffer();
+    ScanTextBuffer(const ScanTextBuffer&) = delete;
+    ScanTextBuffer& operator=(const ScanTextBuffer&) = delete;
+
+    // Room for at least `n` more raw bytes after those written so far; write
+    // them there and commit how many were written. Grows when needed.
+    char* room(std::size_t n);
+    void commit(std::size_t n) { size_ += n; }
+    void assign(std::string_view raw);
+    std::size_t rawSize() const { return size_; }
+
+    // Turns the raw bytes into the scan text, once; text() is the result.
+    void prepare();
+    std::string_view text() const { return {data_, size_}; }
+
+  private:
+    void reserveRaw(std::size_t rawCapacity);
+    // Moves the raw bytes not yet read further back by `by` bytes.
+    void widenGap(std::size_t& read, std::size_t by);
+
+    char* data_ = nullptr;
+    std::size_t capacity_ = 0;  // bytes of data_ (the padding after it not counted)
+    std::size_t start_ = 0;     // where the raw bytes begin
+    std::size_t size_ = 0;      // raw bytes, then the text's length
+    bool prepared_ = false;
+};
+
+// The values a scan found, as views: into the scanned text, or into `decoded`
+// for the values whose entities were decoded (a deque keeps its texts where
+// they are while it grows).
+struct ScanFinds {
+    std::vector<std::string_view> values;
+    std::deque<std::string> decoded;
+};
+
 // Runs the sub-scans of the chosen modes and drives a status bar while it does.
 // Owns no state between calls; it holds the host it yields through and the
 // main window's status bar, on which the plain-text scan always reports.
@@ -41,6 +88,10 @@ class LinkScanner {
     // True when anything was appended.
     bool ScanLinks(std::string_view text, std::vector<std::string>& results, int modes,
                    ProgressSink* bar = nullptr);
+    // The same over a text that ScanTextBuffer prepared, without copying it:
+    // the values are views into `text` (or into finds.decoded).
+    bool ScanPrepared(std::string_view text, ScanFinds& finds, int modes,
+                      ProgressSink* bar = nullptr);
     // One tag/attribute sub-scan; an empty tag takes the attribute anywhere.
     bool ScanTagAttribute(std::string_view text, std::string_view tag, std::string_view attribute,
                           std::vector<std::string>& results);
@@ -49,6 +100,14 @@ class LinkScanner {
                        std::vector<std::string>& results);
 
   private:
+    template <typename Sink>
+    bool scanAll(std::string_view text, Sink& sink, int modes, ProgressSink* bar);
+    template <typename Sink>
+    bool scanTagAttribute(std::string_view text, std::string_view tag, std::string_view attribute,
+                          Sink& sink);
+    template <typename Sink>
+    bool scanPlainText(std::string_view text, std::string_view needle, Sink& sink);
+
     Host& host_;
     ProgressSink& mainBar_;
 };
