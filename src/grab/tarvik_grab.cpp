@@ -8,11 +8,13 @@
 // from a start address instead and prints what it collected.
 #include <fcntl.h>
 #include <malloc.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -23,6 +25,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/foldedtext.h"
@@ -213,51 +216,70 @@ bool readScanInput(const std::string& input, tv::ScanTextBuffer& buf, std::strin
     return true;
 }
 
-// The scan's values, trimmed of spaces, without empty ones and without those
-// equal to an earlier one regardless of case, in order: what the link list
-// keeps of them, without building it.
-std::vector<std::string_view> uniqueValues(const std::vector<std::string_view>& values) {
-    struct Slot {
-        std::uint32_t tag;
-        std::uint32_t row;  // kNone: empty
+// Which of the scan's values the link list would keep: those not empty once
+// trimmed of spaces and not equal, without regard to case, to an earlier one.
+// The values are split by their keys between `threads` threads, each with a
+// table of its own part, which fits the cache better and fills in parallel;
+// a value's equals always fall in its own part.
+std::vector<std::uint8_t> firstOfKind(const tv::ScanFinds& finds, unsigned threads) {
+    const std::vector<std::string_view>& values = finds.values;
+    const std::vector<std::uint32_t>& keys = finds.keys;
+    const std::size_t n = values.size();
+    std::vector<std::uint8_t> keep(n, 0);
+    const auto emptyKey = static_cast<std::uint32_t>(tv::FoldedHash({}));
+    const unsigned parts = std::max(1u, threads);
+    auto partOf = [parts](std::uint32_t key) {
+        return static_cast<unsigned>((std::uint64_t{key} * parts) >> 32);
     };
-    constexpr std::uint32_t kNone = 0xFFFFFFFFu;
-    std::size_t cap = 16;
-    while (cap < values.size() + values.size() / 4) cap *= 2;
-    std::vector<Slot> slots(cap, Slot{0, kNone});
-    const std::size_t mask = cap - 1;
-    std::vector<std::string_view> rows;
-    rows.reserve(values.size());
-    // A table this big misses the cache on every probe, so the values are
-    // trimmed and hashed, and their slots fetched, some way ahead.
-    constexpr std::size_t kAhead = 16;
-    struct Ahead {
-        std::string_view text;
-        std::uint32_t tag;
-    };
-    Ahead ring[kAhead];
-    auto fetch = [&](std::size_t i) {
-        const std::string_view v = tv::trimSpaces(values[i]);
-        const auto tag = static_cast<std::uint32_t>(tv::FoldedHash(v));
-        ring[i % kAhead] = Ahead{v, tag};
-        __builtin_prefetch(&slots[tag & mask]);
-    };
-    for (std::size_t i = 0; i < std::min(kAhead, values.size()); ++i) fetch(i);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const Ahead a = ring[i % kAhead];
-        if (i + kAhead < values.size()) fetch(i + kAhead);
-        if (a.text.empty()) continue;
-        for (std::size_t at = a.tag & mask;; at = (at + 1) & mask) {
-            Slot& s = slots[at];
-            if (s.row == kNone) {
-                s = Slot{a.tag, static_cast<std::uint32_t>(rows.size())};
-                rows.push_back(a.text);
-                break;
+    auto work = [&](unsigned part) {
+        // Slots hold value numbers; the keys are looked up in `keys`. A
+        // table of a third more slots than values, the fewest fresh pages.
+        constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+        std::size_t mine = 0;
+        for (std::uint32_t key : keys) mine += partOf(key) == part;
+        const std::uint64_t cap = mine + mine / 3 + 16;
+        std::vector<std::uint32_t> slots(cap, kNone);
+        // Another mix of the key than the one that chose the part.
+        auto home = [cap](std::uint32_t key) {
+            return static_cast<std::size_t>((std::uint64_t{key * 0x9E3779B1u} * cap) >> 32);
+        };
+        // Slots are fetched well ahead; nearer, a slot that holds the same
+        // key has both texts fetched, which are then compared.
+        constexpr std::size_t kAhead = 16;
+        constexpr std::size_t kNear = 8;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + kAhead < n && partOf(keys[i + kAhead]) == part)
+                __builtin_prefetch(&slots[home(keys[i + kAhead])]);
+            if (i + kNear < n && partOf(keys[i + kNear]) == part) {
+                const std::uint32_t v = slots[home(keys[i + kNear])];
+                if (v != kNone && keys[v] == keys[i + kNear]) {
+                    __builtin_prefetch(values[v].data());
+                    __builtin_prefetch(values[i + kNear].data());
+                }
             }
-            if (s.tag == a.tag && tv::EqualFolded(rows[s.row], a.text)) break;
+            const std::uint32_t key = keys[i];
+            if (partOf(key) != part) continue;
+            // The texts themselves are read only when the keys match: most
+            // values are placed on their keys alone.
+            if (key == emptyKey && tv::trimSpaces(values[i]).empty()) continue;
+            for (std::size_t at = home(key);; at = at + 1 == cap ? 0 : at + 1) {
+                std::uint32_t& v = slots[at];
+                if (v == kNone) {
+                    v = static_cast<std::uint32_t>(i);
+                    keep[i] = 1;
+                    break;
+                }
+                if (keys[v] == key &&
+                    tv::EqualFolded(tv::trimSpaces(values[v]), tv::trimSpaces(values[i])))
+                    break;
+            }
         }
-    }
-    return rows;
+    };
+    std::vector<std::thread> pool;
+    for (unsigned part = 1; part < parts; ++part) pool.emplace_back(work, part);
+    work(0);
+    for (std::thread& t : pool) t.join();
+    return keep;
 }
 
 // Writes all of `data` to standard output.
@@ -273,28 +295,39 @@ bool writeOut(std::string_view data) {
     return true;
 }
 
+// Threads for the sub-scans: a few, never more than the cores we may run on.
+unsigned scanThreads() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int cores = ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+    return static_cast<unsigned>(std::clamp(cores, 1, 4));
+}
+
 // Prints the rows one a line (full addresses with --full), a piece of
 // 256 KB at a time through one reused buffer. Exit status 1 when there are none.
-template <typename Rows>
-int printRows(const Rows& rows, const Options& opt) {
+template <typename EachRow>
+int printRows(EachRow eachRow, const Options& opt) {
     const std::string base = tv::UrlBase(opt.base);  // the BASE that BuildBase makes of the page
     constexpr std::size_t kPiece = 256 << 10;
     std::string out;
     out.reserve(kPiece + 4096);
-    for (const auto& row : rows) {
+    bool any = false;
+    bool written = true;
+    eachRow([&](std::string_view row) {
+        any = true;
         if (opt.full)
             out += tv::BaseSafe(row, base, opt.base);
         else
             out += row;
         out += '\n';
         if (out.size() >= kPiece) {
-            if (!writeOut(out)) return fail("cannot write the output");
+            written = written && writeOut(out);
             out.clear();
         }
-    }
+    });
     std::fflush(stdout);
-    if (!writeOut(out)) return fail("cannot write the output");
-    return rows.empty() ? 1 : 0;
+    if (!written || !writeOut(out)) return fail("cannot write the output");
+    return any ? 0 : 1;
 }
 
 // An INPUT is fetched when it begins with a known scheme, or when it is
@@ -769,12 +802,25 @@ int main(int argc, char** argv) {
         tv::LinkScanner scanner(host, bar);
         scanText.prepare();
         tv::ScanFinds finds;
-        scanner.ScanPrepared(scanText.text(), finds, opt.modes);
+        // Nothing here waits on the scan, so its sub-scans share the cores.
+        tv::ScanPreparedParallel(scanText.text(), finds, opt.modes, scanThreads());
         // Printed as they are found: the rows the list would keep, straight
         // from the views into the text, with no list built.
         if (!pad && !opt.downloadFolder && !opt.rerouteId && !opt.exportHtml && !opt.saveList &&
-            finds.values.size() < 0xFFFFFFFFu)
-            return printRows(uniqueValues(finds.values), opt);
+            finds.values.size() < 0xFFFFFFFFu) {
+            const std::vector<std::uint8_t> keep = firstOfKind(finds, scanThreads());
+            return printRows(
+                [&](auto emit) {
+                    // The texts lie all over the page: each is fetched a
+                    // few rows ahead.
+                    const std::size_t n = keep.size();
+                    for (std::size_t i = 0; i < n; ++i) {
+                        if (i + 16 < n) __builtin_prefetch(finds.values[i + 16].data());
+                        if (keep[i]) emit(tv::trimSpaces(finds.values[i]));
+                    }
+                },
+                opt);
+        }
         std::vector<std::string> found(finds.values.begin(), finds.values.end());
         finds = tv::ScanFinds();
         tv::List_AddUniqueAll(std::move(found), list);
@@ -795,5 +841,9 @@ int main(int argc, char** argv) {
             return fail("cannot write " + *opt.saveList + ": " + std::strerror(errno));
         return list.empty() ? 1 : 0;
     }
-    return printRows(list.rows(), opt);
+    return printRows(
+        [&](auto emit) {
+            for (const std::string& row : list.rows()) emit(row);
+        },
+        opt);
 }

@@ -5,14 +5,17 @@
 #include "url/scanner.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "core/foldedtext.h"
 #include "core/host.h"
 #include "core/progress.h"
 #include "core/strutil.h"
@@ -77,6 +80,128 @@ auto nextByte(std::string_view text, char c) {
     return nextOccurrence([text, c](std::size_t p) { return findByte(text, c, p); });
 }
 
+struct ByteFrom {
+    std::string_view text;
+    char c;
+    std::size_t operator()(std::size_t p) const { return findByte(text, c, p); }
+};
+
+struct HttpFrom {
+    std::string_view text;
+    std::size_t operator()(std::size_t p) const { return findNoCase(text, "http://", p); }
+};
+
+// A sub-scan is a chain of steps, each from a search position: the mark it
+// finds (the tag, or the attribute of a tag-less scan, or the plain link;
+// npos ends the sub-scan), the value it takes (none when empty) and where
+// the next search starts. All that a step does follows from its mark, so two
+// chains that reach the same mark go on alike: what lets a sub-scan run in
+// pieces side by side.
+struct Step {
+    std::size_t mark = npos;
+    std::size_t valueBegin = 0;
+    std::size_t valueEnd = 0;
+    std::size_t next = npos;
+};
+
+// findNoCase for a match that starts before `limit` (npos: anywhere).
+std::size_t findBefore(std::string_view text, std::string_view needle, std::size_t p,
+                       std::size_t limit) {
+    if (limit < text.size() && text.size() - limit > needle.size())
+        text = text.substr(0, limit + needle.size() - 1);
+    return findNoCase(text, needle, p);
+}
+
+class TagSteps {
+  public:
+    TagSteps(std::string_view text, std::string_view tag, std::string_view attribute)
+        : text_(text),
+          tagNeedle_(tag.empty() ? std::string() : "<" + toLower(tag)),
+          attrNeedle_(" " + toLower(attribute) + "="),
+          nextSpace_({text, ' '}),
+          nextGt_({text, '>'}),
+          nextDouble_({text, '"'}),
+          nextSingle_({text, '\''}) {}
+
+    // A mark is looked for before `limit` only; without one there, the step
+    // has none (and a search from `limit` would go on as from p).
+    Step from(std::size_t p, std::size_t limit = npos) {
+        Step st;
+        if (!tagNeedle_.empty()) {
+            // A prefix match: "<a" also opens area, abbr and applet.
+            const std::size_t m = findBefore(text_, tagNeedle_, p, limit);
+            if (m == npos) return st;
+            st.mark = m;
+            p = m + tagNeedle_.size();
+        }
+        // Not bounded by the tag: the next such attribute anywhere further on.
+        const std::size_t a = findBefore(text_, attrNeedle_, p, tagNeedle_.empty() ? limit : npos);
+        if (a == npos) return Step{};
+        if (tagNeedle_.empty()) st.mark = a;
+        p = a + attrNeedle_.size();
+
+        std::size_t end;
+        const char c = p < text_.size() ? text_[p] : '\0';
+        if (c == '"' || c == '\'') {
+            ++p;
+            end = c == '"' ? nextDouble_.from(p) : nextSingle_.from(p);
+        } else {
+            end = std::min(nextSpace_.from(p), nextGt_.from(p));
+        }
+        if (end != npos) {
+            if (end > p) {
+                st.valueBegin = p;
+                st.valueEnd = end;
+            }
+            st.next = end + 1;
+        } else {
+            // Without an end, the search goes on from the value.
+            st.next = p;
+        }
+        return st;
+    }
+
+  private:
+    std::string_view text_;
+    std::string tagNeedle_;
+    std::string attrNeedle_;
+    NextOccurrence<ByteFrom> nextSpace_, nextGt_, nextDouble_, nextSingle_;
+};
+
+class PlainSteps {
+  public:
+    PlainSteps(std::string_view text, std::string_view needle)
+        : text_(text),
+          lowered_(toLower(needle)),
+          nextSpace_({text, ' '}),
+          nextDouble_({text, '"'}),
+          nextHttp_({text}) {}
+
+    Step from(std::size_t p, std::size_t limit = npos) {
+        Step st;
+        const std::size_t s = findBefore(text_, lowered_, p, limit);
+        if (s == npos) return st;
+        st.mark = s;
+        // A plain link ends only at a space, a double quote or the next http://.
+        std::size_t end =
+            std::min({nextSpace_.from(s), nextDouble_.from(s), nextHttp_.from(s + 1)});
+        if (end == npos) end = text_.size();
+        if (end > s) {
+            st.valueBegin = s;
+            st.valueEnd = end;
+        }
+        // The next search skips the character right after the needle.
+        st.next = s + lowered_.size() + 1;
+        return st;
+    }
+
+  private:
+    std::string_view text_;
+    std::string lowered_;
+    NextOccurrence<ByteFrom> nextSpace_, nextDouble_;
+    NextOccurrence<HttpFrom> nextHttp_;
+};
+
 // Replaces every non-overlapping occurrence of `from`, left to right, by the
 // no longer `to`, inside `s`. The text after the read position is never
 // written before it has been searched, so one buffer serves.
@@ -119,17 +244,21 @@ struct StringSink {
     void addPlain(std::string_view value) { results.emplace_back(value); }
 };
 
+// The key is taken while the value's bytes are still in the cache.
 struct ViewSink {
     ScanFinds& finds;
     void add(std::string_view value) {
         if (findByte(value, '&') == npos) {
-            finds.values.push_back(value);
+            addPlain(value);
         } else {
             finds.decoded.push_back(DecodeAmpEntity(value));
-            finds.values.push_back(finds.decoded.back());
+            addPlain(finds.decoded.back());
         }
     }
-    void addPlain(std::string_view value) { finds.values.push_back(value); }
+    void addPlain(std::string_view value) {
+        finds.values.push_back(value);
+        finds.keys.push_back(static_cast<std::uint32_t>(FoldedHash(trimSpaces(value))));
+    }
 };
 
 // Zero bytes kept after the raw text, so that the vector loads below may
@@ -373,6 +502,168 @@ bool LinkScanner::ScanPrepared(std::string_view text, ScanFinds& finds, int mode
     return scanAll(text, sink, modes, bar);
 }
 
+namespace {
+
+// One piece of a sub-scan run on its own: the chain of steps from `from`
+// until a search would start at or after `to` (the last piece runs to the
+// end). Its first marks are kept, for the piece before to meet it by.
+struct Chain {
+    std::size_t from = 0;
+    std::size_t to = npos;
+    ScanFinds found;
+    // (mark, how many values were found before its step)
+    std::vector<std::pair<std::size_t, std::size_t>> marks;
+    std::size_t stop = npos;  // the search position it stopped at; npos: the sub-scan ended
+};
+
+// Marks kept per piece: a piece nearly always meets the next one at its first.
+constexpr std::size_t kMeetMarks = 64;
+
+struct SubScan {
+    TagAttribute tagScan;
+    std::string_view needle;  // a plain-text sub-scan when not empty
+    std::vector<Chain> chains;
+};
+
+void addStep(const SubScan& job, const Step& st, std::string_view text, ViewSink& sink) {
+    if (st.valueEnd <= st.valueBegin) return;
+    const std::string_view v = text.substr(st.valueBegin, st.valueEnd - st.valueBegin);
+    if (job.needle.empty())
+        sink.add(v);
+    else
+        sink.addPlain(v);
+}
+
+template <typename Steps>
+void runChain(const SubScan& job, Chain& c, Steps steps, std::string_view text) {
+    // Room that is never touched costs nothing, while doubling up to the
+    // size needed touches twice that in fresh pages and copies on the way.
+    const std::size_t guess = (std::min(c.to, text.size()) - c.from) / 32 + 16;
+    c.found.values.reserve(guess);
+    c.found.keys.reserve(guess);
+    ViewSink sink{c.found};
+    for (std::size_t p = c.from;;) {
+        if (p >= c.to) {
+            c.stop = p;
+            return;
+        }
+        const Step st = steps.from(p, c.to);
+        if (st.mark == npos) {
+            // No mark before the next piece: a search from here goes on as
+            // the next piece's first search does.
+            if (c.to != npos) c.stop = c.to;
+            return;
+        }
+        if (c.marks.size() < kMeetMarks) c.marks.emplace_back(st.mark, c.found.values.size());
+        addStep(job, st, text, sink);
+        p = st.next;
+    }
+}
+
+void appendFinds(ScanFinds& to, ScanFinds& from, std::size_t first) {
+    to.values.insert(to.values.end(), from.values.begin() + static_cast<std::ptrdiff_t>(first),
+                     from.values.end());
+    to.keys.insert(to.keys.end(), from.keys.begin() + static_cast<std::ptrdiff_t>(first),
+                   from.keys.end());
+    if (!from.decoded.empty()) to.decodedParts.push_back(std::move(from.decoded));
+    for (auto& part : from.decodedParts) to.decodedParts.push_back(std::move(part));
+}
+
+// Joins the pieces of one sub-scan into the chain a single run would make:
+// from where a piece stopped, steps are taken until one reaches a mark that
+// a later piece reached too; from there on that piece's values are the ones.
+template <typename Steps>
+void joinChains(SubScan& job, Steps steps, std::string_view text, ScanFinds& out) {
+    appendFinds(out, job.chains[0].found, 0);
+    ViewSink sink{out};
+    std::size_t p = job.chains[0].stop;
+    while (p != npos) {
+        Chain* met = nullptr;
+        std::size_t at = 0;
+        // A search from where a piece began is that piece.
+        for (std::size_t k = 1; k < job.chains.size() && met == nullptr; ++k)
+            if (job.chains[k].from == p) met = &job.chains[k];
+        if (met != nullptr) {
+            appendFinds(out, met->found, 0);
+            p = met->stop;
+            continue;
+        }
+        const Step st = steps.from(p);
+        if (st.mark == npos) return;
+        for (std::size_t k = 1; k < job.chains.size() && met == nullptr; ++k) {
+            const auto& marks = job.chains[k].marks;
+            auto it = std::lower_bound(marks.begin(), marks.end(),
+                                       std::make_pair(st.mark, std::size_t{0}));
+            if (it != marks.end() && it->first == st.mark) {
+                met = &job.chains[k];
+                at = it->second;
+            }
+        }
+        if (met != nullptr) {
+            appendFinds(out, met->found, at);
+            p = met->stop;
+        } else {
+            addStep(job, st, text, sink);
+            p = st.next;
+        }
+    }
+}
+
+}  // namespace
+
+void ScanPreparedParallel(std::string_view text, ScanFinds& finds, int modes, unsigned threads,
+                          std::size_t minPiece) {
+    std::vector<SubScan> jobs;
+    auto addScans = [&](const auto& scans) {
+        for (const TagAttribute& t : scans) jobs.push_back(SubScan{t, {}, {}});
+    };
+    if (modes & ParseLinks) addScans(kLinkScans);
+    if (modes & ParseImages) addScans(kImageScans);
+    if (modes & ParseWildSrc) addScans(kWildScans);
+    if (modes & ParsePlainText)
+        for (std::string_view n : kPlainNeedles) jobs.push_back(SubScan{{}, n, {}});
+
+    threads = std::max(1u, threads);
+    const std::size_t pieces =
+        std::clamp<std::size_t>(text.size() / std::max<std::size_t>(minPiece, 1), 1, threads);
+    struct Task {
+        SubScan* job;
+        Chain* chain;
+    };
+    std::vector<Task> tasks;
+    for (SubScan& job : jobs) {
+        job.chains.resize(pieces);
+        for (std::size_t k = 0; k < pieces; ++k) {
+            job.chains[k].from = text.size() * k / pieces;
+            job.chains[k].to = k + 1 < pieces ? text.size() * (k + 1) / pieces : npos;
+            tasks.push_back(Task{&job, &job.chains[k]});
+        }
+    }
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < tasks.size();) {
+            const SubScan& job = *tasks[i].job;
+            if (job.needle.empty())
+                runChain(job, *tasks[i].chain,
+                         TagSteps(text, job.tagScan.tag, job.tagScan.attribute), text);
+            else
+                runChain(job, *tasks[i].chain, PlainSteps(text, job.needle), text);
+        }
+    };
+    std::vector<std::thread> pool;
+    const std::size_t helpers = std::min<std::size_t>(threads, tasks.size());
+    for (std::size_t k = 1; k < helpers; ++k) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+
+    for (SubScan& job : jobs) {
+        if (job.needle.empty())
+            joinChains(job, TagSteps(text, job.tagScan.tag, job.tagScan.attribute), text, finds);
+        else
+            joinChains(job, PlainSteps(text, job.needle), text, finds);
+    }
+}
+
 template <typename Sink>
 bool LinkScanner::scanAll(std::string_view copy, Sink& sink, int modes, ProgressSink* bar) {
     ProgressSink& sb = bar != nullptr ? *bar : mainBar_;
@@ -434,43 +725,16 @@ bool LinkScanner::ScanTagAttribute(std::string_view text, std::string_view tag,
 template <typename Sink>
 bool LinkScanner::scanTagAttribute(std::string_view text, std::string_view tag,
                                    std::string_view attribute, Sink& sink) {
-    const std::string tagNeedle = "<" + toLower(tag);
-    const std::string attrNeedle = " " + toLower(attribute) + "=";
-    auto nextSpace = nextByte(text, ' ');
-    auto nextGt = nextByte(text, '>');
-    auto nextDouble = nextByte(text, '"');
-    auto nextSingle = nextByte(text, '\'');
-
+    TagSteps steps(text, tag, attribute);
     bool found = false;
-    std::size_t p = 0;
-    for (;;) {
-        if (!tag.empty()) {
-            // A prefix match: "<a" also opens area, abbr and applet.
-            const std::size_t m = findNoCase(text, tagNeedle, p);
-            if (m == npos) break;
-            p = m + tagNeedle.size();
+    for (std::size_t p = 0;;) {
+        const Step st = steps.from(p);
+        if (st.mark == npos) break;
+        if (st.valueEnd > st.valueBegin) {
+            sink.add(text.substr(st.valueBegin, st.valueEnd - st.valueBegin));
+            found = true;
         }
-        // Not bounded by the tag: the next such attribute anywhere further on.
-        const std::size_t a = findNoCase(text, attrNeedle, p);
-        if (a == npos) break;
-        p = a + attrNeedle.size();
-
-        std::size_t end;
-        const char c = p < text.size() ? text[p] : '\0';
-        if (c == '"' || c == '\'') {
-            ++p;
-            end = c == '"' ? nextDouble.from(p) : nextSingle.from(p);
-        } else {
-            end = std::min(nextSpace.from(p), nextGt.from(p));
-        }
-        if (end != npos) {
-            if (end > p) {
-                sink.add(text.substr(p, end - p));
-                found = true;
-            }
-            p = end + 1;
-        }
-        // Without an end, p stays on the value and the search goes on from there.
+        p = st.next;
         host_.yield();
     }
     return found;
@@ -487,13 +751,8 @@ bool LinkScanner::scanPlainText(std::string_view text, std::string_view needle, 
     if (text.empty() || needle.empty()) return false;
     mainBar_.setCaption("Parse: " + std::string(needle) + " (Plain Text)");
 
-    const std::string lowered = toLower(needle);
-    auto nextSpace = nextByte(text, ' ');
-    auto nextDouble = nextByte(text, '"');
-    auto nextHttp =
-        nextOccurrence([text](std::size_t p) { return findNoCase(text, "http://", p); });
+    PlainSteps steps(text, needle);
     const double percentPerChar = 100.0 / static_cast<double>(text.size());
-
     bool found = false;
     std::size_t p = 0;
     std::size_t last = 0;  // position of the last link, counted from 1; 0 before the first
@@ -501,18 +760,14 @@ bool LinkScanner::scanPlainText(std::string_view text, std::string_view needle, 
         mainBar_.setPercent(
             static_cast<int>(roundHalfEven(percentPerChar * static_cast<double>(last))));
         host_.yield();
-        const std::size_t s = findNoCase(text, lowered, p);
-        if (s == npos) return found;
-        // A plain link ends only at a space, a double quote or the next http://.
-        std::size_t end = std::min({nextSpace.from(s), nextDouble.from(s), nextHttp.from(s + 1)});
-        if (end == npos) end = text.size();
-        if (end > s) {
-            sink.addPlain(text.substr(s, end - s));
+        const Step st = steps.from(p);
+        if (st.mark == npos) return found;
+        if (st.valueEnd > st.valueBegin) {
+            sink.addPlain(text.substr(st.valueBegin, st.valueEnd - st.valueBegin));
             found = true;
         }
-        // The next search skips the character right after the needle.
-        p = s + needle.size() + 1;
-        last = s + 1;
+        p = st.next;
+        last = st.mark + 1;
     }
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -73,8 +74,21 @@ class ScanTextBuffer {
 // they are while it grows).
 struct ScanFinds {
     std::vector<std::string_view> values;
+    // For each value, the low half of the FoldedHash of the value trimmed of
+    // spaces: the key a link list looks it up by.
+    std::vector<std::uint32_t> keys;
     std::deque<std::string> decoded;
+    // The decoded texts of sub-scans that ran on threads of their own; moving
+    // a deque keeps its texts in place.
+    std::vector<std::deque<std::string>> decodedParts;
 };
+
+// ScanPrepared's values, in its order, with its sub-scans run side by side on
+// up to `threads` threads, each sub-scan cut into up to `threads` pieces of
+// at least `minPiece` bytes; without yields and without a status display, so
+// for callers without a desktop.
+void ScanPreparedParallel(std::string_view text, ScanFinds& finds, int modes, unsigned threads,
+                          std::size_t minPiece = std::size_t{1} << 18);
 
 // Runs the sub-scans of the chosen modes and drives a status bar while it does.
 // Owns no state between calls; it holds the host it yields through and the
