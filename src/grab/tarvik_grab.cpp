@@ -180,6 +180,14 @@ std::optional<std::string> readInput(const std::string& input, std::string& erro
     return data;
 }
 
+// Threads for the sub-scans: a few, never more than the cores we may run on.
+unsigned scanThreads() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int cores = ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+    return static_cast<unsigned>(std::clamp(cores, 1, 4));
+}
+
 // Reads a page file (or standard input for "-") straight into the buffer the
 // scan text is prepared in: one read of the size fstat gives, more while the
 // file goes on (it may grow, or report no size, as files in /proc do).
@@ -202,6 +210,36 @@ bool readScanInput(const std::string& input, tv::ScanTextBuffer& buf, std::strin
     std::size_t want = S_ISREG(st.st_mode) && st.st_size > 0
                            ? static_cast<std::size_t>(st.st_size) + 1
                            : std::size_t{1} << 16;
+    if (S_ISREG(st.st_mode) && st.st_size >= (4 << 20)) {
+        // Most of a big read is the kernel clearing the fresh pages it copies
+        // into; a few threads each reading a part of the file share that out.
+        const auto size = static_cast<std::size_t>(st.st_size);
+        char* at = buf.room(want);
+        const unsigned parts = scanThreads();
+        std::vector<char> whole(parts, 0);
+        auto part = [&](unsigned k) {
+            std::size_t lo = (size * k / parts) & ~std::size_t{4095};
+            const std::size_t hi =
+                k + 1 == parts ? size : (size * (k + 1) / parts) & ~std::size_t{4095};
+            while (lo < hi) {
+                const ssize_t r = ::pread(fd, at + lo, hi - lo, static_cast<off_t>(lo));
+                if (r < 0 && errno == EINTR) continue;
+                if (r <= 0) return;
+                lo += static_cast<std::size_t>(r);
+            }
+            whole[k] = 1;
+        };
+        std::vector<std::thread> pool;
+        for (unsigned k = 1; k < parts; ++k) pool.emplace_back(part, k);
+        part(0);
+        for (std::thread& t : pool) t.join();
+        // A file that shrank meanwhile (or failed) is read again the plain way;
+        // one that grew goes on from where its size said it ended.
+        const bool all = std::all_of(whole.begin(), whole.end(), [](char c) { return c != 0; });
+        if (all) buf.commit(size);
+        if (::lseek(fd, all ? static_cast<off_t>(size) : 0, SEEK_SET) < 0) return failed();
+        want = all ? std::size_t{1} << 16 : want;
+    }
     for (;;) {
         const ssize_t r = ::read(fd, buf.room(want), want);
         if (r < 0) {
@@ -221,10 +259,36 @@ bool readScanInput(const std::string& input, tv::ScanTextBuffer& buf, std::strin
 // The values are split by their keys between `threads` threads, each with a
 // table of its own part, which fits the cache better and fills in parallel;
 // a value's equals always fall in its own part.
-std::vector<std::uint8_t> firstOfKind(const tv::ScanFinds& finds, unsigned threads) {
-    const std::vector<std::string_view>& values = finds.values;
-    const std::vector<std::uint32_t>& keys = finds.keys;
-    const std::size_t n = values.size();
+// The values of a parallel scan by their number in the scan's order.
+class ValueIndex {
+  public:
+    explicit ValueIndex(const tv::ScanPieces& pieces) : pieces_(pieces) {
+        std::size_t n = 0;
+        for (const tv::ScanPieces::Run& r : pieces.runs) {
+            starts_.push_back(n);
+            n += r.last - r.first;
+        }
+    }
+    std::string_view operator[](std::size_t i) const {
+        const std::size_t k =
+            static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), i) -
+                                     starts_.begin()) -
+            1;
+        const tv::ScanPieces::Run& r = pieces_.runs[k];
+        return pieces_.parts[r.part].values[r.first + i - starts_[k]];
+    }
+
+  private:
+    const tv::ScanPieces& pieces_;
+    std::vector<std::size_t> starts_;
+};
+
+std::vector<std::uint8_t> firstOfKind(const tv::ScanPieces& pieces, unsigned threads) {
+    const ValueIndex values(pieces);
+    std::vector<std::uint32_t> keys;
+    keys.reserve(pieces.size());
+    pieces.forEach([&](std::string_view, std::uint32_t key) { keys.push_back(key); });
+    const std::size_t n = keys.size();
     std::vector<std::uint8_t> keep(n, 0);
     const auto emptyKey = static_cast<std::uint32_t>(tv::FoldedHash({}));
     const unsigned parts = std::max(1u, threads);
@@ -293,14 +357,6 @@ bool writeOut(std::string_view data) {
         data.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
-}
-
-// Threads for the sub-scans: a few, never more than the cores we may run on.
-unsigned scanThreads() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    const int cores = ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
-    return static_cast<unsigned>(std::clamp(cores, 1, 4));
 }
 
 // Prints the rows one a line (full addresses with --full), a piece of
@@ -801,28 +857,33 @@ int main(int argc, char** argv) {
         tv::StatusBarModel bar;
         tv::LinkScanner scanner(host, bar);
         scanText.prepare();
-        tv::ScanFinds finds;
+        tv::ScanPieces finds;
         // Nothing here waits on the scan, so its sub-scans share the cores.
         tv::ScanPreparedParallel(scanText.text(), finds, opt.modes, scanThreads());
         // Printed as they are found: the rows the list would keep, straight
         // from the views into the text, with no list built.
         if (!pad && !opt.downloadFolder && !opt.rerouteId && !opt.exportHtml && !opt.saveList &&
-            finds.values.size() < 0xFFFFFFFFu) {
+            finds.size() < 0xFFFFFFFFu) {
             const std::vector<std::uint8_t> keep = firstOfKind(finds, scanThreads());
             return printRows(
                 [&](auto emit) {
                     // The texts lie all over the page: each is fetched a
                     // few rows ahead.
-                    const std::size_t n = keep.size();
-                    for (std::size_t i = 0; i < n; ++i) {
-                        if (i + 16 < n) __builtin_prefetch(finds.values[i + 16].data());
-                        if (keep[i]) emit(tv::trimSpaces(finds.values[i]));
+                    std::size_t at = 0;
+                    for (const tv::ScanPieces::Run& r : finds.runs) {
+                        const std::vector<std::string_view>& v = finds.parts[r.part].values;
+                        for (std::size_t i = r.first; i < r.last; ++i, ++at) {
+                            if (i + 16 < r.last) __builtin_prefetch(v[i + 16].data());
+                            if (keep[at]) emit(tv::trimSpaces(v[i]));
+                        }
                     }
                 },
                 opt);
         }
-        std::vector<std::string> found(finds.values.begin(), finds.values.end());
-        finds = tv::ScanFinds();
+        std::vector<std::string> found;
+        found.reserve(finds.size());
+        finds.forEach([&](std::string_view v, std::uint32_t) { found.emplace_back(v); });
+        finds = tv::ScanPieces();
         tv::List_AddUniqueAll(std::move(found), list);
     }
     if (pad) pad->pad.DoApply();

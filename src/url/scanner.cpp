@@ -11,8 +11,9 @@
 #include <new>
 #include <thread>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) && defined(__SSE2__)
+#define TV_PREPARE_X86 1
+#include <immintrin.h>
 #endif
 
 #include "core/foldedtext.h"
@@ -70,15 +71,6 @@ class NextOccurrence {
     std::size_t asked_ = 0;
     bool valid_ = false;
 };
-
-template <typename Search>
-NextOccurrence<Search> nextOccurrence(Search search) {
-    return NextOccurrence<Search>(search);
-}
-
-auto nextByte(std::string_view text, char c) {
-    return nextOccurrence([text, c](std::size_t p) { return findByte(text, c, p); });
-}
 
 struct ByteFrom {
     std::string_view text;
@@ -295,38 +287,95 @@ std::size_t foldRun(char* run, std::size_t n) {
     return collapsePairs(run, n, '=', ' ', '=');
 }
 
-// The first position in [p, end) where the scan text differs from the raw
-// text, or end: a CR, LF or tab; a space or "=" followed by a space, "=" or
-// tab (a run to fold); "xx" (perhaps of "hxxp://"). A page changes every few
-// dozen bytes, so the bytes between go by a vector at a time.
-std::size_t nextChange(const char* d, std::size_t p, std::size_t end) {
-#if defined(__SSE2__)
+// The raw bytes that stay as they are go to the writer a vector at a time,
+// up to the first position where the scan text differs from the raw text: a
+// CR, LF or tab; a space or "=" followed by a space, "=" or tab (a run to
+// fold); "xx" (perhaps of "hxxp://"). A page changes every few dozen bytes.
+// Each vector is stored whole, so the writer must stay at least a vector
+// behind the reader; the bytes stored past the change are written over later.
+// Leaves r on the change (or on end) and w as far on.
+#if defined(TV_PREPARE_X86)
+__attribute__((target("avx2"))) void copyUnchangedAvx2(char* d, std::size_t& r, std::size_t& w,
+                                                       std::size_t end) {
+    const __m256i cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n'),
+                  tab = _mm256_set1_epi8('\t');
+    const __m256i sp = _mm256_set1_epi8(' '), eq = _mm256_set1_epi8('='), x = _mm256_set1_epi8('x');
+    while (r < end) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + r));
+        const __m256i n = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + r + 1));
+        const __m256i brk =
+            _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, cr), _mm256_cmpeq_epi8(v, lf)),
+                            _mm256_cmpeq_epi8(v, tab));
+        const __m256i sv = _mm256_or_si256(_mm256_cmpeq_epi8(v, sp), _mm256_cmpeq_epi8(v, eq));
+        const __m256i sn =
+            _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(n, sp), _mm256_cmpeq_epi8(n, eq)),
+                            _mm256_cmpeq_epi8(n, tab));
+        const __m256i xx = _mm256_and_si256(_mm256_cmpeq_epi8(v, x), _mm256_cmpeq_epi8(n, x));
+        const auto m = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+            _mm256_or_si256(_mm256_or_si256(brk, _mm256_and_si256(sv, sn)), xx)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + w), v);
+        const std::size_t k = m != 0 ? static_cast<std::size_t>(__builtin_ctz(m)) : 32;
+        r += k;
+        w += k;
+        if (m != 0) break;
+    }
+    if (r > end) {
+        w -= r - end;
+        r = end;
+    }
+}
+
+void copyUnchangedSse2(char* d, std::size_t& r, std::size_t& w, std::size_t end) {
     const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t');
     const __m128i sp = _mm_set1_epi8(' '), eq = _mm_set1_epi8('='), x = _mm_set1_epi8('x');
-    for (; p < end; p += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + p));
-        const __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + p + 1));
-        const __m128i vtab = _mm_cmpeq_epi8(v, tab);
-        const __m128i brk =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)), vtab);
+    while (r < end) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + r));
+        const __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + r + 1));
+        const __m128i brk = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
+                                         _mm_cmpeq_epi8(v, tab));
         const __m128i sv = _mm_or_si128(_mm_cmpeq_epi8(v, sp), _mm_cmpeq_epi8(v, eq));
         const __m128i sn = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(n, sp), _mm_cmpeq_epi8(n, eq)),
                                         _mm_cmpeq_epi8(n, tab));
         const __m128i xx = _mm_and_si128(_mm_cmpeq_epi8(v, x), _mm_cmpeq_epi8(n, x));
-        const int m = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(brk, _mm_and_si128(sv, sn)), xx));
-        if (m != 0) return std::min(end, p + static_cast<std::size_t>(__builtin_ctz(m)));
+        const auto m = static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(brk, _mm_and_si128(sv, sn)), xx)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + w), v);
+        const std::size_t k = m != 0 ? static_cast<std::size_t>(__builtin_ctz(m)) : 16;
+        r += k;
+        w += k;
+        if (m != 0) break;
     }
-    return end;
-#else
-    for (; p < end; ++p) {
-        const char c = d[p], n = d[p + 1];
+    if (r > end) {
+        w -= r - end;
+        r = end;
+    }
+}
+#endif
+
+[[maybe_unused]] void copyUnchangedBytes(char* d, std::size_t& r, std::size_t& w, std::size_t end) {
+    for (; r < end; ++r, ++w) {
+        const char c = d[r], n = d[r + 1];
         if (c == '\r' || c == '\n' || c == '\t' || (c == 'x' && n == 'x') ||
             ((c == ' ' || c == '=') && isRunChar(n)))
-            return p;
+            return;
+        d[w] = c;
     }
-    return end;
+}
+
+using CopyUnchanged = void (*)(char*, std::size_t&, std::size_t&, std::size_t);
+
+CopyUnchanged copyUnchanged() {
+#if defined(TV_PREPARE_X86)
+    static const CopyUnchanged best =
+        __builtin_cpu_supports("avx2") ? &copyUnchangedAvx2 : &copyUnchangedSse2;
+    return best;
+#else
+    return &copyUnchangedBytes;
 #endif
 }
+
+// The writer stays this far behind the reader (a vector and then some).
+constexpr std::size_t kMinGap = 64;
 
 bool startsWith(const char* p, std::string_view s) {
     return std::memcmp(p, s.data(), s.size()) == 0;
@@ -384,29 +433,22 @@ void ScanTextBuffer::prepare() {
     if (data_ == nullptr) return;
     std::memset(data_ + start_ + size_, 0, kPad);
     // The text is written from the front while the raw bytes are read behind
-    // it; the writer never passes the reader, since only a lone line end
-    // grows, and then the gap is widened first. start_ + size_ stays the end
-    // of the raw bytes.
+    // it; the writer stays kMinGap behind the reader, since only a lone line
+    // end grows (by one byte), and the gap is widened when it gets narrower.
+    // start_ + size_ stays the end of the raw bytes.
     std::size_t r = start_;
     std::size_t w = 0;
+    const CopyUnchanged copy = copyUnchanged();
     for (;;) {
         const std::size_t end = start_ + size_;
-        const std::size_t i = nextChange(data_, r, end);
-        if (i > r) {
-            if (w != r) std::memmove(data_ + w, data_ + r, i - r);
-            w += i - r;
-            r = i;
-        }
-        if (r >= end) break;
+        if (r - w < kMinGap) widenGap(r, (end - r) / 4 + 4096);
         char* d = data_;
+        copy(d, r, w, end);
+        if (r >= end) break;
         const char c = d[r];
         if (c == '\r' || c == '\n') {
             // Every line end becomes CR LF, and then, for the scan, two spaces.
             const std::size_t len = c == '\r' && d[r + 1] == '\n' && r + 1 < end ? 2 : 1;
-            if (w + 2 > r + len) {
-                widenGap(r, (end - r) / 4 + 4096);
-                d = data_;
-            }
             d[w] = ' ';
             d[w + 1] = ' ';
             w += 2;
@@ -560,58 +602,72 @@ void runChain(const SubScan& job, Chain& c, Steps steps, std::string_view text) 
     }
 }
 
-void appendFinds(ScanFinds& to, ScanFinds& from, std::size_t first) {
-    to.values.insert(to.values.end(), from.values.begin() + static_cast<std::ptrdiff_t>(first),
-                     from.values.end());
-    to.keys.insert(to.keys.end(), from.keys.begin() + static_cast<std::ptrdiff_t>(first),
-                   from.keys.end());
-    if (!from.decoded.empty()) to.decodedParts.push_back(std::move(from.decoded));
-    for (auto& part : from.decodedParts) to.decodedParts.push_back(std::move(part));
-}
-
 // Joins the pieces of one sub-scan into the chain a single run would make:
 // from where a piece stopped, steps are taken until one reaches a mark that
 // a later piece reached too; from there on that piece's values are the ones.
+// The pieces' values stay where they are; `out` gets runs of them.
 template <typename Steps>
-void joinChains(SubScan& job, Steps steps, std::string_view text, ScanFinds& out) {
-    appendFinds(out, job.chains[0].found, 0);
-    ViewSink sink{out};
-    std::size_t p = job.chains[0].stop;
+void joinChains(SubScan& job, Steps steps, std::string_view text, ScanPieces& out) {
+    const std::size_t base = out.parts.size();
+    for (Chain& c : job.chains) out.parts.push_back(std::move(c.found));
+    std::size_t own = npos;  // the part of the steps taken here, made when needed
+    auto adopt = [&](std::size_t k, std::size_t first) {
+        const std::size_t last = out.parts[base + k].values.size();
+        if (first < last) out.runs.push_back(ScanPieces::Run{base + k, first, last});
+        return job.chains[k].stop;
+    };
+    std::size_t p = adopt(0, 0);
     while (p != npos) {
-        Chain* met = nullptr;
+        std::size_t met = npos;
         std::size_t at = 0;
         // A search from where a piece began is that piece.
-        for (std::size_t k = 1; k < job.chains.size() && met == nullptr; ++k)
-            if (job.chains[k].from == p) met = &job.chains[k];
-        if (met != nullptr) {
-            appendFinds(out, met->found, 0);
-            p = met->stop;
-            continue;
-        }
-        const Step st = steps.from(p);
-        if (st.mark == npos) return;
-        for (std::size_t k = 1; k < job.chains.size() && met == nullptr; ++k) {
-            const auto& marks = job.chains[k].marks;
-            auto it = std::lower_bound(marks.begin(), marks.end(),
-                                       std::make_pair(st.mark, std::size_t{0}));
-            if (it != marks.end() && it->first == st.mark) {
-                met = &job.chains[k];
-                at = it->second;
+        for (std::size_t k = 1; k < job.chains.size() && met == npos; ++k)
+            if (job.chains[k].from == p) met = k;
+        if (met == npos) {
+            const Step st = steps.from(p);
+            if (st.mark == npos) return;
+            for (std::size_t k = 1; k < job.chains.size() && met == npos; ++k) {
+                const auto& marks = job.chains[k].marks;
+                auto it = std::lower_bound(marks.begin(), marks.end(),
+                                           std::make_pair(st.mark, std::size_t{0}));
+                if (it != marks.end() && it->first == st.mark) {
+                    met = k;
+                    at = it->second;
+                }
+            }
+            if (met == npos) {
+                if (own == npos) {
+                    own = out.parts.size();
+                    out.parts.emplace_back();
+                }
+                ScanFinds& mine = out.parts[own];
+                const std::size_t first = mine.values.size();
+                ViewSink sink{mine};
+                addStep(job, st, text, sink);
+                if (mine.values.size() > first) {
+                    if (!out.runs.empty() && out.runs.back().part == own &&
+                        out.runs.back().last == first)
+                        out.runs.back().last = mine.values.size();
+                    else
+                        out.runs.push_back(ScanPieces::Run{own, first, mine.values.size()});
+                }
+                p = st.next;
+                continue;
             }
         }
-        if (met != nullptr) {
-            appendFinds(out, met->found, at);
-            p = met->stop;
-        } else {
-            addStep(job, st, text, sink);
-            p = st.next;
-        }
+        p = adopt(met, at);
     }
 }
 
 }  // namespace
 
-void ScanPreparedParallel(std::string_view text, ScanFinds& finds, int modes, unsigned threads,
+std::size_t ScanPieces::size() const {
+    std::size_t n = 0;
+    for (const Run& r : runs) n += r.last - r.first;
+    return n;
+}
+
+void ScanPreparedParallel(std::string_view text, ScanPieces& out, int modes, unsigned threads,
                           std::size_t minPiece) {
     std::vector<SubScan> jobs;
     auto addScans = [&](const auto& scans) {
@@ -656,11 +712,14 @@ void ScanPreparedParallel(std::string_view text, ScanFinds& finds, int modes, un
     work();
     for (std::thread& t : pool) t.join();
 
+    std::size_t parts = 0;
+    for (const SubScan& job : jobs) parts += 2 * job.chains.size();
+    out.parts.reserve(out.parts.size() + parts);
     for (SubScan& job : jobs) {
         if (job.needle.empty())
-            joinChains(job, TagSteps(text, job.tagScan.tag, job.tagScan.attribute), text, finds);
+            joinChains(job, TagSteps(text, job.tagScan.tag, job.tagScan.attribute), text, out);
         else
-            joinChains(job, PlainSteps(text, job.needle), text, finds);
+            joinChains(job, PlainSteps(text, job.needle), text, out);
     }
 }
 

@@ -78,16 +78,36 @@ struct ScanFinds {
     // spaces: the key a link list looks it up by.
     std::vector<std::uint32_t> keys;
     std::deque<std::string> decoded;
-    // The decoded texts of sub-scans that ran on threads of their own; moving
-    // a deque keeps its texts in place.
-    std::vector<std::deque<std::string>> decodedParts;
+};
+
+// The values of a scan run in pieces, in order: each run is the values
+// [first, last) of one of the parts, with their keys.
+struct ScanPieces {
+    struct Run {
+        std::size_t part;
+        std::size_t first;
+        std::size_t last;
+    };
+    std::vector<ScanFinds> parts;
+    std::vector<Run> runs;
+
+    std::size_t size() const;
+    // Calls f(value, key) for every value in order.
+    template <typename F>
+    void forEach(F&& f) const {
+        for (const Run& r : runs) {
+            const ScanFinds& p = parts[r.part];
+            for (std::size_t i = r.first; i < r.last; ++i) f(p.values[i], p.keys[i]);
+        }
+    }
 };
 
 // ScanPrepared's values, in its order, with its sub-scans run side by side on
 // up to `threads` threads, each sub-scan cut into up to `threads` pieces of
 // at least `minPiece` bytes; without yields and without a status display, so
-// for callers without a desktop.
-void ScanPreparedParallel(std::string_view text, ScanFinds& finds, int modes, unsigned threads,
+// for callers without a desktop. The values are not copied together: they
+// stay in the pieces that found them.
+void ScanPreparedParallel(std::string_view text, ScanPieces& out, int modes, unsigned threads,
                           std::size_t minPiece = std::size_t{1} << 18);
 
 // Runs the sub-scans of the chosen modes and drives a status bar while it does.
