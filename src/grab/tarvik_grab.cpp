@@ -259,91 +259,151 @@ bool readScanInput(const std::string& input, tv::ScanTextBuffer& buf, std::strin
 // The values are split by their keys between `threads` threads, each with a
 // table of its own part, which fits the cache better and fills in parallel;
 // a value's equals always fall in its own part.
-// The values of a parallel scan by their number in the scan's order.
+// The values of a parallel scan by their number in the scan's order: the run
+// of a number is found from a table of every 1024th number's run.
 class ValueIndex {
   public:
     explicit ValueIndex(const tv::ScanPieces& pieces) : pieces_(pieces) {
         std::size_t n = 0;
         for (const tv::ScanPieces::Run& r : pieces.runs) {
             starts_.push_back(n);
+            for (std::size_t b = (n + kBlock - 1) / kBlock; b * kBlock < n + (r.last - r.first);
+                 ++b)
+                blockRun_.push_back(starts_.size() - 1);
             n += r.last - r.first;
         }
     }
-    std::string_view operator[](std::size_t i) const {
-        const std::size_t k =
-            static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), i) -
-                                     starts_.begin()) -
-            1;
+    // Where value i's view is kept (for fetching it ahead).
+    const std::string_view* at(std::size_t i) const {
+        std::size_t k = blockRun_[i / kBlock];
+        while (k + 1 < starts_.size() && starts_[k + 1] <= i) ++k;
         const tv::ScanPieces::Run& r = pieces_.runs[k];
-        return pieces_.parts[r.part].values[r.first + i - starts_[k]];
+        return &pieces_.parts[r.part].values[r.first + i - starts_[k]];
     }
+    std::string_view operator[](std::size_t i) const { return *at(i); }
 
   private:
+    static constexpr std::size_t kBlock = 1024;
     const tv::ScanPieces& pieces_;
     std::vector<std::size_t> starts_;
+    std::vector<std::size_t> blockRun_;
 };
 
-std::vector<std::uint8_t> firstOfKind(const tv::ScanPieces& pieces, unsigned threads) {
+// One bit a value, set for those kept. Texts lie all over the page, so a
+// comparison of two of them waits for memory twice; the first pass takes
+// equal keys for equal texts, and the pairs it so took are compared after,
+// many at a time. Keys that turn out shared by different texts have their
+// values sorted out again one by one.
+std::vector<std::uint64_t> firstOfKind(const tv::ScanPieces& pieces, unsigned threads) {
     const ValueIndex values(pieces);
     std::vector<std::uint32_t> keys;
     keys.reserve(pieces.size());
     pieces.forEach([&](std::string_view, std::uint32_t key) { keys.push_back(key); });
     const std::size_t n = keys.size();
-    std::vector<std::uint8_t> keep(n, 0);
+    const std::size_t words = (n + 63) / 64;
     const auto emptyKey = static_cast<std::uint32_t>(tv::FoldedHash({}));
     const unsigned parts = std::max(1u, threads);
     auto partOf = [parts](std::uint32_t key) {
         return static_cast<unsigned>((std::uint64_t{key} * parts) >> 32);
     };
+    struct Part {
+        // A bit set of its own: neighbouring values belong to different
+        // parts, and threads writing one shared array would fight over it.
+        std::vector<std::uint64_t> keep;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> same;  // (value, the earlier one)
+        std::vector<std::uint32_t> clashes;                         // keys of different texts
+    };
+    std::vector<Part> result(parts);
     auto work = [&](unsigned part) {
-        // Slots hold value numbers; the keys are looked up in `keys`. A
-        // table of a third more slots than values, the fewest fresh pages.
+        Part& me = result[part];
+        me.keep.assign(words, 0);
+        struct Slot {
+            std::uint32_t key;
+            std::uint32_t value;  // kNone: empty
+        };
         constexpr std::uint32_t kNone = 0xFFFFFFFFu;
         std::size_t mine = 0;
         for (std::uint32_t key : keys) mine += partOf(key) == part;
+        // A third more slots than values: the fewest fresh pages.
         const std::uint64_t cap = mine + mine / 3 + 16;
-        std::vector<std::uint32_t> slots(cap, kNone);
+        std::vector<Slot> slots(cap, Slot{0, kNone});
         // Another mix of the key than the one that chose the part.
         auto home = [cap](std::uint32_t key) {
             return static_cast<std::size_t>((std::uint64_t{key * 0x9E3779B1u} * cap) >> 32);
         };
-        // Slots are fetched well ahead; nearer, a slot that holds the same
-        // key has both texts fetched, which are then compared.
-        constexpr std::size_t kAhead = 16;
-        constexpr std::size_t kNear = 8;
+        constexpr std::size_t kAhead = 32;
         for (std::size_t i = 0; i < n; ++i) {
             if (i + kAhead < n && partOf(keys[i + kAhead]) == part)
                 __builtin_prefetch(&slots[home(keys[i + kAhead])]);
-            if (i + kNear < n && partOf(keys[i + kNear]) == part) {
-                const std::uint32_t v = slots[home(keys[i + kNear])];
-                if (v != kNone && keys[v] == keys[i + kNear]) {
-                    __builtin_prefetch(values[v].data());
-                    __builtin_prefetch(values[i + kNear].data());
-                }
-            }
             const std::uint32_t key = keys[i];
             if (partOf(key) != part) continue;
-            // The texts themselves are read only when the keys match: most
-            // values are placed on their keys alone.
             if (key == emptyKey && tv::trimSpaces(values[i]).empty()) continue;
             for (std::size_t at = home(key);; at = at + 1 == cap ? 0 : at + 1) {
-                std::uint32_t& v = slots[at];
-                if (v == kNone) {
-                    v = static_cast<std::uint32_t>(i);
-                    keep[i] = 1;
+                Slot& s = slots[at];
+                if (s.value == kNone) {
+                    s = Slot{key, static_cast<std::uint32_t>(i)};
+                    me.keep[i / 64] |= std::uint64_t{1} << (i % 64);
                     break;
                 }
-                if (keys[v] == key &&
-                    tv::EqualFolded(tv::trimSpaces(values[v]), tv::trimSpaces(values[i])))
+                if (s.key == key) {
+                    me.same.emplace_back(static_cast<std::uint32_t>(i), s.value);
                     break;
+                }
             }
+        }
+        // The pairs taken as equal: far ahead the views are fetched, nearer
+        // the texts they point to, so that many wait for memory at once.
+        constexpr std::size_t kViews = 32, kTexts = 16;
+        const std::size_t pairs = me.same.size();
+        std::vector<std::pair<const std::string_view*, const std::string_view*>> where(pairs);
+        for (std::size_t k = 0; k < pairs; ++k)
+            where[k] = {values.at(me.same[k].first), values.at(me.same[k].second)};
+        for (std::size_t k = 0; k < pairs; ++k) {
+            if (k + kViews < pairs) {
+                __builtin_prefetch(where[k + kViews].first);
+                __builtin_prefetch(where[k + kViews].second);
+            }
+            if (k + kTexts < pairs) {
+                __builtin_prefetch(where[k + kTexts].first->data());
+                __builtin_prefetch(where[k + kTexts].second->data());
+            }
+            if (!tv::EqualFolded(tv::trimSpaces(*where[k].first), tv::trimSpaces(*where[k].second)))
+                me.clashes.push_back(keys[me.same[k].first]);
         }
     };
     std::vector<std::thread> pool;
     for (unsigned part = 1; part < parts; ++part) pool.emplace_back(work, part);
     work(0);
     for (std::thread& t : pool) t.join();
-    return keep;
+
+    std::vector<std::uint64_t>& keep = result[0].keep;
+    std::vector<std::uint32_t> clashes = std::move(result[0].clashes);
+    for (unsigned part = 1; part < parts; ++part) {
+        for (std::size_t w = 0; w < words; ++w) keep[w] |= result[part].keep[w];
+        clashes.insert(clashes.end(), result[part].clashes.begin(), result[part].clashes.end());
+    }
+    if (clashes.empty()) return std::move(keep);
+    // The values of a shared key, in order, compared text by text.
+    std::sort(clashes.begin(), clashes.end());
+    clashes.erase(std::unique(clashes.begin(), clashes.end()), clashes.end());
+    std::vector<std::vector<std::string_view>> seen(clashes.size());
+    std::vector<std::uint64_t> filter(64, 0);  // a quick "no" for the keys not among them
+    for (std::uint32_t c : clashes) filter[(c >> 6) % 64] |= std::uint64_t{1} << (c % 64);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (((filter[(keys[i] >> 6) % 64] >> (keys[i] % 64)) & 1) == 0) continue;
+        const auto it = std::lower_bound(clashes.begin(), clashes.end(), keys[i]);
+        if (it == clashes.end() || *it != keys[i]) continue;
+        keep[i / 64] &= ~(std::uint64_t{1} << (i % 64));
+        const std::string_view v = tv::trimSpaces(values[i]);
+        if (v.empty()) continue;
+        std::vector<std::string_view>& group = seen[static_cast<std::size_t>(it - clashes.begin())];
+        if (std::none_of(group.begin(), group.end(),
+                         [&](std::string_view g) { return tv::EqualFolded(g, v); })) {
+            group.push_back(v);
+            keep[i / 64] |= std::uint64_t{1} << (i % 64);
+        }
+    }
+    return std::move(keep);
 }
 
 // Writes all of `data` to standard output.
@@ -864,7 +924,7 @@ int main(int argc, char** argv) {
         // from the views into the text, with no list built.
         if (!pad && !opt.downloadFolder && !opt.rerouteId && !opt.exportHtml && !opt.saveList &&
             finds.size() < 0xFFFFFFFFu) {
-            const std::vector<std::uint8_t> keep = firstOfKind(finds, scanThreads());
+            const std::vector<std::uint64_t> keep = firstOfKind(finds, scanThreads());
             return printRows(
                 [&](auto emit) {
                     // The texts lie all over the page: each is fetched a
@@ -874,7 +934,7 @@ int main(int argc, char** argv) {
                         const std::vector<std::string_view>& v = finds.parts[r.part].values;
                         for (std::size_t i = r.first; i < r.last; ++i, ++at) {
                             if (i + 16 < r.last) __builtin_prefetch(v[i + 16].data());
-                            if (keep[at]) emit(tv::trimSpaces(v[i]));
+                            if ((keep[at / 64] >> (at % 64)) & 1) emit(tv::trimSpaces(v[i]));
                         }
                     }
                 },
