@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -180,12 +181,13 @@ std::optional<std::string> readInput(const std::string& input, std::string& erro
     return data;
 }
 
-// Threads for the sub-scans: a few, never more than the cores we may run on.
+// Threads for reading, scanning and sorting out a big page: up to six, and
+// never more than half the cores we may run on, which others share.
 unsigned scanThreads() {
     cpu_set_t set;
     CPU_ZERO(&set);
     const int cores = ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
-    return static_cast<unsigned>(std::clamp(cores, 1, 4));
+    return static_cast<unsigned>(std::clamp(cores / 2, 1, 6));
 }
 
 // Reads a page file (or standard input for "-") straight into the buffer the
@@ -212,31 +214,53 @@ bool readScanInput(const std::string& input, tv::ScanTextBuffer& buf, std::strin
                            : std::size_t{1} << 16;
     if (S_ISREG(st.st_mode) && st.st_size >= (4 << 20)) {
         // Most of a big read is the kernel clearing the fresh pages it copies
-        // into; a few threads each reading a part of the file share that out.
+        // into: a few threads read the file a piece at a time, and meanwhile
+        // this one prepares the pieces read so far for the scan.
         const auto size = static_cast<std::size_t>(st.st_size);
+        constexpr std::size_t kPiece = std::size_t{1} << 20;
+        const std::size_t pieces = (size + kPiece - 1) / kPiece;
         char* at = buf.room(want);
-        const unsigned parts = scanThreads();
-        std::vector<char> whole(parts, 0);
-        auto part = [&](unsigned k) {
-            std::size_t lo = (size * k / parts) & ~std::size_t{4095};
-            const std::size_t hi =
-                k + 1 == parts ? size : (size * (k + 1) / parts) & ~std::size_t{4095};
-            while (lo < hi) {
-                const ssize_t r = ::pread(fd, at + lo, hi - lo, static_cast<off_t>(lo));
-                if (r < 0 && errno == EINTR) continue;
-                if (r <= 0) return;
-                lo += static_cast<std::size_t>(r);
+        std::vector<std::atomic<int>> state(pieces);  // 0 to come, 1 read, -1 failed
+        for (auto& s : state) s.store(0);
+        std::atomic<std::size_t> next{0};
+        auto reader = [&] {
+            for (std::size_t k; (k = next.fetch_add(1)) < pieces;) {
+                std::size_t lo = k * kPiece;
+                const std::size_t hi = std::min(size, lo + kPiece);
+                int done = 1;
+                while (lo < hi) {
+                    const ssize_t r = ::pread(fd, at + lo, hi - lo, static_cast<off_t>(lo));
+                    if (r < 0 && errno == EINTR) continue;
+                    if (r <= 0) {
+                        done = -1;
+                        break;
+                    }
+                    lo += static_cast<std::size_t>(r);
+                }
+                state[k].store(done, std::memory_order_release);
             }
-            whole[k] = 1;
         };
         std::vector<std::thread> pool;
-        for (unsigned k = 1; k < parts; ++k) pool.emplace_back(part, k);
-        part(0);
+        for (unsigned k = 0; k < scanThreads(); ++k) pool.emplace_back(reader);
+        bool all = true;
+        for (std::size_t k = 0; k < pieces;) {
+            const int got = state[k].load(std::memory_order_acquire);
+            if (got == 0) {
+                std::this_thread::yield();
+                continue;
+            }
+            if (got < 0) {
+                all = false;
+                break;
+            }
+            buf.commit(std::min(size, (k + 1) * kPiece) - k * kPiece);
+            buf.prepareSoFar();
+            ++k;
+        }
         for (std::thread& t : pool) t.join();
         // A file that shrank meanwhile (or failed) is read again the plain way;
         // one that grew goes on from where its size said it ended.
-        const bool all = std::all_of(whole.begin(), whole.end(), [](char c) { return c != 0; });
-        if (all) buf.commit(size);
+        if (!all) buf.clear();
         if (::lseek(fd, all ? static_cast<off_t>(size) : 0, SEEK_SET) < 0) return failed();
         want = all ? std::size_t{1} << 16 : want;
     }
@@ -925,7 +949,9 @@ int main(int argc, char** argv) {
         if (!pad && !opt.downloadFolder && !opt.rerouteId && !opt.exportHtml && !opt.saveList &&
             finds.size() < 0xFFFFFFFFu) {
             const std::vector<std::uint64_t> keep = firstOfKind(finds, scanThreads());
-            return printRows(
+            // The program ends here, its buffers handed back with the whole
+            // address space rather than freed one by one first.
+            std::exit(printRows(
                 [&](auto emit) {
                     // The texts lie all over the page: each is fetched a
                     // few rows ahead.
@@ -938,7 +964,7 @@ int main(int argc, char** argv) {
                         }
                     }
                 },
-                opt);
+                opt));
         }
         std::vector<std::string> found;
         found.reserve(finds.size());

@@ -408,8 +408,7 @@ char* ScanTextBuffer::room(std::size_t n) {
 }
 
 void ScanTextBuffer::assign(std::string_view raw) {
-    size_ = 0;
-    prepared_ = false;
+    clear();
     std::memcpy(room(raw.size()), raw.data(), raw.size());
     commit(raw.size());
 }
@@ -427,21 +426,33 @@ void ScanTextBuffer::widenGap(std::size_t& read, std::size_t by) {
     start_ += by;
 }
 
-void ScanTextBuffer::prepare() {
-    if (prepared_) return;
-    prepared_ = true;
-    if (data_ == nullptr) return;
-    std::memset(data_ + start_ + size_, 0, kPad);
-    // The text is written from the front while the raw bytes are read behind
-    // it; the writer stays kMinGap behind the reader, since only a lone line
-    // end grows (by one byte), and the gap is widened when it gets narrower.
-    // start_ + size_ stays the end of the raw bytes.
-    std::size_t r = start_;
-    std::size_t w = 0;
+void ScanTextBuffer::clear() {
+    size_ = 0;
+    prepared_ = false;
+    started_ = false;
+}
+
+// The text is written from the front while the raw bytes are read behind it;
+// the writer stays kMinGap behind the reader, since only a lone line end
+// grows (by one byte), and the gap is widened when it gets narrower (which
+// moves the raw bytes, so only once they are all there). start_ + size_
+// stays the end of the raw bytes. Returns when the reader reaches `end`, or
+// when the gap would need widening and `mayWiden` is false.
+void ScanTextBuffer::run(std::size_t end, bool mayWiden) {
+    if (!started_) {
+        read_ = start_;
+        written_ = 0;
+        started_ = true;
+    }
+    std::size_t r = read_;
+    std::size_t w = written_;
     const CopyUnchanged copy = copyUnchanged();
     for (;;) {
-        const std::size_t end = start_ + size_;
-        if (r - w < kMinGap) widenGap(r, (end - r) / 4 + 4096);
+        if (r - w < kMinGap) {
+            if (!mayWiden) break;
+            widenGap(r, (start_ + size_ - r) / 4 + 4096);
+            end = start_ + size_;
+        }
         char* d = data_;
         copy(d, r, w, end);
         if (r >= end) break;
@@ -475,8 +486,32 @@ void ScanTextBuffer::prepare() {
             r = e;
         }
     }
+    read_ = r;
+    written_ = w;
+}
+
+void ScanTextBuffer::prepareSoFar() {
+    const std::size_t limit = size_;
+    if (prepared_ || data_ == nullptr || limit < kPad) return;
+    // Up to the last line end well before the limit: no change there looks
+    // past it (a run, a CR LF and an "hxxp://" all end at a line end), and no
+    // vector load reaches the limit.
+    const std::size_t from = started_ ? read_ : start_;
+    const std::size_t to = start_ + limit - kPad;
+    if (to <= from) return;
+    const void* lf = ::memrchr(data_ + from, '\n', to - from);
+    if (lf == nullptr) return;
+    run(static_cast<std::size_t>(static_cast<const char*>(lf) - data_) + 1, false);
+}
+
+void ScanTextBuffer::prepare() {
+    if (prepared_) return;
+    prepared_ = true;
+    if (data_ == nullptr) return;
+    std::memset(data_ + start_ + size_, 0, kPad);
+    run(start_ + size_, true);
     start_ = 0;
-    size_ = w;
+    size_ = written_;
 }
 
 std::string NormalizeLineBreaks(std::string text) {

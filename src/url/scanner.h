@@ -51,13 +51,21 @@ class ScanTextBuffer {
     char* room(std::size_t n);
     void commit(std::size_t n) { size_ += n; }
     void assign(std::string_view raw);
+    // Forgets the bytes, raw or prepared; the memory stays.
+    void clear();
     std::size_t rawSize() const { return size_; }
 
     // Turns the raw bytes into the scan text, once; text() is the result.
     void prepare();
     std::string_view text() const { return {data_, size_}; }
+    // Prepares as much of the raw bytes committed so far as can be without
+    // the bytes after them, for a caller still reading those into the room
+    // it took before: the buffer does not move, and nothing after the
+    // committed bytes is read or written. prepare() goes on from there.
+    void prepareSoFar();
 
   private:
+    void run(std::size_t end, bool mayWiden);
     void reserveRaw(std::size_t rawCapacity);
     // Moves the raw bytes not yet read further back by `by` bytes.
     void widenGap(std::size_t& read, std::size_t by);
@@ -66,6 +74,9 @@ class ScanTextBuffer {
     std::size_t capacity_ = 0;  // bytes of data_ (the padding after it not counted)
     std::size_t start_ = 0;     // where the raw bytes begin
     std::size_t size_ = 0;      // raw bytes, then the text's length
+    std::size_t read_ = 0;      // how far the preparation read and wrote
+    std::size_t written_ = 0;
+    bool started_ = false;
     bool prepared_ = false;
 };
 
