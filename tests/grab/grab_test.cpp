@@ -11,8 +11,14 @@
 #include <string>
 #include <thread>
 
+#include "core/host.h"
 #include "support/loopback.h"
 #include "support/run_grab.h"
+#include "tools/statusbar.h"
+#include "url/baserules.h"
+#include "url/linklist.h"
+#include "url/scanner.h"
+#include "url/tarvik_url.h"
 
 namespace {
 
@@ -86,6 +92,52 @@ TEST(TarvikGrab, FullAddressesAgainstThePage) {
                      "<a href=\"x.zip\"> <a href=\"/r/y.zip\"> <a href=\"ftp://o/z\">");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "http://h:81/d/x.zip\nhttp://h:81/r/y.zip\nftp://o/z\n");
+}
+
+// A page big enough to be read and scanned in pieces on several threads
+// prints what the program's list keeps of the one scan the window runs:
+// the same rows, in the same order, for links alone and for all four modes,
+// with and without full addresses, from a file and from standard input.
+TEST(TarvikGrab, ABigPagePrintsWhatTheListKeepsOfOneScan) {
+    std::string page;
+    for (int i = 0; page.size() < (6u << 20); ++i) {
+        const std::string n = std::to_string(i % 70000);
+        page += "<li><a href=\"/s" + std::to_string(i % 50) + "/p" + n + ".html\">P</a>\n";
+        if (i % 3 == 0)
+            page += "<A\tHREF = 'HTTP://Host" + n + ".example/Q'> <img src=i" + n + ".gif>\r\n";
+        if (i % 7 == 0) page += "see hxxp://obf/" + n + " and ftp://f/" + n + ",\r";
+        if (i % 11 == 0)
+            page += "<td background=\"b&amp;" + n + "\"><input value=\"  v" + n + " \">\n";
+        if (i % 5000 == 0) page += "<a href=\"a value running\n over lines " + n + "\">\n";
+    }
+    fs::path file = fs::temp_directory_path() / ("tarvik_grab_big." + std::to_string(getpid()));
+    std::ofstream(file, std::ios::binary) << page;
+
+    const std::string pageAddress = "http://site.example/dir/page.html";
+    for (int modes : {tv::ParseLinks, tv::ParseAll}) {
+        tv::HeadlessHost host;
+        tv::StatusBarModel bar;
+        tv::LinkScanner scanner(host, bar);
+        std::vector<std::string> found;
+        scanner.ScanLinks(tv::NormalizeScanText(tv::NormalizeLineBreaks(page)), found, modes);
+        tv::LinkList list;
+        tv::List_AddUniqueAll(std::move(found), list);
+        ASSERT_GT(list.size(), 50000u);
+        std::string rows, full;
+        for (const std::string& row : list.rows()) {
+            rows += row + "\n";
+            full += tv::BaseSafe(row, tv::UrlBase(pageAddress), pageAddress) + "\n";
+        }
+        const std::string flags =
+            modes == tv::ParseLinks ? "--links " : "--links --images --wild-src --plain ";
+        GrabRun r = tv::test::runGrab(flags + file.string());
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(r.out == rows) << flags << r.out.size() << " bytes, not " << rows.size();
+        r = tv::test::runGrab(flags + "--full --base " + pageAddress + " - <" + file.string());
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(r.out == full) << flags << r.out.size() << " bytes, not " << full.size();
+    }
+    fs::remove(file);
 }
 
 TEST(TarvikGrab, ExitStatusAndErrors) {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <ostream>
@@ -12,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "core/foldedtext.h"
+#include "core/strutil.h"
 #include "support/scripted_host.h"
 #include "tools/statusbar.h"
 
@@ -53,6 +58,23 @@ TEST_P(ScanLinksCases, FindsExactlyTheExpectedValues) {
     expected.insert(expected.end(), c.expected.begin(), c.expected.end());
     EXPECT_EQ(results, expected);
     EXPECT_EQ(any, !c.expected.empty());
+    if (!c.prepare) return;
+
+    // The page prepared in its own buffer and scanned in place finds the
+    // same, and so do the pieces of a parallel scan, however it is cut.
+    ScanTextBuffer buf;
+    buf.assign(c.text);
+    buf.prepare();
+    ScanFinds finds;
+    EXPECT_EQ(scanner.ScanPrepared(buf.text(), finds, c.modes), any);
+    EXPECT_EQ(Strings(finds.values.begin(), finds.values.end()), c.expected);
+    for (unsigned threads : {1u, 3u}) {
+        ScanPieces pieces;
+        ScanPreparedParallel(buf.text(), pieces, c.modes, threads, 1);
+        Strings parallel;
+        pieces.forEach([&](std::string_view v, std::uint32_t) { parallel.emplace_back(v); });
+        EXPECT_EQ(parallel, c.expected) << threads << " threads";
+    }
 }
 
 constexpr int L = ParseLinks, I = ParseImages, W = ParseWildSrc, P = ParsePlainText;
@@ -278,6 +300,129 @@ struct Rewrite {
     std::string in;
     std::string out;
 };
+
+// What the scan runs over: the two preparations, then every CR and LF a space.
+std::string scanText(const std::string& raw) {
+    std::string t = prepared(raw);
+    for (char& c : t)
+        if (c == '\r' || c == '\n') c = ' ';
+    return t;
+}
+
+// The one pass in place gives what the passes one after another give: line
+// ends of each kind (growing the text), runs of spaces, tabs and "=", and
+// the obfuscated schemes, also where they meet; read in one piece or in
+// several, and prepared partly while the rest is still to come.
+TEST(Scanner, ScanTextBufferPreparesInOnePassWhatThePassesGive) {
+    std::string manyLineEnds;
+    for (int i = 0; i < 20000; ++i) manyLineEnds += i % 5 == 0 ? "\n\n\r" : "x\n";
+    std::string longRun(5000, ' ');
+    longRun[17] = '\t';
+    longRun[2500] = '=';
+    const std::string raws[] = {
+        "",
+        "plain text without any change at all, longer than one vector of bytes",
+        "a\nb\rc\r\nd\n\re\r\r\nf\r",
+        "\n",
+        "\r",
+        "<a\thref = \"x\">\t\t<b  =  c>  = \t= \t=",
+        "= \t \t =\n = \r\n\t",
+        "hxxp://a hxxps://b hxxhxxp://c hxxxp://d HXXP://e hxxps:/ hxxp:/ x xx xxx",
+        "see hxxp://obf.example/o\r\nand\thxxps://s",
+        manyLineEnds,
+        "<a href=" + longRun + "x>" + longRun,
+    };
+    for (const std::string& raw : raws) {
+        const std::string expected = scanText(raw);
+        ScanTextBuffer whole;
+        whole.assign(raw);
+        whole.prepare();
+        EXPECT_EQ(std::string(whole.text()), expected) << raw.substr(0, 40);
+
+        ScanTextBuffer pieces;
+        for (std::size_t at = 0; at < raw.size();) {
+            const std::size_t n = std::min<std::size_t>(raw.size() - at, 97 + at % 1000);
+            std::memcpy(pieces.room(n), raw.data() + at, n);
+            pieces.commit(n);
+            pieces.prepareSoFar();
+            at += n;
+        }
+        pieces.prepare();
+        EXPECT_EQ(std::string(pieces.text()), expected) << raw.substr(0, 40);
+    }
+}
+
+// A generated page of every kind of link, with line ends inside values and
+// tags and values that run far.
+std::string mixedPage() {
+    std::string page;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string n = std::to_string(i);
+        switch (i % 9) {
+            case 0:
+                page += "<a href=\"/p" + n + ".html\">";
+                break;
+            case 1:
+                page += "<A\nHREF='/Q" + n + "'> <img src=i" + n + ".gif>";
+                break;
+            case 2:
+                page += "see http://h" + n + ".example/x\r\nor ftp://f/" + n + " ";
+                break;
+            case 3:
+                page += "<td background=\"bg" + n + "&amp;x\"><input value=v" + n + ">";
+                break;
+            case 4:
+                page += "<a href=\"/p" + std::to_string(i - 4) + ".html\">";
+                break;
+            case 5:
+                page += "<a href=\"unclosed " + n + " ";
+                break;
+            case 6:
+                page += "<form action=/f" + n + "> https://s/" + n + "\"";
+                break;
+            case 7:
+                page += "<link  href = s" + n + ".css><frame src=\"fr" + n + "\">";
+                break;
+            default:
+                page += "<a href=\"\"> <map href=m" + n + "> hxxp://o/" + n + "\n";
+        }
+    }
+    return page;
+}
+
+// However a parallel scan is cut and on however many threads, its values and
+// their keys are those of one scan in place, in that one's order.
+TEST(Scanner, ParallelScanFindsWhatOneScanFindsWhereverItIsCut) {
+    ScanTextBuffer buf;
+    buf.assign(mixedPage());
+    buf.prepare();
+    ScriptedHost host;
+    StatusBarModel bar;
+    LinkScanner scanner(host, bar);
+    for (int modes : {L, I | P, W, L | I | W | P}) {
+        ScanFinds one;
+        scanner.ScanPrepared(buf.text(), one, modes);
+        ASSERT_FALSE(one.values.empty());
+        for (std::size_t i = 0; i < one.values.size(); ++i)
+            ASSERT_EQ(one.keys[i],
+                      static_cast<std::uint32_t>(FoldedHash(trimSpaces(one.values[i]))));
+        for (unsigned threads : {1u, 2u, 5u, 7u}) {
+            for (std::size_t minPiece : {std::size_t{1}, std::size_t{4096}}) {
+                ScanPieces pieces;
+                ScanPreparedParallel(buf.text(), pieces, modes, threads, minPiece);
+                std::vector<std::string_view> values;
+                std::vector<std::uint32_t> keys;
+                pieces.forEach([&](std::string_view v, std::uint32_t k) {
+                    values.push_back(v);
+                    keys.push_back(k);
+                });
+                EXPECT_EQ(pieces.size(), values.size());
+                EXPECT_EQ(values, one.values) << modes << " " << threads << " " << minPiece;
+                EXPECT_EQ(keys, one.keys) << modes << " " << threads << " " << minPiece;
+            }
+        }
+    }
+}
 
 TEST(Scanner, NormalizeLineBreaksMakesEveryLineEndCrLf) {
     const Rewrite cases[] = {
