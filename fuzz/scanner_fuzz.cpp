@@ -2,14 +2,21 @@
 // every value found lies in the scanned text (or in its &amp;-decoded form),
 // a scan of all modes is the scans of the single modes in mode order, the
 // status bar always ends at rest, and the line-break preparation leaves only
-// CR LF pairs and is idempotent.
+// CR LF pairs and is idempotent. The one-pass preparation in place gives what
+// the two preparations and the blanking of line breaks give, read whole or in
+// pieces, and the scan over it (in place, or cut in pieces on threads) finds
+// what the scan of the copy finds.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/foldedtext.h"
 #include "core/host.h"
+#include "core/strutil.h"
 #include "fuzz_support.h"
 #include "tools/statusbar.h"
 #include "url/scanner.h"
@@ -107,6 +114,53 @@ void checkScan(std::string_view text) {
     checkBarAtRest(none);
 }
 
+void checkPrepared(std::string_view raw) {
+    std::string expected = tv::NormalizeScanText(tv::NormalizeLineBreaks(std::string(raw)));
+    std::vector<std::string> copied;
+    tv::HeadlessHost host;
+    tv::StatusBarModel bar;
+    tv::LinkScanner scanner(host, bar);
+    scanner.ScanLinks(expected, copied, tv::ParseAll);
+    for (char& c : expected)
+        if (c == '\r' || c == '\n') c = ' ';
+
+    tv::ScanTextBuffer whole;
+    whole.assign(raw);
+    whole.prepare();
+    FUZZ_CHECK(whole.text() == expected);
+
+    // In pieces of the sizes the first bytes name, prepared as they come.
+    tv::ScanTextBuffer pieces;
+    for (std::size_t at = 0, k = 0; at < raw.size(); ++k) {
+        const std::size_t n = std::min<std::size_t>(
+            raw.size() - at, 1 + static_cast<unsigned char>(raw[k % raw.size()]));
+        std::memcpy(pieces.room(n), raw.data() + at, n);
+        pieces.commit(n);
+        pieces.prepareSoFar();
+        at += n;
+    }
+    pieces.prepare();
+    FUZZ_CHECK(pieces.text() == expected);
+
+    tv::ScanFinds finds;
+    FUZZ_CHECK(scanner.ScanPrepared(whole.text(), finds, tv::ParseAll) == !copied.empty());
+    FUZZ_CHECK(finds.values.size() == copied.size() && finds.keys.size() == copied.size());
+    for (std::size_t i = 0; i < copied.size(); ++i) {
+        FUZZ_CHECK(finds.values[i] == copied[i]);
+        FUZZ_CHECK(finds.keys[i] ==
+                   static_cast<std::uint32_t>(tv::FoldedHash(tv::trimSpaces(copied[i]))));
+    }
+    const unsigned threads = raw.empty() ? 1 : 1 + static_cast<unsigned char>(raw[0]) % 4;
+    tv::ScanPieces parallel;
+    tv::ScanPreparedParallel(whole.text(), parallel, tv::ParseAll, threads, 1 + raw.size() / 5);
+    std::size_t i = 0;
+    parallel.forEach([&](std::string_view v, std::uint32_t key) {
+        FUZZ_CHECK(i < finds.values.size() && v == finds.values[i] && key == finds.keys[i]);
+        ++i;
+    });
+    FUZZ_CHECK(i == finds.values.size());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -117,6 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // the main window does.
     checkScan(raw);
     checkScan(tv::NormalizeScanText(tv::NormalizeLineBreaks(std::string(raw))));
+    checkPrepared(raw);
 
     // The sub-scans straight on the input buffer, so that a read past the end
     // of the text lands outside the allocation.

@@ -47,6 +47,13 @@ using Fun = void (*)();
 
 }  // namespace
 
+// The variadic two take their last named argument as an enum, as libcurl's
+// own definitions do; CURLoption and CURLINFO are int-sized, which clang
+// cannot see from va_start alone.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
+
 extern "C" {
 
 CURLcode curl_global_init(long flags) {
