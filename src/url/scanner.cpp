@@ -294,9 +294,27 @@ std::size_t foldRun(char* run, std::size_t n) {
 // Each vector is stored whole, so the writer must stay at least a vector
 // behind the reader; the bytes stored past the change are written over later.
 // Leaves r on the change (or on end) and w as far on.
+// The writer stays this far behind the reader (a vector and then some).
+constexpr std::size_t kMinGap = 64;
+
+// A line end at r becomes two spaces (CR LF, lone CR, lone LF alike). True
+// when there was one.
+inline bool takeLineEnd(char* d, std::size_t& r, std::size_t& w, std::size_t end) {
+    const char c = d[r];
+    if (c != '\r' && c != '\n') return false;
+    const std::size_t len = c == '\r' && r + 1 < end && d[r + 1] == '\n' ? 2 : 1;
+    d[w] = ' ';
+    d[w + 1] = ' ';
+    w += 2;
+    r += len;
+    return true;
+}
+
 #if defined(TV_PREPARE_X86)
-__attribute__((target("avx2"))) void copyUnchangedAvx2(char* d, std::size_t& r, std::size_t& w,
-                                                       std::size_t end) {
+__attribute__((target("avx2"))) void copyUnchangedAvx2(char* d, std::size_t& rRef,
+                                                       std::size_t& wRef, std::size_t end) {
+    // Kept in registers: stores through d could alias the references.
+    std::size_t r = rRef, w = wRef;
     const __m256i cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n'),
                   tab = _mm256_set1_epi8('\t');
     const __m256i sp = _mm256_set1_epi8(' '), eq = _mm256_set1_epi8('='), x = _mm256_set1_epi8('x');
@@ -314,18 +332,28 @@ __attribute__((target("avx2"))) void copyUnchangedAvx2(char* d, std::size_t& r, 
         const auto m = static_cast<std::uint32_t>(_mm256_movemask_epi8(
             _mm256_or_si256(_mm256_or_si256(brk, _mm256_and_si256(sv, sn)), xx)));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + w), v);
-        const std::size_t k = m != 0 ? static_cast<std::size_t>(__builtin_ctz(m)) : 32;
+        if (m == 0) {
+            r += 32;
+            w += 32;
+            continue;
+        }
+        const auto k = static_cast<std::size_t>(__builtin_ctz(m));
         r += k;
         w += k;
-        if (m != 0) break;
+        // Line ends, the most common change, are taken here; the others, and
+        // a gap grown too narrow, go back to the caller.
+        if (r >= end || !takeLineEnd(d, r, w, end) || r - w < kMinGap) break;
     }
     if (r > end) {
         w -= r - end;
         r = end;
     }
+    rRef = r;
+    wRef = w;
 }
 
-void copyUnchangedSse2(char* d, std::size_t& r, std::size_t& w, std::size_t end) {
+void copyUnchangedSse2(char* d, std::size_t& rRef, std::size_t& wRef, std::size_t end) {
+    std::size_t r = rRef, w = wRef;
     const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t');
     const __m128i sp = _mm_set1_epi8(' '), eq = _mm_set1_epi8('='), x = _mm_set1_epi8('x');
     while (r < end) {
@@ -340,15 +368,22 @@ void copyUnchangedSse2(char* d, std::size_t& r, std::size_t& w, std::size_t end)
         const auto m = static_cast<std::uint32_t>(
             _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(brk, _mm_and_si128(sv, sn)), xx)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + w), v);
-        const std::size_t k = m != 0 ? static_cast<std::size_t>(__builtin_ctz(m)) : 16;
+        if (m == 0) {
+            r += 16;
+            w += 16;
+            continue;
+        }
+        const auto k = static_cast<std::size_t>(__builtin_ctz(m));
         r += k;
         w += k;
-        if (m != 0) break;
+        if (r >= end || !takeLineEnd(d, r, w, end) || r - w < kMinGap) break;
     }
     if (r > end) {
         w -= r - end;
         r = end;
     }
+    rRef = r;
+    wRef = w;
 }
 #endif
 
@@ -373,9 +408,6 @@ CopyUnchanged copyUnchanged() {
     return &copyUnchangedBytes;
 #endif
 }
-
-// The writer stays this far behind the reader (a vector and then some).
-constexpr std::size_t kMinGap = 64;
 
 bool startsWith(const char* p, std::string_view s) {
     return std::memcmp(p, s.data(), s.size()) == 0;
@@ -456,15 +488,9 @@ void ScanTextBuffer::run(std::size_t end, bool mayWiden) {
         char* d = data_;
         copy(d, r, w, end);
         if (r >= end) break;
-        const char c = d[r];
-        if (c == '\r' || c == '\n') {
-            // Every line end becomes CR LF, and then, for the scan, two spaces.
-            const std::size_t len = c == '\r' && d[r + 1] == '\n' && r + 1 < end ? 2 : 1;
-            d[w] = ' ';
-            d[w + 1] = ' ';
-            w += 2;
-            r += len;
-        } else if (c == 'x') {
+        // Every line end becomes CR LF, and then, for the scan, two spaces.
+        if (takeLineEnd(d, r, w, end)) continue;
+        if (d[r] == 'x') {
             // The text before is final, so an "h" just written is the one
             // before this "xx".
             if (w > 0 && d[w - 1] == 'h' &&
