@@ -191,8 +191,9 @@ unsigned scanThreads() {
 }
 
 // Reads a page file (or standard input for "-") straight into the buffer the
-// scan text is prepared in: one read of the size fstat gives, more while the
-// file goes on (it may grow, or report no size, as files in /proc do).
+// scan text is prepared in, each byte once: into room of the size fstat
+// gives, more while the file goes on (it may grow, or report no size, as
+// files in /proc do).
 bool readScanInput(const std::string& input, tv::ScanTextBuffer& buf, std::string& error) {
     const bool in = input == "-";
     const int fd = in ? 0 : ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
@@ -278,11 +279,6 @@ bool readScanInput(const std::string& input, tv::ScanTextBuffer& buf, std::strin
     return true;
 }
 
-// Which of the scan's values the link list would keep: those not empty once
-// trimmed of spaces and not equal, without regard to case, to an earlier one.
-// The values are split by their keys between `threads` threads, each with a
-// table of its own part, which fits the cache better and fills in parallel;
-// a value's equals always fall in its own part.
 // The values of a parallel scan by their number in the scan's order: the run
 // of a number is found from a table of every 1024th number's run.
 class ValueIndex {
@@ -313,11 +309,15 @@ class ValueIndex {
     std::vector<std::size_t> blockRun_;
 };
 
-// One bit a value, set for those kept. Texts lie all over the page, so a
-// comparison of two of them waits for memory twice; the first pass takes
-// equal keys for equal texts, and the pairs it so took are compared after,
-// many at a time. Keys that turn out shared by different texts have their
-// values sorted out again one by one.
+// Which of the scan's values the link list would keep: those not empty once
+// trimmed of spaces and not equal, without regard to case, to an earlier one;
+// one bit a value, set for those kept. The values are split by their keys
+// between `threads` threads, each with a table of its own part, which fits
+// the cache better and fills in parallel; a value's equals always fall in its
+// own part. Texts lie all over the page, so a comparison of two of them waits
+// for memory twice: the first pass takes equal keys for equal texts, and the
+// pairs it so took are compared after, many at a time. Keys that turn out
+// shared by different texts have their values sorted out again one by one.
 std::vector<std::uint64_t> firstOfKind(const tv::ScanPieces& pieces, unsigned threads) {
     const ValueIndex values(pieces);
     std::vector<std::uint32_t> keys;

@@ -53,7 +53,6 @@ class ScanTextBuffer {
     void assign(std::string_view raw);
     // Forgets the bytes, raw or prepared; the memory stays.
     void clear();
-    std::size_t rawSize() const { return size_; }
 
     // Turns the raw bytes into the scan text, once; text() is the result.
     void prepare();

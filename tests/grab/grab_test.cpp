@@ -4,13 +4,16 @@
 #include <httplib.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unordered_map>
 
+#include "core/foldedtext.h"
 #include "core/host.h"
 #include "support/loopback.h"
 #include "support/run_grab.h"
@@ -138,6 +141,36 @@ TEST(TarvikGrab, ABigPagePrintsWhatTheListKeepsOfOneScan) {
         EXPECT_TRUE(r.out == full) << flags << r.out.size() << " bytes, not " << full.size();
     }
     fs::remove(file);
+}
+
+// Two different addresses whose keys (the low half of their folded hash) are
+// the same are both kept, each once, whatever the case of a repeat; found by
+// trying names until two meet, which takes some tens of thousands.
+TEST(TarvikGrab, AddressesSharingAKeyAreToldApartByTheirText) {
+    std::unordered_map<std::uint32_t, std::string> byKey;
+    std::string a, b;
+    for (std::uint64_t i = 0; a.empty(); ++i) {
+        std::string name = "/k" + std::to_string(i * 2654435761u % 1000000007u) + ".html";
+        const auto key = static_cast<std::uint32_t>(tv::FoldedHash(name));
+        auto [it, fresh] = byKey.emplace(key, name);
+        if (!fresh && !tv::EqualFolded(it->second, name)) {
+            a = it->second;
+            b = name;
+        }
+    }
+    std::string upperA = a;
+    for (char& c : upperA) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    // Big enough to go the threaded way; the filler has no links.
+    std::string page(5u << 20, 'x');
+    for (std::size_t at = 80; at < page.size(); at += 81) page[at] = '\n';
+    page += "<a href=\"" + a + "\"> <a href=\"" + b + "\"> <a href=\"" + upperA +
+            "\"> <a href=\" " + b + " \"> <a href=\"/other\">\n";
+    fs::path file = fs::temp_directory_path() / ("tarvik_grab_keys." + std::to_string(getpid()));
+    std::ofstream(file, std::ios::binary) << page;
+    GrabRun r = tv::test::runGrab("--links " + file.string());
+    fs::remove(file);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, a + "\n" + b + "\n/other\n");
 }
 
 TEST(TarvikGrab, ExitStatusAndErrors) {
