@@ -95,26 +95,46 @@ bool IsNotFolder(const std::string& path) {
 }
 
 bool FolderWouldHoldFile(const std::string& folder) {
-    if (folder.empty()) return true;
+    return FolderLook().look(folder) != FolderLook::Answer::Blocked;
+}
+
+FolderLook::Seen FolderLook::seen(const std::string& folder) {
+    if (auto it = seen_.find(folder); it != seen_.end()) return it->second;
+    Seen result;
     struct stat st {};
-    if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-    if (errno != ENOENT) return errno != ENOTDIR;
-    // CreateDirectoryPath makes every missing folder below the nearest one
-    // that is there; a file there, or no right to write in it, stops it.
-    std::string above = folder;
-    for (;;) {
-        const std::size_t slash = above.rfind('/');
-        if (slash != std::string::npos && slash > 0 && above[slash - 1] == '/') {
-            above.resize(slash);  // a repeated separator names nothing
-            continue;
-        }
+    if (::stat(folder.c_str(), &st) == 0) {
+        result = !S_ISDIR(st.st_mode)                         ? Seen::Blocked
+                 : ::access(folder.c_str(), W_OK | X_OK) == 0 ? Seen::Writable
+                                                              : Seen::ReadOnly;
+    } else if (errno != ENOENT) {
+        // IsNotFolder lets a folder it cannot look at pass; a file on the
+        // way stops it.
+        result = errno == ENOTDIR ? Seen::Blocked : Seen::Unknown;
+    } else {
+        // CreateDirectoryPath makes every missing folder below the nearest
+        // one that is there; a file there, or no right to write in it, stops
+        // it. A repeated separator names nothing.
+        std::size_t slash = folder.rfind('/');
+        while (slash != std::string::npos && slash > 0 && folder[slash - 1] == '/') --slash;
         const std::string parent = slash == std::string::npos ? std::string(".")
                                    : slash == 0               ? std::string("/")
-                                                              : above.substr(0, slash);
-        if (::stat(parent.c_str(), &st) == 0)
-            return S_ISDIR(st.st_mode) && ::access(parent.c_str(), W_OK | X_OK) == 0;
-        if (errno != ENOENT || slash == std::string::npos || slash == 0) return false;
-        above = parent;
+                                                              : folder.substr(0, slash);
+        const Seen above = parent == folder ? Seen::Blocked : seen(parent);
+        result = above == Seen::Writable || above == Seen::Made ? Seen::Made : Seen::Blocked;
+    }
+    seen_.emplace(folder, result);
+    return result;
+}
+
+FolderLook::Answer FolderLook::look(const std::string& folder) {
+    if (folder.empty()) return Answer::There;
+    switch (seen(folder)) {
+        case Seen::Made:
+            return Answer::WouldBeMade;
+        case Seen::Blocked:
+            return Answer::Blocked;
+        default:
+            return Answer::There;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace tv {
 
@@ -41,6 +42,20 @@ bool PathNamesFile(const std::string& path);
 // creating anything: a missing folder counts when the nearest folder above it
 // that exists is a folder we may create folders in.
 bool FolderWouldHoldFile(const std::string& folder);
+
+// FolderWouldHoldFile over many folders: each folder, and each one above it,
+// is looked at once. It also tells a folder that is there from one that
+// CreateDirectoryPath would make, which holds no file yet.
+class FolderLook {
+  public:
+    enum class Answer { There, WouldBeMade, Blocked };
+    Answer look(const std::string& folder);
+
+  private:
+    enum class Seen { Writable, ReadOnly, Unknown, Made, Blocked };
+    Seen seen(const std::string& folder);
+    std::unordered_map<std::string, Seen> seen_;
+};
 
 // Creates the file a download streams into: a hidden name beside `path`
 // (same folder, so the final rename never crosses file systems), made new

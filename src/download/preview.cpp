@@ -25,8 +25,7 @@ bool NameMayChange(std::string_view address) {
 std::vector<PreviewRow> PreviewDownload(const std::vector<std::string>& rows, std::string_view base,
                                         const std::string& savedir, int naming) {
     std::vector<PreviewRow> out(rows.size());
-    // Most rows share a few folders: each is looked at once.
-    std::unordered_map<std::string, bool> folders;
+    FolderLook folders;  // most rows share a few folders: each is looked at once
     std::unordered_map<std::string, std::size_t> claimed;  // path -> index of its first row
     claimed.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -42,20 +41,18 @@ std::vector<PreviewRow> PreviewDownload(const std::vector<std::string>& rows, st
         r.nameMayChange = NameMayChange(r.address);
 
         bool takesFile = PathNamesFile(r.path);
+        bool folderMissing = false;  // the run would make it: nothing is in it yet
         if (takesFile) {
             const std::size_t slash = r.path.rfind('/');
             if (slash != std::string::npos && slash > 0) {
-                std::string folder = r.path.substr(0, slash);
-                auto found = folders.find(folder);
-                if (found == folders.end()) {
-                    const bool ok = FolderWouldHoldFile(folder);
-                    found = folders.emplace(std::move(folder), ok).first;
-                }
-                takesFile = found->second;
+                const FolderLook::Answer a = folders.look(r.path.substr(0, slash));
+                takesFile = a != FolderLook::Answer::Blocked;
+                folderMissing = a == FolderLook::Answer::WouldBeMade;
             }
         }
         bool folderThere = false;
-        const std::int64_t size = takesFile ? FileSizeOf(r.path, &folderThere) : -1;
+        const std::int64_t size =
+            takesFile && !folderMissing ? FileSizeOf(r.path, &folderThere) : -1;
         // A folder in the file's place takes no file: the rename at the end
         // of the download fails with the same line.
         if (!takesFile || folderThere) {
