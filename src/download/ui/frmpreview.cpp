@@ -85,6 +85,8 @@ frmPreview::frmPreview(QWidget* owner) : QDialog(owner) {
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setWordWrap(false);
+    // Long paths and addresses differ at their ends: the file names stay.
+    table_->setTextElideMode(Qt::ElideMiddle);
     table_->setAlternatingRowColors(true);
     table_->verticalHeader()->hide();
     // One height for every row, so a long list scrolls without measuring it.
