@@ -92,6 +92,7 @@ void MainDownload::doSuck() {
 }
 
 std::vector<PreviewRow> MainDownload::preview() {
+    BusyGuard busy(&c_.host());  // a long list takes a moment
     return PreviewDownload(c_.doc().links().rows(), env_.base(), c_.settings().savedir,
                            c_.settings().filenaming);
 }
