@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <random>
 
 #include "core/host.h"
 
@@ -144,21 +145,115 @@ std::optional<std::string> File_ReadText(const std::string& path, Host* host) {
 }
 
 namespace {
-// Cuts a file down a piece at a time, yielding in between, and removes it.
-void removeYielding(const std::string& path, Host* host) {
-    FdGuard fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
-    struct stat st {};
-    if (fd.get() >= 0 && ::fstat(fd.get(), &st) == 0) {
-        const auto piece = static_cast<off_t>(kIoPiece);
-        for (off_t size = st.st_size; size > 0;) {
-            size = size > piece ? size - piece : 0;
-            if (::ftruncate(fd.get(), size) != 0) break;
-            host->yield();
+
+// Cuts an open file down a piece at a time, yielding in between.
+void cutDownYielding(int fd, off_t size, Host* host) {
+    const auto piece = static_cast<off_t>(kIoPiece);
+    while (size > 0) {
+        size = size > piece ? size - piece : 0;
+        if (::ftruncate(fd, size) != 0) break;
+        host->yield();
+    }
+}
+
+std::string randomTag() {
+    static std::mt19937 rng{std::random_device{}()};
+    static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string tag;
+    for (int i = 0; i < 8; ++i) tag += kChars[rng() % (sizeof kChars - 1)];
+    return tag;
+}
+
+std::string procPath(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+constexpr int kNameAttempts = 64;
+
+}  // namespace
+
+bool BesideFile::create(const std::string& target, mode_t mode, const char* suffix) {
+    discard();
+    const std::string::size_type slash = target.rfind('/');
+    target_ = target;
+    dir_ = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    // The leaf is shortened so that the decorated name stays within NAME_MAX.
+    leaf_ = (slash == std::string::npos ? target : target.substr(slash + 1)).substr(0, 200);
+    suffix_ = suffix;
+    if (leaf_.empty()) {
+        errno = EINVAL;
+        return false;
+    }
+#ifdef O_TMPFILE
+    int fd = ::open(dir_.empty() ? "." : dir_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd >= 0) {
+        // The name comes later through /proc; without it the file takes one now.
+        if (::access(procPath(fd).c_str(), F_OK) == 0) {
+            fd_ = fd;
+            anonymous_ = true;
+            return true;
+        }
+        ::close(fd);
+    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        return false;  // a missing folder, no permission, a full disk: a name fares no better
+    }
+#endif
+    anonymous_ = false;
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        std::string name = dir_ + "." + leaf_ + "." + randomTag() + suffix_;
+        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            fd_ = fd;
+            temp_ = std::move(name);
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+bool BesideFile::place() {
+    if (fd_ < 0) {
+        errno = EBADF;
+        return false;
+    }
+    // A file without a name gets a hidden one first: rename is what replaces
+    // the target in one step, and it needs a name to move. A kill can leave
+    // that name only in the instant between the two calls.
+    for (int attempt = 0; anonymous_ && temp_.empty(); ++attempt) {
+        std::string name = dir_ + "." + leaf_ + "." + randomTag() + suffix_;
+        if (::linkat(AT_FDCWD, procPath(fd_).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) ==
+            0) {
+            temp_ = std::move(name);
+        } else if (errno != EEXIST || attempt + 1 == kNameAttempts) {
+            int reason = errno;
+            discard();
+            errno = reason;
+            return false;
         }
     }
-    ::unlink(path.c_str());
+    const int fd = fd_;
+    fd_ = -1;
+    // A network file system reports a failed write as late as the close.
+    if (::close(fd) != 0 || std::rename(temp_.c_str(), target_.c_str()) != 0) {
+        int reason = errno;
+        discard();
+        errno = reason;
+        return false;
+    }
+    temp_.clear();
+    return true;
 }
-}  // namespace
+
+void BesideFile::discard() {
+    int reason = errno;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
+    errno = reason;
+}
 
 bool writeFileAtomic(const std::string& target, std::string_view bytes, bool sync) {
     return writeFileAtomic(target, bytes, nullptr, sync);
@@ -169,14 +264,10 @@ bool writeFileAtomic(const std::string& target, std::string_view bytes, Host* ho
     std::optional<std::string> resolved = followLinks(target);
     if (!resolved) return false;
     const std::string& path = *resolved;
-    std::string::size_type slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.empty()) {
+    if (path.empty() || path.back() == '/') {
         errno = EINVAL;
         return false;
     }
-    std::string tmp = dir + "." + name + ".XXXXXX";
 
     mode_t mode;
     struct stat st {};
@@ -192,31 +283,26 @@ bool writeFileAtomic(const std::string& target, std::string_view bytes, Host* ho
         mode = 0666 & ~mask;
     }
 
-    FdGuard fd(::mkostemp(tmp.data(), O_CLOEXEC));
-    if (fd.get() < 0) return false;
-    bool ok = ::fchmod(fd.get(), mode) == 0 && writeAll(fd.get(), bytes, host) &&
-              (!sync || ::fsync(fd.get()) == 0);
-    ok = ::close(fd.release()) == 0 && ok;
+    BesideFile file;
+    if (!file.create(path, mode)) return false;
+    if (::fchmod(file.fd(), mode) != 0 || !writeAll(file.fd(), bytes, host) ||
+        (sync && ::fsync(file.fd()) != 0)) {
+        file.discard();  // keeps errno
+        return false;
+    }
     // Replacing a big file frees its blocks inside the rename: some 30 ms
-    // for 40 MB. With a host the old file keeps a second name until the new
-    // one stands in its place, and is then cut down a slice at a time
-    // between yields. (A program still reading the old file sees it end
-    // early, where a plain rename would let it read on.)
-    std::string old;
-    if (ok && host && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
-        st.st_size > static_cast<off_t>(4 * kIoPiece) &&
-        ::link(path.c_str(), (tmp + ".old").c_str()) == 0) {
-        old = tmp + ".old";
-    }
-    if (ok && std::rename(tmp.c_str(), path.c_str()) == 0) {
-        if (!old.empty()) removeYielding(old, host);
-        return true;
-    }
-    int reason = errno;
-    if (!old.empty()) ::unlink(old.c_str());
-    ::unlink(tmp.c_str());
-    errno = reason;
-    return false;
+    // for 40 MB. With a host the old file stays open until the new one
+    // stands in its place, and is then cut down a slice at a time between
+    // yields; having no name by then, it leaves nothing behind whatever ends
+    // the process. (A program still reading the old file sees it end early,
+    // where a plain rename would let it read on.)
+    FdGuard old(host && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+                        st.st_size > static_cast<off_t>(4 * kIoPiece)
+                    ? ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC)
+                    : -1);
+    if (!file.place()) return false;
+    if (old.get() >= 0) cutDownYielding(old.get(), st.st_size, host);
+    return true;
 }
 
 }  // namespace tv
