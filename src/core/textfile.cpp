@@ -213,33 +213,41 @@ bool BesideFile::create(const std::string& target, mode_t mode, const char* suff
     return false;
 }
 
-bool BesideFile::place() {
+bool BesideFile::close() {
     if (fd_ < 0) {
         errno = EBADF;
         return false;
     }
     // A file without a name gets a hidden one first: rename is what replaces
     // the target in one step, and it needs a name to move. A kill can leave
-    // that name only in the instant between the two calls.
+    // that name only in the instant before the rename.
     for (int attempt = 0; anonymous_ && temp_.empty(); ++attempt) {
         std::string name = dir_ + "." + leaf_ + "." + randomTag() + suffix_;
         if (::linkat(AT_FDCWD, procPath(fd_).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) ==
             0) {
             temp_ = std::move(name);
         } else if (errno != EEXIST || attempt + 1 == kNameAttempts) {
-            int reason = errno;
-            discard();
-            errno = reason;
+            discard();  // keeps errno
             return false;
         }
     }
     const int fd = fd_;
     fd_ = -1;
-    // A network file system reports a failed write as late as the close.
-    if (::close(fd) != 0 || std::rename(temp_.c_str(), target_.c_str()) != 0) {
-        int reason = errno;
+    if (::close(fd) != 0) {
         discard();
-        errno = reason;
+        return false;
+    }
+    return true;
+}
+
+bool BesideFile::place() {
+    if (fd_ >= 0 && !close()) return false;
+    if (temp_.empty()) {
+        errno = EBADF;
+        return false;
+    }
+    if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
+        discard();
         return false;
     }
     temp_.clear();

@@ -66,8 +66,12 @@ class BesideFile {
     int fd() const { return fd_; }
     // The hidden name while there is one ("" for a file without a name).
     const std::string& tempName() const { return temp_; }
-    // Closes the file and renames it over the target. False with errno, and
-    // the file is removed then.
+    // Gives a file without a name its hidden one and closes it: false with
+    // errno (a network file system reports a failed write as late as this),
+    // and the file is removed then.
+    bool close();
+    // Closes the file if still open and renames it over the target. False
+    // with errno, and the file is removed then.
     bool place();
     // Closes and removes the file, if it is still open or still named.
     void discard();
