@@ -2,7 +2,9 @@
 // write-beside-then-rename that every file of the program goes through.
 #include "core/textfile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -156,12 +158,32 @@ void cutDownYielding(int fd, off_t size, Host* host) {
     }
 }
 
+constexpr char kTagChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kTagLength = 8;
+
+// The writer's process number and a random part: a name left by a writer
+// that is gone (the instant between naming and renaming a file, or a whole
+// write where files cannot be made without a name) can be told from one
+// being written right now.
 std::string randomTag() {
     static std::mt19937 rng{std::random_device{}()};
-    static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::string tag;
-    for (int i = 0; i < 8; ++i) tag += kChars[rng() % (sizeof kChars - 1)];
+    std::string tag = std::to_string(::getpid()) + "-";
+    for (std::size_t i = 0; i < kTagLength; ++i) tag += kTagChars[rng() % (sizeof kTagChars - 1)];
     return tag;
+}
+
+// Removes the hidden files beside `leaf` in `dir` that writers now gone left.
+void sweepStale(const std::string& dir, const std::string& leaf) {
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return;
+    const std::string start = "." + leaf + ".";
+    while (dirent* e = ::readdir(d)) {
+        const std::string_view name = e->d_name;
+        if (name.size() > start.size() && name.compare(0, start.size(), start) == 0 &&
+            name.find('.', start.size()) == std::string_view::npos && IsStaleBesideName(name))
+            ::unlink((dir + std::string(name)).c_str());
+    }
+    ::closedir(d);
 }
 
 std::string procPath(int fd) {
@@ -171,6 +193,23 @@ std::string procPath(int fd) {
 constexpr int kNameAttempts = 64;
 
 }  // namespace
+
+bool IsStaleBesideName(std::string_view name) {
+    if (name.size() < 2 || name[0] != '.') return false;
+    constexpr std::string_view kPart = ".part";
+    if (name.size() > kPart.size() && name.substr(name.size() - kPart.size()) == kPart)
+        name.remove_suffix(kPart.size());
+    const std::size_t dot = name.rfind('.');
+    if (dot == 0 || dot == std::string_view::npos) return false;
+    const std::string_view tag = name.substr(dot + 1);
+    const std::size_t dash = tag.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash > 9 ||
+        tag.size() != dash + 1 + kTagLength || tag.find_first_not_of("0123456789") != dash ||
+        tag.find_first_not_of(kTagChars, dash + 1) != std::string_view::npos)
+        return false;
+    const pid_t pid = static_cast<pid_t>(std::stol(std::string(tag.substr(0, dash))));
+    return pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
 
 bool BesideFile::create(const std::string& target, mode_t mode, const char* suffix) {
     discard();
@@ -291,6 +330,9 @@ bool writeFileAtomic(const std::string& target, std::string_view bytes, Host* ho
         mode = 0666 & ~mask;
     }
 
+    const std::string::size_type slash = path.rfind('/');
+    sweepStale(slash == std::string::npos ? std::string() : path.substr(0, slash + 1),
+               path.substr(slash == std::string::npos ? 0 : slash + 1).substr(0, 200));
     BesideFile file;
     if (!file.create(path, mode)) return false;
     if (::fchmod(file.fd(), mode) != 0 || !writeAll(file.fd(), bytes, host) ||

@@ -53,7 +53,8 @@ std::optional<std::string> File_ReadText(const std::string& path, Host* host);
 // when complete. Where the file system allows it the file has no name at all
 // while it is written (O_TMPFILE), so a process killed half-way leaves
 // nothing behind; elsewhere it is a hidden name beside the target,
-// "." + leaf + "." + eight random characters + `suffix`.
+// "." + leaf + "." + the process number + "-" + eight random characters +
+// `suffix`.
 class BesideFile {
   public:
     BesideFile() = default;
@@ -85,6 +86,12 @@ class BesideFile {
     std::string suffix_;
     std::string temp_;
 };
+
+// True for a hidden name of a BesideFile (".part" or no suffix) whose writer
+// is no longer running: what a kill in the instant between naming the file
+// and renaming it over its target leaves. The program's own writes remove
+// such names beside their target, a download run those in its folder.
+bool IsStaleBesideName(std::string_view name);
 
 // Writes `bytes` to a temporary file beside `path` and renames it over
 // `path`. False on any failure, with errno telling why; no temporary file is

@@ -214,6 +214,38 @@ TEST(WriteFileAtomic, AKillMidWayLeavesTheOldOrTheNewFileAlone) {
     }
 }
 
+// A kill in the instant between naming the new file and renaming it over its
+// target leaves the hidden name; the next write of that target removes what
+// writers no longer running left, and nothing else.
+TEST(WriteFileAtomic, TheNextWriteSweepsWhatAKilledWriterLeft) {
+    const std::string me = std::to_string(::getpid());
+    struct Case {
+        std::string name;
+        bool stale, swept;
+    };
+    const Case cases[] = {
+        {".f.ini.999999999-abcdefgh", true, true},        // no such process
+        {".f.ini.999999999-abcdefgh.part", true, false},  // a download's: its run sweeps it
+        {".f.ini." + me + "-abcdefgh", false, false},     // this process's own
+        {".f.ini.1-abcdefgh", false, false},              // a process still running
+        {".f.ini.999999999-abcdefg", false, false},       // not the pattern
+        {".f.ini.abcdefgh", false, false},
+        {".f.ini.999999999-abcdefgh.tvpart", false, false},
+        {".g.ini.999999999-abcdefgh", true, false},  // beside another file
+    };
+    test::TempDir dir;
+    for (const Case& k : cases) {
+        EXPECT_EQ(IsStaleBesideName(k.name), k.stale) << k.name;
+        test::writeBytes(dir / k.name, "left");
+    }
+    ASSERT_TRUE(writeFileAtomic(dir / "f.ini", "new"));
+    std::vector<std::string> expected = {"f.ini"};
+    for (const Case& k : cases)
+        if (!k.swept) expected.push_back(k.name);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(namesIn(dir.path()), expected);
+}
+
 // A write that the disk refuses (here a file size limit, the way a full disk
 // refuses) fails with the system's reason, keeps the old file and leaves no
 // temporary one.
