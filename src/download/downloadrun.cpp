@@ -14,6 +14,7 @@
 #include "core/settings.h"
 #include "core/state.h"
 #include "core/strutil.h"
+#include "core/textfile.h"
 #include "download/modfs.h"
 #include "download/naming.h"
 #include "net/httpheaders.h"
@@ -393,7 +394,13 @@ bool DownloadRun::DownloadOne(const std::string& address) {
                 RemoveResumeState(path);
         }
     }
-    if (!resumable) fd = CreateTempBeside(path, temp);
+    // Anything else is written under no name at all where the file system
+    // allows it, so that not even a kill leaves a temporary file behind.
+    BesideFile fresh;
+    if (!resumable) {
+        fd = fresh.create(path, 0666, ".part") ? fresh.fd() : -1;
+        temp = fresh.tempName();
+    }
     if (fd < 0) {
         net_.NetUrlClose();
         return fileSystemError(path, address);
@@ -413,7 +420,10 @@ bool DownloadRun::DownloadOne(const std::string& address) {
     struct stat st {};
     const bool sized = ::fstat(fd, &st) == 0;
     if (ok && limit >= 0 && sized && st.st_size > limit) {
-        ::close(fd);
+        if (resumable)
+            ::close(fd);
+        else
+            fresh.discard();
         tempResumable_ = false;
         removeTemporaryFile();
         log("skipping: wrong size (" + std::to_string(st.st_size) + ") - Url: " + address);
@@ -423,11 +433,11 @@ bool DownloadRun::DownloadOne(const std::string& address) {
     if (ok && resumable && (!sized || st.st_size != announced)) ok = false;
     std::string failure = ok ? std::string() : net_.NetError();
     if (failure.empty() && !ok) failure = TranslateErrorCode(kNetErrConnectionAborted);
-    if (::close(fd) != 0 && ok) {
-        failure = WriteErrorText(errno);  // a network file system reports late
+    if (resumable ? ::close(fd) != 0 : ok && !fresh.close()) {
+        if (ok) failure = WriteErrorText(errno);  // a network file system reports late
         ok = false;
     }
-    if (ok && std::rename(temp.c_str(), path.c_str()) == 0) {
+    if (ok && (resumable ? std::rename(temp.c_str(), path.c_str()) == 0 : fresh.place())) {
         if (resumable) ::unlink(ResumeRecordName(path).c_str());
         status_.setCaption("File downloaded.");
     } else {
@@ -441,7 +451,7 @@ bool DownloadRun::DownloadOne(const std::string& address) {
         } else if (resumable) {
             RemoveResumeState(path);
         } else {
-            std::remove(temp.c_str());
+            fresh.discard();
         }
         if (ok)
             fileSystemError(path, address);

@@ -15,6 +15,7 @@
 
 #include "core/host.h"
 #include "core/strutil.h"
+#include "core/textfile.h"
 
 namespace tv {
 
@@ -340,6 +341,8 @@ void cleanFolder(const std::string& folder, std::int64_t now, std::int64_t maxAg
                 ::unlink(full.c_str());
                 ++removed;
             }
+        } else if (IsStaleBesideName(name)) {
+            ::unlink(full.c_str());  // a killed run's file, named an instant before its rename
         } else if (endsWith(name, kPartSuffix) && old) {
             std::string record =
                 full.substr(0, full.size() - (sizeof kPartSuffix - 1)) + kRecordSuffix;

@@ -25,6 +25,7 @@
 #include "support/net_support.h"
 #include "support/scripted_host.h"
 #include "support/tempdir.h"
+#include "support/writing_beside.h"
 #include "tools/statusbar.h"
 #include "url/tarvik_url.h"
 
@@ -740,11 +741,7 @@ TEST_F(DownloadRunTest, AListClearedWhilePausedDoesNotAutoClose) {
 TEST_F(DownloadRunTest, StopDuringAReadLeavesNoFileAndDoesNotClose) {
     settings.Auto_Close = 3;
     bool stopped = false;
-    auto partial = [&] {
-        for (const auto& e : fs::directory_iterator(folder))
-            if (e.path().extension() == ".part" && e.file_size() > 0) return true;
-        return false;
-    };
+    auto partial = [&] { return test::writingBeside(folder); };
     host.onYield = [&] {
         if (!stopped && env.state == 3 && partial()) {
             stopped = true;  // the Stop button, answered Yes

@@ -19,6 +19,7 @@
 #include "support/net_support.h"
 #include "support/run_grab.h"
 #include "support/tempdir.h"
+#include "support/writing_beside.h"
 
 namespace tv {
 namespace {
@@ -167,19 +168,13 @@ TEST_F(GrabDownloadTest, StopSignalsRemoveTheTemporaryFile) {
     const std::string address = server.url("/slow");
     test::writeBytes(dir / "list.html", "<a href=\"" + address + "\">slow</a>");
     const std::string got = dir / "got";
-    auto partial = [&] {
-        std::error_code ec;
-        for (const auto& e : std::filesystem::directory_iterator(got, ec))
-            if (e.path().extension() == ".part" && e.file_size(ec) > 0) return true;
-        return false;
-    };
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(sig);
         std::filesystem::remove_all(got);
         const pid_t pid = startGrab({"--links", "--download", got, dir / "list.html"}, dir);
         ASSERT_GT(pid, 0);
         bool reading = false;
-        for (int i = 0; i < 4000 && !(reading = partial()); ++i) ::usleep(2000);
+        for (int i = 0; i < 4000 && !(reading = test::writingBeside(got, pid)); ++i) ::usleep(2000);
         EXPECT_TRUE(reading);
         ::kill(pid, sig);
         int st = 0;
@@ -192,6 +187,29 @@ TEST_F(GrabDownloadTest, StopSignalsRemoveTheTemporaryFile) {
         EXPECT_NE(test::readBytes(dir / "stderr.txt").find(" - Url: " + address + "\n"),
                   std::string::npos);
     }
+}
+
+// SIGKILL during a read gives the program no chance to clean up: the file
+// being written has no name, so nothing is left beside the old file, which
+// stays whole.
+TEST_F(GrabDownloadTest, AKillDuringAReadLeavesTheOldFileAlone) {
+    const std::string address = server.url("/slow");
+    test::writeBytes(dir / "list.html", "<a href=\"" + address + "\">slow</a>");
+    const std::string got = dir / "got";
+    std::filesystem::create_directories(got);
+    test::writeBytes(got + "/slow", "the old file");
+    const pid_t pid =
+        startGrab({"--links", "--download", got, "--exists", "overwrite", dir / "list.html"}, dir);
+    ASSERT_GT(pid, 0);
+    bool reading = false;
+    for (int i = 0; i < 4000 && !(reading = test::writingBeside(got, pid)); ++i) ::usleep(2000);
+    EXPECT_TRUE(reading);
+    ::kill(pid, SIGKILL);
+    int st = 0;
+    ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(st)) << st;
+    EXPECT_EQ(filesIn(got), std::vector<std::string>{"slow"});
+    EXPECT_EQ(test::readBytes(got + "/slow"), "the old file");
 }
 
 TEST_F(GrabDownloadTest, BadValuesAreErrors) {

@@ -16,6 +16,7 @@
 #include "support/net_support.h"
 #include "support/scripted_host.h"
 #include "support/tempdir.h"
+#include "support/writing_beside.h"
 #include "url/tarvik_url.h"
 
 namespace tv {
@@ -243,11 +244,7 @@ TEST_F(MainDownloadTest, StopDuringAReadLeavesNoFileAndDoesNotClose) {
     store.values.Auto_Close = 3;
     const std::string slow = server.url("/slow");
     list({slow, "after.zip"});
-    auto partial = [&] {
-        for (const auto& e : fs::directory_iterator(folder))
-            if (e.path().extension() == ".part" && e.file_size() > 0) return true;
-        return false;
-    };
+    auto partial = [&] { return test::writingBeside(folder); };
     bool stopped = false;
     host.onYield = [&] {
         if (!stopped && c->State() == kStateDownloading && partial()) {
@@ -290,11 +287,7 @@ TEST_F(MainDownloadTest, QuittingDuringAReadRemovesTheTemporaryFile) {
         SCOPED_TRACE(k.what);
         const std::string slow = server.url("/slow");
         list({slow});
-        auto partial = [&] {
-            for (const auto& e : fs::directory_iterator(folder))
-                if (e.path().extension() == ".part" && e.file_size() > 0) return true;
-            return false;
-        };
+        auto partial = [&] { return test::writingBeside(folder); };
         bool quit = false, sawPartial = false;
         std::vector<std::string> left = {"not asked"};
         host.onYield = [&] {
