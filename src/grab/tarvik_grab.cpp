@@ -591,6 +591,12 @@ int main(int argc, char** argv) {
     if (opt.importMap && (!opt.input.empty() || opt.list))
         return fail("--import-map takes the rows from its FILE: no INPUT and no --list");
     if (opt.input.empty() && !opt.importMap) return fail("no INPUT given (see --help)");
+    if (opt.newOnly && (opt.crawl || opt.list || opt.importMap))
+        return fail(
+            "--new-only goes with a page to scan, not with --crawl, --list or --import-map");
+    if (opt.newOnly && opt.input == "-" && opt.base.empty())
+        return fail("--new-only with standard input needs --base ADDRESS to know the page");
+
     if ((opt.title || opt.headline || opt.newWindow || opt.description) && !opt.exportHtml)
         return fail("--title, --headline, --new-window and --description go with --export-html");
     if ((opt.saveList ? 1 : 0) + (opt.exportHtml ? 1 : 0) + (opt.downloadFolder ? 1 : 0) +
@@ -606,11 +612,6 @@ int main(int argc, char** argv) {
         return fail(
             "--crawl takes only --scan-filter, --level-mode, --depth, --settings and "
             "the mode flags");
-
-    if (opt.newOnly && (opt.crawl || opt.list || opt.importMap))
-        return fail("--new-only goes with a page to scan, not with --crawl, --list or --import-map");
-    if (opt.newOnly && opt.input == "-" && opt.base.empty())
-        return fail("--new-only with standard input needs --base ADDRESS to know the page");
 
     tv::UrlSchemesInit();
     std::string settingsError;
