@@ -44,6 +44,28 @@ bool PrefixListMatch(std::string_view text, std::string_view list, std::string_v
     }
 }
 
+std::string RunAddress(std::string_view base, std::string_view row) {
+    return JoinBase(base, row);
+}
+
+std::string InvalidAddressLine(const std::string& full) {
+    if (IsValidUrl(full)) return {};
+    return "Error: Invalid Url (probably base is missing) Url: " + full;
+}
+
+std::string DownloadTargetPath(const std::string& address, const std::string& savedir, int mode,
+                               const NamingLog& log) {
+    // An address whose escaped form is too long has no canonical form: it is
+    // named as written, so a long signed link still gets its own name.
+    std::string canonical = CanonicalizeUrl(address);
+    if (canonical.empty()) canonical = address;
+    return savedir + doSuck_BuildFilename(canonical, mode, log);
+}
+
+std::string FileSystemErrorLine(const std::string& path, const std::string& address) {
+    return "Error: FS: Can't create File  - File: " + path + " - Url: " + address;
+}
+
 DownloadRun::DownloadRun(Host& host, TvNetGet& net, Settings& settings, ProgressSink& status,
                          DownloadEnv& env)
     : host_(host), net_(net), settings_(settings), status_(status), env_(env) {}
@@ -78,13 +100,13 @@ void DownloadRun::doSuck() {
         // "Clear all" works in any State: a list emptied while the run was
         // paused ends it with the rows it had.
         if (i >= env_.entryCount()) break;
-        std::string full = JoinBase(env_.base(), env_.entry(i));
+        std::string full = RunAddress(env_.base(), env_.entry(i));
         env_.selectEntry(i);
         status_.setStep(static_cast<int>(i));
-        if (IsValidUrl(full)) {
+        if (std::string invalid = InvalidAddressLine(full); invalid.empty()) {
             if (!DownloadOne(full)) ++errors_;
         } else {
-            log("Error: Invalid Url (probably base is missing) Url: " + full);
+            log(invalid);
             ++errors_;
         }
         host_.yield();
@@ -115,7 +137,7 @@ void DownloadRun::doSuck() {
 }
 
 bool DownloadRun::fileSystemError(const std::string& path, const std::string& address) {
-    log("Error: FS: Can't create File  - File: " + path + " - Url: " + address);
+    log(FileSystemErrorLine(path, address));
     return false;
 }
 
@@ -204,11 +226,8 @@ bool DownloadRun::continuesHeld(const ResumeRecord& held) const {
 }
 
 bool DownloadRun::DownloadOne(const std::string& address) {
-    // An address whose escaped form is too long has no canonical form: it is
-    // named as written, so a long signed link still gets its own name.
-    std::string canonical = CanonicalizeUrl(address);
-    if (canonical.empty()) canonical = address;
-    std::string path = settings_.savedir + doSuck_BuildFilename(canonical, settings_.filenaming);
+    std::string path = DownloadTargetPath(address, settings_.savedir, settings_.filenaming,
+                                          [this](const std::string& t) { log(t); });
     CreateDirectoryPath(path, &host_, env_.messageTitle());
     status_.setCaption(address + " -> " + path);
     if (!IsNotFolder(path)) return fileSystemError(path, address);

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "download/modfs.h"
+#include "download/naming.h"
 #include "download/overwrite.h"
 
 namespace tv {
@@ -59,6 +60,20 @@ class DownloadEnv {
 // `delimiter`; an element longer than the text never matches, an empty
 // element matches every text, an empty list matches none.
 bool PrefixListMatch(std::string_view text, std::string_view list, std::string_view delimiter);
+
+// What the run decides about a row before it asks any server; the preview
+// calls the same functions, so what it shows is what the run does.
+// The full address of a row: the BASE in front of a relative row (rule C).
+std::string RunAddress(std::string_view base, std::string_view row);
+// The log line of a full address that is no address; "" for a valid one.
+std::string InvalidAddressLine(const std::string& full);
+// The path an address is first downloaded to: the download folder followed by
+// the naming mode's name of its canonical form (of the address as written
+// when it has none). A server's file name or a redirect may rename it later.
+std::string DownloadTargetPath(const std::string& address, const std::string& savedir, int mode,
+                               const NamingLog& log = {});
+// The log line of a path that cannot take the address's file.
+std::string FileSystemErrorLine(const std::string& path, const std::string& address);
 
 // Owns one download run's state: the per-run file-exists policy, the error
 // count and whether the run was stopped. The engine, the settings record and

@@ -31,6 +31,8 @@
 #include "core/strutil.h"
 #include "core/textfile.h"
 #include "download/batchdownload.h"
+#include "download/modfs.h"
+#include "download/preview.h"
 #include "filter/filterpad.h"
 #include "filter/padfile.h"
 #include "listio/htmlexport.h"
@@ -51,7 +53,8 @@ namespace {
 const char kUsage[] =
     "usage: tarvik-grab [--links] [--images] [--wild-src] [--plain] [--settings FILE]\n"
     "                   [--base ADDRESS] [--full] [--accept-non-html] [--list] [--filter PAD]\n"
-    "                   [--download FOLDER [--naming 0-3] [--exists overwrite|skip|smaller]]\n"
+    "                   [--download FOLDER [--naming 0-3] [--exists overwrite|skip|smaller]\n"
+    "                                      [--dry-run]]\n"
     "                   [--reroute ID] [--save-list FILE] [--new-only]\n"
     "                   [--export-html FILE [--title TEXT] [--headline] [--new-window]\n"
     "                                       [--description TEXT]]\n"
@@ -86,6 +89,11 @@ const char kUsage[] =
     "                line to standard output\n"
     "  --naming N    file naming: 0 long, 1 short, 2 server-dir + short, 3 rebuild\n"
     "                the directory structure (default: the settings)\n"
+    "  --dry-run     with --download: request nothing and write nothing; print one\n"
+    "                line per row (number, full address, local path and verdict,\n"
+    "                tab-separated: new, exists with the sizes known, same path\n"
+    "                as row N, or refused with the line the run would log) and a\n"
+    "                summary line\n"
     "  --exists P    an existing file: overwrite, skip, or overwrite when smaller\n"
     "                (default: the settings; a question is answered Skip)\n"
     "  --reroute ID  hand the rows to the download manager ID instead of printing\n"
@@ -109,7 +117,8 @@ const char kUsage[] =
     "                \"N new of M links\" goes to standard error. The page address is\n"
     "                the fetched one, else --base, else the INPUT file's full path.\n"
     "                The record is seenlinks.txt beside the --settings FILE, else in\n"
-    "                the program folder (created when missing)\n"
+    "                the program folder (created when missing); with --dry-run it\n"
+    "                is only read\n"
     "  --import-map FILE  take the rows from a site-map file (### SITEMAP1\n"
     "                INTELLITAMPER) instead of scanning an INPUT; a wrong header is\n"
     "                warned about on standard error\n"
@@ -127,7 +136,8 @@ const char kUsage[] =
     "Exit status: 0 links printed (or written), 1 none found, 2 error.\n"
     "With --crawl: 0 the scan finished, 1 it collected nothing, 2 a usage error or\n"
     "an invalid start address.\n"
-    "With --download: 0 no download failed, 1 some failed, 2 error.\n"
+    "With --download: 0 no download failed, 1 some failed, 2 error; with --dry-run:\n"
+    "0 no row refused, 1 some refused.\n"
     "With --reroute: 0 every row taken, 1 not every row taken, 2 an unknown or\n"
     "uninstalled target (what its probe answered is printed) or another error.\n";
 
@@ -141,6 +151,7 @@ struct Options {
     std::optional<std::string> downloadFolder;
     std::optional<int> naming;
     std::optional<int> exists;
+    bool dryRun = false;
     bool list = false;
     std::optional<std::string> filterPad;
     std::optional<std::string> rerouteId;
@@ -329,7 +340,40 @@ std::optional<std::string> readPad(Pad& p, const std::string& path) {
 // The download run over the rows; its log on standard error, oldest first, and
 // its final caption as the last line of standard output. A stop signal ends
 // the program by that signal once the run has cleaned up.
+int download(const Options& opt, const tv::Settings& settings, const tv::LinkList& list);
+
+// The download's preview: the rows as the run would take them, one
+// tab-separated line each, and the summary; nothing is asked or written.
+int previewDownload(const Options& opt, const tv::Settings& settings, const tv::LinkList& list) {
+    const std::vector<tv::PreviewRow> rows = tv::PreviewDownload(
+        list.rows(), tv::UrlBase(opt.base), tv::EnsureTrailingBackslash(*opt.downloadFolder),
+        opt.naming.value_or(settings.filenaming));
+    std::string out;
+    out.reserve(1 << 20);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        out += std::to_string(i + 1);
+        out += '\t';
+        out += rows[i].address;
+        out += '\t';
+        out += rows[i].path;
+        out += '\t';
+        out += tv::PreviewVerdictText(rows[i]);
+        out += '\n';
+        if (out.size() >= (1 << 20)) {
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            out.clear();
+        }
+    }
+    const tv::PreviewCounts counts = tv::CountPreview(rows);
+    out += tv::PreviewSummaryText(counts);
+    out += '\n';
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    if (std::fflush(stdout) != 0) return fail("cannot write the output");
+    return counts.refused == 0 ? 0 : 1;
+}
+
 int download(const Options& opt, const tv::Settings& settings, const tv::LinkList& list) {
+    if (opt.dryRun) return previewDownload(opt, settings, list);
     tv::BatchDownloadRequest r;
     r.settings = settings;
     r.rows = list.rows();
@@ -538,6 +582,8 @@ int main(int argc, char** argv) {
              : a == "--title"       ? opt.title
              : a == "--description" ? opt.description
                                     : opt.importMap) = *v;
+        } else if (a == "--dry-run") {
+            opt.dryRun = true;
         } else if (a == "--crawl") {
             opt.crawl = true;
         } else if (a == "--new-only") {
@@ -605,6 +651,7 @@ int main(int argc, char** argv) {
         return fail("--save-list, --export-html, --download and --reroute exclude each other");
     if ((opt.naming || opt.exists) && !opt.downloadFolder)
         return fail("--naming and --exists go with --download");
+    if (opt.dryRun && !opt.downloadFolder) return fail("--dry-run goes with --download");
     if ((opt.scanFilter || opt.levelMode || opt.depth) && !opt.crawl)
         return fail("--scan-filter, --level-mode and --depth go with --crawl");
     if (opt.crawl && (opt.list || opt.filterPad || opt.downloadFolder || opt.rerouteId ||
@@ -689,7 +736,9 @@ int main(int argc, char** argv) {
         if (opt.newOnly && !found.empty()) {
             const std::string address = opt.base.empty() ? absolutePath(opt.input) : opt.base;
             const std::string store = seenLinksFile(opt);
-            const tv::OnlyNewCount count = tv::SeenLinks_TakeNew(store, address, found);
+            // A dry run writes nothing, the record neither.
+            const tv::OnlyNewCount count =
+                tv::SeenLinks_TakeNew(store, address, found, {}, !opt.dryRun);
             const int writeError = errno;
             std::cerr << tv::OnlyNewStatus(count) << "\n";
             if (!count.saved)

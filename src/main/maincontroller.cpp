@@ -306,6 +306,10 @@ void MainController::doSuck() {
     download_->doSuck();
 }
 
+std::vector<PreviewRow> MainController::previewDownload() {
+    return download_->preview();
+}
+
 // ---------------------------------------------------------------- download folder (MainFolder)
 
 void MainController::setFolderFromUser(const std::string& text) {

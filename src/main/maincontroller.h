@@ -21,6 +21,7 @@
 #include "core/history.h"
 #include "core/host.h"
 #include "core/settings.h"
+#include "download/preview.h"
 #include "main/commands.h"
 #include "main/linkbase.h"
 #include "main/mainlinks.h"
@@ -251,6 +252,8 @@ class MainController : public NetObserver {
     void stopDownload();
     // The run over the whole list with the window's own engine.
     void doSuck();
+    // What that run would do with each row, found without a request.
+    std::vector<PreviewRow> previewDownload();
 
     // --- download folder, favourites, toolbar (MainFolder)
     void setFolderFromUser(const std::string& text);  // edit, pick, key release, focus out

@@ -91,6 +91,12 @@ void MainDownload::doSuck() {
     run_.doSuck();
 }
 
+std::vector<PreviewRow> MainDownload::preview() {
+    BusyGuard busy(&c_.host());  // a long list takes a moment
+    return PreviewDownload(c_.doc().links().rows(), env_.base(), c_.settings().savedir,
+                           c_.settings().filenaming);
+}
+
 void MainDownload::pauseDownload() {
     if (refuseEmptyList()) return;
     c_.setState(kStatePauseRequested);

@@ -8,7 +8,10 @@
 // through its dialog and ends with its close sequence.
 #pragma once
 
+#include <vector>
+
 #include "download/downloadrun.h"
+#include "download/preview.h"
 
 namespace tv {
 
@@ -45,6 +48,9 @@ class MainDownload {
     void stopDownload();
     // The run over the whole list with the window's own engine.
     void doSuck();
+    // The run's verdicts on the list as it stands: the rows, the BASE box,
+    // the download folder and the naming that doSuck would take now.
+    std::vector<PreviewRow> preview();
     // For an exit that ends the process while a read is still running.
     void removeTemporaryFile() { run_.removeTemporaryFile(); }
 

@@ -170,7 +170,8 @@ std::string OnlyNewStatus(const OnlyNewCount& count) {
 }
 
 OnlyNewCount SeenLinks_TakeNew(const std::string& path, std::string_view page,
-                               std::vector<std::string>& found, const SeenLinksLimits& limits) {
+                               std::vector<std::string>& found, const SeenLinksLimits& limits,
+                               bool record) {
     // The list's own reading of the texts: trimmed, empty and duplicate ones dropped.
     std::vector<std::string> unique;
     unique.reserve(found.size());
@@ -197,6 +198,7 @@ OnlyNewCount SeenLinks_TakeNew(const std::string& path, std::string_view page,
     for (const std::string& s : unique)
         if (!earlier.contains(s)) found.push_back(s);
     count.fresh = found.size();
+    if (!record) return count;
     earlier.clear();  // its views point into the store's old set
     store.replace(page, unique);
     count.saved = writeFileAtomic(path, store.text());

@@ -79,8 +79,9 @@ std::string OnlyNewStatus(const OnlyNewCount& count);
 // what of it is readable), removes from `found` every text that the page's
 // earlier Get found (`found` also loses empty texts and duplicates, trimmed of
 // spaces as the list takes them), records the page's whole set and writes the
-// store back atomically.
+// store back atomically. record false: the store is only read (a preview).
 OnlyNewCount SeenLinks_TakeNew(const std::string& path, std::string_view page,
-                               std::vector<std::string>& found, const SeenLinksLimits& limits = {});
+                               std::vector<std::string>& found, const SeenLinksLimits& limits = {},
+                               bool record = true);
 
 }  // namespace tv

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "download/ui/frmoverwrite.h"
+#include "download/ui/frmpreview.h"
 #include "filter/filterpad.h"
 #include "filter/ui/frmrefinenew.h"
 #include "listio/ui/frmexporthtml.h"
@@ -283,6 +284,27 @@ void StartShotSequence(Program& program, const QString& folder) {
             s->save(screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()),
                     "reroute-menu.png");
             reroute->close();
+            s->run(300);
+        });
+    });
+    // 7a. The download's preview over the main window before the run: the
+    // file that is there already, and the mirror's archive that the naming
+    // gives the same path as the site's.
+    s->steps.push_back([s, &w] {
+        w.item(QStringLiteral("zmEpreview"))->trigger();
+        auto* d = w.findChild<frmPreview*>();
+        if (!d) {
+            std::fprintf(stderr, "screenshot: the preview did not open\n");
+            s->run(100);
+            return;
+        }
+        d->resize(900, 540);
+        d->table()->clearSelection();
+        d->table()->setCurrentIndex(QModelIndex());
+        Sequence::placeOver(w, *d, 40, 60);
+        QTimer::singleShot(600, d, [s, &w, d] {
+            s->save(grabBoth(w, *d), "download-preview.png");
+            d->close();
             s->run(300);
         });
     });

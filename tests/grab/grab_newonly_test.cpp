@@ -77,6 +77,14 @@ TEST(TarvikGrabNewOnly, TwoRunsOverAPageThatGainedThreeLinks) {
     EXPECT_EQ(first.err, "3 new of 3 links\n");
 
     page.set(kAfter);
+    // A dry run previews only the new rows and leaves the record alone.
+    const std::string recorded = tv::test::readBytes(dir / tv::kSeenLinksFileName);
+    Outcome dry = grab(dir, args + " --download " + dir.path() + " --dry-run");
+    EXPECT_EQ(dry.err, "3 new of 6 links\n");
+    EXPECT_NE(dry.out.find("/n3.html\t"), std::string::npos) << dry.out;
+    EXPECT_EQ(dry.out.find("/a.html\t"), std::string::npos) << dry.out;
+    EXPECT_EQ(tv::test::readBytes(dir / tv::kSeenLinksFileName), recorded);
+
     Outcome second = grab(dir, args);
     EXPECT_EQ(second.status, 0);
     EXPECT_EQ(second.out, "n1.html\nn2.html\nn3.html\n");

@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "download/ui/frmpreview.h"
 #include "main/ui/frmmain.h"
 #include "ui/internetsettings.h"
 #include "ui/qtstrings.h"
@@ -346,6 +347,9 @@ constexpr MenuRow kMenuRows[] = {
     item("zmE", "zmEbuildbase", "&Build Base (|->)")
         .keys(Qt::CTRL | Qt::Key_B)
         .runs(Cmd::BuildBase),
+    item("zmE", "zmEpreview", "Preview Download...").does([](frmMain& w, M& c, int) {
+        ShowDownloadPreview(&w, c.previewDownload());
+    }),
     separator("zmE"),
     item("zmE", "zmEclearclipboard", "Clear C&lipboard").calls<&M::clearClipboard>(),
     separator("zmE"),

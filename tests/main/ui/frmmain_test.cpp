@@ -591,8 +591,8 @@ TEST_F(WindowTest, EveryMenuHoldsItsItemsInOrder) {
         {"zmLIcpC", "zmLIcpC(0) zmLIcpC(1)"},
         {"zmR", reroute.c_str()},
         {"zmE",
-         "zmEM> - zmEurlopen[F12] zmEcheckver[F11] - zmEbuildbase[Ctrl+B] - zmEclearclipboard - "
-         "zmEonlynew"},
+         "zmEM> - zmEurlopen[F12] zmEcheckver[F11] - zmEbuildbase[Ctrl+B] zmEpreview - "
+         "zmEclearclipboard - zmEonlynew"},
         {"zmEM", "zmEMe(0)"},
         {"zmV",
          "zmVind(0)[F7] zmVind(1)[F8] zmVind(2)[F9] zmVind(3)[F6] - zmEtoggleview[Ctrl+U] - "
