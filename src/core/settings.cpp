@@ -248,6 +248,7 @@ const std::vector<KeyDesc>& keyTable() {
         flag("Auto_CBmonitor", &S::Auto_CBmonitor),
         flag("Auto_CBmonitor_GetChange", &S::Auto_CBmonitor_GetChange, "", WriteAs::MinusOne),
         integer("Auto_Close", &S::Auto_Close, "", WriteAs::Absolute),
+        flag("onlynew", &S::onlynew),
 
         flag("Refiner_AutoShow", &S::Refiner_AutoShow, CRLF "// FilterDeck (Default) Options" CRLF),
         flag("Refiner_AutoApply", &S::Refiner_AutoApply),

@@ -65,6 +65,8 @@ struct Settings {
     bool Auto_CBmonitor = false;
     bool Auto_CBmonitor_GetChange = false;
     int Auto_Close = 0;
+    // A Get keeps only the links that its page's earlier Get did not find.
+    bool onlynew = false;
 
     bool Refiner_AutoShow = true;
     bool Refiner_AutoApply = false;

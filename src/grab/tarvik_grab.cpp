@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <limits>
 #include <optional>
@@ -38,6 +39,7 @@
 #include "listio/itmap.h"
 #include "listio/listfile.h"
 #include "main/linkbase.h"
+#include "main/seenlinks.h"
 #include "net/pagefetch.h"
 #include "reroute/reroute.h"
 #include "scanner/sitescan.h"
@@ -53,7 +55,7 @@ const char kUsage[] =
     "                   [--base ADDRESS] [--full] [--accept-non-html] [--list] [--filter PAD]\n"
     "                   [--download FOLDER [--naming 0-3] [--exists overwrite|skip|smaller]\n"
     "                                      [--dry-run]]\n"
-    "                   [--reroute ID] [--save-list FILE]\n"
+    "                   [--reroute ID] [--save-list FILE] [--new-only]\n"
     "                   [--export-html FILE [--title TEXT] [--headline] [--new-window]\n"
     "                                       [--description TEXT]]\n"
     "                   INPUT | --import-map FILE\n"
@@ -109,6 +111,14 @@ const char kUsage[] =
     "  --headline    repeat the title as a headline on the page\n"
     "  --new-window  the links open in a new window\n"
     "  --description TEXT  a paragraph of HTML under the headline, as written\n"
+    "  --new-only    keep only the links that the last --new-only run (or the\n"
+    "                program's Get with Only New Links) over the same page address\n"
+    "                did not find, and record the whole set found for the next run;\n"
+    "                \"N new of M links\" goes to standard error. The page address is\n"
+    "                the fetched one, else --base, else the INPUT file's full path.\n"
+    "                The record is seenlinks.txt beside the --settings FILE, else in\n"
+    "                the program folder (created when missing); with --dry-run it\n"
+    "                is only read\n"
     "  --import-map FILE  take the rows from a site-map file (### SITEMAP1\n"
     "                INTELLITAMPER) instead of scanning an INPUT; a wrong header is\n"
     "                warned about on standard error\n"
@@ -153,6 +163,7 @@ struct Options {
     std::optional<std::string> description;
     std::optional<std::string> importMap;
     bool crawl = false;
+    bool newOnly = false;
     std::optional<std::string> scanFilter;
     std::optional<int> levelMode;
     std::optional<int> depth;
@@ -232,6 +243,25 @@ std::optional<tv::Settings> loadSettings(const Options& opt, std::string& error)
         store.Settings_Read(opt.settingsFile);
     }
     return store.values;
+}
+
+// --new-only's record: beside the settings file that was named, else in the
+// program folder, made when missing since the run is asked to write there.
+std::string seenLinksFile(const Options& opt) {
+    if (!opt.settingsFile.empty()) {
+        const std::size_t slash = opt.settingsFile.rfind('/');
+        const std::string folder =
+            slash == std::string::npos ? std::string() : opt.settingsFile.substr(0, slash + 1);
+        return folder + tv::kSeenLinksFileName;
+    }
+    return tv::chooseProgramFolder(tv::programFolderInputs(), true) + tv::kSeenLinksFileName;
+}
+
+// A file INPUT's full path, the page address of --new-only when none is known.
+std::string absolutePath(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::absolute(path, ec);
+    return ec ? path : p.lexically_normal().string();
 }
 
 // The signal that asked a download to stop; 0 while none came.
@@ -556,6 +586,8 @@ int main(int argc, char** argv) {
             opt.dryRun = true;
         } else if (a == "--crawl") {
             opt.crawl = true;
+        } else if (a == "--new-only") {
+            opt.newOnly = true;
         } else if (a == "--scan-filter" || a == "--level-mode" || a == "--depth") {
             auto v = value(a.c_str());
             if (!v) return fail(a + " needs a value");
@@ -605,6 +637,12 @@ int main(int argc, char** argv) {
     if (opt.importMap && (!opt.input.empty() || opt.list))
         return fail("--import-map takes the rows from its FILE: no INPUT and no --list");
     if (opt.input.empty() && !opt.importMap) return fail("no INPUT given (see --help)");
+    if (opt.newOnly && (opt.crawl || opt.list || opt.importMap))
+        return fail(
+            "--new-only goes with a page to scan, not with --crawl, --list or --import-map");
+    if (opt.newOnly && opt.input == "-" && opt.base.empty())
+        return fail("--new-only with standard input needs --base ADDRESS to know the page");
+
     if ((opt.title || opt.headline || opt.newWindow || opt.description) && !opt.exportHtml)
         return fail("--title, --headline, --new-window and --description go with --export-html");
     if ((opt.saveList ? 1 : 0) + (opt.exportHtml ? 1 : 0) + (opt.downloadFolder ? 1 : 0) +
@@ -694,6 +732,19 @@ int main(int argc, char** argv) {
         std::vector<std::string> found;
         scanner.ScanLinks(text, found, opt.modes);
         text = std::string();
+        // A page without links leaves the record as it was, as a failed Get does.
+        if (opt.newOnly && !found.empty()) {
+            const std::string address = opt.base.empty() ? absolutePath(opt.input) : opt.base;
+            const std::string store = seenLinksFile(opt);
+            // A dry run writes nothing, the record neither.
+            const tv::OnlyNewCount count =
+                tv::SeenLinks_TakeNew(store, address, found, {}, !opt.dryRun);
+            const int writeError = errno;
+            std::cerr << tv::OnlyNewStatus(count) << "\n";
+            if (!count.saved)
+                std::cerr << "tarvik-grab: cannot write " << store << ": "
+                          << std::strerror(writeError) << "\n";
+        }
         tv::List_AddUniqueAll(std::move(found), list);
     }
     if (pad) pad->pad.DoApply();

@@ -11,6 +11,7 @@
 #include "main/mainlistio.h"
 #include "main/mainreroute.h"
 #include "main/mainstartup.h"
+#include "main/seenlinks.h"
 #include "url/linklist.h"
 
 namespace tv {
@@ -492,6 +493,10 @@ void MainController::macroMutalis() {
     TvCommand(Cmd::Paste);
     TvCommand(Cmd::FilterApply);
     TvCommand(Cmd::CopyList);
+}
+
+std::string MainController::seenLinksFile() const {
+    return settings_.programFolder() + kSeenLinksFileName;
 }
 
 void MainController::openCurrentUrl() {

@@ -298,6 +298,11 @@ class MainController : public NetObserver {
     ReRouteListResult ReRouteList(const std::string& id);
 
     void macroMutalis();
+    // Extra's "Only New Links": the setting onlynew, and the store it keeps in
+    // the program folder.
+    bool onlyNewChecked() const { return settings_.values.onlynew; }
+    void toggleOnlyNew() { settings().onlynew = !settings().onlynew; }
+    std::string seenLinksFile() const;
     void openCurrentUrl();
     void clearClipboard();
     void clearAll();

@@ -333,7 +333,7 @@ constexpr MenuRow kMenuRows[] = {
     menu(nullptr, "zmR", "Re-Route").with(kInBar),
 
     // Extra
-    menu(nullptr, "zmE", "&Extra").with(kInBar),
+    menu(nullptr, "zmE", "&Extra").with(kInBar | kPrepares),
     menu("zmE", "zmEM", "&Makro"),
     item("zmEM", "zmEMe(0)", "Clear, Paste, Filter && Copy (Mutalis)").calls<&M::macroMutalis>(),
     separator("zmE"),
@@ -352,6 +352,10 @@ constexpr MenuRow kMenuRows[] = {
     }),
     separator("zmE"),
     item("zmE", "zmEclearclipboard", "Clear C&lipboard").calls<&M::clearClipboard>(),
+    separator("zmE"),
+    item("zmE", "zmEonlynew", "Only &New Links")
+        .calls<&M::toggleOnlyNew>()
+        .checkedBy([](M& c, int) { return c.onlyNewChecked(); }),
 
     // View
     menu(nullptr, "zmV", "&View").with(kInBar | kPrepares),
