@@ -26,6 +26,7 @@
 
 #include "core/progress.h"
 #include "core/state.h"
+#include "filter/explanation.h"
 #include "filter/filtergen.h"
 #include "filter/glistmodel.h"
 
@@ -104,7 +105,7 @@ class FilterPad {
     void DoApply();
     // One filter over the whole list: each row is tested once, top to bottom.
     void ApplyFilter(int i);
-    // Puts the reset copy back into the link list.
+    // Puts the reset copy back into the link list; the explanation goes.
     void Reset();
     void TvCommands_FC(int n);
     bool stopRequested() const { return stop_; }
@@ -112,6 +113,12 @@ class FilterPad {
     // deleting, Read, Reset and Unload do nothing (Unload leaves the pad
     // loaded, as a refused close does).
     bool applying() const { return applying_; }
+
+    // What the last DoApply removed and changed ("Why?"), recorded while it
+    // runs unless switched off; an Apply or Reset drops it first.
+    const ApplyExplanation& explanation() const { return explanation_; }
+    std::vector<ExplainedRow> explainedRows() const { return explanation_.rows(env_.links()); }
+    void setExplaining(bool on) { explaining_ = on; }
 
     // SetResetList: the link list as it is becomes the reset copy; State 2
     // when it holds rows.
@@ -134,6 +141,7 @@ class FilterPad {
     // Empties a container of texts, from the back, yielding now and then.
     template <class Texts>
     void freeYielding(Texts& texts);
+    void dropExplanation();
 
     Host& host_;
     const Settings& settings_;
@@ -145,6 +153,9 @@ class FilterPad {
     bool loaded_ = false;
     bool applying_ = false;
     bool stop_ = false;
+    bool explaining_ = true;
+    bool recording_ = false;  // DoApply records into explanation_
+    ApplyExplanation explanation_;
     int filterCounter_ = 0;
     int groupCounter_ = 0;
 };
