@@ -62,10 +62,12 @@ class ApplyExplanation {
     std::vector<ExplainedRow> rows(const LinkList& list) const;
 
     // The kept texts, for the pad to free a piece at a time.
-    std::vector<Step>& steps() { return steps_; }
+    std::deque<Step>& steps() { return steps_; }
 
   private:
-    std::vector<Step> steps_;
+    // A deque: a vector that grows copies the steps (a deque of texts does
+    // not move without throwing), a hundred thousand texts each.
+    std::deque<Step> steps_;
     std::size_t rows_ = 0;  // in the list as the Apply found it
     std::size_t removed_ = 0;
     std::size_t changed_ = 0;
