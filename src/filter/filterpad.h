@@ -1,8 +1,9 @@
 // The filter pad (FilterDeck) without its window: the document of groups and
 // filters in a grouped list model, the reset copy of the link list, adding
 // and deleting entries, applying the active filters to the main window's link
-// list (DoApply, ApplyFilter) with the Stop question, Reset, and saving and
-// reading the default pad file. The pad reaches the main window through
+// list (DoApply, ApplyFilter) with the Stop question, what the last Apply
+// removed and changed (explanation.h), Reset, and saving and reading the
+// default pad file. The pad reaches the main window through
 // FilterPadEnv, declared here, and its status bar through FilterPadProgress,
 // the core's ProgressSink; the main window's controller and tarvik-grab
 // implement them.

@@ -1,7 +1,8 @@
 // frmRefineNew: the filter pad's tool window "FilterDeck". It binds a
 // FilterPad (the document, applying, Reset, the default file) to a Glist
-// with a scroll bar at its right edge and the command area below, places
-// itself beside the main window, and keeps the pad's lifetime: loading reads
+// with a scroll bar at its right edge and the command area below (whose
+// "Why?" opens frmWhy beside the pad after an Apply that did something),
+// places itself beside the main window, and keeps the pad's lifetime: loading reads
 // the default file, closing (unload) writes it and says so when that fails.
 // It is the main window controller's FilterPadLink. What the pad needs of
 // the main window beyond its FilterPadEnv (the owner window, command 2001,
