@@ -83,6 +83,12 @@ const char kUsage[] =
     "                (as the program saves it, e.g. default.fdk) to the rows, in the\n"
     "                pad's order, before --full and before printing or downloading;\n"
     "                the filters read the settings as the program does\n"
+    "  --explain     with --filter: print to standard error one line for each row\n"
+    "                a filter removed or changed, in the order the filters ran:\n"
+    "                removed<TAB>ROW<TAB>CAPTION<TAB>TEXT or\n"
+    "                changed<TAB>ROW<TAB>CAPTION<TAB>BEFORE<TAB>AFTER, where ROW counts\n"
+    "                from 1 in the list before the filters, CAPTION is the filter's own\n"
+    "                caption, and \\, TAB, CR and LF in a field are written \\\\, \\t, \\r, \\n\n"
     "  --download FOLDER  download the rows into FOLDER instead of printing them;\n"
     "                the page address is the Referer and its folder the BASE. Log\n"
     "                lines go to standard error, the final \"download finished.\"\n"
@@ -154,6 +160,7 @@ struct Options {
     bool dryRun = false;
     bool list = false;
     std::optional<std::string> filterPad;
+    bool explain = false;
     std::optional<std::string> rerouteId;
     std::optional<std::string> saveList;
     std::optional<std::string> exportHtml;
@@ -335,6 +342,20 @@ std::optional<std::string> readPad(Pad& p, const std::string& path) {
     std::string error;
     for (const std::string& m : p.host.messages) error += (error.empty() ? "" : "\n") + m;
     return error;
+}
+
+// --explain: what the filters did, on standard error.
+void explain(const tv::FilterPad& pad) {
+    std::string out;
+    for (const tv::ExplainedRow& row : pad.explainedRows()) {
+        out += tv::ExplanationLine(row);
+        out += '\n';
+        if (out.size() >= (1 << 20)) {
+            std::fwrite(out.data(), 1, out.size(), stderr);
+            out.clear();
+        }
+    }
+    std::fwrite(out.data(), 1, out.size(), stderr);
 }
 
 // The download run over the rows; its log on standard error, oldest first, and
@@ -601,6 +622,8 @@ int main(int argc, char** argv) {
                 opt.depth = wholeNumber(*v);
                 if (!opt.depth) return fail("--depth takes a whole number from 0 up");
             }
+        } else if (a == "--explain") {
+            opt.explain = true;
         } else if (a == "--filter") {
             auto v = value(a.c_str());
             if (!v) return fail(a + " needs a value");
@@ -649,6 +672,7 @@ int main(int argc, char** argv) {
             (opt.rerouteId ? 1 : 0) >
         1)
         return fail("--save-list, --export-html, --download and --reroute exclude each other");
+    if (opt.explain && !opt.filterPad) return fail("--explain goes with --filter");
     if ((opt.naming || opt.exists) && !opt.downloadFolder)
         return fail("--naming and --exists go with --download");
     if (opt.dryRun && !opt.downloadFolder) return fail("--dry-run goes with --download");
@@ -747,7 +771,11 @@ int main(int argc, char** argv) {
         }
         tv::List_AddUniqueAll(std::move(found), list);
     }
-    if (pad) pad->pad.DoApply();
+    if (pad) {
+        pad->pad.setExplaining(opt.explain);
+        pad->pad.DoApply();
+        if (opt.explain) explain(pad->pad);
+    }
     if (opt.downloadFolder) return download(opt, settings, list);
     if (opt.rerouteId) return reroute(opt, settings, list);
     if (opt.exportHtml) return exportHtml(opt, list);

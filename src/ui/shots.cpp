@@ -251,6 +251,38 @@ void StartShotSequence(Program& program, const QString& folder) {
         l.Draw();
         s->run(400);
     });
+    // 5b. "Why?" beside the pad after an Apply of every filter but "archives
+    // only", over the list of the Get and three rows more: a thumbnail that
+    // "full size" changes, a banner for "no banners" and a repeat of a
+    // picture in capitals for the Cleanup. Reset brings back the list of the
+    // Get again.
+    s->steps.push_back([s, &c] {
+        std::string spring;
+        for (const std::string& row : c.links().rows())
+            if (row.ends_with("gallery/spring.jpg")) spring = row;
+        const std::string gallery = spring.substr(0, spring.size() - 10);
+        c.links().append(gallery + "thumb/autumn.jpg");
+        c.links().append(gallery.substr(0, gallery.size() - 8) + "ads/banner.gif");
+        c.links().append(gallery + "Spring.jpg");
+        GlistModel& l = s->pad->pad.list();
+        l.setEntryEnabled(7, false);
+        l.Draw();
+        s->pad->deck->cApply(0)->click();
+        s->pad->deck->cWhy()->click();
+        s->run(600);
+    });
+    s->steps.push_back([s] {
+        frmWhy* why = s->pad->deck->whyWindow();
+        if (why) {
+            s->save(grabBoth(*s->pad->deck, *why), "pad-why.png");
+            why->hide();
+        }
+        s->pad->deck->cApply(1)->click();
+        GlistModel& l = s->pad->pad.list();
+        l.setEntryEnabled(7, true);
+        l.Draw();
+        s->run(400);
+    });
     // 6. A drag in progress: "no banners" held over the middle of "pictures".
     s->steps.push_back([s] {
         Glist* list = s->pad->deck->list();
