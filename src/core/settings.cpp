@@ -288,6 +288,7 @@ const std::vector<KeyDesc>& keyTable() {
         flag("Tlb_DownloadDirectory", &S::Tlb_DownloadDirectory, CRLF "// Toolbar" CRLF),
 
         flag("netresume", &S::netresume, CRLF "// Resume" CRLF),
+        leading("netretrymax", &S::netretrymax),
     };
     return table;
 }

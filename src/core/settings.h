@@ -44,6 +44,9 @@ struct Settings {
     bool netdownloadignoretext = false;
     // A stopped or failed download keeps its bytes and continues later.
     bool netresume = true;
+    // A 429 or 503 asking to come back within this many seconds is given
+    // that time and one more try; 0: never.
+    int netretrymax = 120;
 
     bool scanlink = true;
     bool scanimg = false;

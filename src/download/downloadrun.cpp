@@ -18,6 +18,7 @@
 #include "download/modfs.h"
 #include "download/naming.h"
 #include "net/httpheaders.h"
+#include "net/retryafter.h"
 #include "net/tvnetget.h"
 #include "url/baserules.h"
 #include "url/tarvik_url.h"
@@ -226,7 +227,42 @@ bool DownloadRun::continuesHeld(const ResumeRecord& held) const {
     return true;
 }
 
+// A server that is busy and says when to come back gets that time once:
+// the run waits, counting down, and asks again before it writes the address
+// off. Pause and Stop act during the wait; a stop logs the busy answer.
 bool DownloadRun::DownloadOne(const std::string& address) {
+    retryDelay_ = -1;
+    const bool ok = downloadAttempt(address, settings_.netretrymax > 0);
+    if (retryDelay_ < 0) return ok;
+    if (!waitToRetry(address)) {
+        log(retryLine_);
+        return false;
+    }
+    return downloadAttempt(address, false);
+}
+
+bool DownloadRun::deferForRetry(const std::string& line) {
+    retryDelay_ = PoliteRetryDelay(net_.statusCode(), net_.NetUrlHeaderByName("Retry-After"),
+                                   settings_.netretrymax, std::time(nullptr));
+    if (retryDelay_ >= 0) retryLine_ = line;
+    return retryDelay_ >= 0;
+}
+
+bool DownloadRun::waitToRetry(const std::string& address) {
+    auto stop = [this] {
+        if (env_.State() == kStatePauseRequested) {
+            env_.setState(kStatePaused);
+            while (env_.State() == kStatePaused) host_.idle(kPauseWaitMs);
+        }
+        return env_.State() != kStateDownloading;
+    };
+    auto tick = [&](int left) {
+        status_.setCaption("Retry in " + std::to_string(left) + " s: " + address);
+    };
+    return PoliteWait(host_, retryDelay_, stop, tick);
+}
+
+bool DownloadRun::downloadAttempt(const std::string& address, bool mayRetry) {
     std::string path = DownloadTargetPath(address, settings_.savedir, settings_.filenaming,
                                           [this](const std::string& t) { log(t); });
     CreateDirectoryPath(path, &host_, env_.messageTitle());
@@ -278,7 +314,8 @@ bool DownloadRun::DownloadOne(const std::string& address) {
 
     std::string code = net_.NetUrlHeader(NetHeader::StatusCode);
     if (code != "200" && code != "0" && !resuming) {
-        log("Error: Http Code not OK (200):" + code + " - Url: " + address);
+        const std::string line = "Error: Http Code not OK (200):" + code + " - Url: " + address;
+        if (!(mayRetry && deferForRetry(line))) log(line);
         return closeWith(false);
     }
     // What the checks below call the file's size: the whole file's, also

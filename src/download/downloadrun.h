@@ -86,6 +86,8 @@ class DownloadRun {
     // The whole list, entry 0 first.
     void doSuck();
     // One full address; true when downloaded or skipped, false when it failed.
+    // A 429 or 503 with a Retry-After of at most netretrymax seconds is
+    // waited out (Pause and Stop acting) and asked once more.
     bool DownloadOne(const std::string& address);
     // The naming of the settings' mode, logging its warning.
     std::string doSuck_BuildFilename(std::string_view address, int mode);
@@ -102,6 +104,9 @@ class DownloadRun {
 
   private:
     enum class Exists { Go, Skip, Fail };
+    bool downloadAttempt(const std::string& address, bool mayRetry);
+    bool deferForRetry(const std::string& line);
+    bool waitToRetry(const std::string& address);
     Exists applyExistsPolicy(std::string& path, std::int64_t announced);
     bool continuesHeld(const ResumeRecord& held) const;
     bool nameAfter(const std::string& address, const std::string& source, std::string& path);
@@ -120,6 +125,10 @@ class DownloadRun {
     std::string finalCaption_;
     std::string temp_;            // the temporary file being written, "" when none
     bool tempResumable_ = false;  // temp_ is a part file kept for a later attempt
+    // A busy answer that earned one more try: the seconds asked for (-1:
+    // none) and the log line the address gets when the try never comes.
+    int retryDelay_ = -1;
+    std::string retryLine_;
 };
 
 }  // namespace tv
