@@ -99,6 +99,9 @@ class MainView {
     virtual void toolbarChanged() {}
     virtual void focusAddress() {}
     virtual void leaveTray() {}
+    // Whether the user has the window before him, for the notice at a
+    // download's end.
+    virtual WindowPresence windowPresence() const { return WindowPresence::Active; }
     // Closes the window through its close sequence (closeRequested).
     virtual void closeWindow() {}
 };
@@ -112,7 +115,9 @@ class MainReRoute;
 class MainListIo;
 class FilenameGenerator;
 class MainFilter;
+class MainDrop;
 class FilterPad;
+struct DropFormats;
 
 class MainController : public NetObserver {
   public:
@@ -134,6 +139,7 @@ class MainController : public NetObserver {
     ExportHtmlLink* exportHtml = nullptr;  // frmExportHtml; none: every export is cancelled
     OverwriteLink* overwrite = nullptr;    // the file-exists dialog; none: Skip
     ProcessLauncher* launcher = nullptr;
+    DesktopNotifier* notifier = nullptr;       // none: a run's end shows in the status bar only
     BrowserMenuSwitch* browserMenu = nullptr;  // the preferences' Browser Menu On / Off
     std::string executablePath;                // what New Process starts
 
@@ -207,6 +213,10 @@ class MainController : public NetObserver {
     void listMouseDown(int rowHeight, double y, int topIndex);
     void listMouseMove(int rowHeight, double y, int topIndex);
     void listMouseUp();
+    // A drop onto the list from another program (MainDrop): whether one is
+    // taken now, and adding what it holds (false: refused or nothing in it).
+    bool dropAllowed() const;
+    bool dropLinks(const DropFormats& formats);
 
     // --- Get (MainGet)
     void cGo_Click();
@@ -346,6 +356,8 @@ class MainController : public NetObserver {
     friend class MainReRoute;
     friend class MainListIo;
     friend class MainFilter;
+    friend class MainDrop;
+    friend class MainDownloadEnv;
 
     void ready() { Interface_StatusReady(); }
     void message(const std::string& text, const std::string& title = kMainCaption,
@@ -368,6 +380,7 @@ class MainController : public NetObserver {
     std::unique_ptr<MainReRoute> reroute_;
     std::unique_ptr<MainListIo> listio_;
     std::unique_ptr<MainFilter> filter_;
+    std::unique_ptr<MainDrop> drop_;
 
     int state_ = 0;
     int lastPercent_ = 0;
