@@ -527,9 +527,8 @@ int frmMain::showOverwrite(OverwriteDialog& question) {
 WindowPresence frmMain::windowPresence() const {
     if (tray_.active() || !isVisible()) return WindowPresence::InTray;
     if (isMinimized()) return WindowPresence::Minimised;
-    // The user working in one of the program's own windows (the filter pad,
-    // the log, a dialog over this one) has the status bar in view.
-    return QApplication::activeWindow() ? WindowPresence::Active : WindowPresence::Inactive;
+    // A dialog over this window keeps it active.
+    return isActiveWindow() ? WindowPresence::Active : WindowPresence::Inactive;
 }
 
 void frmMain::changeEvent(QEvent* event) {
