@@ -23,17 +23,28 @@ constexpr int kBalloonMs = 15000;
 }  // namespace
 
 frmMainNotify::frmMainNotify(QWidget& window, std::function<QSystemTrayIcon*()> trayIcon)
-    : window_(window), trayIcon_(std::move(trayIcon)) {
+    : window_(window), bus_(QDBusConnection::sessionBus()), trayIcon_(std::move(trayIcon)) {
     balloonHide_.setSingleShot(true);
     connect(&balloonHide_, &QTimer::timeout, this, [this] {
         if (balloon_) balloon_->hide();
     });
 }
 
+void frmMainNotify::setBus(const QDBusConnection& bus) {
+    if (signalsConnected_) {
+        bus_.disconnect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                        SLOT(actionInvoked(uint, QString)));
+        bus_.disconnect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+                        SLOT(notificationClosed(uint, uint)));
+    }
+    bus_ = bus;
+    signalsConnected_ = false;
+    id_ = 0;
+}
+
 bool frmMainNotify::serviceOnBus() {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface()) return false;
-    QDBusConnectionInterface* names = bus.interface();
+    if (!bus_.isConnected() || !bus_.interface()) return false;
+    QDBusConnectionInterface* names = bus_.interface();
     if (names->isServiceRegistered(kService).value()) return true;
     // A service the bus starts on the first call counts as well.
     return names->activatableServiceNames().value().contains(kService);
@@ -48,12 +59,11 @@ void frmMainNotify::notify(const std::string& title, const std::string& text,
         showBalloon(summary, body);
         return;
     }
-    QDBusConnection bus = QDBusConnection::sessionBus();
     if (!signalsConnected_) {
-        bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
-                    SLOT(actionInvoked(uint, QString)));
-        bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
-                    SLOT(notificationClosed(uint, uint)));
+        bus_.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                     SLOT(actionInvoked(uint, QString)));
+        bus_.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+                     SLOT(notificationClosed(uint, uint)));
         signalsConnected_ = true;
     }
     QDBusMessage call =
@@ -62,7 +72,7 @@ void frmMainNotify::notify(const std::string& title, const std::string& text,
     call << QStringLiteral("tarvik") << id_ << QStringLiteral("folder-download") << summary << body
          << QStringList{kDefaultAction, QStringLiteral("Open Folder")} << QVariantMap() << int(-1);
     // Asynchronous, so a service that hangs never freezes the window.
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, summary, body](QDBusPendingCallWatcher* w) {
                 QDBusPendingReply<uint> reply = *w;

@@ -5,6 +5,7 @@
 // area, and a click on the balloon is the action.
 #pragma once
 
+#include <QDBusConnection>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -25,6 +26,8 @@ class frmMainNotify : public QObject, public DesktopNotifier {
     void notify(const std::string& title, const std::string& text,
                 std::function<void()> action) override;
 
+    // The bus the service is looked for on: the session's, or a test's own.
+    void setBus(const QDBusConnection& bus);
     // The service's id of the last notice (0: none, or a balloon).
     uint noticeId() const { return id_; }
     // The balloon's icon when the window had none in the tray.
@@ -40,6 +43,7 @@ class frmMainNotify : public QObject, public DesktopNotifier {
     void balloonClicked();
 
     QWidget& window_;
+    QDBusConnection bus_;
     std::function<QSystemTrayIcon*()> trayIcon_;
     std::function<void()> action_;
     uint id_ = 0;
