@@ -6,9 +6,10 @@
 // named after it: mainlist (list commands, the List menu's rules), mainget
 // (Get, the source view, the clipboard monitor), mainfolder (the download
 // folder box, favourites, the toolbar), mainstartup (start-up, the command
-// line, closing), maindownload (the download buttons and the run) and
-// mainlistio (list files, imports, the export, the filename generator) and
-// mainfilter (the filter pad, its reset copy and its window). Its
+// line, closing), maindownload (the download buttons, the run and the notice
+// at its end), mainlistio (list files, imports, the export, the filename
+// generator), mainfilter (the filter pad, its reset copy and its window) and
+// maindrop (drops onto the list). Its
 // public members are the names the window and the tests use; for a helper's
 // concern they are one-line forwards. The Qt window binds its widgets to it;
 // tests drive it through a scripted host.
