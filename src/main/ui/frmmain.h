@@ -1,12 +1,11 @@
 // frmMain: the main window "tarvik - the handy tool". Owns the widgets, the
 // menus and their shortcuts (their table is frmmainmenus.cpp), the tray mode
 // (frmmaintray.h), the desktop notices (frmmainnotify.h), the log window,
-// the export dialog and the filename
-// generator's window (frmmainlistio.h), shows the file-exists dialog over
-// itself, is the filter pad window's owner (FilterDeckOwner; start-up makes
-// that window), and binds them all to the MainController, which owns
-// everything they show. The scanner and the info window reach the controller
-// through the links in frmmainlinks.h.
+// the export dialog and the filename generator's window (frmmainlistio.h),
+// shows the file-exists dialog over itself, is the filter pad window's owner
+// (FilterDeckOwner; start-up makes that window), and binds them all to the
+// MainController, which owns everything they show. The scanner and the info
+// window reach the controller through the links in frmmainlinks.h.
 #pragma once
 
 #include <QComboBox>
