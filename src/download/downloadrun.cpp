@@ -131,6 +131,7 @@ void DownloadRun::doSuck() {
     status_.setMode(0);
     finalCaption_ = "download finished. " + std::to_string(errors_) + " error(s)";
     status_.SetBoth(finalCaption_, 0);
+    env_.runEnded(finalCaption_);
 
     // The list as it is now: one cleared while the run was paused is empty.
     if ((settings_.Auto_Close & 1) && !stopped_ && env_.entryCount() > 0 &&

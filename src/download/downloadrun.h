@@ -52,6 +52,8 @@ class DownloadEnv {
     // Auto_Close: closes the main window, without the quit confirmation when
     // withoutConfirmation is set.
     virtual void closeMainWindow(bool /*withoutConfirmation*/) {}
+    // The run is over; its final status caption (the error count in it).
+    virtual void runEnded(const std::string& /*caption*/) {}
     // Title of the run's message boxes.
     virtual std::string messageTitle() const { return "tarvik - the handy tool"; }
 };

@@ -4,6 +4,7 @@
 #include "main/maincontroller.h"
 
 #include "main/maindownload.h"
+#include "main/maindrop.h"
 #include "main/mainfilter.h"
 #include "main/mainfolder.h"
 #include "main/mainget.h"
@@ -35,6 +36,7 @@ MainController::MainController(Host& host, SettingsStore& settings, ReRoutePlatf
     reroute_ = std::make_unique<MainReRoute>(*this, std::move(reroutePlatform));
     listio_ = std::make_unique<MainListIo>(*this);
     filter_ = std::make_unique<MainFilter>(*this);
+    drop_ = std::make_unique<MainDrop>(*this);
     address_.onChanged = [this](HistoryList::Change c) {
         if (c == HistoryList::Change::Text) doc_.setPageAddress(address_.text());
         if (view_) view_->addressChanged(c);
@@ -181,6 +183,14 @@ void MainController::selectedRowChanged() {
 
 void MainController::listMouseDown(int rowHeight, double y, int topIndex) {
     list_->listMouseDown(rowHeight, y, topIndex);
+}
+
+bool MainController::dropAllowed() const {
+    return drop_->allowed();
+}
+
+bool MainController::dropLinks(const DropFormats& formats) {
+    return drop_->drop(formats);
 }
 
 void MainController::listMouseMove(int rowHeight, double y, int topIndex) {

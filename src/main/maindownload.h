@@ -12,10 +12,15 @@
 
 #include "download/downloadrun.h"
 #include "download/preview.h"
+#include "main/mainlinks.h"
 
 namespace tv {
 
 class MainController;
+
+// Whether the end of a run is told by a desktop notice too: when the user
+// would not see the status bar say it.
+bool NotifyAtRunEnd(WindowPresence presence);
 
 class MainDownloadEnv : public DownloadEnv {
   public:
@@ -33,6 +38,9 @@ class MainDownloadEnv : public DownloadEnv {
     void hideFilterPad() override;
     int showOverwrite(OverwriteDialog& dialog) override;
     void closeMainWindow(bool withoutConfirmation) override;
+    // Tells the desktop, when the window is out of sight, with an action
+    // that opens the download folder.
+    void runEnded(const std::string& caption) override;
     std::string messageTitle() const override;
 
   private:

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "download/overwrite.h"
 #include "download/ui/frmoverwrite.h"
 #include "download/ui/frmpreview.h"
 #include "filter/filterpad.h"
@@ -561,6 +562,24 @@ void StartShotSequence(Program& program, const QString& folder) {
             s->save(screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()),
                     "tray-menu.png");
             file->close();
+            s->run(100);
+        });
+    });
+    // The desktop's notice of a run that ends while the window is in the
+    // tray: two files, one of them missing on the server.
+    s->steps.push_back([s, &w, &c] {
+        const std::string base = UrlBase(c.addressBox().text());
+        c.settings().fileexistsdo = kExistsOverwrite;
+        c.links().assign({base + "checksums.txt", base + "talks/workshop.mp4"});
+        c.setState(kStateReady);
+        c.startDownload();
+        QTimer::singleShot(1500, &w, [s] {
+            // The corner where the notification daemon shows its notices.
+            QScreen* screen = QGuiApplication::primaryScreen();
+            const QRect all = screen->geometry();
+            const QRect area(all.right() - 375, all.top(), 376, 88);
+            s->save(screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()),
+                    "notification.png");
             s->run(100);
         });
     });
