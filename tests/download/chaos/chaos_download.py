@@ -33,9 +33,9 @@ After each run:
 
 usage: chaos_download.py --driver grab|window --exe PATH --addresses N
                          [--seed S] [--timeout-ms MS] [--runs SPEC]
-SPEC: comma-separated runs, each POLICY:NAMING:RESUME (POLICY overwrite or
-skip, NAMING 0-3, RESUME 0 or 1); the addresses are shared out among them,
-every run in the same folder. Exit status 0 when every check held.
+SPEC: comma-separated runs, each POLICY:NAMING:RESUME[:WEIGHT] (POLICY
+overwrite or skip, NAMING 0-3, RESUME 0 or 1); the addresses are shared out
+among them by weight (default 1 each), every run in the same folder. Exit status 0 when every check held.
 """
 
 import argparse
@@ -135,6 +135,8 @@ class Journal:
         self.behaviours = {}    # behaviour -> count
         self.history = {}       # id -> the behaviours of its requests, in order
         self.requests = 0
+        self.reused = 0         # connections that took another request
+        self.after_excess = set()  # ids asked on a connection with excess bytes
         self.watch_pid = None
         self.rss = {}           # mark tag -> VmRSS in kB
 
@@ -207,40 +209,61 @@ class Handler(socketserver.BaseRequestHandler):
         self.request.close()
 
     def handle(self):
-        try:
-            line = self.read_head()
-        except OSError:
-            return
+        # A connection left open after an answer (a good one, or one whose
+        # Content-Length is too short, its excess bytes still in the stream)
+        # takes the next request, if one comes soon.
+        self.poisoned = False
+        for served in range(50):
+            if served:
+                self.request.settimeout(2)
+                with self.server.journal.lock:
+                    self.server.journal.reused += 1
+            try:
+                if not self.one():
+                    return
+            except OSError:
+                return
+
+    def one(self):
+        """Serves one request; True when the connection stays open."""
+        line = self.read_head()
         if not line:
-            return
+            return False
         parts = line.split(" ")
         if len(parts) < 2:
-            return
+            return False
         target = parts[1]
         path = urllib.parse.urlsplit(target).path
         found = ID_RE.findall(urllib.parse.unquote(path))
         if not found:
             self.send(b"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
-            return
+            return False
         i = int(found[-1])
         srv, plan, journal = self.server, self.server.plan, self.server.journal
         attempt = journal.next_attempt(i)
+        if self.poisoned:
+            # The excess bytes of the last answer come first on this
+            # connection: the client reads them as this answer's head.
+            with journal.lock:
+                journal.after_excess.add(i)
+            self.poisoned = False
         body = plan.content(i)
         if path.startswith("/loop/"):
             other = "b" if "/a-" in path else "a"
             self.status(302, f"Location: /loop/{i}/{other}-i{i}x.bin\r\n")
             journal.note(i, "loop_hop", None)
-            return
+            return False
         if path.startswith("/mark/"):
             journal.sample(path.split("/")[2])
             self.ok_cl(i, body, "mark")
-            return
+            return False
         if path.startswith("/r/"):
             self.ok_cl(i, body, "redirected")
-            return
+            return False
         rng = random.Random(f"req:{srv.seed}:{i}:{attempt}")
         b = pick(rng, BEHAVIOURS)
-        head = self.head(i, rng)
+        keep = b in ("ok_cl", "ok_chunked", "cl_short") and rng.random() < 0.4
+        head = self.head(i, rng, keep)
         n = rng.randint(0, len(body) - 1)
         if b == "ok_cl":
             self.ok_cl(i, body, b, head)
@@ -273,6 +296,7 @@ class Handler(socketserver.BaseRequestHandler):
         elif b == "cl_short":
             k = rng.randint(1, 32)
             journal.note(i, b, body[:-k])
+            self.poisoned = keep
             self.send(head + b"Content-Length: %d\r\n\r\n" % (len(body) - k) + body)
         elif b == "stall_head":
             journal.note(i, b, None)
@@ -297,10 +321,12 @@ class Handler(socketserver.BaseRequestHandler):
         elif b == "redirect_loop":
             self.status(302, f"Location: /loop/{i}/a-i{i}x.bin\r\n")
             journal.note(i, b, None)
+        return keep
 
-    def head(self, i, rng):
-        h = (b"HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
-             b"Connection: close\r\n")
+    def head(self, i, rng, keep=False):
+        h = b"HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+        if not keep:
+            h += b"Connection: close\r\n"
         if rng.random() < 0.5:  # a validator, so that a resumable part may stay
             h += b'ETag: "%d-%d"\r\n' % (i, self.server.seed)
         cd = self.server.plan.disposition(i)
@@ -376,9 +402,9 @@ def parse_log(text):
     return errors, named
 
 
-def run_driver(args, exe, rows, folder, policy, naming, resume, work, journal):
-    listfile = os.path.join(work, "list.txt")
-    logfile = os.path.join(work, "log.txt")
+def run_driver(args, exe, rows, folder, policy, naming, resume, work, journal, r):
+    listfile = os.path.join(work, f"list-{r + 1}.txt")
+    logfile = os.path.join(work, f"log-{r + 1}.txt")
     end_rss = None
     if args.driver == "grab":
         with open(listfile, "wb") as f:
@@ -420,7 +446,7 @@ def main():
     ap.add_argument("--addresses", type=int, default=500)
     ap.add_argument("--seed", type=int, default=17)
     ap.add_argument("--timeout-ms", type=int, default=1000)
-    ap.add_argument("--runs", default="overwrite:1:0,skip:3:1")
+    ap.add_argument("--runs", default="overwrite:1:0,skip:3:1,overwrite:0:1,skip:2:0")
     ap.add_argument("--run-limit-s", type=int, default=3600)
     args = ap.parse_args()
 
@@ -451,11 +477,13 @@ def main():
     threading.Thread(target=srv.serve_forever, daemon=True).start()
     base = f"http://127.0.0.1:{port}"
 
-    runs = []
+    runs, weights = [], []
     for spec in args.runs.split(","):
-        policy, naming, resume = spec.split(":")
+        policy, naming, resume, *weight = spec.split(":")
         runs.append((policy, int(naming), int(resume)))
-    share = args.addresses // len(runs)
+        weights.append(int(weight[0]) if weight else 1)
+    counts = [args.addresses * w // sum(weights) for w in weights]
+    counts[-1] += args.addresses - sum(counts)
     faults = Faults()
     figures = {"addresses": 0, "files": 0, "errors": 0, "kept_parts": 0}
     outside_before = snapshot(top, skip=folder)
@@ -463,7 +491,7 @@ def main():
     rss_lines = []
 
     for r, (policy, naming, resume) in enumerate(runs):
-        count = share if r < len(runs) - 1 else args.addresses - share * (len(runs) - 1)
+        count = counts[r]
         ids = list(range(next_id, next_id + count))
         next_id += count
         mark_at = min(1000, max(1, count // 5))
@@ -490,7 +518,7 @@ def main():
         journal.rss.clear()
         t0 = time.monotonic()
         status, caption, log, end_rss = run_driver(args, args.exe, rows, folder, policy, naming,
-                                                   resume, work, journal)
+                                                   resume, work, journal, r)
         took = time.monotonic() - t0
         tag = f"run {r + 1} ({args.driver}, {policy}, naming {naming}, netresume {resume})"
         errors, named = parse_log(log)
@@ -588,8 +616,9 @@ def main():
                 if not skipped:
                     faults.add(f"{tag}: neither a complete file nor an error line: {addr} "
                                f"(answers {journal.history.get(i)})")
-            if last_ok and erred:
-                faults.add(f"{tag}: a well-framed answer logged as an error: {addr}")
+            if last_ok and erred and i not in journal.after_excess:
+                faults.add(f"{tag}: a well-framed answer logged as an error: {addr} "
+                           f"(answers {journal.history.get(i)})")
         figures["addresses"] += len(ids)
         figures["files"] += len(satisfied)
         figures["errors"] += len(errors)
@@ -631,7 +660,8 @@ def main():
         print("  " + line)
     print(f"  addresses {figures['addresses']}, files complete {figures['files']}, "
           f"errors {figures['errors']}, resume parts kept {figures['kept_parts']}, "
-          f"requests served {journal.requests}, time {time.monotonic() - started:.1f} s")
+          f"requests served {journal.requests} "
+          f"({journal.reused} on a kept connection), time {time.monotonic() - started:.1f} s")
     print("  answers: " + ", ".join(f"{k} {v}" for k, v in sorted(journal.behaviours.items())))
     if faults.items:
         print(f"FAULTS ({len(faults.items)}):")
