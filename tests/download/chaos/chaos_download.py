@@ -448,6 +448,9 @@ def main():
     ap.add_argument("--timeout-ms", type=int, default=1000)
     ap.add_argument("--runs", default="overwrite:1:0,skip:3:1,overwrite:0:1,skip:2:0")
     ap.add_argument("--run-limit-s", type=int, default=3600)
+    # A sanitizer's quarantine keeps freed memory on purpose.
+    ap.add_argument("--no-rss-check", action="store_true")
+    ap.add_argument("--keep", action="store_true", help="keep the folder for a look")
     args = ap.parse_args()
 
     started = time.monotonic()
@@ -628,7 +631,9 @@ def main():
         rss_lines.append(f"{tag}: {len(ids)} addresses, {len(satisfied)} files complete, "
                          f"{len(errors)} errors, RSS after {mark_at} addresses "
                          f"{early} kB, at the end {late} kB, {took:.1f} s")
-        if early is None or late is None:
+        if args.no_rss_check:
+            pass
+        elif early is None or late is None:
             faults.add(f"{tag}: the resident size was not sampled")
         elif abs(late - early) > 10 * 1024:
             faults.add(f"{tag}: resident size went from {early} kB to {late} kB")
@@ -669,7 +674,10 @@ def main():
             print("  " + f)
         print(f"(the folder is kept for a look: {top})")
         return 1
-    shutil.rmtree(top, ignore_errors=True)
+    if args.keep:
+        print(f"(the folder is kept: {top})")
+    else:
+        shutil.rmtree(top, ignore_errors=True)
     print("every check held")
     return 0
 
