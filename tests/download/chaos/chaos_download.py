@@ -488,7 +488,8 @@ def main():
     counts = [args.addresses * w // sum(weights) for w in weights]
     counts[-1] += args.addresses - sum(counts)
     faults = Faults()
-    figures = {"addresses": 0, "files": 0, "errors": 0, "kept_parts": 0}
+    figures = {"addresses": 0, "files": 0, "errors": 0, "kept_parts": 0, "existing_kept": 0,
+               "existing_replaced": 0}
     outside_before = snapshot(top, skip=folder)
     next_id = 0
     rss_lines = []
@@ -550,10 +551,12 @@ def main():
             name = os.path.basename(p)
             if p in before:
                 if s == before[p]:
+                    figures["existing_kept"] += 1
                     continue
                 i = keep.get(p)
                 if policy == "overwrite" and i is not None and i in sha_to_ids.get(s, ()):
                     satisfied.add(i)
+                    figures["existing_replaced"] += 1
                 else:
                     faults.add(f"{tag}: an existing file was changed: {p}")
                 continue
@@ -667,6 +670,12 @@ def main():
           f"errors {figures['errors']}, resume parts kept {figures['kept_parts']}, "
           f"requests served {journal.requests} "
           f"({journal.reused} on a kept connection), time {time.monotonic() - started:.1f} s")
+    kinds = {}
+    for i in range(next_id):
+        kinds[plan.kind(i)] = kinds.get(plan.kind(i), 0) + 1
+    print(f"  existing files: {figures['existing_kept']} untouched, "
+          f"{figures['existing_replaced']} replaced by complete new bytes (counted per run)")
+    print("  addresses by name: " + ", ".join(f"{k} {v}" for k, v in sorted(kinds.items())))
     print("  answers: " + ", ".join(f"{k} {v}" for k, v in sorted(journal.behaviours.items())))
     if faults.items:
         print(f"FAULTS ({len(faults.items)}):")
