@@ -56,6 +56,7 @@ import time
 import urllib.parse
 
 KEEP_OLD = b"old bytes that must survive\n"
+LOG_KEEP_CHARS = 15000
 ID_RE = re.compile(r"i(\d+)x")
 
 # What a request gets, with its weight.
@@ -529,7 +530,11 @@ def main():
         m = re.fullmatch(r"download finished\. (\d+) error\(s\)", caption)
         if not m:
             faults.add(f"{tag}: final caption {caption!r}")
-        elif int(m.group(1)) != len(errors):
+        # The window's log keeps its newest 15,000 characters and lets the
+        # oldest lines go: once cut, it is checked for its newest failures, and
+        # the caption against the addresses that ended without a file.
+        cut = args.driver == "window" and len(log) >= LOG_KEEP_CHARS
+        if m and not cut and int(m.group(1)) != len(errors):
             faults.add(f"{tag}: caption counts {m.group(1)} errors, the log has {len(errors)}")
         if args.driver == "grab" and status != (1 if errors else 0):
             faults.add(f"{tag}: exit status {status} with {len(errors)} error line(s)")
@@ -546,7 +551,7 @@ def main():
             for i in ids:
                 for s in journal.framed.get(i, ()):
                     sha_to_ids.setdefault(s, set()).add(i)
-        parts = {}
+        parts, part_owners = {}, []
         for p, s in after.items():
             name = os.path.basename(p)
             if p in before:
@@ -602,14 +607,21 @@ def main():
             found = ID_RE.findall(urllib.parse.unquote(urllib.parse.urlsplit(addr).path))
             with open(p, "rb") as f:
                 held = f.read()
-            if addr not in named or not found or \
-                    not plan.content(int(found[-1])).startswith(held) or not held:
-                faults.add(f"{tag}: a part file that no failed address explains: {p}")
+            if not found or not plan.content(int(found[-1])).startswith(held) or not held:
+                faults.add(f"{tag}: a part file that holds no address's first bytes: {p}")
+            part_owners.append((p, addr))
             figures["kept_parts"] += 1
 
-        for i in ids:
+        failed = []
+        oldest_logged = min((k for k, i in enumerate(ids) if address_of[i] in named),
+                            default=len(ids))
+        for k, i in enumerate(ids):
             addr = address_of[i]
             erred = addr in named
+            skipped = policy == "skip" and any(v == i for v in keep.values())
+            if cut and k < oldest_logged:
+                # Its line went with the oldest ones.
+                erred = i not in satisfied and not skipped
             with journal.lock:
                 last_ok = journal.last_framed.get(i, False)
                 asked = i in journal.attempts
@@ -617,17 +629,25 @@ def main():
                 faults.add(f"{tag}: never requested and no error: {addr}")
             if i in satisfied and erred:
                 faults.add(f"{tag}: a complete file and an error line: {addr}")
-            elif i not in satisfied and not erred:
-                skipped = policy == "skip" and any(v == i for v in keep.values())
+            if i not in satisfied and erred:
+                failed.append(i)
+            if i not in satisfied and not erred:
                 if not skipped:
                     faults.add(f"{tag}: neither a complete file nor an error line: {addr} "
                                f"(answers {journal.history.get(i)})")
             if last_ok and erred and i not in journal.after_excess:
                 faults.add(f"{tag}: a well-framed answer logged as an error: {addr} "
                            f"(answers {journal.history.get(i)})")
+        failed_addresses = {address_of[i] for i in failed}
+        for p, addr in part_owners:
+            if addr not in failed_addresses:
+                faults.add(f"{tag}: a part file for an address that did not fail: {p}")
+        if m and int(m.group(1)) != len(failed):
+            faults.add(f"{tag}: caption counts {m.group(1)} errors, {len(failed)} addresses "
+                       "ended without a file")
         figures["addresses"] += len(ids)
         figures["files"] += len(satisfied)
-        figures["errors"] += len(errors)
+        figures["errors"] += int(m.group(1)) if m else len(errors)
 
         early = journal.rss.get("early")
         late = end_rss if end_rss is not None else journal.rss.get("late")
