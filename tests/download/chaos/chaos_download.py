@@ -613,6 +613,10 @@ def main():
             figures["kept_parts"] += 1
 
         failed = []
+        # A skipped address whose line went with the oldest ones may still
+        # have failed before its existing file was looked at (a busy server,
+        # a cut body): it counts either way.
+        unknown = 0
         oldest_logged = min((k for k, i in enumerate(ids) if address_of[i] in named),
                             default=len(ids))
         for k, i in enumerate(ids):
@@ -622,6 +626,8 @@ def main():
             if cut and k < oldest_logged:
                 # Its line went with the oldest ones.
                 erred = i not in satisfied and not skipped
+                if skipped and i not in satisfied:
+                    unknown += 1
             with journal.lock:
                 last_ok = journal.last_framed.get(i, False)
                 asked = i in journal.attempts
@@ -642,9 +648,9 @@ def main():
         for p, addr in part_owners:
             if addr not in failed_addresses:
                 faults.add(f"{tag}: a part file for an address that did not fail: {p}")
-        if m and int(m.group(1)) != len(failed):
+        if m and not len(failed) <= int(m.group(1)) <= len(failed) + unknown:
             faults.add(f"{tag}: caption counts {m.group(1)} errors, {len(failed)} addresses "
-                       "ended without a file")
+                       f"ended without a file ({unknown} skipped ones unknown)")
         figures["addresses"] += len(ids)
         figures["files"] += len(satisfied)
         figures["errors"] += int(m.group(1)) if m else len(errors)
