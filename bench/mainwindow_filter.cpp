@@ -5,7 +5,9 @@
 // longest gap between the ticks of a 5 ms timer while the window applies
 // (until the list's view has laid out and painted what is left), with the
 // status bar's text at the end of the three longest. Between runs the pad's
-// Reset brings the rows back.
+// Reset brings the rows back. Each run applies a second time without
+// recording what "Why?" shows, and times the Resets after both and the
+// working out of the explanation.
 //
 // usage: mainwindow_filter LIST PAD TARVIK_GRAB [RUNS]
 //   (bench/mainwindow_filter.sh runs it)
@@ -122,10 +124,20 @@ int main(int argc, char** argv) {
 
     const std::string out = (folder / "grab.txt").string();
     std::vector<double> windowMs, grabMs, plainMs;
+    // The explanation ("Why?"): the Apply without its recording, the Reset
+    // after each (which frees what was recorded), and working it out.
+    std::vector<double> unrecordedMs, resetMs, unrecordedResetMs, explainMs;
+    std::size_t explained = 0;
     std::string ready;
     std::size_t kept = 0, grabKept = 0;
+    auto timedReset = [&] {
+        auto r0 = Clock::now();
+        deck->cApply(1)->click();
+        QApplication::processEvents();
+        return ms(Clock::now() - r0);
+    };
     for (int i = 0; i < runs; ++i) {
-        if (i > 0) deck->cApply(1)->click();
+        if (i > 0) unrecordedResetMs.push_back(timedReset());
         QApplication::processEvents();
         const long pumps = host.pumps();
         lastTick = Clock::now();
@@ -140,20 +152,36 @@ int main(int argc, char** argv) {
         ready = c.statusBar().Caption();
         kept = c.links().size();
         windowMs.push_back(ms(t1 - t0));
+        auto e0 = Clock::now();
+        explained = deck->pad().explainedRows().size();
+        explainMs.push_back(ms(Clock::now() - e0));
+        resetMs.push_back(timedReset());
+        deck->pad().setExplaining(false);
+        auto u0 = Clock::now();
+        deck->cApply(0)->click();
+        QApplication::processEvents();
+        unrecordedMs.push_back(ms(Clock::now() - u0));
+        deck->pad().setExplaining(true);
         grabMs.push_back(runGrab(grab, {"--list", "--filter", padFile, list}, out.c_str()));
         grabKept = countLines(out);
         plainMs.push_back(runGrab(grab, {"--list", list}, "/dev/null"));
         std::printf(
-            "run %d: window %.0f ms (%s, %ld pumps), tarvik-grab --filter %.0f ms, "
-            "--list alone %.0f ms\n",
-            i + 1, windowMs.back(), ready.c_str(), host.pumps() - pumps, grabMs.back(),
-            plainMs.back());
+            "run %d: window %.0f ms (%s, %ld pumps), without recording %.0f ms, "
+            "tarvik-grab --filter %.0f ms, --list alone %.0f ms\n",
+            i + 1, windowMs.back(), ready.c_str(), host.pumps() - pumps, unrecordedMs.back(),
+            grabMs.back(), plainMs.back());
         std::fflush(stdout);
     }
     const double w50 = median(windowMs), g50 = median(grabMs), p50 = median(plainMs);
     std::printf("%zu rows of %s, pad %s: %zu kept in the window, %zu by tarvik-grab\n", rows,
                 list.c_str(), padFile.c_str(), kept, grabKept);
     std::printf("  window, Apply click to \"%s\": median %.0f ms\n", ready.c_str(), w50);
+    std::printf("  the same Apply without recording the explanation: median %.0f ms\n",
+                median(unrecordedMs));
+    std::printf("  Reset after it: median %.0f ms with the explanation to free, %.0f ms without\n",
+                median(resetMs), unrecordedResetMs.empty() ? 0.0 : median(unrecordedResetMs));
+    std::printf("  working out the explanation (%zu rows, as Why? does): median %.0f ms\n",
+                explained, median(explainMs));
     std::printf("  tarvik-grab --list --filter: median %.0f ms (--list alone %.0f ms)\n", g50, p50);
     std::printf("  window / tarvik-grab: %.2f (goal <= 1.50)\n", w50 / g50);
     std::printf("  longest gap between 5 ms timer ticks while applying: %.1f ms (goal <= 50)\n",

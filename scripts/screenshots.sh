@@ -9,7 +9,8 @@
 # then it pastes three addresses of files under /slow/, which the server
 # sends at 300 kB/s, and photographs the status strip during their download;
 # then the site scanner crawling /docs/, a tree of pages the server answers
-# slowly, and the URL info window with the headers of one entry.
+# slowly, and the URL info window with the headers of one entry; last, the
+# desktop's notice of a run that ends while the window is in the tray.
 # For the picture of the Re-Route menu an aria2c runs on the loopback
 # address with an RPC secret, and the settings name it as the default target.
 set -euo pipefail
@@ -154,11 +155,33 @@ printf 'ReRouteDefaultId=aria2\r\nReRoute_Aria2Rpc=http://127.0.0.1:%s/jsonrpc\r
 # would draw a close box on every window, even on a dialog that asks for none.
 sed 's|<titleLayout>[A-Z]*</titleLayout>|<titleLayout>NL</titleLayout>|' /etc/xdg/openbox/rc.xml >"$work/openbox.xml"
 
+# A notification daemon on a session bus of its own, for the notice at a
+# download's end.
+cat >"$work/dunstrc" <<'EOF'
+[global]
+    font = DejaVu Sans 10
+    width = 340
+    origin = top-right
+    offset = 12x12
+    frame_width = 1
+    frame_color = "#6a7f96"
+    padding = 10
+    horizontal_padding = 12
+    icon_position = off
+    show_indicators = no
+    format = "<b>%s</b>\n%b"
+[urgency_normal]
+    background = "#f4f6f8"
+    foreground = "#1d2733"
+    timeout = 0
+EOF
+
 rm -f "$out"/*.png
-TARVIK_SHOTS_DIR="$out" timeout 150 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+TARVIK_SHOTS_DIR="$out" timeout 150 xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- bash -c '
     openbox --config-file "$3" >/dev/null 2>&1 &
     trayer --edge bottom --align right --widthtype request --height 26 --SetDockType true >/dev/null 2>&1 &
+    dunst -conf "$4" >/dev/null 2>&1 &
     sleep 1
     "$1" "$2"
-' _ "$work/prog/tarvik" "http://127.0.0.1:$port/index.html" "$work/openbox.xml"
+' _ "$work/prog/tarvik" "http://127.0.0.1:$port/index.html" "$work/openbox.xml" "$work/dunstrc"
 ls -l "$out"

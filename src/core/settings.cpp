@@ -248,6 +248,7 @@ const std::vector<KeyDesc>& keyTable() {
         flag("Auto_CBmonitor", &S::Auto_CBmonitor),
         flag("Auto_CBmonitor_GetChange", &S::Auto_CBmonitor_GetChange, "", WriteAs::MinusOne),
         integer("Auto_Close", &S::Auto_Close, "", WriteAs::Absolute),
+        flag("onlynew", &S::onlynew),
 
         flag("Refiner_AutoShow", &S::Refiner_AutoShow, CRLF "// FilterDeck (Default) Options" CRLF),
         flag("Refiner_AutoApply", &S::Refiner_AutoApply),
@@ -287,6 +288,7 @@ const std::vector<KeyDesc>& keyTable() {
         flag("Tlb_DownloadDirectory", &S::Tlb_DownloadDirectory, CRLF "// Toolbar" CRLF),
 
         flag("netresume", &S::netresume, CRLF "// Resume" CRLF),
+        leading("netretrymax", &S::netretrymax),
     };
     return table;
 }

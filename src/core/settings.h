@@ -44,6 +44,9 @@ struct Settings {
     bool netdownloadignoretext = false;
     // A stopped or failed download keeps its bytes and continues later.
     bool netresume = true;
+    // A 429 or 503 asking to come back within this many seconds is given
+    // that time and one more try; 0: never.
+    int netretrymax = 120;
 
     bool scanlink = true;
     bool scanimg = false;
@@ -65,6 +68,8 @@ struct Settings {
     bool Auto_CBmonitor = false;
     bool Auto_CBmonitor_GetChange = false;
     int Auto_Close = 0;
+    // A Get keeps only the links that its page's earlier Get did not find.
+    bool onlynew = false;
 
     bool Refiner_AutoShow = true;
     bool Refiner_AutoApply = false;

@@ -2,13 +2,16 @@
 // write-beside-then-rename that every file of the program goes through.
 #include "core/textfile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <random>
 
 #include "core/host.h"
 
@@ -144,21 +147,160 @@ std::optional<std::string> File_ReadText(const std::string& path, Host* host) {
 }
 
 namespace {
-// Cuts a file down a piece at a time, yielding in between, and removes it.
-void removeYielding(const std::string& path, Host* host) {
-    FdGuard fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
-    struct stat st {};
-    if (fd.get() >= 0 && ::fstat(fd.get(), &st) == 0) {
-        const auto piece = static_cast<off_t>(kIoPiece);
-        for (off_t size = st.st_size; size > 0;) {
-            size = size > piece ? size - piece : 0;
-            if (::ftruncate(fd.get(), size) != 0) break;
-            host->yield();
+
+// Cuts an open file down a piece at a time, yielding in between.
+void cutDownYielding(int fd, off_t size, Host* host) {
+    const auto piece = static_cast<off_t>(kIoPiece);
+    while (size > 0) {
+        size = size > piece ? size - piece : 0;
+        if (::ftruncate(fd, size) != 0) break;
+        host->yield();
+    }
+}
+
+constexpr char kTagChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kTagLength = 8;
+
+// The writer's process number and a random part: a name left by a writer
+// that is gone (the instant between naming and renaming a file, or a whole
+// write where files cannot be made without a name) can be told from one
+// being written right now.
+std::string randomTag() {
+    static std::mt19937 rng{std::random_device{}()};
+    std::string tag = std::to_string(::getpid()) + "-";
+    for (std::size_t i = 0; i < kTagLength; ++i) tag += kTagChars[rng() % (sizeof kTagChars - 1)];
+    return tag;
+}
+
+// Removes the hidden files beside `leaf` in `dir` that writers now gone left.
+void sweepStale(const std::string& dir, const std::string& leaf) {
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return;
+    const std::string start = "." + leaf + ".";
+    while (dirent* e = ::readdir(d)) {
+        const std::string_view name = e->d_name;
+        if (name.size() > start.size() && name.compare(0, start.size(), start) == 0 &&
+            name.find('.', start.size()) == std::string_view::npos && IsStaleBesideName(name))
+            ::unlink((dir + std::string(name)).c_str());
+    }
+    ::closedir(d);
+}
+
+std::string procPath(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+constexpr int kNameAttempts = 64;
+
+}  // namespace
+
+bool IsStaleBesideName(std::string_view name) {
+    if (name.size() < 2 || name[0] != '.') return false;
+    constexpr std::string_view kPart = ".part";
+    if (name.size() > kPart.size() && name.substr(name.size() - kPart.size()) == kPart)
+        name.remove_suffix(kPart.size());
+    const std::size_t dot = name.rfind('.');
+    if (dot == 0 || dot == std::string_view::npos) return false;
+    const std::string_view tag = name.substr(dot + 1);
+    const std::size_t dash = tag.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash > 9 ||
+        tag.size() != dash + 1 + kTagLength || tag.find_first_not_of("0123456789") != dash ||
+        tag.find_first_not_of(kTagChars, dash + 1) != std::string_view::npos)
+        return false;
+    const pid_t pid = static_cast<pid_t>(std::stol(std::string(tag.substr(0, dash))));
+    return pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+bool BesideFile::create(const std::string& target, mode_t mode, const char* suffix) {
+    discard();
+    const std::string::size_type slash = target.rfind('/');
+    target_ = target;
+    dir_ = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    // The leaf is shortened so that the decorated name stays within NAME_MAX.
+    leaf_ = (slash == std::string::npos ? target : target.substr(slash + 1)).substr(0, 200);
+    suffix_ = suffix;
+    if (leaf_.empty()) {
+        errno = EINVAL;
+        return false;
+    }
+#ifdef O_TMPFILE
+    int fd = ::open(dir_.empty() ? "." : dir_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd >= 0) {
+        // The name comes later through /proc; without it the file takes one now.
+        if (::access(procPath(fd).c_str(), F_OK) == 0) {
+            fd_ = fd;
+            anonymous_ = true;
+            return true;
+        }
+        ::close(fd);
+    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        return false;  // a missing folder, no permission, a full disk: a name fares no better
+    }
+#endif
+    anonymous_ = false;
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        std::string name = dir_ + "." + leaf_ + "." + randomTag() + suffix_;
+        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            fd_ = fd;
+            temp_ = std::move(name);
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+bool BesideFile::close() {
+    if (fd_ < 0) {
+        errno = EBADF;
+        return false;
+    }
+    // A file without a name gets a hidden one first: rename is what replaces
+    // the target in one step, and it needs a name to move. A kill can leave
+    // that name only in the instant before the rename.
+    for (int attempt = 0; anonymous_ && temp_.empty(); ++attempt) {
+        std::string name = dir_ + "." + leaf_ + "." + randomTag() + suffix_;
+        if (::linkat(AT_FDCWD, procPath(fd_).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) ==
+            0) {
+            temp_ = std::move(name);
+        } else if (errno != EEXIST || attempt + 1 == kNameAttempts) {
+            discard();  // keeps errno
+            return false;
         }
     }
-    ::unlink(path.c_str());
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) {
+        discard();
+        return false;
+    }
+    return true;
 }
-}  // namespace
+
+bool BesideFile::place() {
+    if (fd_ >= 0 && !close()) return false;
+    if (temp_.empty()) {
+        errno = EBADF;
+        return false;
+    }
+    if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
+        discard();
+        return false;
+    }
+    temp_.clear();
+    return true;
+}
+
+void BesideFile::discard() {
+    int reason = errno;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
+    errno = reason;
+}
 
 bool writeFileAtomic(const std::string& target, std::string_view bytes, bool sync) {
     return writeFileAtomic(target, bytes, nullptr, sync);
@@ -169,14 +311,10 @@ bool writeFileAtomic(const std::string& target, std::string_view bytes, Host* ho
     std::optional<std::string> resolved = followLinks(target);
     if (!resolved) return false;
     const std::string& path = *resolved;
-    std::string::size_type slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.empty()) {
+    if (path.empty() || path.back() == '/') {
         errno = EINVAL;
         return false;
     }
-    std::string tmp = dir + "." + name + ".XXXXXX";
 
     mode_t mode;
     struct stat st {};
@@ -192,31 +330,29 @@ bool writeFileAtomic(const std::string& target, std::string_view bytes, Host* ho
         mode = 0666 & ~mask;
     }
 
-    FdGuard fd(::mkostemp(tmp.data(), O_CLOEXEC));
-    if (fd.get() < 0) return false;
-    bool ok = ::fchmod(fd.get(), mode) == 0 && writeAll(fd.get(), bytes, host) &&
-              (!sync || ::fsync(fd.get()) == 0);
-    ok = ::close(fd.release()) == 0 && ok;
+    const std::string::size_type slash = path.rfind('/');
+    sweepStale(slash == std::string::npos ? std::string() : path.substr(0, slash + 1),
+               path.substr(slash == std::string::npos ? 0 : slash + 1).substr(0, 200));
+    BesideFile file;
+    if (!file.create(path, mode)) return false;
+    if (::fchmod(file.fd(), mode) != 0 || !writeAll(file.fd(), bytes, host) ||
+        (sync && ::fsync(file.fd()) != 0)) {
+        file.discard();  // keeps errno
+        return false;
+    }
     // Replacing a big file frees its blocks inside the rename: some 30 ms
-    // for 40 MB. With a host the old file keeps a second name until the new
-    // one stands in its place, and is then cut down a slice at a time
-    // between yields. (A program still reading the old file sees it end
-    // early, where a plain rename would let it read on.)
-    std::string old;
-    if (ok && host && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
-        st.st_size > static_cast<off_t>(4 * kIoPiece) &&
-        ::link(path.c_str(), (tmp + ".old").c_str()) == 0) {
-        old = tmp + ".old";
-    }
-    if (ok && std::rename(tmp.c_str(), path.c_str()) == 0) {
-        if (!old.empty()) removeYielding(old, host);
-        return true;
-    }
-    int reason = errno;
-    if (!old.empty()) ::unlink(old.c_str());
-    ::unlink(tmp.c_str());
-    errno = reason;
-    return false;
+    // for 40 MB. With a host the old file stays open until the new one
+    // stands in its place, and is then cut down a slice at a time between
+    // yields; having no name by then, it leaves nothing behind whatever ends
+    // the process. (A program still reading the old file sees it end early,
+    // where a plain rename would let it read on.)
+    FdGuard old(host && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+                        st.st_size > static_cast<off_t>(4 * kIoPiece)
+                    ? ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC)
+                    : -1);
+    if (!file.place()) return false;
+    if (old.get() >= 0) cutDownYielding(old.get(), st.st_size, host);
+    return true;
 }
 
 }  // namespace tv

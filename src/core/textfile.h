@@ -4,6 +4,8 @@
 // crash never leaves it half-written.
 #pragma once
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +48,50 @@ std::optional<std::string> readFileBytes(const std::string& path, Host* host);
 // last one too); an empty file gives an empty text, an unreadable one nullopt.
 // Shows the busy pointer while reading and yields once per line.
 std::optional<std::string> File_ReadText(const std::string& path, Host* host);
+
+// A new file written beside its target that takes the target's name only
+// when complete. Where the file system allows it the file has no name at all
+// while it is written (O_TMPFILE), so a process killed half-way leaves
+// nothing behind; elsewhere it is a hidden name beside the target,
+// "." + leaf + "." + the process number + "-" + eight random characters +
+// `suffix`.
+class BesideFile {
+  public:
+    BesideFile() = default;
+    ~BesideFile() { discard(); }
+    BesideFile(const BesideFile&) = delete;
+    BesideFile& operator=(const BesideFile&) = delete;
+
+    // Opens the new empty file for writing; false with errno.
+    bool create(const std::string& target, mode_t mode, const char* suffix = "");
+    int fd() const { return fd_; }
+    // The hidden name while there is one ("" for a file without a name).
+    const std::string& tempName() const { return temp_; }
+    // Gives a file without a name its hidden one and closes it: false with
+    // errno (a network file system reports a failed write as late as this),
+    // and the file is removed then.
+    bool close();
+    // Closes the file if still open and renames it over the target. False
+    // with errno, and the file is removed then.
+    bool place();
+    // Closes and removes the file, if it is still open or still named.
+    void discard();
+
+  private:
+    int fd_ = -1;
+    bool anonymous_ = false;
+    std::string target_;
+    std::string dir_;
+    std::string leaf_;
+    std::string suffix_;
+    std::string temp_;
+};
+
+// True for a hidden name of a BesideFile (".part" or no suffix) whose writer
+// is no longer running: what a kill in the instant between naming the file
+// and renaming it over its target leaves. The program's own writes remove
+// such names beside their target, a download run those in its folder.
+bool IsStaleBesideName(std::string_view name);
 
 // Writes `bytes` to a temporary file beside `path` and renames it over
 // `path`. False on any failure, with errno telling why; no temporary file is

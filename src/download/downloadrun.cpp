@@ -14,9 +14,11 @@
 #include "core/settings.h"
 #include "core/state.h"
 #include "core/strutil.h"
+#include "core/textfile.h"
 #include "download/modfs.h"
 #include "download/naming.h"
 #include "net/httpheaders.h"
+#include "net/retryafter.h"
 #include "net/tvnetget.h"
 #include "url/baserules.h"
 #include "url/tarvik_url.h"
@@ -42,6 +44,28 @@ bool PrefixListMatch(std::string_view text, std::string_view list, std::string_v
         if (k == std::string_view::npos) return false;
         start = k + delimiter.size();
     }
+}
+
+std::string RunAddress(std::string_view base, std::string_view row) {
+    return JoinBase(base, row);
+}
+
+std::string InvalidAddressLine(const std::string& full) {
+    if (IsValidUrl(full)) return {};
+    return "Error: Invalid Url (probably base is missing) Url: " + full;
+}
+
+std::string DownloadTargetPath(const std::string& address, const std::string& savedir, int mode,
+                               const NamingLog& log) {
+    // An address whose escaped form is too long has no canonical form: it is
+    // named as written, so a long signed link still gets its own name.
+    std::string canonical = CanonicalizeUrl(address);
+    if (canonical.empty()) canonical = address;
+    return savedir + doSuck_BuildFilename(canonical, mode, log);
+}
+
+std::string FileSystemErrorLine(const std::string& path, const std::string& address) {
+    return "Error: FS: Can't create File  - File: " + path + " - Url: " + address;
 }
 
 DownloadRun::DownloadRun(Host& host, TvNetGet& net, Settings& settings, ProgressSink& status,
@@ -78,13 +102,13 @@ void DownloadRun::doSuck() {
         // "Clear all" works in any State: a list emptied while the run was
         // paused ends it with the rows it had.
         if (i >= env_.entryCount()) break;
-        std::string full = JoinBase(env_.base(), env_.entry(i));
+        std::string full = RunAddress(env_.base(), env_.entry(i));
         env_.selectEntry(i);
         status_.setStep(static_cast<int>(i));
-        if (IsValidUrl(full)) {
+        if (std::string invalid = InvalidAddressLine(full); invalid.empty()) {
             if (!DownloadOne(full)) ++errors_;
         } else {
-            log("Error: Invalid Url (probably base is missing) Url: " + full);
+            log(invalid);
             ++errors_;
         }
         host_.yield();
@@ -107,6 +131,7 @@ void DownloadRun::doSuck() {
     status_.setMode(0);
     finalCaption_ = "download finished. " + std::to_string(errors_) + " error(s)";
     status_.SetBoth(finalCaption_, 0);
+    env_.runEnded(finalCaption_);
 
     // The list as it is now: one cleared while the run was paused is empty.
     if ((settings_.Auto_Close & 1) && !stopped_ && env_.entryCount() > 0 &&
@@ -115,7 +140,7 @@ void DownloadRun::doSuck() {
 }
 
 bool DownloadRun::fileSystemError(const std::string& path, const std::string& address) {
-    log("Error: FS: Can't create File  - File: " + path + " - Url: " + address);
+    log(FileSystemErrorLine(path, address));
     return false;
 }
 
@@ -203,12 +228,44 @@ bool DownloadRun::continuesHeld(const ResumeRecord& held) const {
     return true;
 }
 
+// A server that is busy and says when to come back gets that time once:
+// the run waits, counting down, and asks again before it writes the address
+// off. Pause and Stop act during the wait; a stop logs the busy answer.
 bool DownloadRun::DownloadOne(const std::string& address) {
-    // An address whose escaped form is too long has no canonical form: it is
-    // named as written, so a long signed link still gets its own name.
-    std::string canonical = CanonicalizeUrl(address);
-    if (canonical.empty()) canonical = address;
-    std::string path = settings_.savedir + doSuck_BuildFilename(canonical, settings_.filenaming);
+    retryDelay_ = -1;
+    const bool ok = downloadAttempt(address, settings_.netretrymax > 0);
+    if (retryDelay_ < 0) return ok;
+    if (!waitToRetry(address)) {
+        log(retryLine_);
+        return false;
+    }
+    return downloadAttempt(address, false);
+}
+
+bool DownloadRun::deferForRetry(const std::string& line) {
+    retryDelay_ = PoliteRetryDelay(net_.statusCode(), net_.NetUrlHeaderByName("Retry-After"),
+                                   settings_.netretrymax, std::time(nullptr));
+    if (retryDelay_ >= 0) retryLine_ = line;
+    return retryDelay_ >= 0;
+}
+
+bool DownloadRun::waitToRetry(const std::string& address) {
+    auto stop = [this] {
+        if (env_.State() == kStatePauseRequested) {
+            env_.setState(kStatePaused);
+            while (env_.State() == kStatePaused) host_.idle(kPauseWaitMs);
+        }
+        return env_.State() != kStateDownloading;
+    };
+    auto tick = [&](int left) {
+        status_.setCaption("Retry in " + std::to_string(left) + " s: " + address);
+    };
+    return PoliteWait(host_, retryDelay_, stop, tick);
+}
+
+bool DownloadRun::downloadAttempt(const std::string& address, bool mayRetry) {
+    std::string path = DownloadTargetPath(address, settings_.savedir, settings_.filenaming,
+                                          [this](const std::string& t) { log(t); });
     CreateDirectoryPath(path, &host_, env_.messageTitle());
     status_.setCaption(address + " -> " + path);
     if (!IsNotFolder(path)) return fileSystemError(path, address);
@@ -258,7 +315,8 @@ bool DownloadRun::DownloadOne(const std::string& address) {
 
     std::string code = net_.NetUrlHeader(NetHeader::StatusCode);
     if (code != "200" && code != "0" && !resuming) {
-        log("Error: Http Code not OK (200):" + code + " - Url: " + address);
+        const std::string line = "Error: Http Code not OK (200):" + code + " - Url: " + address;
+        if (!(mayRetry && deferForRetry(line))) log(line);
         return closeWith(false);
     }
     // What the checks below call the file's size: the whole file's, also
@@ -374,7 +432,13 @@ bool DownloadRun::DownloadOne(const std::string& address) {
                 RemoveResumeState(path);
         }
     }
-    if (!resumable) fd = CreateTempBeside(path, temp);
+    // Anything else is written under no name at all where the file system
+    // allows it, so that not even a kill leaves a temporary file behind.
+    BesideFile fresh;
+    if (!resumable) {
+        fd = fresh.create(path, 0666, ".part") ? fresh.fd() : -1;
+        temp = fresh.tempName();
+    }
     if (fd < 0) {
         net_.NetUrlClose();
         return fileSystemError(path, address);
@@ -394,7 +458,10 @@ bool DownloadRun::DownloadOne(const std::string& address) {
     struct stat st {};
     const bool sized = ::fstat(fd, &st) == 0;
     if (ok && limit >= 0 && sized && st.st_size > limit) {
-        ::close(fd);
+        if (resumable)
+            ::close(fd);
+        else
+            fresh.discard();
         tempResumable_ = false;
         removeTemporaryFile();
         log("skipping: wrong size (" + std::to_string(st.st_size) + ") - Url: " + address);
@@ -404,11 +471,11 @@ bool DownloadRun::DownloadOne(const std::string& address) {
     if (ok && resumable && (!sized || st.st_size != announced)) ok = false;
     std::string failure = ok ? std::string() : net_.NetError();
     if (failure.empty() && !ok) failure = TranslateErrorCode(kNetErrConnectionAborted);
-    if (::close(fd) != 0 && ok) {
-        failure = WriteErrorText(errno);  // a network file system reports late
+    if (resumable ? ::close(fd) != 0 : ok && !fresh.close()) {
+        if (ok) failure = WriteErrorText(errno);  // a network file system reports late
         ok = false;
     }
-    if (ok && std::rename(temp.c_str(), path.c_str()) == 0) {
+    if (ok && (resumable ? std::rename(temp.c_str(), path.c_str()) == 0 : fresh.place())) {
         if (resumable) ::unlink(ResumeRecordName(path).c_str());
         status_.setCaption("File downloaded.");
     } else {
@@ -422,7 +489,7 @@ bool DownloadRun::DownloadOne(const std::string& address) {
         } else if (resumable) {
             RemoveResumeState(path);
         } else {
-            std::remove(temp.c_str());
+            fresh.discard();
         }
         if (ok)
             fileSystemError(path, address);

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "download/modfs.h"
+#include "download/naming.h"
 #include "download/overwrite.h"
 
 namespace tv {
@@ -51,6 +52,8 @@ class DownloadEnv {
     // Auto_Close: closes the main window, without the quit confirmation when
     // withoutConfirmation is set.
     virtual void closeMainWindow(bool /*withoutConfirmation*/) {}
+    // The run is over; its final status caption (the error count in it).
+    virtual void runEnded(const std::string& /*caption*/) {}
     // Title of the run's message boxes.
     virtual std::string messageTitle() const { return "tarvik - the handy tool"; }
 };
@@ -59,6 +62,20 @@ class DownloadEnv {
 // `delimiter`; an element longer than the text never matches, an empty
 // element matches every text, an empty list matches none.
 bool PrefixListMatch(std::string_view text, std::string_view list, std::string_view delimiter);
+
+// What the run decides about a row before it asks any server; the preview
+// calls the same functions, so what it shows is what the run does.
+// The full address of a row: the BASE in front of a relative row (rule C).
+std::string RunAddress(std::string_view base, std::string_view row);
+// The log line of a full address that is no address; "" for a valid one.
+std::string InvalidAddressLine(const std::string& full);
+// The path an address is first downloaded to: the download folder followed by
+// the naming mode's name of its canonical form (of the address as written
+// when it has none). A server's file name or a redirect may rename it later.
+std::string DownloadTargetPath(const std::string& address, const std::string& savedir, int mode,
+                               const NamingLog& log = {});
+// The log line of a path that cannot take the address's file.
+std::string FileSystemErrorLine(const std::string& path, const std::string& address);
 
 // Owns one download run's state: the per-run file-exists policy, the error
 // count and whether the run was stopped. The engine, the settings record and
@@ -71,6 +88,8 @@ class DownloadRun {
     // The whole list, entry 0 first.
     void doSuck();
     // One full address; true when downloaded or skipped, false when it failed.
+    // A 429 or 503 with a Retry-After of at most netretrymax seconds is
+    // waited out (Pause and Stop acting) and asked once more.
     bool DownloadOne(const std::string& address);
     // The naming of the settings' mode, logging its warning.
     std::string doSuck_BuildFilename(std::string_view address, int mode);
@@ -87,6 +106,9 @@ class DownloadRun {
 
   private:
     enum class Exists { Go, Skip, Fail };
+    bool downloadAttempt(const std::string& address, bool mayRetry);
+    bool deferForRetry(const std::string& line);
+    bool waitToRetry(const std::string& address);
     Exists applyExistsPolicy(std::string& path, std::int64_t announced);
     bool continuesHeld(const ResumeRecord& held) const;
     bool nameAfter(const std::string& address, const std::string& source, std::string& path);
@@ -105,6 +127,10 @@ class DownloadRun {
     std::string finalCaption_;
     std::string temp_;            // the temporary file being written, "" when none
     bool tempResumable_ = false;  // temp_ is a part file kept for a later attempt
+    // A busy answer that earned one more try: the seconds asked for (-1:
+    // none) and the log line the address gets when the try never comes.
+    int retryDelay_ = -1;
+    std::string retryLine_;
 };
 
 }  // namespace tv

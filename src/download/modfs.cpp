@@ -15,6 +15,7 @@
 
 #include "core/host.h"
 #include "core/strutil.h"
+#include "core/textfile.h"
 
 namespace tv {
 
@@ -34,9 +35,11 @@ bool DirExists(const std::string& name) {
     return errno != ENOENT && errno != ENOTDIR;
 }
 
-std::int64_t FileSizeOf(const std::string& path) {
+std::int64_t FileSizeOf(const std::string& path, bool* folder) {
     struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    const bool there = !path.empty() && ::stat(path.c_str(), &st) == 0;
+    if (folder) *folder = there && S_ISDIR(st.st_mode);
+    if (!there || !S_ISREG(st.st_mode)) return -1;
     return static_cast<std::int64_t>(st.st_size);
 }
 
@@ -67,7 +70,7 @@ void CreateDirectoryPath(const std::string& path, Host* host, const std::string&
     }
 }
 
-bool IsNotFolder(const std::string& path) {
+bool PathNamesFile(const std::string& path) {
     if (path.empty() || path.back() == '/') return false;
     if (path.find('\0') != std::string::npos || path.size() >= PATH_MAX) return false;
     std::size_t start = 0;
@@ -77,6 +80,11 @@ bool IsNotFolder(const std::string& path) {
         if (k - start > NAME_MAX) return false;
         start = k + 1;
     }
+    return true;
+}
+
+bool IsNotFolder(const std::string& path) {
+    if (!PathNamesFile(path)) return false;
     // A folder on the way that could not be made (a file stands in its place,
     // no permission) leaves nowhere to put the file: that is known before
     // anything is asked of the server.
@@ -85,6 +93,50 @@ bool IsNotFolder(const std::string& path) {
     struct stat st {};
     if (::stat(path.substr(0, slash).c_str(), &st) == 0) return S_ISDIR(st.st_mode);
     return errno != ENOENT && errno != ENOTDIR;
+}
+
+bool FolderWouldHoldFile(const std::string& folder) {
+    return FolderLook().look(folder) != FolderLook::Answer::Blocked;
+}
+
+FolderLook::Seen FolderLook::seen(const std::string& folder) {
+    if (auto it = seen_.find(folder); it != seen_.end()) return it->second;
+    Seen result;
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0) {
+        result = !S_ISDIR(st.st_mode)                         ? Seen::Blocked
+                 : ::access(folder.c_str(), W_OK | X_OK) == 0 ? Seen::Writable
+                                                              : Seen::ReadOnly;
+    } else if (errno != ENOENT) {
+        // IsNotFolder lets a folder it cannot look at pass; a file on the
+        // way stops it.
+        result = errno == ENOTDIR ? Seen::Blocked : Seen::Unknown;
+    } else {
+        // CreateDirectoryPath makes every missing folder below the nearest
+        // one that is there; a file there, or no right to write in it, stops
+        // it. A repeated separator names nothing.
+        std::size_t slash = folder.rfind('/');
+        while (slash != std::string::npos && slash > 0 && folder[slash - 1] == '/') --slash;
+        const std::string parent = slash == std::string::npos ? std::string(".")
+                                   : slash == 0               ? std::string("/")
+                                                              : folder.substr(0, slash);
+        const Seen above = parent == folder ? Seen::Blocked : seen(parent);
+        result = above == Seen::Writable || above == Seen::Made ? Seen::Made : Seen::Blocked;
+    }
+    seen_.emplace(folder, result);
+    return result;
+}
+
+FolderLook::Answer FolderLook::look(const std::string& folder) {
+    if (folder.empty()) return Answer::There;
+    switch (seen(folder)) {
+        case Seen::Made:
+            return Answer::WouldBeMade;
+        case Seen::Blocked:
+            return Answer::Blocked;
+        default:
+            return Answer::There;
+    }
 }
 
 int CreateTempBeside(const std::string& path, std::string& temp) {
@@ -289,6 +341,8 @@ void cleanFolder(const std::string& folder, std::int64_t now, std::int64_t maxAg
                 ::unlink(full.c_str());
                 ++removed;
             }
+        } else if (IsStaleBesideName(name)) {
+            ::unlink(full.c_str());  // a killed run's file, named an instant before its rename
         } else if (endsWith(name, kPartSuffix) && old) {
             std::string record =
                 full.substr(0, full.size() - (sizeof kPartSuffix - 1)) + kRecordSuffix;

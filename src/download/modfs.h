@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace tv {
 
@@ -21,8 +22,9 @@ std::string FileNameOfPath(std::string_view path);
 bool DirExists(const std::string& name);
 // The path names a regular file longer than 0 bytes; any error is "no".
 bool FileExistsNonEmpty(const std::string& path);
-// Size of a regular file, -1 when there is none.
-std::int64_t FileSizeOf(const std::string& path);
+// Size of a regular file, -1 when there is none; `folder`, when given, is set
+// to whether a folder stands at the path.
+std::int64_t FileSizeOf(const std::string& path, bool* folder = nullptr);
 // Creates every missing folder on the way to the file `path` (never the root
 // and never the file). A failure is shown through the host as a message box
 // titled `title`, and the next folder is tried.
@@ -32,6 +34,28 @@ void CreateDirectoryPath(const std::string& path, Host* host, const std::string&
 // hold (a NUL byte, a part or a whole too long), and for one whose folder is
 // missing or is no folder (its creation failed).
 bool IsNotFolder(const std::string& path);
+// The part of IsNotFolder that asks no file system: the path ends in a name
+// that Linux can hold.
+bool PathNamesFile(const std::string& path);
+// The folder part of IsNotFolder for the folder of a path (the text before
+// its last "/"), as it would answer once CreateDirectoryPath had run, without
+// creating anything: a missing folder counts when the nearest folder above it
+// that exists is a folder we may create folders in.
+bool FolderWouldHoldFile(const std::string& folder);
+
+// FolderWouldHoldFile over many folders: each folder, and each one above it,
+// is looked at once. It also tells a folder that is there from one that
+// CreateDirectoryPath would make, which holds no file yet.
+class FolderLook {
+  public:
+    enum class Answer { There, WouldBeMade, Blocked };
+    Answer look(const std::string& folder);
+
+  private:
+    enum class Seen { Writable, ReadOnly, Unknown, Made, Blocked };
+    Seen seen(const std::string& folder);
+    std::unordered_map<std::string, Seen> seen_;
+};
 
 // Creates the file a download streams into: a hidden name beside `path`
 // (same folder, so the final rename never crosses file systems), made new

@@ -206,6 +206,9 @@ void FilterPad::DoApply() {
     env_.setLinksVisible(false);
     stop_ = false;
     list_.setEnabled(false);
+    dropExplanation();
+    recording_ = explaining_;
+    if (recording_) explanation_.begin(env_.links());
 
     int active = 0;
     for (int i = 1; i <= list_.EntryCount(); ++i)
@@ -223,6 +226,8 @@ void FilterPad::DoApply() {
         }
     }
 
+    if (recording_) explanation_.finish(env_.links());
+    recording_ = false;
     list_.setEnabled(true);
     // Redrawing every editor and laying out a long list again would hold the
     // window still for both in one event pass; the editors get one of their
@@ -256,8 +261,7 @@ void FilterPad::ApplyFilter(int i) {
         counted = std::make_unique<CountedRows>(rows, [this] { host_.yield(); });
     const FilterListView& view = counted ? static_cast<const FilterListView&>(*counted) : noSearch;
 
-    enum : std::uint8_t { kKept, kRemoved, kChanged };
-    std::vector<std::uint8_t> fate(n, kKept);
+    std::vector<std::uint8_t> fate(n, kRowKept);
     std::deque<std::string> changed;  // in row order; a deque keeps their places
     std::size_t kept = 0;             // the examined row's index in the list as it stands
     std::size_t removed = 0;
@@ -279,7 +283,10 @@ void FilterPad::ApplyFilter(int i) {
         if (stop_) break;
         // Nothing may change the list while the filter runs; if something did,
         // the notes no longer fit the rows and the filter leaves them alone.
-        if (links.size() != n) return;
+        if (links.size() != n) {
+            explanation_.lose();
+            return;
+        }
         text.assign(rows[k]);
         if (counted) {
             counted->row = rows[k];
@@ -287,11 +294,11 @@ void FilterPad::ApplyFilter(int i) {
         }
         int verdict = filter->FilteringLink(kept, text, view);
         if (verdict == kVerdictRemove) {
-            fate[k] = kRemoved;
+            fate[k] = kRowRemoved;
             ++removed;
             if (counted) counted->count.drop(counted->rowKey);
         } else if (verdict == kVerdictChanged) {
-            fate[k] = kChanged;
+            fate[k] = kRowChanged;
             changed.push_back(std::move(text));
             if (counted) {
                 counted->count.drop(counted->rowKey);
@@ -310,6 +317,7 @@ void FilterPad::ApplyFilter(int i) {
     // a few thousand at a time: freeing a hundred thousand strings scattered
     // over the heap takes longer than the window may stand still.
     std::vector<std::string> gone;
+    bool gathered = true;
     if (removed > 0 || !changed.empty()) {
         gone.reserve(removed);
         constexpr std::size_t kPiece = std::size_t{1} << 16;
@@ -317,25 +325,32 @@ void FilterPad::ApplyFilter(int i) {
         while (k < n && links.size() == n) {
             links.rewrite([&](std::vector<std::string>& r) {
                 for (const std::size_t end = std::min(n, k + kPiece); k < end; ++k) {
-                    if (fate[k] == kRemoved) {
+                    if (fate[k] == kRowRemoved) {
                         gone.push_back(std::move(r[k]));
                         continue;
                     }
-                    // A string moved into one that holds text takes that text
-                    // over (libstdc++ swaps the two), so a changed row's old
-                    // text ends up in `changed`.
-                    if (fate[k] == kChanged)
-                        r[out] = std::move(changed[c++]);
-                    else if (out != k)
-                        r[out] = std::move(r[k]);
+                    // A changed row's old text goes into `changed` in
+                    // exchange for the new one.
+                    if (fate[k] == kRowChanged) r[k].swap(changed[c++]);
+                    if (out != k) r[out] = std::move(r[k]);
                     ++out;
                 }
                 if (k == n) r.resize(out);
             });
             host_.yield();
         }
+        gathered = k == n;
     }
     progress_.SetBoth(type + " done.", 100);
+    if (recording_ && (removed > 0 || !changed.empty())) {
+        // The texts that left the list are the explanation's, instead of
+        // being freed here.
+        if (!gathered)
+            explanation_.lose();
+        else
+            explanation_.add(
+                {list_.caption(i), std::move(fate), std::move(gone), std::move(changed)});
+    }
     freeYielding(gone);
     freeYielding(changed);
 }
@@ -349,12 +364,23 @@ void FilterPad::freeYielding(Texts& texts) {
     }
 }
 
+// The kept texts may be a million strings: they are freed as the Apply's
+// own are, a few thousand at a time.
+void FilterPad::dropExplanation() {
+    for (ApplyExplanation::Step& step : explanation_.steps()) {
+        freeYielding(step.removed);
+        freeYielding(step.before);
+    }
+    explanation_.clear();
+}
+
 void FilterPad::Reset() {
     if (!loaded_) Load();
     if (applying_) return;
     BusyGuard busy(&host_);
     const int state = env_.State();
     env_.setState(kStateBusy);
+    dropExplanation();
     env_.setLinksVisible(false);
     env_.links().assign(resetCopy_);
     env_.setLinksVisible(true);

@@ -1,8 +1,9 @@
 // The filter pad (FilterDeck) without its window: the document of groups and
 // filters in a grouped list model, the reset copy of the link list, adding
 // and deleting entries, applying the active filters to the main window's link
-// list (DoApply, ApplyFilter) with the Stop question, Reset, and saving and
-// reading the default pad file. The pad reaches the main window through
+// list (DoApply, ApplyFilter) with the Stop question, what the last Apply
+// removed and changed (explanation.h), Reset, and saving and reading the
+// default pad file. The pad reaches the main window through
 // FilterPadEnv, declared here, and its status bar through FilterPadProgress,
 // the core's ProgressSink; the main window's controller and tarvik-grab
 // implement them.
@@ -26,6 +27,7 @@
 
 #include "core/progress.h"
 #include "core/state.h"
+#include "filter/explanation.h"
 #include "filter/filtergen.h"
 #include "filter/glistmodel.h"
 
@@ -104,7 +106,7 @@ class FilterPad {
     void DoApply();
     // One filter over the whole list: each row is tested once, top to bottom.
     void ApplyFilter(int i);
-    // Puts the reset copy back into the link list.
+    // Puts the reset copy back into the link list; the explanation goes.
     void Reset();
     void TvCommands_FC(int n);
     bool stopRequested() const { return stop_; }
@@ -112,6 +114,12 @@ class FilterPad {
     // deleting, Read, Reset and Unload do nothing (Unload leaves the pad
     // loaded, as a refused close does).
     bool applying() const { return applying_; }
+
+    // What the last DoApply removed and changed ("Why?"), recorded while it
+    // runs unless switched off; an Apply or Reset drops it first.
+    const ApplyExplanation& explanation() const { return explanation_; }
+    std::vector<ExplainedRow> explainedRows() const { return explanation_.rows(env_.links()); }
+    void setExplaining(bool on) { explaining_ = on; }
 
     // SetResetList: the link list as it is becomes the reset copy; State 2
     // when it holds rows.
@@ -134,6 +142,7 @@ class FilterPad {
     // Empties a container of texts, from the back, yielding now and then.
     template <class Texts>
     void freeYielding(Texts& texts);
+    void dropExplanation();
 
     Host& host_;
     const Settings& settings_;
@@ -145,6 +154,9 @@ class FilterPad {
     bool loaded_ = false;
     bool applying_ = false;
     bool stop_ = false;
+    bool explaining_ = true;
+    bool recording_ = false;  // DoApply records into explanation_
+    ApplyExplanation explanation_;
     int filterCounter_ = 0;
     int groupCounter_ = 0;
 };

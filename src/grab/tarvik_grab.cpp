@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <limits>
 #include <optional>
@@ -37,12 +38,15 @@
 #include "core/strutil.h"
 #include "core/textfile.h"
 #include "download/batchdownload.h"
+#include "download/modfs.h"
+#include "download/preview.h"
 #include "filter/filterpad.h"
 #include "filter/padfile.h"
 #include "listio/htmlexport.h"
 #include "listio/itmap.h"
 #include "listio/listfile.h"
 #include "main/linkbase.h"
+#include "main/seenlinks.h"
 #include "net/pagefetch.h"
 #include "reroute/reroute.h"
 #include "scanner/sitescan.h"
@@ -57,8 +61,9 @@ namespace {
 const char kUsage[] =
     "usage: tarvik-grab [--links] [--images] [--wild-src] [--plain] [--settings FILE]\n"
     "                   [--base ADDRESS] [--full] [--accept-non-html] [--list] [--filter PAD]\n"
-    "                   [--download FOLDER [--naming 0-3] [--exists overwrite|skip|smaller]]\n"
-    "                   [--reroute ID] [--save-list FILE]\n"
+    "                   [--download FOLDER [--naming 0-3] [--exists overwrite|skip|smaller]\n"
+    "                                      [--dry-run]]\n"
+    "                   [--reroute ID] [--save-list FILE] [--new-only]\n"
     "                   [--export-html FILE [--title TEXT] [--headline] [--new-window]\n"
     "                                       [--description TEXT]]\n"
     "                   INPUT | --import-map FILE\n"
@@ -86,12 +91,23 @@ const char kUsage[] =
     "                (as the program saves it, e.g. default.fdk) to the rows, in the\n"
     "                pad's order, before --full and before printing or downloading;\n"
     "                the filters read the settings as the program does\n"
+    "  --explain     with --filter: print to standard error one line for each row\n"
+    "                a filter removed or changed, in the order the filters ran:\n"
+    "                removed<TAB>ROW<TAB>CAPTION<TAB>TEXT or\n"
+    "                changed<TAB>ROW<TAB>CAPTION<TAB>BEFORE<TAB>AFTER, where ROW counts\n"
+    "                from 1 in the list before the filters, CAPTION is the filter's own\n"
+    "                caption, and \\, TAB, CR and LF in a field are written \\\\, \\t, \\r, \\n\n"
     "  --download FOLDER  download the rows into FOLDER instead of printing them;\n"
     "                the page address is the Referer and its folder the BASE. Log\n"
     "                lines go to standard error, the final \"download finished.\"\n"
     "                line to standard output\n"
     "  --naming N    file naming: 0 long, 1 short, 2 server-dir + short, 3 rebuild\n"
     "                the directory structure (default: the settings)\n"
+    "  --dry-run     with --download: request nothing and write nothing; print one\n"
+    "                line per row (number, full address, local path and verdict,\n"
+    "                tab-separated: new, exists with the sizes known, same path\n"
+    "                as row N, or refused with the line the run would log) and a\n"
+    "                summary line\n"
     "  --exists P    an existing file: overwrite, skip, or overwrite when smaller\n"
     "                (default: the settings; a question is answered Skip)\n"
     "  --reroute ID  hand the rows to the download manager ID instead of printing\n"
@@ -109,6 +125,14 @@ const char kUsage[] =
     "  --headline    repeat the title as a headline on the page\n"
     "  --new-window  the links open in a new window\n"
     "  --description TEXT  a paragraph of HTML under the headline, as written\n"
+    "  --new-only    keep only the links that the last --new-only run (or the\n"
+    "                program's Get with Only New Links) over the same page address\n"
+    "                did not find, and record the whole set found for the next run;\n"
+    "                \"N new of M links\" goes to standard error. The page address is\n"
+    "                the fetched one, else --base, else the INPUT file's full path.\n"
+    "                The record is seenlinks.txt beside the --settings FILE, else in\n"
+    "                the program folder (created when missing); with --dry-run it\n"
+    "                is only read\n"
     "  --import-map FILE  take the rows from a site-map file (### SITEMAP1\n"
     "                INTELLITAMPER) instead of scanning an INPUT; a wrong header is\n"
     "                warned about on standard error\n"
@@ -126,7 +150,8 @@ const char kUsage[] =
     "Exit status: 0 links printed (or written), 1 none found, 2 error.\n"
     "With --crawl: 0 the scan finished, 1 it collected nothing, 2 a usage error or\n"
     "an invalid start address.\n"
-    "With --download: 0 no download failed, 1 some failed, 2 error.\n"
+    "With --download: 0 no download failed, 1 some failed, 2 error; with --dry-run:\n"
+    "0 no row refused, 1 some refused.\n"
     "With --reroute: 0 every row taken, 1 not every row taken, 2 an unknown or\n"
     "uninstalled target (what its probe answered is printed) or another error.\n";
 
@@ -140,8 +165,10 @@ struct Options {
     std::optional<std::string> downloadFolder;
     std::optional<int> naming;
     std::optional<int> exists;
+    bool dryRun = false;
     bool list = false;
     std::optional<std::string> filterPad;
+    bool explain = false;
     std::optional<std::string> rerouteId;
     std::optional<std::string> saveList;
     std::optional<std::string> exportHtml;
@@ -151,6 +178,7 @@ struct Options {
     std::optional<std::string> description;
     std::optional<std::string> importMap;
     bool crawl = false;
+    bool newOnly = false;
     std::optional<std::string> scanFilter;
     std::optional<int> levelMode;
     std::optional<int> depth;
@@ -521,6 +549,25 @@ std::optional<tv::Settings> loadSettings(const Options& opt, std::string& error)
     return store.values;
 }
 
+// --new-only's record: beside the settings file that was named, else in the
+// program folder, made when missing since the run is asked to write there.
+std::string seenLinksFile(const Options& opt) {
+    if (!opt.settingsFile.empty()) {
+        const std::size_t slash = opt.settingsFile.rfind('/');
+        const std::string folder =
+            slash == std::string::npos ? std::string() : opt.settingsFile.substr(0, slash + 1);
+        return folder + tv::kSeenLinksFileName;
+    }
+    return tv::chooseProgramFolder(tv::programFolderInputs(), true) + tv::kSeenLinksFileName;
+}
+
+// A file INPUT's full path, the page address of --new-only when none is known.
+std::string absolutePath(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::absolute(path, ec);
+    return ec ? path : p.lexically_normal().string();
+}
+
 // The signal that asked a download to stop; 0 while none came.
 volatile std::sig_atomic_t gStopSignal = 0;
 
@@ -594,10 +641,57 @@ std::optional<std::string> readPad(Pad& p, const std::string& path) {
     return error;
 }
 
+// --explain: what the filters did, on standard error.
+void explain(const tv::FilterPad& pad) {
+    std::string out;
+    for (const tv::ExplainedRow& row : pad.explainedRows()) {
+        out += tv::ExplanationLine(row);
+        out += '\n';
+        if (out.size() >= (1 << 20)) {
+            std::fwrite(out.data(), 1, out.size(), stderr);
+            out.clear();
+        }
+    }
+    std::fwrite(out.data(), 1, out.size(), stderr);
+}
+
 // The download run over the rows; its log on standard error, oldest first, and
 // its final caption as the last line of standard output. A stop signal ends
 // the program by that signal once the run has cleaned up.
+int download(const Options& opt, const tv::Settings& settings, const tv::LinkList& list);
+
+// The download's preview: the rows as the run would take them, one
+// tab-separated line each, and the summary; nothing is asked or written.
+int previewDownload(const Options& opt, const tv::Settings& settings, const tv::LinkList& list) {
+    const std::vector<tv::PreviewRow> rows = tv::PreviewDownload(
+        list.rows(), tv::UrlBase(opt.base), tv::EnsureTrailingBackslash(*opt.downloadFolder),
+        opt.naming.value_or(settings.filenaming));
+    std::string out;
+    out.reserve(1 << 20);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        out += std::to_string(i + 1);
+        out += '\t';
+        out += rows[i].address;
+        out += '\t';
+        out += rows[i].path;
+        out += '\t';
+        out += tv::PreviewVerdictText(rows[i]);
+        out += '\n';
+        if (out.size() >= (1 << 20)) {
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            out.clear();
+        }
+    }
+    const tv::PreviewCounts counts = tv::CountPreview(rows);
+    out += tv::PreviewSummaryText(counts);
+    out += '\n';
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    if (std::fflush(stdout) != 0) return fail("cannot write the output");
+    return counts.refused == 0 ? 0 : 1;
+}
+
 int download(const Options& opt, const tv::Settings& settings, const tv::LinkList& list) {
+    if (opt.dryRun) return previewDownload(opt, settings, list);
     tv::BatchDownloadRequest r;
     r.settings = settings;
     r.rows = list.rows();
@@ -806,8 +900,12 @@ int main(int argc, char** argv) {
              : a == "--title"       ? opt.title
              : a == "--description" ? opt.description
                                     : opt.importMap) = *v;
+        } else if (a == "--dry-run") {
+            opt.dryRun = true;
         } else if (a == "--crawl") {
             opt.crawl = true;
+        } else if (a == "--new-only") {
+            opt.newOnly = true;
         } else if (a == "--scan-filter" || a == "--level-mode" || a == "--depth") {
             auto v = value(a.c_str());
             if (!v) return fail(a + " needs a value");
@@ -821,6 +919,8 @@ int main(int argc, char** argv) {
                 opt.depth = wholeNumber(*v);
                 if (!opt.depth) return fail("--depth takes a whole number from 0 up");
             }
+        } else if (a == "--explain") {
+            opt.explain = true;
         } else if (a == "--filter") {
             auto v = value(a.c_str());
             if (!v) return fail(a + " needs a value");
@@ -857,14 +957,22 @@ int main(int argc, char** argv) {
     if (opt.importMap && (!opt.input.empty() || opt.list))
         return fail("--import-map takes the rows from its FILE: no INPUT and no --list");
     if (opt.input.empty() && !opt.importMap) return fail("no INPUT given (see --help)");
+    if (opt.newOnly && (opt.crawl || opt.list || opt.importMap))
+        return fail(
+            "--new-only goes with a page to scan, not with --crawl, --list or --import-map");
+    if (opt.newOnly && opt.input == "-" && opt.base.empty())
+        return fail("--new-only with standard input needs --base ADDRESS to know the page");
+
     if ((opt.title || opt.headline || opt.newWindow || opt.description) && !opt.exportHtml)
         return fail("--title, --headline, --new-window and --description go with --export-html");
     if ((opt.saveList ? 1 : 0) + (opt.exportHtml ? 1 : 0) + (opt.downloadFolder ? 1 : 0) +
             (opt.rerouteId ? 1 : 0) >
         1)
         return fail("--save-list, --export-html, --download and --reroute exclude each other");
+    if (opt.explain && !opt.filterPad) return fail("--explain goes with --filter");
     if ((opt.naming || opt.exists) && !opt.downloadFolder)
         return fail("--naming and --exists go with --download");
+    if (opt.dryRun && !opt.downloadFolder) return fail("--dry-run goes with --download");
     if ((opt.scanFilter || opt.levelMode || opt.depth) && !opt.crawl)
         return fail("--scan-filter, --level-mode and --depth go with --crawl");
     if (opt.crawl && (opt.list || opt.filterPad || opt.downloadFolder || opt.rerouteId ||
@@ -938,8 +1046,6 @@ int main(int argc, char** argv) {
         tv::ListFile_LoadText(*page, list, &host);
         page.reset();
     } else {
-        tv::StatusBarModel bar;
-        tv::LinkScanner scanner(host, bar);
         scanText.prepare();
         tv::ScanPieces finds;
         // Nothing here waits on the scan, so its sub-scans share the cores.
@@ -947,7 +1053,7 @@ int main(int argc, char** argv) {
         // Printed as they are found: the rows the list would keep, straight
         // from the views into the text, with no list built.
         if (!pad && !opt.downloadFolder && !opt.rerouteId && !opt.exportHtml && !opt.saveList &&
-            finds.size() < 0xFFFFFFFFu) {
+            !opt.newOnly && finds.size() < 0xFFFFFFFFu) {
             const std::vector<std::uint64_t> keep = firstOfKind(finds, scanThreads());
             // The program ends here, its buffers handed back with the whole
             // address space rather than freed one by one first.
@@ -970,9 +1076,26 @@ int main(int argc, char** argv) {
         found.reserve(finds.size());
         finds.forEach([&](std::string_view v, std::uint32_t) { found.emplace_back(v); });
         finds = tv::ScanPieces();
+        // A page without links leaves the record as it was, as a failed Get does.
+        if (opt.newOnly && !found.empty()) {
+            const std::string address = opt.base.empty() ? absolutePath(opt.input) : opt.base;
+            const std::string store = seenLinksFile(opt);
+            // A dry run writes nothing, the record neither.
+            const tv::OnlyNewCount count =
+                tv::SeenLinks_TakeNew(store, address, found, {}, !opt.dryRun);
+            const int writeError = errno;
+            std::cerr << tv::OnlyNewStatus(count) << "\n";
+            if (!count.saved)
+                std::cerr << "tarvik-grab: cannot write " << store << ": "
+                          << std::strerror(writeError) << "\n";
+        }
         tv::List_AddUniqueAll(std::move(found), list);
     }
-    if (pad) pad->pad.DoApply();
+    if (pad) {
+        pad->pad.setExplaining(opt.explain);
+        pad->pad.DoApply();
+        if (opt.explain) explain(pad->pad);
+    }
     if (opt.downloadFolder) return download(opt, settings, list);
     if (opt.rerouteId) return reroute(opt, settings, list);
     if (opt.exportHtml) return exportHtml(opt, list);

@@ -148,10 +148,14 @@ void ListIo::ImportHtmlFile() {
 
 void ListIo::Task_ImportClipboard() {
     if (!host_.clipboardHasText()) return;
+    ImportHtmlText(host_.clipboardText(), false, "parsing clipboard...");
+}
+
+void ListIo::ImportHtmlText(std::string text, bool add, const std::string& caption) {
     env_.setState(kStateBusy);
-    env_.Interface_Status("parsing clipboard...");
+    env_.Interface_Status(caption);
     // Whatever line ends the other program wrote, each one ends a line here.
-    std::string text = NormalizeScanText(NormalizeLineBreaks(host_.clipboardText()));
+    text = NormalizeScanText(NormalizeLineBreaks(std::move(text)));
     env_.SourceView_Fill(text);
     std::vector<std::string> found;
     bool any;
@@ -166,7 +170,7 @@ void ListIo::Task_ImportClipboard() {
         env_.setLinksVisible(false);
         {
             LinkList::Batch batch(list);
-            list.clear();
+            if (!add) list.clear();
             List_AddUniqueAll(std::move(found), list);
         }
         env_.setLinksVisible(true);

@@ -81,6 +81,10 @@ class ListIo {
     void ImportHtmlFile();  // "&Import HTML File..."
     void Task_ImportClipboard();
     void ImportMapFile();  // "Import Intellitamper Map File..."
+    // The clipboard import's work on any piece of HTML (text dropped from a
+    // browser too): scanned with every parse mode under `caption`, its links
+    // replace the list or, with `add`, follow its rows without duplicates.
+    void ImportHtmlText(std::string text, bool add, const std::string& caption);
 
     // Shows the export dialog and writes the page; false when cancelled or
     // when the file could not be written (that is reported).

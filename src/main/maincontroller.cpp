@@ -4,6 +4,7 @@
 #include "main/maincontroller.h"
 
 #include "main/maindownload.h"
+#include "main/maindrop.h"
 #include "main/mainfilter.h"
 #include "main/mainfolder.h"
 #include "main/mainget.h"
@@ -11,6 +12,7 @@
 #include "main/mainlistio.h"
 #include "main/mainreroute.h"
 #include "main/mainstartup.h"
+#include "main/seenlinks.h"
 #include "url/linklist.h"
 
 namespace tv {
@@ -34,6 +36,7 @@ MainController::MainController(Host& host, SettingsStore& settings, ReRoutePlatf
     reroute_ = std::make_unique<MainReRoute>(*this, std::move(reroutePlatform));
     listio_ = std::make_unique<MainListIo>(*this);
     filter_ = std::make_unique<MainFilter>(*this);
+    drop_ = std::make_unique<MainDrop>(*this);
     address_.onChanged = [this](HistoryList::Change c) {
         if (c == HistoryList::Change::Text) doc_.setPageAddress(address_.text());
         if (view_) view_->addressChanged(c);
@@ -182,6 +185,14 @@ void MainController::listMouseDown(int rowHeight, double y, int topIndex) {
     list_->listMouseDown(rowHeight, y, topIndex);
 }
 
+bool MainController::dropAllowed() const {
+    return drop_->allowed();
+}
+
+bool MainController::dropLinks(const DropFormats& formats) {
+    return drop_->drop(formats);
+}
+
 void MainController::listMouseMove(int rowHeight, double y, int topIndex) {
     list_->listMouseMove(rowHeight, y, topIndex);
 }
@@ -303,6 +314,10 @@ void MainController::stopDownload() {
 
 void MainController::doSuck() {
     download_->doSuck();
+}
+
+std::vector<PreviewRow> MainController::previewDownload() {
+    return download_->preview();
 }
 
 // ---------------------------------------------------------------- download folder (MainFolder)
@@ -488,6 +503,10 @@ void MainController::macroMutalis() {
     TvCommand(Cmd::Paste);
     TvCommand(Cmd::FilterApply);
     TvCommand(Cmd::CopyList);
+}
+
+std::string MainController::seenLinksFile() const {
+    return settings_.programFolder() + kSeenLinksFileName;
 }
 
 void MainController::openCurrentUrl() {

@@ -6,9 +6,10 @@
 // named after it: mainlist (list commands, the List menu's rules), mainget
 // (Get, the source view, the clipboard monitor), mainfolder (the download
 // folder box, favourites, the toolbar), mainstartup (start-up, the command
-// line, closing), maindownload (the download buttons and the run) and
-// mainlistio (list files, imports, the export, the filename generator) and
-// mainfilter (the filter pad, its reset copy and its window). Its
+// line, closing), maindownload (the download buttons, the run and the notice
+// at its end), mainlistio (list files, imports, the export, the filename
+// generator), mainfilter (the filter pad, its reset copy and its window) and
+// maindrop (drops onto the list). Its
 // public members are the names the window and the tests use; for a helper's
 // concern they are one-line forwards. The Qt window binds its widgets to it;
 // tests drive it through a scripted host.
@@ -21,6 +22,7 @@
 #include "core/history.h"
 #include "core/host.h"
 #include "core/settings.h"
+#include "download/preview.h"
 #include "main/commands.h"
 #include "main/linkbase.h"
 #include "main/mainlinks.h"
@@ -99,6 +101,9 @@ class MainView {
     virtual void toolbarChanged() {}
     virtual void focusAddress() {}
     virtual void leaveTray() {}
+    // Whether the user has the window before him, for the notice at a
+    // download's end.
+    virtual WindowPresence windowPresence() const { return WindowPresence::Active; }
     // Closes the window through its close sequence (closeRequested).
     virtual void closeWindow() {}
 };
@@ -112,7 +117,9 @@ class MainReRoute;
 class MainListIo;
 class FilenameGenerator;
 class MainFilter;
+class MainDrop;
 class FilterPad;
+struct DropFormats;
 
 class MainController : public NetObserver {
   public:
@@ -134,6 +141,7 @@ class MainController : public NetObserver {
     ExportHtmlLink* exportHtml = nullptr;  // frmExportHtml; none: every export is cancelled
     OverwriteLink* overwrite = nullptr;    // the file-exists dialog; none: Skip
     ProcessLauncher* launcher = nullptr;
+    DesktopNotifier* notifier = nullptr;       // none: a run's end shows in the status bar only
     BrowserMenuSwitch* browserMenu = nullptr;  // the preferences' Browser Menu On / Off
     std::string executablePath;                // what New Process starts
 
@@ -207,6 +215,10 @@ class MainController : public NetObserver {
     void listMouseDown(int rowHeight, double y, int topIndex);
     void listMouseMove(int rowHeight, double y, int topIndex);
     void listMouseUp();
+    // A drop onto the list from another program (MainDrop): whether one is
+    // taken now, and adding what it holds (false: refused or nothing in it).
+    bool dropAllowed() const;
+    bool dropLinks(const DropFormats& formats);
 
     // --- Get (MainGet)
     void cGo_Click();
@@ -251,6 +263,8 @@ class MainController : public NetObserver {
     void stopDownload();
     // The run over the whole list with the window's own engine.
     void doSuck();
+    // What that run would do with each row, found without a request.
+    std::vector<PreviewRow> previewDownload();
 
     // --- download folder, favourites, toolbar (MainFolder)
     void setFolderFromUser(const std::string& text);  // edit, pick, key release, focus out
@@ -295,6 +309,11 @@ class MainController : public NetObserver {
     ReRouteListResult ReRouteList(const std::string& id);
 
     void macroMutalis();
+    // Extra's "Only New Links": the setting onlynew, and the store it keeps in
+    // the program folder.
+    bool onlyNewChecked() const { return settings_.values.onlynew; }
+    void toggleOnlyNew() { settings().onlynew = !settings().onlynew; }
+    std::string seenLinksFile() const;
     void openCurrentUrl();
     void clearClipboard();
     void clearAll();
@@ -346,6 +365,8 @@ class MainController : public NetObserver {
     friend class MainReRoute;
     friend class MainListIo;
     friend class MainFilter;
+    friend class MainDrop;
+    friend class MainDownloadEnv;
 
     void ready() { Interface_StatusReady(); }
     void message(const std::string& text, const std::string& title = kMainCaption,
@@ -368,6 +389,7 @@ class MainController : public NetObserver {
     std::unique_ptr<MainReRoute> reroute_;
     std::unique_ptr<MainListIo> listio_;
     std::unique_ptr<MainFilter> filter_;
+    std::unique_ptr<MainDrop> drop_;
 
     int state_ = 0;
     int lastPercent_ = 0;

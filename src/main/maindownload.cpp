@@ -57,6 +57,19 @@ void MainDownloadEnv::closeMainWindow(bool withoutConfirmation) {
     c_.closeMainWindow(withoutConfirmation);
 }
 
+bool NotifyAtRunEnd(WindowPresence presence) {
+    return presence != WindowPresence::Active;
+}
+
+void MainDownloadEnv::runEnded(const std::string& caption) {
+    if (!c_.notifier || !c_.view_ || !NotifyAtRunEnd(c_.view_->windowPresence())) return;
+    // The folder this run wrote into, whatever the box holds when the
+    // notice is clicked.
+    Host& host = c_.host();
+    c_.notifier->notify(kMainCaption, caption,
+                        [&host, folder = c_.settings().savedir] { host.shellOpen(folder); });
+}
+
 std::string MainDownloadEnv::messageTitle() const {
     return kMainCaption;
 }
@@ -89,6 +102,12 @@ void MainDownload::startDownload() {
 
 void MainDownload::doSuck() {
     run_.doSuck();
+}
+
+std::vector<PreviewRow> MainDownload::preview() {
+    BusyGuard busy(&c_.host());  // a long list takes a moment
+    return PreviewDownload(c_.doc().links().rows(), env_.base(), c_.settings().savedir,
+                           c_.settings().filenaming);
 }
 
 void MainDownload::pauseDownload() {

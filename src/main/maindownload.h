@@ -8,11 +8,19 @@
 // through its dialog and ends with its close sequence.
 #pragma once
 
+#include <vector>
+
 #include "download/downloadrun.h"
+#include "download/preview.h"
+#include "main/mainlinks.h"
 
 namespace tv {
 
 class MainController;
+
+// Whether the end of a run is told by a desktop notice too: when the user
+// would not see the status bar say it.
+bool NotifyAtRunEnd(WindowPresence presence);
 
 class MainDownloadEnv : public DownloadEnv {
   public:
@@ -30,6 +38,9 @@ class MainDownloadEnv : public DownloadEnv {
     void hideFilterPad() override;
     int showOverwrite(OverwriteDialog& dialog) override;
     void closeMainWindow(bool withoutConfirmation) override;
+    // Tells the desktop, when the window is out of sight, with an action
+    // that opens the download folder.
+    void runEnded(const std::string& caption) override;
     std::string messageTitle() const override;
 
   private:
@@ -45,6 +56,9 @@ class MainDownload {
     void stopDownload();
     // The run over the whole list with the window's own engine.
     void doSuck();
+    // The run's verdicts on the list as it stands: the rows, the BASE box,
+    // the download folder and the naming that doSuck would take now.
+    std::vector<PreviewRow> preview();
     // For an exit that ends the process while a read is still running.
     void removeTemporaryFile() { run_.removeTemporaryFile(); }
 

@@ -3,10 +3,12 @@
 #include "main/mainget.h"
 
 #include <new>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "core/strutil.h"
+#include "main/seenlinks.h"
 #include "net/pagefetch.h"
 #include "url/scanner.h"
 #include "url/tarvik_url.h"
@@ -97,7 +99,14 @@ void MainGet::Task_GetPage(int add, bool interactive, bool acceptNonHtml) {
             break;
     }
     c_.Task_History_Do();
-    doTextScan(page.body, add != kGetReplace);
+    std::vector<std::string> found;
+    std::optional<OnlyNewCount> onlyNew;
+    if (scanText(page.body, found)) {
+        // Only a Get that found links changes what the page is known to hold.
+        if (s.onlynew) onlyNew = SeenLinks_TakeNew(c_.seenLinksFile(), u, found);
+        takeFound(found, add != kGetReplace);
+    }
+    c_.Interface_StatusReady();
     page.body.clear();
     page.body.shrink_to_fit();
     if (!c_.links().empty()) {
@@ -108,11 +117,20 @@ void MainGet::Task_GetPage(int add, bool interactive, bool acceptNonHtml) {
         c_.setState(kStateReady);
     } else {
         c_.setState(kStateIdle);
-        if (interactive) c_.message("Error: no links/references on page were found.");
+        // Links that are all old are no error: the status says so.
+        if (interactive && !(onlyNew && onlyNew->found > 0))
+            c_.message("Error: no links/references on page were found.");
     }
+    if (onlyNew) c_.statusBar().SetBoth(OnlyNewStatus(*onlyNew), 0);
 }
 
 void MainGet::doTextScan(const std::string& text, bool add) {
+    std::vector<std::string> found;
+    if (scanText(text, found)) takeFound(found, add);
+    c_.Interface_StatusReady();
+}
+
+bool MainGet::scanText(const std::string& text, std::vector<std::string>& found) {
     Host& host = c_.host();
     StatusBarModel& status = c_.statusBar();
     status.SetBoth("Parsing page...", 0);
@@ -120,30 +138,27 @@ void MainGet::doTextScan(const std::string& text, bool add) {
     t = NormalizeScanText(std::move(t));
     host.yield();
     SourceView_Fill(t);
-    std::vector<std::string> found;
-    bool any;
+    BusyGuard busy(&host);
+    LinkScanner scan(host, status);
+    return scan.ScanLinks(t, found, c_.settings().parseModes());
+}
+
+void MainGet::takeFound(std::vector<std::string>& found, bool add) {
+    Host& host = c_.host();
+    LinkList& list = c_.links();
+    MainView* view = c_.view_;
+    if (view) view->listShown(false);
     {
-        BusyGuard busy(&host);
-        LinkScanner scan(host, status);
-        any = scan.ScanLinks(t, found, c_.settings().parseModes());
-    }
-    if (any) {
-        LinkList& list = c_.links();
-        MainView* view = c_.view_;
-        if (view) view->listShown(false);
-        {
-            LinkList::Batch batch(list);
-            if (!add) list.clear();
-            list.reserve(list.size() + found.size());
-            std::size_t n = 0;
-            for (std::string& s : found) {
-                List_TakeUnique(std::move(s), list);
-                if ((++n & 255) == 0) host.yield();
-            }
+        LinkList::Batch batch(list);
+        if (!add) list.clear();
+        list.reserve(list.size() + found.size());
+        std::size_t n = 0;
+        for (std::string& s : found) {
+            List_TakeUnique(std::move(s), list);
+            if ((++n & 255) == 0) host.yield();
         }
-        if (view) view->listShown(true);
     }
-    c_.Interface_StatusReady();
+    if (view) view->listShown(true);
 }
 
 void MainGet::doTextParse(const std::string& text) {

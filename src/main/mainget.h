@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "main/maincontroller.h"
 
@@ -40,6 +41,11 @@ class MainGet {
     const std::string& rememberedClipboard() const { return remembered_; }
 
   private:
+    // The scan of a page's text into `found`; whether it found any.
+    bool scanText(const std::string& text, std::vector<std::string>& found);
+    // The found texts into the list, replacing its rows or adding to them.
+    void takeFound(std::vector<std::string>& found, bool add);
+
     MainController& c_;
     GetAddMode addMode_ = kGetReplace;
     std::string source_ = kSourceInitialText;

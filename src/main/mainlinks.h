@@ -5,6 +5,7 @@
 // and until a window exists) and tests can record what it asked for.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,23 @@ class BrowserMenuSwitch {
   public:
     virtual ~BrowserMenuSwitch() = default;
     virtual bool Switch(int mode) = 0;
+};
+
+// Where the main window stands for the user.
+enum class WindowPresence {
+    Active,     // the program's window has the focus
+    Inactive,   // on the screen, behind another program's window
+    Minimised,  // in the task bar
+    InTray,     // hidden, its icon in the notification area
+};
+
+// The desktop's notifications: a notice with a title and a text, whose
+// action (a click on it) runs `action`. A newer notice replaces the last.
+class DesktopNotifier {
+  public:
+    virtual ~DesktopNotifier() = default;
+    virtual void notify(const std::string& title, const std::string& text,
+                        std::function<void()> action) = 0;
 };
 
 // Starts a program detached, with an argument vector (never a shell).

@@ -2,6 +2,7 @@
 // Base buttons and the State's button table.
 #include "scanner/sitescan.h"
 
+#include <ctime>
 #include <iterator>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "core/settings.h"
 #include "core/state.h"
 #include "core/strutil.h"
+#include "net/retryafter.h"
 #include "url/scanner.h"
 #include "url/tarvik_url.h"
 
@@ -335,6 +337,42 @@ void SiteScan::doScan(int levelLimit) {
     status_.setMode(0);
 }
 
+// A busy server that says when to come back gets that time once, as in a
+// download run: the wait counts down on the status bar, Pause and Stop act.
+bool SiteScan::openPage(TvNetGet& net, const std::string& address) {
+    for (bool retried = false;; retried = true) {
+        status("Get Info: " + address + "...");
+        if (!net.NetUrlOpen(address, "Referer: " + HeaderSafe(start_) + "\r\n")) {
+            log("Scanner: Error: " + net.NetError() + " Url(Scan): " + address);
+            net.NetUrlClose();
+            return false;
+        }
+        if (net.NetUrlHeader(2) == "200") return true;
+        const int delay =
+            retried ? -1
+                    : PoliteRetryDelay(net.statusCode(), net.NetUrlHeaderByName("Retry-After"),
+                                       settings_.netretrymax, std::time(nullptr));
+        net.NetUrlClose();
+        if (delay < 0 || !waitToRetry(address, delay)) {
+            log("Scanner: Not Found: " + address + " [General: URL could have been redirected]");
+            return false;
+        }
+    }
+}
+
+bool SiteScan::waitToRetry(const std::string& address, int seconds) {
+    auto stop = [this] {
+        if (state_ == kScanPauseRequested) {
+            status("-*- paused -*-");
+            setState(kScanPaused);
+            while (state_ == kScanPaused) host_.idle(kPauseWaitMs);
+        }
+        return state_ == kScanStopRequested;
+    };
+    auto tick = [&](int left) { status("Retry in " + std::to_string(left) + " s: " + address); };
+    return PoliteWait(host_, seconds, stop, tick);
+}
+
 void SiteScan::doScanPage(std::string address, int childLevel) {
     if (done_.contains(address)) return;
     Interface_ScanInfo(address);
@@ -342,17 +380,7 @@ void SiteScan::doScanPage(std::string address, int childLevel) {
 
     TvNetGet& net = *net_;
     net.setTimeout(settings_.nettimeout);
-    status("Get Info: " + address + "...");
-    if (!net.NetUrlOpen(address, "Referer: " + HeaderSafe(start_) + "\r\n")) {
-        log("Scanner: Error: " + net.NetError() + " Url(Scan): " + address);
-        net.NetUrlClose();
-        return;
-    }
-    if (net.NetUrlHeader(2) != "200") {
-        log("Scanner: Not Found: " + address + " [General: URL could have been redirected]");
-        net.NetUrlClose();
-        return;
-    }
+    if (!openPage(net, address)) return;
     // Only a followed redirect counts: the request line also differs from
     // the address as written when it was escaped or had no path.
     if (net.NetUrlRedirectCount() > 0) {

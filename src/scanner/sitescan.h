@@ -182,6 +182,9 @@ class SiteScan : public NetObserver {
 
   private:
     void stopClick();
+    // Opens a page for the crawl, logging why when it cannot be visited.
+    bool openPage(TvNetGet& net, const std::string& address);
+    bool waitToRetry(const std::string& address, int seconds);
     void status(const std::string& text);
     void log(const std::string& text) { env_.addMessage(text, true); }
     void setCaption(std::string caption);

@@ -35,6 +35,8 @@ const PrefField kNetEngine[] = {
     {"txtCfgNetTimeout", K::Time, &S::nettimeout, 0, kTimeoutOverflow},
     {"optCfgNetProxyUse", K::Option, &S::netProxyUse},
     {"txtCfgNetProxy", K::Text, &S::netProxy},
+    {"chkCfgNetResume", K::Tick, &S::netresume},
+    {"txtCfgNetRetryMax", K::Delay, &S::netretrymax},
 };
 
 const PrefField kSettingsPage[] = {
@@ -144,6 +146,7 @@ PrefValue PrefFill(const PrefField& f, const Settings& s) {
         case K::Size:
         case K::Time:
         case K::Count:
+        case K::Delay:
             v.text = std::to_string(intOf(f, s));
             break;
     }
@@ -175,6 +178,9 @@ std::optional<std::string> PrefStore(const PrefField& f, const PrefValue& v, Set
         }
         case K::Count:
             setInt(f, s, std::max(1, leadingNumber(v.text)));
+            break;
+        case K::Delay:
+            setInt(f, s, std::max(0, leadingNumber(v.text)));
             break;
     }
     return std::nullopt;

@@ -41,6 +41,7 @@ enum class PrefKind {
     Size,    // units parser, bytes; an overflow keeps the old value
     Time,    // units parser, milliseconds; the same
     Count,   // the number at the start of the box, at least 1
+    Delay,   // seconds: the number at the start of the box, at least 0
 };
 
 using PrefMember = std::variant<bool Settings::*, int Settings::*, std::string Settings::*>;

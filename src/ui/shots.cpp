@@ -18,7 +18,9 @@
 #include <memory>
 #include <vector>
 
+#include "download/overwrite.h"
 #include "download/ui/frmoverwrite.h"
+#include "download/ui/frmpreview.h"
 #include "filter/filterpad.h"
 #include "filter/ui/frmrefinenew.h"
 #include "listio/ui/frmexporthtml.h"
@@ -250,6 +252,38 @@ void StartShotSequence(Program& program, const QString& folder) {
         l.Draw();
         s->run(400);
     });
+    // 5b. "Why?" beside the pad after an Apply of every filter but "archives
+    // only", over the list of the Get and three rows more: a thumbnail that
+    // "full size" changes, a banner for "no banners" and a repeat of a
+    // picture in capitals for the Cleanup. Reset brings back the list of the
+    // Get again.
+    s->steps.push_back([s, &c] {
+        std::string spring;
+        for (const std::string& row : c.links().rows())
+            if (row.ends_with("gallery/spring.jpg")) spring = row;
+        const std::string gallery = spring.substr(0, spring.size() - 10);
+        c.links().append(gallery + "thumb/autumn.jpg");
+        c.links().append(gallery.substr(0, gallery.size() - 8) + "ads/banner.gif");
+        c.links().append(gallery + "Spring.jpg");
+        GlistModel& l = s->pad->pad.list();
+        l.setEntryEnabled(7, false);
+        l.Draw();
+        s->pad->deck->cApply(0)->click();
+        s->pad->deck->cWhy()->click();
+        s->run(600);
+    });
+    s->steps.push_back([s] {
+        frmWhy* why = s->pad->deck->whyWindow();
+        if (why) {
+            s->save(grabBoth(*s->pad->deck, *why), "pad-why.png");
+            why->hide();
+        }
+        s->pad->deck->cApply(1)->click();
+        GlistModel& l = s->pad->pad.list();
+        l.setEntryEnabled(7, true);
+        l.Draw();
+        s->run(400);
+    });
     // 6. A drag in progress: "no banners" held over the middle of "pictures".
     s->steps.push_back([s] {
         Glist* list = s->pad->deck->list();
@@ -283,6 +317,27 @@ void StartShotSequence(Program& program, const QString& folder) {
             s->save(screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()),
                     "reroute-menu.png");
             reroute->close();
+            s->run(300);
+        });
+    });
+    // 7a. The download's preview over the main window before the run: the
+    // file that is there already, and the mirror's archive that the naming
+    // gives the same path as the site's.
+    s->steps.push_back([s, &w] {
+        w.item(QStringLiteral("zmEpreview"))->trigger();
+        auto* d = w.findChild<frmPreview*>();
+        if (!d) {
+            std::fprintf(stderr, "screenshot: the preview did not open\n");
+            s->run(100);
+            return;
+        }
+        d->resize(900, 540);
+        d->table()->clearSelection();
+        d->table()->setCurrentIndex(QModelIndex());
+        Sequence::placeOver(w, *d, 40, 60);
+        QTimer::singleShot(600, d, [s, &w, d] {
+            s->save(grabBoth(w, *d), "download-preview.png");
+            d->close();
             s->run(300);
         });
     });
@@ -507,6 +562,24 @@ void StartShotSequence(Program& program, const QString& folder) {
             s->save(screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()),
                     "tray-menu.png");
             file->close();
+            s->run(100);
+        });
+    });
+    // The desktop's notice of a run that ends while the window is in the
+    // tray: two files, one of them missing on the server.
+    s->steps.push_back([s, &w, &c] {
+        const std::string base = UrlBase(c.addressBox().text());
+        c.settings().fileexistsdo = kExistsOverwrite;
+        c.links().assign({base + "checksums.txt", base + "talks/workshop.mp4"});
+        c.setState(kStateReady);
+        c.startDownload();
+        QTimer::singleShot(1500, &w, [s] {
+            // The corner where the notification daemon shows its notices.
+            QScreen* screen = QGuiApplication::primaryScreen();
+            const QRect all = screen->geometry();
+            const QRect area(all.right() - 375, all.top(), 376, 88);
+            s->save(screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()),
+                    "notification.png");
             s->run(100);
         });
     });

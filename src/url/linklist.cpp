@@ -298,6 +298,7 @@ void LinkList::setSelected(int row) {
 }
 
 void LinkList::notifyAppended(std::size_t first, std::size_t count) {
+    ++revision_;
     if (batchDepth_ > 0) {
         batchAppended_ = true;
         return;
@@ -306,6 +307,7 @@ void LinkList::notifyAppended(std::size_t first, std::size_t count) {
 }
 
 void LinkList::notifyOther(Change kind, std::size_t first, std::size_t count) {
+    ++revision_;
     if (batchDepth_ > 0) {
         batchOther_ = true;
         return;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -74,6 +75,10 @@ class LinkList {
 
     bool contains(std::string_view text) const;  // whole row, ASCII case-insensitive
 
+    // Counts the changes to the rows (not to the selection), so that whoever
+    // keeps row numbers can tell whether they still fit.
+    std::uint64_t revision() const { return revision_; }
+
     void setObserver(LinkListObserver* observer) { observer_ = observer; }
 
     // While a Batch is alive, observers hear nothing; at its end they get one
@@ -109,6 +114,7 @@ class LinkList {
     int batchSelected_ = -1;
     bool batchOther_ = false;
     bool batchAppended_ = false;
+    std::uint64_t revision_ = 0;
 };
 
 // The module operations, usable on any list.

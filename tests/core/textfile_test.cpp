@@ -1,11 +1,17 @@
 #include "core/textfile.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -157,6 +163,106 @@ TEST(WriteFileAtomic, FailureLeavesNothingBehind) {
     for ([[maybe_unused]] const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
         ++entries;
     EXPECT_EQ(entries, 1);
+}
+
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Runs `fn` in a child process and returns how the child ended.
+int inChild(const std::function<void()>& fn) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        fn();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+}
+
+// A process killed while it writes one of its files, or while it cuts down
+// the old one after the new one took its place, leaves the old or the new
+// file under the name and nothing else in the folder.
+TEST(WriteFileAtomic, AKillMidWayLeavesTheOldOrTheNewFileAlone) {
+    struct Case {
+        const char* what;
+        std::size_t before, after;
+        bool newInPlace;
+    };
+    const Case cases[] = {
+        {"while writing", 1 << 20, 3 << 20, false},
+        {"while cutting down the old file", 5 << 20, 1 << 20, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        test::TempDir dir;
+        const std::string before(k.before, 'o'), after(k.after, 'n');
+        test::writeBytes(dir / "f.ini", before);
+        const int status = inChild([&] {
+            test::ScriptedHost host;
+            host.onYield = [] { ::raise(SIGKILL); };
+            writeFileAtomic(dir / "f.ini", after, &host);
+        });
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(test::readBytes(dir / "f.ini"), k.newInPlace ? after : before);
+        EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"f.ini"});
+    }
+}
+
+// A kill in the instant between naming the new file and renaming it over its
+// target leaves the hidden name; the next write of that target removes what
+// writers no longer running left, and nothing else.
+TEST(WriteFileAtomic, TheNextWriteSweepsWhatAKilledWriterLeft) {
+    const std::string me = std::to_string(::getpid());
+    struct Case {
+        std::string name;
+        bool stale, swept;
+    };
+    const Case cases[] = {
+        {".f.ini.999999999-abcdefgh", true, true},        // no such process
+        {".f.ini.999999999-abcdefgh.part", true, false},  // a download's: its run sweeps it
+        {".f.ini." + me + "-abcdefgh", false, false},     // this process's own
+        {".f.ini.1-abcdefgh", false, false},              // a process still running
+        {".f.ini.999999999-abcdefg", false, false},       // not the pattern
+        {".f.ini.abcdefgh", false, false},
+        {".f.ini.999999999-abcdefgh.tvpart", false, false},
+        {".g.ini.999999999-abcdefgh", true, false},  // beside another file
+    };
+    test::TempDir dir;
+    for (const Case& k : cases) {
+        EXPECT_EQ(IsStaleBesideName(k.name), k.stale) << k.name;
+        test::writeBytes(dir / k.name, "left");
+    }
+    ASSERT_TRUE(writeFileAtomic(dir / "f.ini", "new"));
+    std::vector<std::string> expected = {"f.ini"};
+    for (const Case& k : cases)
+        if (!k.swept) expected.push_back(k.name);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(namesIn(dir.path()), expected);
+}
+
+// A write that the disk refuses (here a file size limit, the way a full disk
+// refuses) fails with the system's reason, keeps the old file and leaves no
+// temporary one.
+TEST(WriteFileAtomic, AFullDiskKeepsTheOldFile) {
+    test::TempDir dir;
+    test::writeBytes(dir / "f.ini", "old");
+    const int status = inChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const bool ok = writeFileAtomic(dir / "f.ini", std::string(100000, 'n'));
+        ::_exit(ok ? 1 : errno == EFBIG ? 0 : 2);
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(test::readBytes(dir / "f.ini"), "old");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"f.ini"});
 }
 
 // A big file read or written for the window yields between mebibytes, so the

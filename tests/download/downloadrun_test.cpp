@@ -1,7 +1,8 @@
 // The download run against a loopback server: the failure table's log lines,
 // the naming after the server's file name and after a redirect, the checks on
 // size, type and status, the file-exists policies through a scripted dialog,
-// Pause, Stop and Auto_Close, and the batch entry point of the front end.
+// Pause, Stop and Auto_Close, the batch entry point of the front end, resume
+// and the polite retries.
 #include "download/downloadrun.h"
 
 #include <gtest/gtest.h>
@@ -13,10 +14,13 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "core/settings.h"
+#include "core/strutil.h"
 #include "download/batchdownload.h"
 #include "download/modfs.h"
 #include "download/naming.h"
@@ -25,6 +29,7 @@
 #include "support/net_support.h"
 #include "support/scripted_host.h"
 #include "support/tempdir.h"
+#include "support/writing_beside.h"
 #include "tools/statusbar.h"
 #include "url/tarvik_url.h"
 
@@ -740,11 +745,7 @@ TEST_F(DownloadRunTest, AListClearedWhilePausedDoesNotAutoClose) {
 TEST_F(DownloadRunTest, StopDuringAReadLeavesNoFileAndDoesNotClose) {
     settings.Auto_Close = 3;
     bool stopped = false;
-    auto partial = [&] {
-        for (const auto& e : fs::directory_iterator(folder))
-            if (e.path().extension() == ".part" && e.file_size() > 0) return true;
-        return false;
-    };
+    auto partial = [&] { return test::writingBeside(folder); };
     host.onYield = [&] {
         if (!stopped && env.state == 3 && partial()) {
             stopped = true;  // the Stop button, answered Yes
@@ -1069,6 +1070,225 @@ TEST_F(DownloadRunTest, ResumeAfterAStop) {
     ASSERT_EQ(server.requests().size(), 2u);
     EXPECT_NE(server.requests()[1].find("Range: bytes=" + std::to_string(held) + "-\r\n"),
               std::string::npos);
+}
+
+// --- polite retries
+
+// Answers /once/<code>/<Retry-After>/<name> busy the first time each name
+// is asked and with its file after that; /always/... is busy every time.
+class BusyServer {
+  public:
+    BusyServer() {
+        http.srv.set_tcp_nodelay(true);
+        http.srv.Get(R"(/(once|always)/(\d+)/([^/]*)/([^/]*))",
+                     [this](const httplib::Request& req, httplib::Response& res) {
+                         int n;
+                         {
+                             std::lock_guard<std::mutex> l(m_);
+                             n = ++hits_[req.matches[4]];
+                         }
+                         if (req.matches[1] == "always" || n == 1) {
+                             res.status = std::stoi(req.matches[2]);
+                             res.set_header("Retry-After", req.matches[3]);
+                             res.set_content("busy", "text/plain");
+                         } else {
+                             res.set_content("fine", "application/zip");
+                         }
+                     });
+        http.start();
+    }
+    // after: the Retry-After value as it goes out.
+    std::string url(const std::string& kind, int code, const std::string& after,
+                    const std::string& name) const {
+        return http.url("/" + kind + "/" + std::to_string(code) + "/" +
+                        replaceAll(replaceAll(after, " ", "%20"), ",", "%2C") + "/" + name);
+    }
+    int hits(const std::string& name) {
+        std::lock_guard<std::mutex> l(m_);
+        return hits_[name];
+    }
+
+  private:
+    std::mutex m_;
+    std::map<std::string, int> hits_;
+    nettest::HttpServer http;
+};
+
+// The run's clock is the host's: every yield and idle moves it 250 ms, so a
+// wait of minutes passes at once, and every caption the status bar showed
+// at a yield is noted.
+class RetryTest : public DownloadRunTest {
+  protected:
+    RetryTest() {
+        host.clock = Host::Clock::time_point{} + 1h;
+        host.onYield = [this] {
+            *host.clock += 250ms;
+            if (captions.empty() || captions.back() != status.Caption())
+                captions.push_back(status.Caption());
+            if (onTick) onTick();
+        };
+    }
+    // The engine lets its kept connection go before the server waits for it.
+    ~RetryTest() override { net.NetClose(); }
+    double waited() const {
+        return std::chrono::duration<double>(*host.clock - (Host::Clock::time_point{} + 1h))
+            .count();
+    }
+    bool counted(const std::string& caption) const {
+        return std::find(captions.begin(), captions.end(), caption) != captions.end();
+    }
+    bool countedDown() const {
+        for (const std::string& c : captions)
+            if (c.starts_with("Retry in ")) return true;
+        return false;
+    }
+    std::function<void()> onTick;
+    std::vector<std::string> captions;
+    BusyServer busy;
+};
+
+TEST_F(RetryTest, ABusyAnswerWithinTheLimitIsWaitedOutAndAskedOnce) {
+    struct Case {
+        int code;
+        const char* after;
+        int seconds;  // the wait
+    };
+    const Case cases[] = {
+        {503, "12", 12},
+        {429, "120", 120},  // the default limit itself
+        {429, " 1 ", 1},
+        {503, "0", 0},
+        {503, "Sat, 05 Nov 1994 08:49:37 GMT", 0},  // a date in the past
+        {503, "Sunday, 06-Nov-94 08:49:37 GMT", 0},
+        {429, "Sun Nov  6 08:49:37 1994", 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + " " + c.after);
+        const std::string name = "f" + std::to_string(++n) + ".zip";
+        const std::string address = busy.url("once", c.code, c.after, name);
+        *host.clock = Host::Clock::time_point{} + 1h;
+        captions.clear();
+        runRows({address});
+        EXPECT_TRUE(env.log.empty()) << ::testing::PrintToString(env.log);
+        EXPECT_EQ(run.errorCount(), 0);
+        EXPECT_EQ(file(name), "fine") << ::testing::PrintToString(allFiles());
+        EXPECT_EQ(busy.hits(name), 2);
+        EXPECT_GE(waited(), c.seconds);
+        if (c.seconds > 0) {
+            EXPECT_TRUE(counted("Retry in " + std::to_string(c.seconds) + " s: " + address))
+                << ::testing::PrintToString(captions);
+            EXPECT_TRUE(counted("Retry in 1 s: " + address));
+        }
+        EXPECT_EQ(status.Caption(), "download finished. 0 error(s)");
+    }
+    EXPECT_EQ(allFiles().size(), std::size(cases));
+}
+
+// Above the limit, switched off, not a busy code or no value it can read:
+// the error line at once, no wait and no second request.
+TEST_F(RetryTest, AnythingElseIsTheErrorLineAtOnce) {
+    struct Case {
+        int code;
+        const char* after;
+        int max;
+    };
+    const Case cases[] = {
+        {503, "121", 120},
+        {429, "12", 0},
+        {503, "0", 0},
+        {500, "1", 120},
+        {404, "1", 120},
+        {503, "-1", 120},
+        {503, "soon", 120},
+        {503, "1.5", 120},
+        {503, "99999999999999999999999", 120},
+        {503, "", 120},
+        {503, "Thu, 01 Jan 2099 00:00:00 GMT", 120},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + " " + c.after + " " + std::to_string(c.max));
+        settings.netretrymax = c.max;
+        const std::string name = "g" + std::to_string(++n) + ".zip";
+        const std::string address = busy.url("once", c.code, c.after, name);
+        captions.clear();
+        const long idles = host.idles;
+        runRows({address});
+        EXPECT_EQ(env.log, std::vector<std::string>{"Error: Http Code not OK (200):" +
+                                                    std::to_string(c.code) + " - Url: " + address});
+        EXPECT_EQ(busy.hits(name), 1);
+        EXPECT_FALSE(countedDown()) << ::testing::PrintToString(captions);
+        EXPECT_EQ(host.idles, idles);
+    }
+    EXPECT_TRUE(allFiles().empty());
+}
+
+// One more try only: a server busy again is the error line after it.
+TEST_F(RetryTest, BusyAgainIsTheErrorLine) {
+    const std::string address = busy.url("always", 503, "3", "a.zip");
+    runRows({address});
+    EXPECT_EQ(env.log,
+              std::vector<std::string>{"Error: Http Code not OK (200):503 - Url: " + address});
+    EXPECT_EQ(busy.hits("a.zip"), 2);
+    EXPECT_EQ(run.errorCount(), 1);
+    EXPECT_TRUE(allFiles().empty());
+}
+
+// Pause and Stop act during the wait: a pause holds the run in State 5 and
+// Continue goes on to the retry; a Stop, also from the pause, ends the wait
+// at once with the busy answer's line, no file and no temporary file, and
+// the next row is never asked for.
+TEST_F(RetryTest, PauseAndStopDuringTheWait) {
+    enum class Act { Stop, PauseContinue, PauseStop };
+    for (Act act : {Act::Stop, Act::PauseContinue, Act::PauseStop}) {
+        SCOPED_TRACE(static_cast<int>(act));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        env.states.clear();
+        const std::string name = "p" + std::to_string(static_cast<int>(act)) + ".zip";
+        const std::string address = busy.url("once", 503, "100", name);
+        const std::string after = busy.url("once", 503, "0", "after" + name);
+        std::optional<Host::Clock::time_point> stoppedAt;
+        int paused = 0;
+        onTick = [&] {
+            const bool waiting = status.Caption().starts_with("Retry in ");
+            if (env.state == 3 && waiting && paused == 0) {
+                if (act == Act::Stop) {
+                    net.NetUrlReadStop();  // the Stop button, answered Yes
+                    env.setState(6);
+                    stoppedAt = *host.clock;
+                } else {
+                    env.setState(4);
+                }
+            } else if (env.state == 5 && ++paused == 10) {
+                env.setState(act == Act::PauseContinue ? 3 : 6);
+                if (act == Act::PauseStop) stoppedAt = *host.clock;
+            }
+        };
+        runRows({address, after});
+        onTick = nullptr;
+        if (act == Act::PauseContinue) {
+            EXPECT_TRUE(env.log.empty()) << ::testing::PrintToString(env.log);
+            EXPECT_EQ(file(name), "fine");
+            EXPECT_EQ(file("after" + name), "fine");
+            EXPECT_EQ(env.states, (std::vector<int>{3, 4, 5, 3, 0}));
+            EXPECT_FALSE(run.stopped());
+            continue;
+        }
+        ASSERT_TRUE(stoppedAt);
+        // One look of the wait at most after the Stop: not the 100 s.
+        EXPECT_LE(*host.clock - *stoppedAt, 1s);
+        EXPECT_TRUE(run.stopped());
+        EXPECT_EQ(run.errorCount(), 1);
+        EXPECT_EQ(env.log,
+                  std::vector<std::string>{"Error: Http Code not OK (200):503 - Url: " + address});
+        EXPECT_EQ(busy.hits(name), 1);
+        EXPECT_EQ(busy.hits("after" + name), 0);
+        EXPECT_TRUE(allFiles().empty()) << ::testing::PrintToString(allFiles());
+        EXPECT_EQ(env.states.back(), 0);
+        EXPECT_EQ(status.Caption(), "download finished. 1 error(s)");
+    }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "support/net_support.h"
 #include "support/run_grab.h"
 #include "support/tempdir.h"
+#include "support/writing_beside.h"
 
 namespace tv {
 namespace {
@@ -98,6 +99,23 @@ class GrabDownloadTest : public ::testing::Test {
                                                  return false;
                                              });
         });
+        // Busy (503, Retry-After: the number) for the first request of each
+        // name, or for every one under /busy/always/.
+        server.srv.Get(R"(/busy/(once|always)/(\d+)/(.+))",
+                       [this](const httplib::Request& req, httplib::Response& res) {
+                           int n;
+                           {
+                               std::lock_guard<std::mutex> l(m);
+                               n = ++busyHits;
+                           }
+                           if (req.matches[1] == "always" || n == 1) {
+                               res.status = 503;
+                               res.set_header("Retry-After", req.matches[2]);
+                               res.set_content("busy", "text/plain");
+                           } else {
+                               res.set_content("zip", "application/zip");
+                           }
+                       });
         server.srv.Get("/d/page.html", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<a href=\"a.zip\">a</a> <a href=\"sub/b.zip\">b</a>", "text/html");
         });
@@ -116,6 +134,11 @@ class GrabDownloadTest : public ::testing::Test {
     test::TempDir dir;
     std::mutex m;
     std::string referer;
+    int busyHits = 0;
+    int hits() {
+        std::lock_guard<std::mutex> l(m);
+        return busyHits;
+    }
 };
 
 TEST_F(GrabDownloadTest, FailuresOnStderrCaptionLastAndExitOne) {
@@ -167,19 +190,13 @@ TEST_F(GrabDownloadTest, StopSignalsRemoveTheTemporaryFile) {
     const std::string address = server.url("/slow");
     test::writeBytes(dir / "list.html", "<a href=\"" + address + "\">slow</a>");
     const std::string got = dir / "got";
-    auto partial = [&] {
-        std::error_code ec;
-        for (const auto& e : std::filesystem::directory_iterator(got, ec))
-            if (e.path().extension() == ".part" && e.file_size(ec) > 0) return true;
-        return false;
-    };
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(sig);
         std::filesystem::remove_all(got);
         const pid_t pid = startGrab({"--links", "--download", got, dir / "list.html"}, dir);
         ASSERT_GT(pid, 0);
         bool reading = false;
-        for (int i = 0; i < 4000 && !(reading = partial()); ++i) ::usleep(2000);
+        for (int i = 0; i < 4000 && !(reading = test::writingBeside(got, pid)); ++i) ::usleep(2000);
         EXPECT_TRUE(reading);
         ::kill(pid, sig);
         int st = 0;
@@ -192,6 +209,29 @@ TEST_F(GrabDownloadTest, StopSignalsRemoveTheTemporaryFile) {
         EXPECT_NE(test::readBytes(dir / "stderr.txt").find(" - Url: " + address + "\n"),
                   std::string::npos);
     }
+}
+
+// SIGKILL during a read gives the program no chance to clean up: the file
+// being written has no name, so nothing is left beside the old file, which
+// stays whole.
+TEST_F(GrabDownloadTest, AKillDuringAReadLeavesTheOldFileAlone) {
+    const std::string address = server.url("/slow");
+    test::writeBytes(dir / "list.html", "<a href=\"" + address + "\">slow</a>");
+    const std::string got = dir / "got";
+    std::filesystem::create_directories(got);
+    test::writeBytes(got + "/slow", "the old file");
+    const pid_t pid =
+        startGrab({"--links", "--download", got, "--exists", "overwrite", dir / "list.html"}, dir);
+    ASSERT_GT(pid, 0);
+    bool reading = false;
+    for (int i = 0; i < 4000 && !(reading = test::writingBeside(got, pid)); ++i) ::usleep(2000);
+    EXPECT_TRUE(reading);
+    ::kill(pid, SIGKILL);
+    int st = 0;
+    ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(st)) << st;
+    EXPECT_EQ(filesIn(got), std::vector<std::string>{"slow"});
+    EXPECT_EQ(test::readBytes(got + "/slow"), "the old file");
 }
 
 TEST_F(GrabDownloadTest, BadValuesAreErrors) {
@@ -286,6 +326,55 @@ TEST_F(GrabDownloadTest, AKillDuringAResumedDownloadNeverLeavesAMix) {
     EXPECT_EQ(requests[0].find("Range:"), std::string::npos);
     for (std::size_t i = 1; i < requests.size(); ++i)
         EXPECT_NE(requests[i].find("If-Range: \"one\"\r\n"), std::string::npos) << i;
+}
+
+// A busy answer within netretrymax is waited out (here its 1 s) and asked
+// once more: the file comes, no error line. With netretrymax=0 it is the
+// error line at once.
+TEST_F(GrabDownloadTest, ABusyServerIsAskedOnceMore) {
+    const std::string address = server.url("/busy/once/1/a.zip");
+    test::writeBytes(dir / "list.html", "<a href=\"" + address + "\">a</a>");
+    GrabRun r = grab("--links --download " + (dir / "got") + " " + (dir / "list.html"), dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(got("a.zip"), "zip");
+    EXPECT_EQ(hits(), 2);
+
+    test::writeBytes(dir / "off.ini", "netretrymax=0\r\n");
+    std::filesystem::remove_all(dir / "got");
+    {
+        std::lock_guard<std::mutex> l(m);
+        busyHits = 0;
+    }
+    r = grab("--settings " + (dir / "off.ini") + " --links --download " + (dir / "got") + " " +
+                 (dir / "list.html"),
+             dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error: Http Code not OK (200):503 - Url: " + address + "\n");
+    EXPECT_EQ(hits(), 1);
+}
+
+// SIGINT during the wait stops the run at once, as during a read: the busy
+// answer's line, no file, and the program ends by the signal.
+TEST_F(GrabDownloadTest, AStopSignalDuringTheWaitEndsIt) {
+    const std::string address = server.url("/busy/always/100/a.zip");
+    test::writeBytes(dir / "list.html", "<a href=\"" + address + "\">a</a>");
+    const std::string folder = dir / "got";
+    const pid_t pid = startGrab({"--links", "--download", folder, dir / "list.html"}, dir);
+    ASSERT_GT(pid, 0);
+    for (int i = 0; i < 4000 && hits() == 0; ++i) ::usleep(2000);
+    EXPECT_EQ(hits(), 1);
+    ::kill(pid, SIGINT);
+    int st = 0;
+    ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(st)) << st;
+    if (WIFSIGNALED(st)) {
+        EXPECT_EQ(WTERMSIG(st), SIGINT);
+    }
+    EXPECT_EQ(hits(), 1);
+    EXPECT_EQ(test::readBytes(dir / "stderr.txt"),
+              "Error: Http Code not OK (200):503 - Url: " + address + "\n");
+    EXPECT_TRUE(filesIn(folder).empty()) << ::testing::PrintToString(filesIn(folder));
 }
 
 }  // namespace

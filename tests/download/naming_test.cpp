@@ -203,6 +203,18 @@ TEST(ModFs, CreateTempBesideMakesANewHiddenFile) {
     ::close(fl);
 }
 
+// A download killed in the instant between naming its file and renaming it
+// leaves a hidden name; the next run in the folder removes it.
+TEST(ModFs, ARunStartRemovesTheFileAKilledRunNamed) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir / "sub");
+    test::writeBytes(dir / "sub/.a.zip.999999999-abcdefgh.part", "left");
+    test::writeBytes(dir / "sub/.a.zip.1-abcdefgh.part", "being written");
+    CleanResumeRecords(dir.path(), 0, 30 * 86400);
+    EXPECT_FALSE(std::filesystem::exists(dir / "sub/.a.zip.999999999-abcdefgh.part"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "sub/.a.zip.1-abcdefgh.part"));
+}
+
 TEST(ModFs, CreateDirectoryPathMakesFoldersNotTheFile) {
     test::TempDir dir;
     test::ScriptedHost host{MsgResult::Ok};

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "filter/filterpad.h"
+#include "main/seenlinks.h"
 #include "support/page_server.h"
 #include "support/scripted_host.h"
 #include "support/tempdir.h"
@@ -190,6 +193,71 @@ TEST_F(MainControllerTest, DoTextParseReplacesTheListAndEndsReady) {
     EXPECT_EQ(c->State(), kStateReady);
     EXPECT_EQ(c->filterPadDocument().resetCopy().size(), 2u);
     EXPECT_EQ(c->sourceText(), "<a href=\"x.html\">x</a>\r\n<a href='y.html'>y</a>");
+}
+
+// Only New Links over a file: page that gains three links between two Gets;
+// with the setting off the same Gets fill the whole list and keep no record.
+TEST_F(MainControllerTest, OnlyNewLinksKeepsWhatThePageAddedSinceItsLastGet) {
+    const std::string page = dir / "index.html";
+    const std::string address = "file://" + page;
+    const std::string seen = dir / kSeenLinksFileName;
+    const std::string before = "<a href=a.html></a><a href=b.html></a><a href=c.html></a>";
+    const std::string after = before + "<a href=n1.html></a><a href=N2.html></a><a href=n3.html>";
+    // A file: page is not known to be HTML: the question is answered Yes and
+    // only the errors are counted.
+    auto errors = [&] {
+        std::vector<std::string> e;
+        for (const std::string& m : host.texts())
+            if (m.starts_with("Error")) e.push_back(m);
+        return e;
+    };
+    auto getPage = [&](const std::string& html) {
+        test::writeBytes(page, html);
+        c->setAddress(address);
+        c->cGo_Click();
+    };
+    const std::vector<std::string> all = {"a.html",  "b.html",  "c.html",
+                                          "n1.html", "N2.html", "n3.html"};
+
+    getPage(before);
+    getPage(after);
+    EXPECT_EQ(rows(), all);
+    EXPECT_EQ(c->statusBar().Caption(), "Ready (6 Links)");
+    EXPECT_FALSE(std::filesystem::exists(seen));
+
+    store.values.onlynew = true;
+    getPage(before);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"a.html", "b.html", "c.html"}));
+    EXPECT_EQ(c->statusBar().Caption(), "3 new of 3 links");
+    getPage(after);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"n1.html", "N2.html", "n3.html"}));
+    EXPECT_EQ(c->statusBar().Caption(), "3 new of 6 links");
+    EXPECT_EQ(c->State(), kStateReady);
+    EXPECT_EQ(c->filterPadDocument().resetCopy(), rows());
+    EXPECT_TRUE(errors().empty());
+
+    // Nothing new: an empty list and the count, not the no-links error.
+    getPage(after);
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(c->statusBar().Caption(), "0 new of 6 links");
+    EXPECT_EQ(c->State(), kStateIdle);
+    EXPECT_TRUE(errors().empty());
+
+    // A Get that failed, or found no links, leaves the record as it was.
+    const std::string record = test::readBytes(seen);
+    std::filesystem::remove(page);
+    c->setAddress(address);
+    c->cGo_Click();
+    EXPECT_EQ(errors().size(), 1u);
+    getPage("<p>no links today</p>");
+    EXPECT_EQ(errors().back(), "Error: no links/references on page were found.");
+    EXPECT_EQ(test::readBytes(seen), record);
+
+    // Switched off again, the whole page is back and the record stays.
+    store.values.onlynew = false;
+    getPage(after);
+    EXPECT_EQ(rows(), all);
+    EXPECT_EQ(test::readBytes(seen), record);
 }
 
 TEST_F(MainControllerTest, FolderBoxCheckColoursAndTrailingSlash) {

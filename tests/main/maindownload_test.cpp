@@ -16,6 +16,7 @@
 #include "support/net_support.h"
 #include "support/scripted_host.h"
 #include "support/tempdir.h"
+#include "support/writing_beside.h"
 #include "url/tarvik_url.h"
 
 namespace tv {
@@ -49,6 +50,7 @@ class RecordingView : public MainView {
   public:
     explicit RecordingView(MainController& c) : c_(c) {}
     void stateApplied(int state) override { states.push_back(state); }
+    WindowPresence windowPresence() const override { return presence; }
     void closeWindow() override {
         flags.push_back(c_.closingWithoutConfirmation);
         closed.push_back(c_.closeRequested());
@@ -56,6 +58,7 @@ class RecordingView : public MainView {
     std::vector<int> states;
     std::vector<bool> flags;   // closingWithoutConfirmation at each close
     std::vector<bool> closed;  // what the close sequence answered
+    WindowPresence presence = WindowPresence::Active;
 
   private:
     MainController& c_;
@@ -75,6 +78,18 @@ class RecordingDialog : public OverwriteLink {
     }
     std::deque<int> answers;
     std::vector<std::string> captions, names, infos;
+};
+
+// The desktop's notices: what was shown, and the last one's action.
+class RecordingNotifier : public DesktopNotifier {
+  public:
+    void notify(const std::string& title, const std::string& text,
+                std::function<void()> onAction) override {
+        notices.push_back(title + " | " + text);
+        action = std::move(onAction);
+    }
+    std::vector<std::string> notices;
+    std::function<void()> action;
 };
 
 class MainDownloadTest : public ::testing::Test {
@@ -175,6 +190,41 @@ TEST_F(MainDownloadTest, FailuresGoIntoTheLogAndShowIt) {
     EXPECT_TRUE(files().empty());
 }
 
+TEST_F(MainDownloadTest, TheEndIsNotifiedWhenTheWindowIsOutOfSightAndItsActionOpensTheFolder) {
+    RecordingNotifier notifier;
+    c->notifier = &notifier;
+    const struct {
+        WindowPresence presence;
+        bool notified;
+    } cases[] = {{WindowPresence::Active, false},
+                 {WindowPresence::Inactive, true},
+                 {WindowPresence::Minimised, true},
+                 {WindowPresence::InTray, true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(static_cast<int>(k.presence));
+        notifier.notices.clear();
+        notifier.action = nullptr;
+        view->presence = k.presence;
+        list({"a.zip", "http://127.0.0.1:1/refused"});
+        c->startDownload();
+        EXPECT_EQ(status(), "download finished. 1 error(s)");
+        if (!k.notified) {
+            EXPECT_TRUE(notifier.notices.empty());
+            continue;
+        }
+        EXPECT_EQ(notifier.notices, std::vector<std::string>{
+                                        "tarvik - the handy tool | download finished. 1 error(s)"});
+        // The folder the run wrote into, even once the box names another.
+        host.opened.clear();
+        c->setFolderFromUser(dir / "elsewhere/");
+        ASSERT_TRUE(notifier.action);
+        notifier.action();
+        EXPECT_EQ(host.opened, std::vector<std::string>{folder});
+        c->setFolderFromUser(folder);
+    }
+    c->notifier = nullptr;
+}
+
 TEST_F(MainDownloadTest, EmptyListIsRefusedWithItsMessage) {
     c->startDownload();
     ASSERT_EQ(host.messages.size(), 1u);
@@ -243,11 +293,7 @@ TEST_F(MainDownloadTest, StopDuringAReadLeavesNoFileAndDoesNotClose) {
     store.values.Auto_Close = 3;
     const std::string slow = server.url("/slow");
     list({slow, "after.zip"});
-    auto partial = [&] {
-        for (const auto& e : fs::directory_iterator(folder))
-            if (e.path().extension() == ".part" && e.file_size() > 0) return true;
-        return false;
-    };
+    auto partial = [&] { return test::writingBeside(folder); };
     bool stopped = false;
     host.onYield = [&] {
         if (!stopped && c->State() == kStateDownloading && partial()) {
@@ -290,11 +336,7 @@ TEST_F(MainDownloadTest, QuittingDuringAReadRemovesTheTemporaryFile) {
         SCOPED_TRACE(k.what);
         const std::string slow = server.url("/slow");
         list({slow});
-        auto partial = [&] {
-            for (const auto& e : fs::directory_iterator(folder))
-                if (e.path().extension() == ".part" && e.file_size() > 0) return true;
-            return false;
-        };
+        auto partial = [&] { return test::writingBeside(folder); };
         bool quit = false, sawPartial = false;
         std::vector<std::string> left = {"not asked"};
         host.onYield = [&] {

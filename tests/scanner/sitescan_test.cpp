@@ -2,12 +2,16 @@
 // (other files before the pages queued last), the level modes, the redirect
 // rules, every log line, the collected list and the main window's State at
 // the end, the cache, Pause, Continue and Stop (also during a read), the
-// take-over of the main list, the Base buttons and the close rules.
+// take-over of the main list, the Base buttons, the close rules and the one
+// more try at a busy page.
 #include "scanner/sitescan.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +27,7 @@
 namespace tv {
 namespace {
 
+using namespace std::chrono_literals;
 using nettest::Watchdog;
 using test::RecordingScanEnv;
 using test::ScanSite;
@@ -401,6 +406,91 @@ TEST_F(SiteScanTest, StopDuringAReadEndsTheReadAtOnce) {
               "Error: " + TranslateErrorCode(kNetErrCancelled) + " Url: " + u("/slow.html"));
     EXPECT_EQ(site.paths(), (std::vector<std::string>{"/slow-start.html", "/slow.html"}));
     EXPECT_EQ(bar.Caption(), "Stopped.");
+}
+
+// The scan's clock is the host's: every yield and idle moves it 250 ms, and
+// the status bar's captions at the yields are noted.
+class ScanRetryTest : public SiteScanTest {
+  protected:
+    ScanRetryTest() {
+        host.clock = Host::Clock::time_point{} + 1h;
+        host.onYield = [this] {
+            *host.clock += 250ms;
+            if (captions.empty() || captions.back() != bar.Caption())
+                captions.push_back(bar.Caption());
+            if (onTick) onTick();
+        };
+    }
+    bool countedDown(const std::string& caption) const {
+        return std::find(captions.begin(), captions.end(), caption) != captions.end();
+    }
+    std::function<void()> onTick;
+    std::vector<std::string> captions;
+};
+
+// A busy page within netretrymax is waited out and visited on the second
+// answer; above it, with retries off or an unreadable value, it is the Not
+// Found line at once, asked for once.
+TEST_F(ScanRetryTest, ABusyPageIsAskedOnceMoreWithinTheLimit) {
+    struct Case {
+        int status;
+        const char* after;
+        int max;
+        bool retried;
+    };
+    const Case cases[] = {
+        {503, "3", 120, true},      {429, "Sat, 05 Nov 1994 08:49:37 GMT", 120, true},
+        {503, "121", 120, false},   {503, "3", 0, false},
+        {429, "later", 120, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.status) + " " + c.after + " " + std::to_string(c.max));
+        settings.netretrymax = c.max;
+        settings.Scanner_LevelMode = 2;
+        settings.Scanner_LevelDepth = 1;
+        site.forget();
+        env.reset();
+        captions.clear();
+        site.setBusy("/tree/l1.html", {c.status, c.after, 1});
+        crawl("/tree/l0.html", "/tree/");
+        std::vector<std::string> paths = {"/tree/l0.html", "/tree/f0.zip", "/tree/l1.html"};
+        if (c.retried) {
+            paths.push_back("/tree/l1.html");
+            EXPECT_TRUE(env.log.empty()) << ::testing::PrintToString(env.log);
+            // The page was read: its links are collected.
+            const std::vector<std::string> got = collected();
+            EXPECT_NE(std::find(got.begin(), got.end(), u("/tree/f1.zip")), got.end());
+        } else {
+            EXPECT_EQ(env.log,
+                      std::vector<std::string>{"Scanner: Not Found: " + u("/tree/l1.html") +
+                                               " [General: URL could have been redirected]"});
+        }
+        EXPECT_EQ(site.paths(), paths);
+        EXPECT_EQ(countedDown("Retry in 3 s: " + u("/tree/l1.html")),
+                  c.retried && c.after[0] == '3');
+        EXPECT_EQ(bar.Caption(), "Scan finished.");
+    }
+}
+
+// Stop during the wait ends it at once: the Not Found line, nothing more
+// opened, and the scan stops as after any address.
+TEST_F(ScanRetryTest, StopDuringTheWaitEndsIt) {
+    site.setBusy("/tree/f0.zip", {503, "100", 5});
+    std::optional<Host::Clock::time_point> stoppedAt;
+    onTick = [&] {
+        if (!stoppedAt && bar.Caption().starts_with("Retry in ")) {
+            scan.zcAny_Click(2);  // answered Yes
+            stoppedAt = *host.clock;
+        }
+    };
+    crawl("/tree/l0.html", "/tree/");
+    ASSERT_TRUE(stoppedAt);
+    EXPECT_LE(*host.clock - *stoppedAt, 1s);
+    EXPECT_EQ(site.paths(), (std::vector<std::string>{"/tree/l0.html", "/tree/f0.zip"}));
+    EXPECT_EQ(env.log, std::vector<std::string>{"Scanner: Not Found: " + u("/tree/f0.zip") +
+                                                " [General: URL could have been redirected]"});
+    EXPECT_EQ(bar.Caption(), "Stopped.");
+    EXPECT_EQ(scan.State(), kScanIdle);
 }
 
 TEST_F(SiteScanTest, BaseButtonsCutTheAnchorBackLevelByLevel) {

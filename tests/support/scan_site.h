@@ -7,7 +7,8 @@
 // redirect out of the Base and one back to a page of it; /entry redirects
 // from outside into the Base; /tree/ is a chain of levels for the level
 // modes; /slow.html stalls its body until the test opens `release`, and
-// /cut.html ends its body early. Every
+// /cut.html ends its body early; a test may make any path busy (429, 503)
+// for its first answers. Every
 // request is noted with its path and Referer, in the order of arrival.
 #pragma once
 
@@ -118,6 +119,17 @@ class ScanSite {
                                          });
                 return;
             }
+            {
+                std::lock_guard<std::mutex> l(m_);
+                auto b = busy_.find(req.path);
+                if (b != busy_.end() && b->second.times > 0) {
+                    --b->second.times;
+                    res.status = b->second.status;
+                    res.set_header("Retry-After", b->second.retryAfter);
+                    res.set_content("<html>busy</html>", "text/html");
+                    return;
+                }
+            }
             auto it = pages.find(req.path);
             if (it == pages.end()) {
                 res.status = 404;
@@ -151,12 +163,24 @@ class ScanSite {
     }
 
     std::map<std::string, Page> pages;
+    // A path that answers busy, with its Retry-After, so many times before
+    // its page.
+    struct Busy {
+        int status = 503;
+        std::string retryAfter;
+        int times = 1;
+    };
+    void setBusy(const std::string& path, Busy b) {
+        std::lock_guard<std::mutex> l(m_);
+        busy_[path] = std::move(b);
+    }
     nettest::HttpServer http;
     nettest::Gate release;
 
   private:
     std::mutex m_;
     std::vector<std::string> paths_, referers_;
+    std::map<std::string, Busy> busy_;
 };
 
 // The main window's side of a crawl: its list, boxes, log, State and status

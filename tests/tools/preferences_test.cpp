@@ -28,6 +28,8 @@ Settings unusual() {
     s.nettimeout = 90000;
     s.netProxyUse = 1;
     s.netProxy = "proxy.example:3128";
+    s.netresume = false;
+    s.netretrymax = 30;
     s.scanlink = false;
     s.scanimg = true;
     s.scanwildsrc = true;
@@ -94,6 +96,11 @@ TEST(PrefTables, NumberBoxes) {
         {"txtCfgNetSizeMax", PrefPage::Download, "5 kb", 5, nullptr},
         {"txtCfgNetSizeMax", PrefPage::Download, "3000000k", 5, "Overflow"},
         {"txtCfgNetSizeMax", PrefPage::Download, "1e39", 5, "Overflow"},
+        {"txtCfgNetRetryMax", PrefPage::NetEngine, "30 s", 30, nullptr},
+        {"txtCfgNetRetryMax", PrefPage::NetEngine, "0", 0, nullptr},
+        {"txtCfgNetRetryMax", PrefPage::NetEngine, "-4", 0, nullptr},
+        {"txtCfgNetRetryMax", PrefPage::NetEngine, "never", 0, nullptr},
+        {"txtCfgNetRetryMax", PrefPage::NetEngine, "99999999999", 2147483647, nullptr},
         {"txtCfgScanner_Cache", PrefPage::Scanner, "300 entries", 300, nullptr},
         {"txtCfgScanner_Cache", PrefPage::Scanner, "none", 1, nullptr},
         {"txtCfgScanner_Cache", PrefPage::Scanner, "-4", 1, nullptr},
@@ -104,6 +111,7 @@ TEST(PrefTables, NumberBoxes) {
         ASSERT_NE(f, nullptr) << c.control;
         Settings s;
         s.nettimeout = s.netsizemin = s.netsizemax = s.Scanner_Cache = s.Scanner_LevelDepth = 5;
+        s.netretrymax = 5;
         PrefValue v;
         v.text = c.text;
         std::optional<std::string> message = PrefStore(*f, v, s);

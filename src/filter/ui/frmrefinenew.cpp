@@ -100,7 +100,11 @@ void frmRefineNew::buildCommands() {
     grid->addWidget(apply_[1], 1, 1);
     grid->addWidget(cfg_[0], 1, 2);
     grid->addWidget(cfg_[1], 1, 3);
-    grid->addWidget(zcAny_, 0, 2, 1, 2);
+    why_ = commandButton(commands_, QStringLiteral("cWhy"), "Why?",
+                         "The rows the last Apply removed or changed, and by which filter");
+    why_->setEnabled(false);
+    grid->addWidget(zcAny_, 0, 2);
+    grid->addWidget(why_, 0, 3);
     commands_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     addMenu_ = new QMenu(this);
@@ -118,6 +122,7 @@ void frmRefineNew::buildCommands() {
     connect(apply_[1], &QToolButton::clicked, this, [this] { TvCommands_FC(kPadReset); });
     connect(cfg_[0], &QToolButton::clicked, this, [this] { save(); });
     connect(cfg_[1], &QToolButton::clicked, this, [this] { read(); });
+    connect(why_, &QToolButton::clicked, this, [this] { showWhy(); });
 }
 
 void frmRefineNew::buildAddMenu() {
@@ -215,6 +220,7 @@ bool frmRefineNew::unload() {
     if (!error.empty()) showMessage(error);
     settings_.winrefinerw = width() * kTwipsPerPixel;
     settings_.winrefinerh = height() * kTwipsPerPixel;
+    if (whyWindow_) whyWindow_->hide();
     hide();
     return true;
 }
@@ -232,6 +238,22 @@ void frmRefineNew::stateApplied(int state) {
     apply_[0]->setText(toQString(PadApplyCaption(state)));
     apply_[0]->setEnabled(ControlEnabled(StateControl::PadApply, state));
     apply_[1]->setEnabled(ControlEnabled(StateControl::PadReset, state));
+    // After an Apply that removed or changed rows; an open "Why?" follows the
+    // pad to its next Apply or Reset.
+    const bool why = state != kStateFilterApplies && !pad_.explanation().empty();
+    why_->setEnabled(why);
+    if (whyWindow_ && whyWindow_->isVisible() && state != kStateFilterApplies) {
+        if (why)
+            whyWindow_->refresh();
+        else
+            whyWindow_->hide();
+    }
+}
+
+void frmRefineNew::showWhy() {
+    if (!why_->isEnabled()) return;
+    if (!whyWindow_) whyWindow_ = new frmWhy(pad_, this);
+    whyWindow_->showBeside();
 }
 
 void frmRefineNew::TvCommands_FC(int n) {

@@ -1,7 +1,8 @@
 // frmRefineNew: the filter pad's tool window "FilterDeck". It binds a
 // FilterPad (the document, applying, Reset, the default file) to a Glist
-// with a scroll bar at its right edge and the command area below, places
-// itself beside the main window, and keeps the pad's lifetime: loading reads
+// with a scroll bar at its right edge and the command area below (whose
+// "Why?" opens frmWhy beside the pad after an Apply that did something),
+// places itself beside the main window, and keeps the pad's lifetime: loading reads
 // the default file, closing (unload) writes it and says so when that fails.
 // It is the main window controller's FilterPadLink. What the pad needs of
 // the main window beyond its FilterPadEnv (the owner window, command 2001,
@@ -15,6 +16,7 @@
 
 #include "filter/filterpad.h"
 #include "filter/ui/filtereditor.h"
+#include "filter/ui/frmwhy.h"
 #include "main/mainlinks.h"
 #include "ui/glist.h"
 
@@ -73,6 +75,8 @@ class frmRefineNew : public QWidget, public FilterPadLink {
     void deleteSelected();
     void save();
     void read();
+    // "Why?": the rows the last Apply removed or changed, beside the pad.
+    void showWhy();
 
     // Left edge at the main window's right edge, top at its top; moved back
     // onto the screen where it would leave it at the bottom or the right.
@@ -86,6 +90,8 @@ class frmRefineNew : public QWidget, public FilterPadLink {
     QToolButton* zcAny(int i) const { return i == 0 ? zcAny_ : nullptr; }
     QToolButton* cApply(int i) const { return apply_[i]; }
     QToolButton* cCfg(int i) const { return cfg_[i]; }
+    QToolButton* cWhy() const { return why_; }
+    frmWhy* whyWindow() const { return whyWindow_; }  // null until first shown
     QWidget* commandArea() const { return commands_; }
     QMenu* addMenu() const { return addMenu_; }
     // The editor of entry i (null for a group).
@@ -117,6 +123,8 @@ class frmRefineNew : public QWidget, public FilterPadLink {
     QToolButton* zcAny_ = nullptr;
     QToolButton* apply_[2] = {};
     QToolButton* cfg_[2] = {};
+    QToolButton* why_ = nullptr;
+    frmWhy* whyWindow_ = nullptr;
     QMenu* addMenu_ = nullptr;
     QAction* groupAction_ = nullptr;
     // The key event the window saw last, and where, so that a key passed on

@@ -117,6 +117,7 @@ frmMain::~frmMain() {
     unbindToolWindows();
     c_.setView(nullptr);
     if (c_.overwrite == this) c_.overwrite = nullptr;
+    if (c_.notifier == &notify_) c_.notifier = nullptr;
     if (c_.generator == &listio_) c_.generator = nullptr;
     if (c_.exportHtml == &listio_) c_.exportHtml = nullptr;
     qApp->removeEventFilter(this);
@@ -257,6 +258,7 @@ void frmMain::bindController() {
     MainController& c = c_;
     c.setView(this);
     c.overwrite = this;
+    c.notifier = &notify_;
     c.generator = &listio_;
     c.exportHtml = &listio_;
 
@@ -312,6 +314,8 @@ void frmMain::bindController() {
     list_->onDragUp = [&c] { c.listMouseUp(); };
     list_->onContextMenu = [this](QPoint p) { showListMenu(p); };
     list_->onInfo = [&c] { c.infoEntry(); };
+    list_->onDropAllowed = [&c] { return c.dropAllowed(); };
+    list_->onDrop = [&c](const DropFormats& f) { return c.dropLinks(f); };
     connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
                 if (updating_) return;
@@ -519,6 +523,13 @@ int frmMain::showOverwrite(OverwriteDialog& question) {
 }
 
 // ---------------------------------------------------------------- tray
+
+WindowPresence frmMain::windowPresence() const {
+    if (tray_.active() || !isVisible()) return WindowPresence::InTray;
+    if (isMinimized()) return WindowPresence::Minimised;
+    // A dialog over this window keeps it active.
+    return isActiveWindow() ? WindowPresence::Active : WindowPresence::Inactive;
+}
 
 void frmMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);

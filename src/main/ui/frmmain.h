@@ -1,11 +1,11 @@
 // frmMain: the main window "tarvik - the handy tool". Owns the widgets, the
 // menus and their shortcuts (their table is frmmainmenus.cpp), the tray mode
-// (frmmaintray.h), the log window, the export dialog and the filename
-// generator's window (frmmainlistio.h), shows the file-exists dialog over
-// itself, is the filter pad window's owner (FilterDeckOwner; start-up makes
-// that window), and binds them all to the MainController, which owns
-// everything they show. The scanner and the info window reach the controller
-// through the links in frmmainlinks.h.
+// (frmmaintray.h), the desktop notices (frmmainnotify.h), the log window,
+// the export dialog and the filename generator's window (frmmainlistio.h),
+// shows the file-exists dialog over itself, is the filter pad window's owner
+// (FilterDeckOwner; start-up makes that window), and binds them all to the
+// MainController, which owns everything they show. The scanner and the info
+// window reach the controller through the links in frmmainlinks.h.
 #pragma once
 
 #include <QComboBox>
@@ -27,6 +27,7 @@
 #include "filter/ui/frmrefinenew.h"
 #include "main/maincontroller.h"
 #include "main/ui/frmmainlistio.h"
+#include "main/ui/frmmainnotify.h"
 #include "main/ui/frmmaintray.h"
 
 namespace tv {
@@ -87,6 +88,8 @@ class frmMain : public QMainWindow, public MainView, public OverwriteLink, publi
     QTimer* timCBmonitor() const { return &const_cast<frmMain*>(this)->monitor_; }
     QSystemTrayIcon* trayIcon() const { return tray_.icon(); }
     bool inTray() const { return tray_.active(); }
+    // The desktop notices at a download's end.
+    frmMainNotify& notices() { return notify_; }
     // The site scanner and the URL info window; null while not loaded.
     frmScanner* scannerWindow() const;
     frmInfo* infoWindow() const;
@@ -130,6 +133,7 @@ class frmMain : public QMainWindow, public MainView, public OverwriteLink, publi
     void toolbarChanged() override;
     void focusAddress() override;
     void leaveTray() override;
+    WindowPresence windowPresence() const override;
     void closeWindow() override;
 
     // OverwriteLink: frmOverwrite, modal over this window, with the folder
@@ -193,6 +197,7 @@ class frmMain : public QMainWindow, public MainView, public OverwriteLink, publi
     frmLog* log_ = nullptr;
     QTimer monitor_;
     frmMainTray tray_{*this};
+    frmMainNotify notify_{*this, [this] { return tray_.active() ? tray_.icon() : nullptr; }};
     std::unique_ptr<MainScannerLink> scannerLink_;
     std::unique_ptr<MainInfoLink> infoLink_;
     frmMainListIo listio_{*this, c_.filenameGenerator()};

@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "download/ui/frmpreview.h"
 #include "main/ui/frmmain.h"
 #include "ui/internetsettings.h"
 #include "ui/qtstrings.h"
@@ -332,7 +333,7 @@ constexpr MenuRow kMenuRows[] = {
     menu(nullptr, "zmR", "Re-Route").with(kInBar),
 
     // Extra
-    menu(nullptr, "zmE", "&Extra").with(kInBar),
+    menu(nullptr, "zmE", "&Extra").with(kInBar | kPrepares),
     menu("zmE", "zmEM", "&Makro"),
     item("zmEM", "zmEMe(0)", "Clear, Paste, Filter && Copy (Mutalis)").calls<&M::macroMutalis>(),
     separator("zmE"),
@@ -346,8 +347,15 @@ constexpr MenuRow kMenuRows[] = {
     item("zmE", "zmEbuildbase", "&Build Base (|->)")
         .keys(Qt::CTRL | Qt::Key_B)
         .runs(Cmd::BuildBase),
+    item("zmE", "zmEpreview", "Preview Download...").does([](frmMain& w, M& c, int) {
+        ShowDownloadPreview(&w, c.previewDownload());
+    }),
     separator("zmE"),
     item("zmE", "zmEclearclipboard", "Clear C&lipboard").calls<&M::clearClipboard>(),
+    separator("zmE"),
+    item("zmE", "zmEonlynew", "Only &New Links")
+        .calls<&M::toggleOnlyNew>()
+        .checkedBy([](M& c, int) { return c.onlyNewChecked(); }),
 
     // View
     menu(nullptr, "zmV", "&View").with(kInBar | kPrepares),

@@ -3,11 +3,14 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 #include <algorithm>
 
 #include "main/ui/linklistmodel.h"
+#include "ui/qtstrings.h"
 
 namespace tv {
 
@@ -50,6 +53,19 @@ class ExtentDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
+DropFormats DropFormatsOf(const QMimeData& data) {
+    DropFormats f;
+    // The uri-list as sent: its addresses are already in their encoded form.
+    if (data.hasFormat(QLatin1String(kMimeUriList))) {
+        QByteArray b = data.data(QLatin1String(kMimeUriList));
+        f.uriList = std::string(b.constData(), static_cast<std::size_t>(b.size()));
+    }
+    // Qt reads the text forms in whatever encoding the other program chose.
+    if (data.hasHtml()) f.html = toBytes(data.html());
+    if (data.hasText()) f.text = toBytes(data.text());
+    return f;
+}
+
 LinkListView::LinkListView(QWidget* parent) : QListView(parent) {
     setObjectName(QStringLiteral("ListLinks"));
     setUniformItemSizes(true);
@@ -63,6 +79,9 @@ LinkListView::LinkListView(QWidget* parent) : QListView(parent) {
     setLayoutMode(QListView::Batched);
     setBatchSize(65536);
     setItemDelegate(new ExtentDelegate(this));
+    // Drops only: a row is moved by the mouse rules, not dragged out.
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     setContextMenuPolicy(Qt::DefaultContextMenu);
     setToolTip(QStringLiteral(
         "List of LINKS (the BASE over this list will be added in front of them all)"));
@@ -135,6 +154,41 @@ void LinkListView::contextMenuEvent(QContextMenuEvent* event) {
     at.setX(std::clamp(at.x(), area.left(), area.right()));
     at.setY(std::clamp(at.y(), area.top(), area.bottom()));
     onContextMenu(viewport()->mapToGlobal(at));
+}
+
+bool LinkListView::takes(const QDropEvent& event) const {
+    // A drag that starts in the list itself is a row move, which the mouse
+    // handlers do.
+    if (event.source() == this || event.source() == viewport()) return false;
+    const QMimeData* mime = event.mimeData();
+    if (!mime ||
+        !(mime->hasFormat(QLatin1String(kMimeUriList)) || mime->hasHtml() || mime->hasText()))
+        return false;
+    return onDropAllowed && onDropAllowed();
+}
+
+void LinkListView::dragEnterEvent(QDragEnterEvent* event) {
+    if (takes(*event)) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void LinkListView::dragMoveEvent(QDragMoveEvent* event) {
+    if (takes(*event)) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void LinkListView::dropEvent(QDropEvent* event) {
+    if (takes(*event) && onDrop && onDrop(DropFormatsOf(*event->mimeData()))) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
 }
 
 }  // namespace tv

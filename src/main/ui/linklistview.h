@@ -1,12 +1,20 @@
 // LinkListView: the list box ListLinks. A QListView with uniform rows over a
 // LinkListModel, a fixed horizontal extent, and the mouse rules of the link
-// list: left-button drag moves a row, the right button pops up the List menu.
+// list: left-button drag moves a row, the right button pops up the List menu,
+// and a drop from another program adds the links it carries.
 #pragma once
 
 #include <QListView>
 #include <functional>
 
+#include "main/maindrop.h"
+
+class QMimeData;
+
 namespace tv {
+
+// The formats of a drag that a drop onto the list reads, as bytes.
+DropFormats DropFormatsOf(const QMimeData& data);
 
 class LinkListModel;
 
@@ -27,6 +35,9 @@ class LinkListView : public QListView {
     std::function<void()> onDragUp;
     std::function<void(QPoint globalPos)> onContextMenu;
     std::function<void()> onInfo;  // Enter and double click
+    // A drag from elsewhere: whether the list takes one now, and the drop.
+    std::function<bool()> onDropAllowed;
+    std::function<bool(const DropFormats&)> onDrop;
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -34,8 +45,15 @@ class LinkListView : public QListView {
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
+    // Whether a drag is one the list takes: from another widget or
+    // program, with a format it reads, in a State that allows it.
+    bool takes(const QDropEvent& event) const;
+
     int extent_ = 0;
 };
 

@@ -1,5 +1,6 @@
-// The Net Engine page: the agent, the time-out, the proxy choice and the
-// shortcut to the desktop's internet settings.
+// The Net Engine page: the agent, the time-out, the proxy choice, the
+// shortcut to the desktop's internet settings, resuming broken downloads and
+// the longest wait a busy server is given.
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -41,6 +42,18 @@ class PrefNetEngine : public PrefPageWidget {
         ms->setToolTip(QStringLiteral("Shortcut to the desktop's Internet Settings."));
         f->addWidget(ms, 1, 2);
         g->addWidget(frame, 2, 0, 1, 3);
+
+        g->addWidget(tick("chkCfgNetResume", "&Resume broken downloads",
+                          "A stopped or failed download keeps its bytes and continues "
+                          "where it broke off, if the file on the server is still the same."),
+                     3, 0, 1, 3);
+        QLineEdit* retry = box("txtCfgNetRetryMax",
+                               "A server that answers busy (429, 503) and asks to come back "
+                               "within this many seconds is asked once more after that time. "
+                               "0: never.");
+        g->addWidget(label("Retry &busy servers within:", retry), 4, 0);
+        g->addWidget(retry, 4, 1);
+        g->addWidget(label("Seconds (0 = never)"), 4, 2);
 
         connect(ms, &QToolButton::clicked, this, [this] {
             if (services_.internetSettings) services_.internetSettings();

@@ -533,6 +533,7 @@ TEST_F(WindowTest, CaptionsAndToolTipsStandAsWritten) {
         {"zmFprefFiles(2)", "Server-&Dir + Short "},
         {"zmLIcp(7)", "Clear && Paste\tCtrl+Alt+D"},
         {"zmEMe(0)", "Clear, Paste, Filter && Copy (Mutalis)"},
+        {"zmEonlynew", "Only &New Links"},
         {"zmVind(0)", "&Log"},
         {"zmDirList(0)", "&Default (tmp)"},
         {"zmRlist(0)", "Free Download Manager"},
@@ -590,7 +591,8 @@ TEST_F(WindowTest, EveryMenuHoldsItsItemsInOrder) {
         {"zmLIcpC", "zmLIcpC(0) zmLIcpC(1)"},
         {"zmR", reroute.c_str()},
         {"zmE",
-         "zmEM> - zmEurlopen[F12] zmEcheckver[F11] - zmEbuildbase[Ctrl+B] - zmEclearclipboard"},
+         "zmEM> - zmEurlopen[F12] zmEcheckver[F11] - zmEbuildbase[Ctrl+B] zmEpreview - "
+         "zmEclearclipboard - zmEonlynew"},
         {"zmEM", "zmEMe(0)"},
         {"zmV",
          "zmVind(0)[F7] zmVind(1)[F8] zmVind(2)[F9] zmVind(3)[F6] - zmEtoggleview[Ctrl+U] - "
@@ -603,6 +605,37 @@ TEST_F(WindowTest, EveryMenuHoldsItsItemsInOrder) {
     std::string bar;
     for (QAction* a : w->menuBar()->actions()) bar += a->menu()->objectName().toStdString() + ' ';
     EXPECT_EQ(bar, "zmF zmL zmR zmE zmV zmH ");
+}
+
+// Extra, Only New Links: checked from the setting when the menu opens, and a
+// second Get of the same page then shows only what is new.
+TEST_F(WindowTest, OnlyNewLinksFromTheExtraMenu) {
+    QAction* onlyNew = w->item(QStringLiteral("zmEonlynew"));
+    ASSERT_NE(onlyNew, nullptr);
+    w->prepareMenu(QStringLiteral("zmE"));
+    EXPECT_TRUE(onlyNew->isCheckable());
+    EXPECT_FALSE(onlyNew->isChecked());
+    onlyNew->trigger();
+    EXPECT_TRUE(store.values.onlynew);
+    w->prepareMenu(QStringLiteral("zmE"));
+    EXPECT_TRUE(onlyNew->isChecked());
+
+    typeAddress(server->url("/links.html"));
+    clickGet();
+    EXPECT_EQ(viewRows(), 3);
+    EXPECT_EQ(status(), "3 new of 3 links");
+    clickGet();
+    EXPECT_EQ(viewRows(), 0);
+    EXPECT_EQ(status(), "0 new of 3 links");
+    EXPECT_TRUE(host.messages.empty());
+
+    onlyNew->trigger();
+    EXPECT_FALSE(store.values.onlynew);
+    w->prepareMenu(QStringLiteral("zmE"));
+    EXPECT_FALSE(onlyNew->isChecked());
+    clickGet();
+    EXPECT_EQ(viewRows(), 3);
+    EXPECT_EQ(status(), "Ready (3 Links)");
 }
 
 class FavouritesTest : public WindowTest {

@@ -49,6 +49,8 @@ Settings unusual(const std::string& folder) {
     s.nettimeout = 90000;
     s.netProxyUse = 1;
     s.netProxy = "proxy.example:3128";
+    s.netresume = false;
+    s.netretrymax = 30;
     s.scanlink = false;
     s.scanimg = s.scanwildsrc = s.scantxthttp = true;
     s.filenaming = 3;
@@ -131,6 +133,25 @@ TEST_F(PreferencesDialog, EveryPageCarriesItsSettingsThroughFillAndStore) {
     EXPECT_EQ(store.values.filenaming, defaults.filenaming);
     EXPECT_EQ(store.values.ReRouteDefaultId, "");
     EXPECT_EQ(store.values.savedirs, "");
+}
+
+// Resuming and the busy servers' wait sit with the other net settings,
+// showing their defaults; what is typed is stored on Apply.
+TEST_F(PreferencesDialog, ResumeAndRetryOnTheNetEnginePage) {
+    open(3);
+    auto* resume = find<QCheckBox>("chkCfgNetResume");
+    auto* retry = find<QLineEdit>("txtCfgNetRetryMax");
+    ASSERT_TRUE(resume && retry);
+    EXPECT_TRUE(resume->isChecked());
+    EXPECT_EQ(retry->text(), QStringLiteral("120"));
+    EXPECT_EQ(resume->parentWidget()->objectName(), QStringLiteral("zTab Net Engine"));
+    EXPECT_EQ(retry->parentWidget()->objectName(), QStringLiteral("zTab Net Engine"));
+    resume->click();
+    retry->setText(QStringLiteral("0 (never)"));
+    click("cmdSubmit(2)");
+    EXPECT_FALSE(store.values.netresume);
+    EXPECT_EQ(store.values.netretrymax, 0);
+    EXPECT_EQ(retry->text(), QStringLiteral("0"));
 }
 
 TEST_F(PreferencesDialog, ParseOptionsKeepOneOn) {

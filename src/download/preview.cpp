@@ -1,0 +1,131 @@
+// PreviewDownload: DownloadOne's steps up to its first request, for every row.
+#include "download/preview.h"
+
+#include <unordered_map>
+
+#include "download/downloadrun.h"
+#include "download/modfs.h"
+#include "url/tvurl.h"
+
+namespace tv {
+
+namespace {
+
+std::string bytes(std::int64_t n) {
+    return std::to_string(n) + (n == 1 ? " byte" : " bytes");
+}
+
+}  // namespace
+
+bool NameMayChange(std::string_view address) {
+    TvUrl u(address);
+    return !u.Query.empty() || u.File.empty() || u.File.find('.') == std::string::npos;
+}
+
+std::vector<PreviewRow> PreviewDownload(const std::vector<std::string>& rows, std::string_view base,
+                                        const std::string& savedir, int naming) {
+    std::vector<PreviewRow> out(rows.size());
+    FolderLook folders;  // most rows share a few folders: each is looked at once
+    std::unordered_map<std::string, std::size_t> claimed;  // path -> index of its first row
+    claimed.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        PreviewRow& r = out[i];
+        r.address = RunAddress(base, rows[i]);
+        r.reason = InvalidAddressLine(r.address);
+        if (!r.reason.empty()) {
+            r.verdict = PreviewVerdict::Refused;
+            continue;
+        }
+        r.path = DownloadTargetPath(r.address, savedir, naming,
+                                    [&r](const std::string& line) { r.warning = line; });
+        r.nameMayChange = NameMayChange(r.address);
+
+        bool takesFile = PathNamesFile(r.path);
+        bool folderMissing = false;  // the run would make it: nothing is in it yet
+        if (takesFile) {
+            const std::size_t slash = r.path.rfind('/');
+            if (slash != std::string::npos && slash > 0) {
+                const FolderLook::Answer a = folders.look(r.path.substr(0, slash));
+                takesFile = a != FolderLook::Answer::Blocked;
+                folderMissing = a == FolderLook::Answer::WouldBeMade;
+            }
+        }
+        bool folderThere = false;
+        const std::int64_t size =
+            takesFile && !folderMissing ? FileSizeOf(r.path, &folderThere) : -1;
+        // A folder in the file's place takes no file: the rename at the end
+        // of the download fails with the same line.
+        if (!takesFile || folderThere) {
+            r.verdict = PreviewVerdict::Refused;
+            r.reason = FileSystemErrorLine(r.path, r.address);
+            continue;
+        }
+
+        auto [at, first] = claimed.emplace(r.path, i);
+        if (!first) {
+            r.verdict = PreviewVerdict::SamePath;
+            r.sameAs = at->second + 1;
+        } else if (size > 0) {  // the run's FileExistsNonEmpty
+            r.verdict = PreviewVerdict::Exists;
+            r.localSize = size;
+            // Bytes held for a later attempt name the whole file's length.
+            ResumeRecord held;
+            if (ReadResumeRecord(ResumeRecordName(r.path), held) && held.address == r.address &&
+                held.target == r.path && held.total >= 0)
+                r.remoteSize = held.total;
+        }
+    }
+    return out;
+}
+
+std::string PreviewVerdictText(const PreviewRow& row) {
+    std::string text;
+    switch (row.verdict) {
+        case PreviewVerdict::New:
+            text = "new";
+            break;
+        case PreviewVerdict::Exists:
+            text = "exists (local " + bytes(row.localSize);
+            if (row.remoteSize >= 0) text += ", remote " + bytes(row.remoteSize);
+            text += ")";
+            break;
+        case PreviewVerdict::SamePath:
+            text = "same path as row " + std::to_string(row.sameAs);
+            break;
+        case PreviewVerdict::Refused:
+            return "refused: " + row.reason;
+    }
+    if (row.nameMayChange) text += " (name may change)";
+    if (!row.warning.empty()) text += " - " + row.warning;
+    return text;
+}
+
+PreviewCounts CountPreview(const std::vector<PreviewRow>& rows) {
+    PreviewCounts c;
+    c.rows = rows.size();
+    for (const PreviewRow& r : rows) {
+        switch (r.verdict) {
+            case PreviewVerdict::New:
+                ++c.fresh;
+                break;
+            case PreviewVerdict::Exists:
+                ++c.exists;
+                break;
+            case PreviewVerdict::SamePath:
+                ++c.samePath;
+                break;
+            case PreviewVerdict::Refused:
+                ++c.refused;
+                break;
+        }
+    }
+    return c;
+}
+
+std::string PreviewSummaryText(const PreviewCounts& c) {
+    return "preview: " + std::to_string(c.rows) + " row(s): " + std::to_string(c.fresh) + " new, " +
+           std::to_string(c.exists) + " exists, " + std::to_string(c.samePath) + " same path, " +
+           std::to_string(c.refused) + " refused; no request made";
+}
+
+}  // namespace tv

@@ -1,0 +1,63 @@
+// Extra > "Preview Download..." in the main window: the preview window opens
+// with a row for every row of the list, joined with the BASE box, named into
+// the download folder box's folder, with the run's verdicts; choosing it
+// again shows the list as it is then in the same window.
+#include "download/ui/frmpreview.h"
+
+#include <QAction>
+#include <filesystem>
+
+#include "support/window_support.h"
+
+namespace tv::uitest {
+namespace {
+
+class PreviewWindowTest : public WindowTest {
+  protected:
+    std::string cell(frmPreview* p, int row, int column) const {
+        return p->model()->index(row, column).data().toString().toStdString();
+    }
+};
+
+TEST_F(PreviewWindowTest, TheMenuItemOpensThePreviewOfTheList) {
+    const std::string folder = dir / "dl/";
+    std::filesystem::create_directories(folder);
+    test::writeBytes(folder + "b.zip", "12345");
+    c->setFolderFromUser(folder);
+    QTest::keyClicks(w->txtUrlBase(), QStringLiteral("http://h.dom/files/"));
+    c->links().assign({"a.zip", "http://h.dom/files/b.zip", "http://h.dom/other/a.zip",
+                       "http://h.dom/files/dir/"});
+
+    QAction* item = w->item(QStringLiteral("zmEpreview"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text().toStdString(), "Preview Download...");
+    item->trigger();
+    auto* p = w->findChild<frmPreview*>();
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->isVisible());
+    EXPECT_EQ(p->windowTitle().toStdString(), "Download Preview");
+    ASSERT_EQ(p->model()->rowCount(), 4);
+    ASSERT_EQ(p->model()->columnCount(), 4);
+    using Col = PreviewTableModel::Column;
+    EXPECT_EQ(cell(p, 0, Col::Row), "1");
+    EXPECT_EQ(cell(p, 0, Col::Address), "http://h.dom/files/a.zip");
+    EXPECT_EQ(cell(p, 0, Col::Path), folder + "a.zip");
+    EXPECT_EQ(cell(p, 0, Col::Verdict), "new");
+    EXPECT_EQ(cell(p, 1, Col::Verdict), "exists (local 5 bytes)");
+    EXPECT_EQ(cell(p, 2, Col::Verdict), "same path as row 1");
+    EXPECT_EQ(cell(p, 3, Col::Verdict), "refused: Error: FS: Can't create File  - File: " + folder +
+                                            " - Url: http://h.dom/files/dir/");
+    EXPECT_EQ(p->summary()->text().toStdString(),
+              "preview: 4 row(s): 1 new, 1 exists, 1 same path, 1 refused; no request made");
+    // Nothing was written: the folder holds what it held.
+    EXPECT_FALSE(std::filesystem::exists(folder + "a.zip"));
+
+    c->links().assign({"http://h.dom/files/c.zip"});
+    item->trigger();
+    EXPECT_EQ(w->findChildren<frmPreview*>().size(), 1);
+    ASSERT_EQ(p->model()->rowCount(), 1);
+    EXPECT_EQ(cell(p, 0, Col::Path), folder + "c.zip");
+}
+
+}  // namespace
+}  // namespace tv::uitest
