@@ -276,7 +276,25 @@ struct CurlSession::State {
         silent += nowOf(host) - t;
     }
 
+    // A kept connection may still hold bytes the last answer sent past its
+    // length, which this request would read as its own answer's head. Such a
+    // broken head on a reused connection is the old server's fault, not this
+    // answer's: the request is asked once more on a new connection.
     int request(std::string_view address, std::string_view extra, const bool& stop) {
+        int failure = requestOn(address, extra, stop);
+        if (failure != kNetErrExtended || !reusedConnection()) return failure;
+        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+        failure = requestOn(address, extra, stop);
+        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 0L);
+        return failure;
+    }
+
+    bool reusedConnection() {
+        long made = 0;
+        return curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &made) == CURLE_OK && made == 0;
+    }
+
+    int requestOn(std::string_view address, std::string_view extra, const bool& stop) {
         if (!hasScheme(address)) return kNetErrUnrecognizedScheme;
         beginTransfer();
         std::string target = requestAddress(address);

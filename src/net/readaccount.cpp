@@ -213,8 +213,10 @@ void ReadAccount::status(long long total) {
         percent_ = ReadPercent(size_, total);
         percentText = std::to_string(percent_);
     }
+    // The timer takes its calibrated overhead off, so a read that took less
+    // than that comes out at or below 0 ms: no rate can be told from it.
     float el = timer_.Elapsed();
-    if (el != 0) rate_ = ReadRateText(static_cast<double>(total) / el * 0.9765625);
+    if (el > 0) rate_ = ReadRateText(static_cast<double>(total) / el * 0.9765625);
     port_.showStatus("reading url: " + std::to_string(total) + " bytes read (" + percentText +
                          "%) " + rate_ + "k",
                      percent_);

@@ -620,6 +620,38 @@ TEST_F(NetRaw, BrokenResponseHeadsAreAnExtendedError) {
     }
 }
 
+// A server that sends more than its Content-Length leaves the rest on the
+// kept connection, where it would be read as the next answer's head: the next
+// request is asked again on a new connection instead of failing.
+TEST_F(NetRaw, BytesLeftOnAKeptConnectionAreNotTheNextAnswer) {
+    RawServer srv([&](int fd, const std::string&) {
+        if (srv.connections == 1) {
+            sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\none");
+            // The extra bytes come after the answer is complete, as the next
+            // request is on its way.
+            std::string req;
+            char buf[4096];
+            for (int i = 0; i < 100 && req.find("\r\n\r\n") == std::string::npos; ++i) {
+                pollfd q{fd, POLLIN, 0};
+                if (::poll(&q, 1, 20) <= 0) continue;
+                ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+                if (n <= 0) break;
+                req.append(buf, static_cast<std::size_t>(n));
+            }
+            sendAll(fd, "left over\r\nHTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nbad");
+            return;
+        }
+        sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\ntwo");
+    });
+    ASSERT_TRUE(net.NetUrlOpen(srv.url("/1"), ""));
+    ASSERT_TRUE(net.NetUrlRead(false, -1));
+    EXPECT_EQ(net.DataText, "one");
+    ASSERT_TRUE(net.NetUrlOpen(srv.url("/2"), "")) << net.NetError();
+    ASSERT_TRUE(net.NetUrlRead(false, -1));
+    EXPECT_EQ(net.DataText, "two");
+    EXPECT_EQ(srv.connections, 2);
+}
+
 TEST_F(NetRaw, StatusesCountWhole256ByteChunks) {
     Gate gate;
     RawServer srv([&](int fd, const std::string&) {

@@ -641,7 +641,7 @@ def main():
                 if not skipped:
                     faults.add(f"{tag}: neither a complete file nor an error line: {addr} "
                                f"(answers {journal.history.get(i)})")
-            if last_ok and erred and i not in journal.after_excess:
+            if last_ok and erred:
                 faults.add(f"{tag}: a well-framed answer logged as an error: {addr} "
                            f"(answers {journal.history.get(i)})")
         failed_addresses = {address_of[i] for i in failed}
