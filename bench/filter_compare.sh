@@ -17,18 +17,7 @@ for n in 100000 1000000; do
     [ -s "$f" ] || python3 bench/gen_list.py "$n" "$f"
 done
 
-# Best wall time of three runs in milliseconds, the output to /dev/null.
-best_ms() {
-    local best="" t0 t1 ms
-    for _ in 1 2 3; do
-        t0=$(date +%s%N)
-        "$@" >/dev/null
-        t1=$(date +%s%N)
-        ms=$(((t1 - t0) / 1000000))
-        if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
-    done
-    echo "$best"
-}
+. bench/timing.sh
 
 # --explain's lines go to standard error, here to a file as a script would
 # keep them.

@@ -30,18 +30,7 @@ awk -v n="$rows" 'BEGIN {
     }
 }' >"$list"
 
-# Best wall time of three runs in milliseconds.
-best_ms() {
-    local best="" t0 t1 ms
-    for _ in 1 2 3; do
-        t0=$(date +%s%N)
-        "$@" >/dev/null 2>&1 || [ $? -eq 1 ] || { echo "failed: $*" >&2; exit 1; }
-        t1=$(date +%s%N)
-        ms=$(((t1 - t0) / 1000000))
-        if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
-    done
-    echo "$best"
-}
+. bench/timing.sh
 
 grab=build/bin/tarvik-grab
 "$grab" --list "$list" --save-list "$work/out.tls"

@@ -14,7 +14,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QScrollBar>
-#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -77,17 +76,11 @@ int main(int argc, char** argv) {
     std::filesystem::path folder = std::filesystem::temp_directory_path() / "tarvik-bench-listfile";
     std::filesystem::create_directories(folder / "tmp");
     BenchHost host;
-    tv::SettingsStore store;
-    store.Settings_Defaults(folder.string(), "tarvik");
-    store.values.Refiner_AutoShow = false;
-    store.values.confirmclose = false;
-    tv::MainController c(host, store);
-    tv::frmMain w(c);
-    host.setParent(&w);
-    w.load();
-    w.resize(800, 600);
-    w.show();
-    QApplication::processEvents();
+    bench::WindowRig rig(host, folder.string());
+    tv::MainController& c = rig.c;
+    tv::frmMain& w = rig.w;
+    rig.load();
+    rig.show();
     // The File menu's items, as a click on them runs them.
     auto item = [&w](const char* name) {
         QAction* a = w.item(QString::fromUtf8(name));
@@ -101,19 +94,7 @@ int main(int argc, char** argv) {
     QAction* append = item("zmFlist(1)");
     QAction* save = item("zmFlist(2)");
 
-    // The 5 ms timer whose longest gap shows how long the window stood still.
-    Clock::time_point lastTick = Clock::now();
-    double gap = 0;
-    bool measuring = false;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(5);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        auto now = Clock::now();
-        if (measuring) gap = std::max(gap, ms(now - lastTick));
-        lastTick = now;
-    });
-    ticker.start();
+    bench::GapTicker ticker;
 
     // One command from its item's trigger until the view has laid out and
     // painted what it left, the event loop running as it would after the
@@ -128,9 +109,7 @@ int main(int argc, char** argv) {
             std::exit(2);
         }
         QApplication::processEvents();
-        gap = 0;
-        lastTick = Clock::now();
-        measuring = true;
+        ticker.begin(true);
         auto t0 = Clock::now();
         command->trigger();
         auto t1 = Clock::now();
@@ -147,8 +126,8 @@ int main(int argc, char** argv) {
         // A little longer, for the paint and whatever else the layout left.
         while (Clock::now() - done < std::chrono::milliseconds(200))
             QApplication::processEvents(QEventLoop::AllEvents, 5);
-        measuring = false;
-        gapOut = gap;
+        ticker.end();
+        gapOut = ticker.longest();
         doneOut = ms(done - t0);
         return ms(t1 - t0);
     };

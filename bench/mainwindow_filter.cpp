@@ -16,7 +16,6 @@
 #include <sys/wait.h>
 
 #include <QApplication>
-#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -78,15 +77,11 @@ int main(int argc, char** argv) {
     fs::create_directories(folder / "tmp");
     fs::copy_file(padFile, folder / "default.fdk");
     tv::QtHost host;
-    tv::SettingsStore store;
-    store.Settings_Defaults(folder.string(), "tarvik");
-    store.values.Refiner_AutoShow = false;
-    store.values.confirmclose = false;
-    tv::MainController c(host, store);
-    tv::frmMain w(c);
+    bench::WindowRig rig(host, folder.string());
+    tv::MainController& c = rig.c;
+    tv::frmMain& w = rig.w;
     std::unique_ptr<tv::frmRefineNew> deck = tv::MakeFilterDeck(c, w);
-    host.setParent(&w);
-    w.load();
+    rig.load();
     w.resize(800, 600);
     w.show();
 
@@ -99,28 +94,15 @@ int main(int argc, char** argv) {
     deck->showWindow();
     QApplication::processEvents();
 
-    // The 5 ms timer whose longest gap shows how long the windows stood still.
-    Clock::time_point lastTick = Clock::now();
-    double longestGap = 0;
-    bool measuring = false;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(5);
     // Gaps over 25 ms, each with what the status bar said as it ended: where
     // the window stood still.
     std::vector<std::pair<double, std::string>> gaps;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        auto now = Clock::now();
-        if (measuring) {
-            const double gap = ms(now - lastTick);
-            longestGap = std::max(longestGap, gap);
-            if (gap > 25)
-                gaps.emplace_back(gap, c.statusBar().Caption() + " " +
-                                           std::to_string(c.statusBar().Percent()) + "%");
-        }
-        lastTick = now;
-    });
-    ticker.start();
+    bench::GapTicker ticker;
+    ticker.onGap = [&](double gap) {
+        if (gap > 25)
+            gaps.emplace_back(
+                gap, c.statusBar().Caption() + " " + std::to_string(c.statusBar().Percent()) + "%");
+    };
 
     const std::string out = (folder / "grab.txt").string();
     std::vector<double> windowMs, grabMs, plainMs;
@@ -140,15 +122,14 @@ int main(int argc, char** argv) {
         if (i > 0) unrecordedResetMs.push_back(timedReset());
         QApplication::processEvents();
         const long pumps = host.pumps();
-        lastTick = Clock::now();
-        measuring = true;
+        ticker.begin();
         auto t0 = Clock::now();
         deck->cApply(0)->click();
         // The list's view lays out and paints what is left once, after the
         // filters; that counts.
         QApplication::processEvents();
         auto t1 = Clock::now();
-        measuring = false;
+        ticker.end();
         ready = c.statusBar().Caption();
         kept = c.links().size();
         windowMs.push_back(ms(t1 - t0));
@@ -185,7 +166,7 @@ int main(int argc, char** argv) {
     std::printf("  tarvik-grab --list --filter: median %.0f ms (--list alone %.0f ms)\n", g50, p50);
     std::printf("  window / tarvik-grab: %.2f (goal <= 1.50)\n", w50 / g50);
     std::printf("  longest gap between 5 ms timer ticks while applying: %.1f ms (goal <= 50)\n",
-                longestGap);
+                ticker.longest());
     std::sort(gaps.begin(), gaps.end(),
               [](const auto& a, const auto& b) { return a.first > b.first; });
     for (std::size_t i = 0; i < gaps.size() && i < 3; ++i)

@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -58,31 +57,13 @@ int main(int argc, char** argv) {
     std::filesystem::path folder = std::filesystem::temp_directory_path() / "tarvik-bench-window";
     std::filesystem::create_directories(folder / "tmp");
     tv::QtHost host;
-    tv::SettingsStore store;
-    store.Settings_Defaults(folder.string(), "tarvik");
-    store.values.Refiner_AutoShow = false;
-    store.values.confirmclose = false;
-    tv::MainController c(host, store);
-    tv::frmMain w(c);
-    host.setParent(&w);
-    w.load();
-    w.resize(800, 600);
-    w.show();
-    QApplication::processEvents();
+    bench::WindowRig rig(host, folder.string());
+    tv::MainController& c = rig.c;
+    tv::frmMain& w = rig.w;
+    rig.load();
+    rig.show();
 
-    // The 5 ms timer whose longest gap shows how long the window stood still.
-    Clock::time_point lastTick = Clock::now();
-    double longestGap = 0;
-    bool measuring = false;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(5);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        auto now = Clock::now();
-        if (measuring) longestGap = std::max(longestGap, ms(now - lastTick));
-        lastTick = now;
-    });
-    ticker.start();
+    bench::GapTicker ticker;
 
     std::vector<double> windowMs, grabMs;
     std::string ready;
@@ -90,12 +71,11 @@ int main(int argc, char** argv) {
         c.setAddress(url);
         c.links().clear();
         QApplication::processEvents();
-        lastTick = Clock::now();
-        measuring = true;
+        ticker.begin();
         auto t0 = Clock::now();
         w.cGo()->click();
         auto t1 = Clock::now();
-        measuring = false;
+        ticker.end();
         ready = c.statusBar().Caption();
         windowMs.push_back(ms(t1 - t0));
         grabMs.push_back(runGrab(grab, url));
@@ -109,7 +89,7 @@ int main(int argc, char** argv) {
     std::printf("  tarvik-grab on the same address: median %.0f ms\n", g50);
     std::printf("  window / tarvik-grab: %.2f (goal <= 1.50)\n", w50 / g50);
     std::printf("  longest gap between 5 ms timer ticks during the Gets: %.1f ms (goal <= 50)\n",
-                longestGap);
+                ticker.longest());
 
     // First paint of a million rows.
     std::vector<std::string> rows;

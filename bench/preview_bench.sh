@@ -32,17 +32,7 @@ awk -v n="$rows" -v d="$work/dl" 'BEGIN { for (i = 0; i < n; i += 100) print d "
     xargs touch
 for f in "$work"/dl/*.zip; do echo x >"$f"; done
 
-best_ms() {
-    local best="" t0 t1 ms
-    for _ in 1 2 3; do
-        t0=$(date +%s%N)
-        "$@" >/dev/null 2>&1 || [ $? -eq 1 ] || { echo "failed: $*" >&2; exit 1; }
-        t1=$(date +%s%N)
-        ms=$(((t1 - t0) / 1000000))
-        if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
-    done
-    echo "$best"
-}
+. bench/timing.sh
 
 grab=build/bin/tarvik-grab
 base=http://base.example.com/d/page.html
