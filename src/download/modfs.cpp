@@ -315,6 +315,9 @@ void cleanFolder(const std::string& folder, std::int64_t now, std::int64_t maxAg
         if (++entries > kCleanMaxEntries) break;
         std::string name = e->d_name;
         if (name == "." || name == "..") continue;
+        // Only hidden files and folders matter: the download folder's own
+        // files are passed over without a stat where the folder says what they are.
+        if (name[0] != '.' && e->d_type != DT_DIR && e->d_type != DT_UNKNOWN) continue;
         std::string full = folder + name;
         struct stat st {};
         if (::lstat(full.c_str(), &st) != 0) continue;
