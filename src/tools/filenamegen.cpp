@@ -79,9 +79,8 @@ std::optional<GenRange> ParseGenRange(std::string_view text) {
 
 std::string GenNumberText(std::int64_t n, int width, bool pad) {
     std::string digits = std::to_string(n);
-    if (!pad || width <= 0) return digits;
-    std::string padded = std::string(static_cast<std::size_t>(width), '0') + digits;
-    return padded.substr(padded.size() - static_cast<std::size_t>(width));
+    if (!pad || width <= 0 || digits.size() >= static_cast<std::size_t>(width)) return digits;
+    return std::string(static_cast<std::size_t>(width) - digits.size(), '0') + digits;
 }
 
 void FilenameGenerator::Generate() {
@@ -115,6 +114,9 @@ void FilenameGenerator::generation() {
     } else {
         list.clear();
     }
+    // The run's own end sets the width too ("&Add" runs past the range's
+    // end): a cut number would give two rows the same name.
+    const int width = std::max(r->width, static_cast<int>(std::to_string(end).size()));
     BusyGuard busy(&host_);
     inputs_ = false;
     changed();
@@ -123,7 +125,7 @@ void FilenameGenerator::generation() {
     for (std::int64_t n = start; n <= end; ++n) {
         env_.Interface_Statusbar_Resize(
             static_cast<int>(std::floor(static_cast<double>(n - start + 1) / count * 100.0)));
-        std::string name = prefix + GenNumberText(n, r->width, format) + suffix;
+        std::string name = prefix + GenNumberText(n, width, format) + suffix;
         if (add) {
             // The list cannot change under a running generation (State 9),
             // but a row that is gone ends it rather than being written.

@@ -27,8 +27,8 @@ struct GenRange {
 // nullopt when the text holds no "-".
 std::optional<GenRange> ParseGenRange(std::string_view text);
 
-// n written as a whole number; padded, the last `width` characters of `width`
-// zeros followed by it.
+// n written as a whole number; padded, with zeros in front up to `width`
+// characters. A number wider than `width` is never cut.
 std::string GenNumberText(std::int64_t n, int width, bool pad);
 
 // What the generator needs from the main window.

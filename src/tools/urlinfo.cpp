@@ -34,9 +34,16 @@ void UrlInfo::GetInfo(const std::string& address, const std::string& referrer,
                       const std::string& base) {
     if (txtRef.empty() && !referrer.empty()) txtRef = referrer;
     if (txtBase.empty() && !base.empty()) txtBase = base;
+    // Another row's headers under this row's address would read as its own.
+    const bool otherRow = address != txtUrl || list_.selected() != row_;
     txtUrl = address;
     row_ = list_.selected();
     if (view_) view_->boxesChanged();
+    if (otherRow && !result_.empty()) {
+        result_.clear();
+        status_.setCaption(kInfoStartStatus);
+        if (view_) view_->resultChanged();
+    }
 }
 
 void UrlInfo::getInfoClick() {
@@ -46,6 +53,8 @@ void UrlInfo::getInfoClick() {
     {
         BusyGuard pointer(&host_);
         const std::string address = this->address();
+        const std::string asked = txtUrl;
+        const int askedRow = row_;
         net_ = std::make_unique<TvNetGet>(&host_);
         net_->setObserver(this);
         net_->NetInit(settings_.user_agent, settings_.netProxyUse, settings_.netProxy);
@@ -61,8 +70,11 @@ void UrlInfo::getInfoClick() {
             opened ? InfoResultText(*net_) : InfoErrorText(net_->NetError(), address);
         host_.yield();
         net_->NetUrlClose();
-        result_ = std::move(text);
-        if (view_) view_->resultChanged();
+        // The selection may have moved on while the server was asked.
+        if (txtUrl == asked && row_ == askedRow) {
+            result_ = std::move(text);
+            if (view_) view_->resultChanged();
+        }
         status_.setCaption(before);
         net_->setObserver(nullptr);
         net_.reset();

@@ -48,7 +48,8 @@ class UrlInfo : public NetObserver {
     void setView(InfoView* view) { view_ = view; }
 
     // The opening: the entry always, the referrer and the BASE only into an
-    // empty box; the selected row of the main list is remembered.
+    // empty box; the selected row of the main list is remembered. Another row
+    // or address clears the result of the last Get Info.
     void GetInfo(const std::string& address, const std::string& referrer = {},
                  const std::string& base = {});
 

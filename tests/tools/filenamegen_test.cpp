@@ -61,7 +61,7 @@ TEST(GenRange, StartEndAndWidth) {
     EXPECT_FALSE(ParseGenRange("0 999"));
     EXPECT_EQ(GenNumberText(7, 3, true), "007");
     EXPECT_EQ(GenNumberText(7, 3, false), "7");
-    EXPECT_EQ(GenNumberText(1234, 3, true), "234");  // the last `width` characters
+    EXPECT_EQ(GenNumberText(1234, 3, true), "1234");  // never cut
     EXPECT_EQ(GenNumberText(-5, 3, true), "0-5");
 }
 
@@ -121,11 +121,25 @@ TEST_F(Generator, AddInFrontAndAtEnd) {
     gen.Generate();
     EXPECT_EQ(env.list.rows(), (Rows{"ax08y", "bx09y", "cx10y"}));
 
+    // More rows than the range holds: the width grows to the widest number
+    // the run writes, and no two rows get the same name.
+    gen.inFront = true;
+    gen.prefix = gen.suffix = "";
+    gen.range = "8-9";
+    env.list.assign({"a", "b", "c", "d"});
+    gen.Generate();
+    EXPECT_EQ(env.list.rows(), (Rows{"08a", "09b", "10c", "11d"}));
+    gen.format = false;
+    env.list.assign({"a", "b", "c", "d"});
+    gen.Generate();
+    EXPECT_EQ(env.list.rows(), (Rows{"8a", "9b", "10c", "11d"}));
+    gen.format = true;
+
     // An empty list: nothing happens.
     env.list.clear();
     gen.Generate();
     EXPECT_TRUE(env.list.empty());
-    EXPECT_EQ(env.percents.size(), 6u);  // three rows twice, none the third time
+    EXPECT_EQ(env.percents.size(), 14u);  // 3 + 3 + 4 + 4 rows, none the last time
 }
 
 TEST_F(Generator, RunsInState9AndRestoresTheState) {

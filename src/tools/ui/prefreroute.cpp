@@ -54,6 +54,9 @@ class PrefReRoute : public PrefPageWidget {
         g->setColumnStretch(1, 1);
 
         connect(list_, &QListWidget::itemClicked, this, [this] { chosen(); });
+        // Any pick by mouse or keys is the user's, also "(none)" again.
+        connect(list_, &QListWidget::itemClicked, this, [this] { picked_ = true; });
+        connect(list_, &QListWidget::currentRowChanged, this, [this] { picked_ = true; });
         connect(website_, &QPushButton::clicked, this, [this] {
             const int row = list_->currentRow();
             if (row > 0) prefs_.host().shellOpen(std::string("http://") + target(row).website);
@@ -69,6 +72,9 @@ class PrefReRoute : public PrefPageWidget {
             list_->addItem(toQString(ReRouteTargetAt(i).displayName));
         const int found = ReRouteFind(prefs_.settings().ReRouteDefaultId);
         list_->setCurrentRow(found < 0 ? 0 : found + 1);
+        const std::string& id = prefs_.settings().ReRouteDefaultId;
+        unlisted_ = found < 0 && id != "none" ? id : std::string();
+        picked_ = false;
         chosen();
     }
     void store() override {
@@ -76,7 +82,12 @@ class PrefReRoute : public PrefPageWidget {
         const int row = list_->currentRow();
         if (row < 0) return;
         Settings& s = prefs_.settings();
-        s.ReRouteDefaultId = row == 0 ? std::string() : std::string(target(row).id);
+        // A default the table does not list (one the dispatch still knows)
+        // shows as "(none)"; unless the user picked a row, it stays.
+        if (!picked_ && !unlisted_.empty())
+            s.ReRouteDefaultId = unlisted_;
+        else
+            s.ReRouteDefaultId = row == 0 ? std::string() : std::string(target(row).id);
         if (prefs_.settingsStore().lookupReRouteRow)
             s.ReRouteDefaultRow = prefs_.settingsStore().lookupReRouteRow(s.ReRouteDefaultId);
     }
@@ -97,6 +108,8 @@ class PrefReRoute : public PrefPageWidget {
     }
 
     QListWidget* list_;
+    bool picked_ = false;   // a row picked since the last fill
+    std::string unlisted_;  // the filled default, when no row stands for it
     QLabel *icon_, *notice_;
     QPushButton* website_;
 };

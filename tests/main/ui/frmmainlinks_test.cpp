@@ -3,7 +3,7 @@
 // ticks it while it is shown; its close rules hold over the main window's
 // close, which a running scan refuses; its Start refuses during a download;
 // Info by the List menu, Enter and a double click, and the info window
-// following the selection while it is shown.
+// following the selection while it is shown, its last result cleared.
 #include <QAction>
 #include <optional>
 
@@ -222,6 +222,28 @@ TEST_F(ToolWindowsTest, InfoByMenuEnterAndDoubleClickFollowsTheSelectionWhileSho
     host.answers = {MsgResult::Yes};
     EXPECT_TRUE(w->close());
     EXPECT_FALSE(win->isVisible());
+}
+
+TEST_F(ToolWindowsTest, TheInfoWindowForgetsTheLastResultWhenTheRowChanges) {
+    c->links().assign({"index.html", "b.html"});
+    selectRow(0);
+    w->prepareMenu(QStringLiteral("zmL"));
+    w->item(QStringLiteral("zmLIedit(0)"))->trigger();
+    frmInfo* win = w->infoWindow();
+    ASSERT_NE(win, nullptr);
+    QTest::mouseClick(win->cmd(0), Qt::LeftButton);
+    EXPECT_TRUE(win->txt()->toPlainText().startsWith(QStringLiteral("Status:200\n")));
+
+    // The next row's address stands over an empty result until Get Info.
+    QTest::keyClick(w->ListLinks(), Qt::Key_Down);
+    EXPECT_EQ(infoBox(&frmInfo::txtUrl), "b.html");
+    EXPECT_TRUE(win->txt()->toPlainText().isEmpty());
+    EXPECT_EQ(win->StatusLbl()->model()->Caption(), kInfoStartStatus);
+    QTest::mouseClick(win->cmd(0), Qt::LeftButton);
+    EXPECT_TRUE(win->txt()->toPlainText().contains(QStringLiteral("/site/b.html")));
+    // The same row again keeps it.
+    selectRow(1);
+    EXPECT_FALSE(win->txt()->toPlainText().isEmpty());
 }
 
 }  // namespace

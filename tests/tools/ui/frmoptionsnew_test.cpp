@@ -266,6 +266,35 @@ TEST_F(PreferencesDialog, ReRoutePageTellsWhatIsNotInstalled) {
     EXPECT_EQ(store.values.ReRouteDefaultId, "");
 }
 
+TEST_F(PreferencesDialog, ADefaultTheTableDoesNotListIsKeptUnlessTheUserPicks) {
+    for (const char* id : {"fdnl", "leechget"}) {
+        ASSERT_LT(ReRouteFind(id), 0) << id;
+        store.values.ReRouteDefaultId = id;
+        open(2);  // another page: Ok stores every page
+        click("cmdSubmit(0)");
+        EXPECT_EQ(store.values.ReRouteDefaultId, id);
+        open(7);
+        auto* list = find<QListWidget>("cReRouteList");
+        EXPECT_EQ(list->currentRow(), 0);
+        click("cmdSubmit(2)");
+        EXPECT_EQ(store.values.ReRouteDefaultId, id);
+
+        // "(none)" clicked, though it was already the current row, clears it.
+        const QRect none = list->visualItemRect(list->item(0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, none.center());
+        click("cmdSubmit(0)");
+        EXPECT_EQ(store.values.ReRouteDefaultId, "");
+    }
+    // A row picked by the keys is the user's too.
+    store.values.ReRouteDefaultId = "fdnl";
+    open(7);
+    auto* list = find<QListWidget>("cReRouteList");
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    click("cmdSubmit(0)");
+    EXPECT_EQ(store.values.ReRouteDefaultId, ReRouteTargetAt(0).id);
+}
+
 TEST_F(PreferencesDialog, AboutPageChecksOnlyWhenAsked) {
     nettest::HttpServer server;
     int hits = 0;
