@@ -556,6 +556,7 @@ class GrabScanEnv : public tv::ScanEnv {
     std::size_t entryCount() const override { return list.size(); }
     std::string entry(std::size_t i) const override { return list.row(i); }
     void addUnique(const std::string& address) override { tv::List_AddUnique(address, list); }
+    void setEntries(std::vector<std::string> rows) override { list.assign(std::move(rows)); }
     std::string base() const override { return {}; }
     std::string pageAddress() const override { return {}; }
     void SetResetList() override {}

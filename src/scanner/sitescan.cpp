@@ -2,6 +2,7 @@
 // Base buttons and the State's button table.
 #include "scanner/sitescan.h"
 
+#include <algorithm>
 #include <ctime>
 #include <iterator>
 #include <utility>
@@ -271,13 +272,35 @@ void SiteScan::ScanLinkAdd(std::string address, int level) {
 }
 
 void SiteScan::ScanListTakeover() {
+    // Each row in the full form the crawl opens. The main list takes the
+    // same forms back: the crawl collects full addresses, and a relative
+    // row left beside its full double would list one file twice.
     const std::size_t n = env_.entryCount();
+    std::vector<std::string> rows(n);
+    std::vector<bool> relative(n);
+    ScanList given;  // the rows that were full addresses already
     for (std::size_t i = 0; i < n; ++i) {
         std::string row = env_.entry(i);
-        if (!IsValidUrl(row)) row = env_.base() + row;
-        if (!IsValidUrl(row)) row = UrlBase(env_.pageAddress()) + row;
-        toDo_.append(std::move(row), 0);
+        relative[i] = !IsValidUrl(row);
+        if (relative[i]) {
+            row = env_.base() + row;
+            if (!IsValidUrl(row)) row = UrlBase(env_.pageAddress()) + row;
+        } else {
+            given.append(row);
+        }
+        rows[i] = std::move(row);
     }
+    std::vector<std::string> kept;
+    kept.reserve(n);
+    ScanList seen;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (relative[i] && (given.contains(rows[i]) || seen.contains(rows[i]))) continue;
+        seen.append(rows[i]);
+        kept.push_back(rows[i]);
+        toDo_.append(std::move(rows[i]), 0);
+    }
+    if (std::find(relative.begin(), relative.end(), true) != relative.end())
+        env_.setEntries(std::move(kept));
 }
 
 void SiteScan::doScan(int levelLimit) {
@@ -296,8 +319,15 @@ void SiteScan::doScan(int levelLimit) {
     net_->setObserver(this);
     net_->NetInit(settings_.user_agent, settings_.netProxyUse, settings_.netProxy);
 
-    if (settings_.Scanner_ListTake) {
+    // An empty main list has nothing to take over: the typed address is
+    // what the user wants scanned.
+    if (settings_.Scanner_ListTake && env_.entryCount() > 0) {
         // The start address is then the Referer only.
+        const std::string note =
+            "Taking over " + std::to_string(env_.entryCount()) + " links of the main list";
+        status(note);
+        env_.addMessage("Scanner: " + note + " (the start address is the Referer)", false);
+        host_.yield();  // shown before the first address covers it
         ScanListTakeover();
         toDo_.setAllLevels(0);
     } else {

@@ -65,6 +65,8 @@ class ScanEnv {
     virtual std::size_t entryCount() const = 0;
     virtual std::string entry(std::size_t i) const = 0;
     virtual void addUnique(const std::string& address) = 0;
+    // The take-over writes the rows back in the full form it scans them in.
+    virtual void setEntries(std::vector<std::string> rows) = 0;
     // The BASE box and the address box.
     virtual std::string base() const = 0;
     virtual std::string pageAddress() const = 0;

@@ -17,6 +17,7 @@
 
 #include "core/settings.h"
 #include "core/state.h"
+#include "core/strutil.h"
 #include "net/tvnetget.h"
 #include "support/net_support.h"
 #include "support/scan_site.h"
@@ -265,15 +266,18 @@ TEST_F(SiteScanTest, OpenAndReadFailuresAreLoggedAndTheCrawlGoesOn) {
     env.page = u("/site/index.html");
     site.pages["/site/b.html"] = ScanSite::Page{200, "text/html", "", {}};
     crawl("/tree/l0.html", "");  // an empty Base lets every address through
-    ASSERT_GE(env.log.size(), 1u);
+    ASSERT_GE(env.log.size(), 2u);
     EXPECT_EQ(env.log[0],
+              "(not shown) Scanner: Taking over 3 links of the main list (the start "
+              "address is the Referer)");
+    EXPECT_EQ(env.log[1],
               "Scanner: Error: The attempt to connect to the server failed. Url(Scan): " + dead);
     EXPECT_EQ(site.paths(), (std::vector<std::string>{"/site/b.html", "/site/near.html"}));
     for (const std::string& r : site.referers()) EXPECT_EQ(r, u("/tree/l0.html"));
     // Everything opened that matched is collected (the dead address was
-    // already in the list).
-    EXPECT_EQ(collected(), (std::vector<std::string>{dead, "b.html", "near.html", u("/site/b.html"),
-                                                     u("/site/near.html")}));
+    // already in the list); the relative rows stand in their full form, once.
+    EXPECT_EQ(collected(),
+              (std::vector<std::string>{dead, u("/site/b.html"), u("/site/near.html")}));
 
     // A body cut short is a read failure.
     env.reset();
@@ -297,13 +301,67 @@ TEST_F(SiteScanTest, InvalidStartAndEmptyTakeover) {
     }
     EXPECT_EQ(view.focused, 3);
     EXPECT_EQ(scan.State(), kScanIdle);
+}
 
-    // The list take-over with an empty main list opens nothing.
+TEST_F(SiteScanTest, TheTakeOverSaysSoAndAnEmptyMainListScansTheTypedAddress) {
+    // Nothing to take over: the typed address is scanned.
     settings.Scanner_ListTake = true;
-    crawl("/site/index.html");
-    EXPECT_TRUE(site.paths().empty());
+    std::vector<std::string> captions;
+    host.onYield = [&] {
+        if (captions.empty() || captions.back() != bar.Caption()) captions.push_back(bar.Caption());
+    };
+    crawl("/tree/l0.html", "/tree/");
+    ASSERT_FALSE(site.paths().empty());
+    EXPECT_EQ(site.paths().front(), "/tree/l0.html");
+    ASSERT_EQ(collected().size(), 9u);  // five pages and four files
+    EXPECT_EQ(collected().front(), u("/tree/l0.html"));
     EXPECT_EQ(bar.Caption(), "Scan finished.");
-    EXPECT_EQ(env.states, (std::vector<int>{kStateBusy, kStateReady}));
+    EXPECT_EQ(std::count_if(captions.begin(), captions.end(),
+                            [](const std::string& c) { return c.starts_with("Taking over"); }),
+              0);
+
+    // A list to take over: the status line says so before the first address.
+    env.reset();
+    site.forget();
+    captions.clear();
+    env.list.assign({u("/tree/l3.html"), "l4.html"});
+    env.baseText = u("/tree/");
+    bool said = false;
+    host.onYield = [&] {
+        if (site.paths().empty() && bar.Caption() == "Taking over 2 links of the main list")
+            said = true;
+    };
+    crawl("/tree/l0.html", "/tree/");
+    host.onYield = nullptr;
+    EXPECT_TRUE(said);
+    const std::vector<std::string> paths = site.paths();
+    ASSERT_FALSE(paths.empty());
+    EXPECT_EQ(paths.front(), "/tree/l3.html");
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), "/tree/l0.html"), 0);
+}
+
+TEST_F(SiteScanTest, ARowMetRelativeAndFullStaysOnceInItsFullForm) {
+    // The main list after a Get: relative rows, one of them also there in
+    // full (as another page's link gave it), in other letter case too.
+    settings.Scanner_ListTake = true;
+    settings.Scanner_LevelMode = 1;  // the taken rows only
+    env.list.assign({"b.html", u("/site/B.HTML"), "a/page1.html", "pic.png", "b.html"});
+    env.baseText = site.base();
+    crawl("/site/index.html");
+    const std::vector<std::string> rows = collected();
+    for (const std::string& row : rows) EXPECT_TRUE(IsValidUrl(row)) << row;
+    std::vector<std::string> folded;
+    for (std::string row : rows) {
+        for (char& ch : row) ch = asciiLower(ch);
+        folded.push_back(row);
+    }
+    std::sort(folded.begin(), folded.end());
+    EXPECT_EQ(std::adjacent_find(folded.begin(), folded.end()), folded.end());
+    // The order the list had; a dropped double leaves no gap.
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(rows[0], u("/site/B.HTML"));
+    EXPECT_EQ(rows[1], u("/site/a/page1.html"));
+    EXPECT_EQ(rows[2], u("/site/pic.png"));
 }
 
 TEST_F(SiteScanTest, StartRefusesWhileTheMainWindowsStateAllowsNoStart) {

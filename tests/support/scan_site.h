@@ -218,6 +218,7 @@ class RecordingScanEnv : public ScanEnv {
         added.push_back(address);
         List_AddUnique(address, list);
     }
+    void setEntries(std::vector<std::string> rows) override { list.assign(std::move(rows)); }
     std::string base() const override { return baseText; }
     std::string pageAddress() const override { return page; }
     void SetResetList() override { ++resetLists; }

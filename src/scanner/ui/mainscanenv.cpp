@@ -32,6 +32,10 @@ void MainScanEnv::addUnique(const std::string& address) {
     List_AddUnique(address, c_.links());
 }
 
+void MainScanEnv::setEntries(std::vector<std::string> rows) {
+    c_.links().assign(std::move(rows));
+}
+
 std::string MainScanEnv::base() const {
     return c_.doc().base();
 }

@@ -20,6 +20,7 @@ class MainScanEnv : public ScanEnv {
     std::size_t entryCount() const override;
     std::string entry(std::size_t i) const override;
     void addUnique(const std::string& address) override;
+    void setEntries(std::vector<std::string> rows) override;
     std::string base() const override;
     std::string pageAddress() const override;
     void SetResetList() override;

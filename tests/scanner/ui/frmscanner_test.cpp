@@ -128,6 +128,34 @@ TEST_F(ScannerWindowTest, ACrawlFillsTheMainListAndShowsItsProgress) {
     EXPECT_TRUE(c->log().LogVisible());
 }
 
+TEST_F(ScannerWindowTest, WithTheDefaultTakeOverAnEmptyMainListScansTheTypedAddress) {
+    store.values.Scanner_ListTake = true;
+    ASSERT_TRUE(rows().empty());
+    QTest::mouseClick(scanner->zcAny(0), Qt::LeftButton);
+    EXPECT_EQ(scanner->StatusLbl()->model()->Caption(), "Scan finished.");
+    const std::vector<std::string> list = rows();
+    ASSERT_EQ(list.size(), 11u);
+    EXPECT_EQ(list[0], site.url("/site/index.html"));
+
+    // A list there is taken over, which the status line says; a row there
+    // relative and in full stays once, in full. (Level 0 only: the rows'
+    // own links are collected, not opened.)
+    store.values.Scanner_LevelMode = 1;
+    c->links().assign({"b.html", site.url("/site/B.HTML")});
+    bool said = false;
+    host.onYield = [&] {
+        said = said ||
+               scanner->StatusLbl()->model()->Caption() == "Taking over 2 links of the main list";
+    };
+    QTest::mouseClick(scanner->zcAny(0), Qt::LeftButton);
+    host.onYield = nullptr;
+    EXPECT_TRUE(said);
+    const std::vector<std::string> taken = rows();
+    ASSERT_FALSE(taken.empty());
+    EXPECT_EQ(taken[0], site.url("/site/B.HTML"));
+    EXPECT_EQ(std::count(taken.begin(), taken.end(), site.url("/site/b.html")), 0);
+}
+
 TEST_F(ScannerWindowTest, PauseContinueAndStopByTheirButtons) {
     setBox(scanner->txtInStart(), site.url("/tree/l0.html"));
     setBox(scanner->txtInBase(), site.url("/tree/"));
