@@ -24,6 +24,16 @@ BrowserManifestPlaces currentManifestPlaces(const std::string& executablePath) {
     return p;
 }
 
+std::string BrowserExtensionHowTo(const BrowserManifestPlaces& places) {
+    const std::string folder =
+        (fs::path(places.hostPath).parent_path() / "browser-extension").string();
+    return "Now load the extension in " + folder +
+           " into your web browser: in Chromium open chrome://extensions, turn on Developer "
+           "mode, press Load unpacked and choose that folder; in Firefox open "
+           "about:debugging#/runtime/this-firefox, press Load Temporary Add-on... and choose "
+           "manifest.json in it.";
+}
+
 std::vector<std::string> manifestPaths(const BrowserManifestPlaces& places) {
     const fs::path config = places.xdgConfigHome.empty() ? fs::path(places.home) / ".config"
                                                          : fs::path(places.xdgConfigHome);

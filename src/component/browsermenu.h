@@ -24,6 +24,11 @@ struct BrowserManifestPlaces {
 // The places of the running user: tvie-host beside the executable.
 BrowserManifestPlaces currentManifestPlaces(const std::string& executablePath);
 
+// The second line of a switch-on's success: the manifests alone add no menu
+// entry, the extension (shipped beside tvie-host) still has to be loaded by
+// hand, and this says where it is and how.
+std::string BrowserExtensionHowTo(const BrowserManifestPlaces& places);
+
 // The manifest files, Chromium, Google Chrome, Firefox in this order.
 std::vector<std::string> manifestPaths(const BrowserManifestPlaces& places);
 

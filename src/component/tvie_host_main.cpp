@@ -19,9 +19,11 @@ int main(int argc, char** argv) {
     const std::string exe = tv::executablePath();
     if (argc == 3 && std::strcmp(argv[1], "--browser-menu") == 0) {
         std::string why;
-        bool ok = tv::SwitchBrowserMenu(tv::currentManifestPlaces(exe),
-                                        std::strcmp(argv[2], "on") == 0 ? 1 : 0, &why);
+        const tv::BrowserManifestPlaces places = tv::currentManifestPlaces(exe);
+        const bool on = std::strcmp(argv[2], "on") == 0;
+        bool ok = tv::SwitchBrowserMenu(places, on ? 1 : 0, &why);
         std::cout << (ok ? "Integration succesfull" : "Integration failed") << '\n';
+        if (ok && on) std::cout << tv::BrowserExtensionHowTo(places) << '\n';
         if (!ok) std::cerr << why << '\n';
         return ok ? 0 : 1;
     }

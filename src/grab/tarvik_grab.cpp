@@ -571,6 +571,11 @@ class GrabScanEnv : public tv::ScanEnv {
 };
 
 int crawl(const Options& opt, tv::Settings settings) {
+    // The window's own message speaks of its take-over, which is not here.
+    if (const std::string_view start = tv::trimSpaces(opt.input);
+        start.empty() || !tv::IsValidUrl(start))
+        return fail("--crawl: the start address \"" + opt.input +
+                    "\" is not an address; give it in full, such as http://example.org/");
     settings.Scanner_ListTake = false;
     if (opt.levelMode) settings.Scanner_LevelMode = *opt.levelMode;
     if (opt.depth) settings.Scanner_LevelDepth = *opt.depth;
@@ -775,7 +780,10 @@ int main(int argc, char** argv) {
             return 2;
         }
         if (!r.ok()) {
-            std::cerr << r.error << "\n";
+            // Named as the window's log names a failed address; an error
+            // page's line names it already.
+            const bool named = r.statusCode != 0 && (r.statusCode < 200 || r.statusCode > 299);
+            std::cerr << r.error << (named ? "" : " - Url: " + address) << "\n";
             return 2;
         }
         scanText.assign(r.body);

@@ -92,6 +92,9 @@ class BrowserMenuSwitch {
   public:
     virtual ~BrowserMenuSwitch() = default;
     virtual bool Switch(int mode) = 0;
+    // What the user still has to do after a successful switch on; empty
+    // when nothing.
+    virtual std::string afterSwitchOn() const { return {}; }
 };
 
 // Where the main window stands for the user.

@@ -249,6 +249,7 @@ std::vector<ReRouteMenuItem> ReRouteMenuBefore(const std::string& defaultCaption
     ReRouteMenuItem& autoRoute = add("zmRopt(4)", "&Auto Re-Route after LNL", C::ToggleAuto);
     autoRoute.checkable = true;
     autoRoute.checked = settings.ReRouteAuto;
+    autoRoute.tip = kReRouteAfterLnlTip;
     add("", "", C::None);
     add("zmRlist(0)", "(none)", C::None).enabled = false;
     return items;

@@ -118,6 +118,11 @@ struct ReRouteListResult {
 // One entry of the Re-Route menu, in menu order. `name` is the item's name
 // in the window ("zmRdef", "zmRopt(1)", "zmRlist(3)", ...), `command` what
 // choosing it does.
+// What "LNL" in "&Auto Re-Route after LNL" stands for, as its tool tips say.
+inline constexpr const char* kReRouteAfterLnlTip =
+    "LNL is a page's links handed to tarvik by your web browser's menu; with this on, they go "
+    "straight on to the default Re-Route target.";
+
 struct ReRouteMenuItem {
     enum class Command { Default, Setup, ToggleAutoClose, ToggleAuto, Target, None };
     std::string name;
@@ -128,6 +133,7 @@ struct ReRouteMenuItem {
     bool enabled = true;
     bool checkable = false;
     bool checked = false;
+    std::string tip;  // the menu shows it while the pointer rests on the item
     bool separator() const { return caption.empty(); }
 };
 

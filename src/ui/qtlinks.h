@@ -18,6 +18,7 @@ class ManifestBrowserMenu : public BrowserMenuSwitch {
   public:
     explicit ManifestBrowserMenu(BrowserManifestPlaces where) : places(std::move(where)) {}
     bool Switch(int mode) override { return SwitchBrowserMenu(places, mode); }
+    std::string afterSwitchOn() const override { return BrowserExtensionHowTo(places); }
     BrowserManifestPlaces places;
 };
 

@@ -24,8 +24,10 @@ std::string JoinCommandLine(int argc, char** argv) {
 }
 
 void IntegrateBrowserMenu(Host& host, BrowserMenuSwitch& menu, int mode) {
-    host.message({menu.Switch(mode) ? "Integration succesfull" : "Integration failed", kMainCaption,
-                  MsgButtons::Ok});
+    const bool ok = menu.Switch(mode);
+    std::string text = ok ? "Integration succesfull" : "Integration failed";
+    if (ok && mode == 1 && !menu.afterSwitchOn().empty()) text += "\r\n" + menu.afterSwitchOn();
+    host.message({text, kMainCaption, MsgButtons::Ok});
 }
 
 void MainPreferencesEnv::zmDir_Build() {

@@ -71,7 +71,8 @@ std::unique_ptr<Program> StartProgram(const std::string& commandLine,
                                       const std::string& programFolder = {});
 
 // The browser-menu switch as the first-start question's Yes runs it, with the
-// outcome shown: "Integration succesfull" or "Integration failed".
+// outcome shown: "Integration succesfull" or "Integration failed"; a
+// success says on a second line where the extension is and how to load it.
 void IntegrateBrowserMenu(Host& host, BrowserMenuSwitch& menu, int mode);
 
 }  // namespace tv

@@ -63,7 +63,13 @@ const env = { ...process.env, HOME: home, XDG_CONFIG_HOME: path.join(home, ".con
 
 // The switch writes the manifests where the browsers look for them.
 const switched = execFileSync(program + "tvie-host", ["--browser-menu", "on"], { env }).toString();
-check(switched.trim() === "Integration succesfull", "the switch reports success", switched);
+const [switchedFirst, switchedHow] = switched.trim().split("\n");
+check(switchedFirst === "Integration succesfull", "the switch reports success", switched);
+check(
+  (switchedHow || "").includes(path.join(program, "browser-extension")),
+  "the switch says where the extension is",
+  switched
+);
 
 // The stand-in's next call: its argument vector, within a bounded wait.
 async function nextCall() {

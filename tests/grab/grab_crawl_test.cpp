@@ -99,8 +99,11 @@ TEST_F(GrabCrawlTest, ExitStatusOfEachOutcome) {
     };
     const std::vector<Case> cases = {
         {"--crawl " + quoted("/site/missing.html"), 1, "Scanner: Not Found: "},
-        {"--crawl www.site.example/", 2, std::string("tarvik-grab: ") + kScanNoStartText},
-        {"--crawl '  '", 2, std::string("tarvik-grab: ") + kScanNoStartText},
+        {"--crawl www.site.example/", 2,
+         "tarvik-grab: --crawl: the start address \"www.site.example/\" is not an address; "
+         "give it in full"},
+        {"--crawl notaurl", 2, "tarvik-grab: --crawl: the start address \"notaurl\" is not"},
+        {"--crawl '  '", 2, "tarvik-grab: --crawl: the start address \"  \" is not an address"},
         {"--crawl --level-mode 3 x", 2, "tarvik-grab: --level-mode takes 0, 1 or 2"},
         {"--crawl --depth -1 x", 2, "tarvik-grab: --depth takes a whole number"},
         {"--depth 1 " + quoted("/site/index.html"), 2, "tarvik-grab: --scan-filter, --level-mode"},

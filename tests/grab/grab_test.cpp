@@ -295,10 +295,11 @@ TEST(TarvikGrab, AnHttpErrorPageExitsTwo) {
     EXPECT_EQ(r.out, "Error: Http Code not OK (200):404 - Url: " + url + "\n");
 }
 
-TEST(TarvikGrab, NetworkErrorsExitTwo) {
-    GrabRun r = grab("http://127.0.0.1:" + std::to_string(closedPort()) + "/");
+TEST(TarvikGrab, NetworkErrorsExitTwoAndNameTheAddress) {
+    const std::string url = "http://127.0.0.1:" + std::to_string(closedPort()) + "/";
+    GrabRun r = grab(url);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.out, "Error: The attempt to connect to the server failed.\n");
+    EXPECT_EQ(r.out, "Error: The attempt to connect to the server failed. - Url: " + url + "\n");
 }
 
 TEST(TarvikGrab, SamplePage) {

@@ -51,7 +51,14 @@ TEST(Startup, FirstStartYesSwitchesTheBrowserMenuOn) {
         ASSERT_EQ(host.messages.size(), 2u);
         EXPECT_NE(host.messages[0].text.find("integrate tarvik into your web browser ?"),
                   std::string::npos);
-        EXPECT_EQ(host.messages[1].text, c.outcome);
+        // A success says where the extension is and how to load it.
+        const std::string how = "\r\nNow load the extension in " + (dir / "browser-extension") +
+                                " into your web browser";
+        EXPECT_EQ(host.messages[1].text.starts_with(std::string(c.outcome) + how), c.hostThere)
+            << host.messages[1].text;
+        if (!c.hostThere) {
+            EXPECT_EQ(host.messages[1].text, c.outcome);
+        }
         EXPECT_EQ(host.messages[1].title, kMainCaption);
         EXPECT_EQ(host.messages[1].buttons, MsgButtons::Ok);
     }

@@ -408,6 +408,15 @@ CleanupPanel::CleanupPanel(FilterGen& filter, QWidget* parent) : FilterPanel(fil
     opts_ = checkList(this, QStringLiteral("fCUopts"), 5);
     for (std::string_view rule : kCleanupRuleNames)
         opts_->addItem(checkItem(toQString(rule), false));
+    // The two names that say least about what they remove.
+    opts_->item(kCleanupNoApache)
+        ->setToolTip(QStringLiteral(
+            "Removes the links a web server adds to the folder listings it makes (the /icons/ "
+            "pictures and the ?N=D style links that sort the listing)."));
+    opts_->item(kCleanupBinarize)
+        ->setToolTip(QStringLiteral(
+            "Removes the links that end like a page or a folder (the Scanner_TextTypes endings, "
+            ".html or / for example), so that only links to other files stay."));
     v->addWidget(opts_);
     connect(opts_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         edit([&] {

@@ -590,6 +590,7 @@ void frmMain::zmRlist_Build() {
 
 void frmMain::fillReRouteMenu(const std::vector<ReRouteMenuItem>& items) {
     QMenu* r = menu(QStringLiteral("zmR"));
+    r->setToolTipsVisible(true);  // only items with a tip of their own show one
     // An action keeps its place when the new menu has the same item there: a
     // rebuild may run inside one of them (the setup's preferences applied).
     std::vector<QAction*> old = std::move(rerouteItems_);
@@ -619,6 +620,7 @@ void frmMain::fillReRouteMenu(const std::vector<ReRouteMenuItem>& items) {
             a->setShortcut(QKeySequence::fromString(toQString(it.shortcut)));
             a->setCheckable(it.checkable);
             a->setChecked(it.checked);
+            a->setToolTip(toQString(it.tip));
             // The preferences come with their own window.
             const bool unavailable =
                 it.command == ReRouteMenuItem::Command::Setup && !c_.preferences;

@@ -17,6 +17,10 @@ namespace tv {
 
 namespace {
 
+const std::string kAutoReRouteTip =
+    std::string(kReRouteAfterLnlTip) +
+    " I know, this is quite an automation option, but it fits good herin.";
+
 class PrefReRoute : public PrefPageWidget {
   public:
     PrefReRoute(Preferences& p, const PrefServices& s, QWidget* parent)
@@ -26,9 +30,8 @@ class PrefReRoute : public PrefPageWidget {
                           "Should tarvik close after Links re-rooted to another Download Manager "
                           "(i.e. DAP) ? Overrides Confirm Close in this case only."),
                      0, 0, 1, 3);
-        g->addWidget(tick("chkReRootAuto", "&Auto Re-Route after LNL",
-                          "I know, this is quite an automation option, but it fits good herin."),
-                     1, 0, 1, 3);
+        g->addWidget(tick("chkReRootAuto", "&Auto Re-Route after LNL", kAutoReRouteTip.c_str()), 1,
+                     0, 1, 3);
         list_ = new QListWidget(this);
         list_->setObjectName(QStringLiteral("cReRouteList"));
         list_->setFixedHeight(120);

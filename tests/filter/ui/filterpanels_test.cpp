@@ -224,6 +224,15 @@ TEST(FilterPanels, OneWildcardAndCleanup) {
     EXPECT_EQ(itemTexts(c->fCUopts()),
               (QStringList{"# Cut off", ". DotEnding Remove", "No Apache Stuff", "Binarize",
                            "Remove Double Entries"}));
+    // The two names that do not say what they remove have a tip that does.
+    EXPECT_TRUE(c->fCUopts()
+                    ->item(kCleanupNoApache)
+                    ->toolTip()
+                    .contains(QStringLiteral("folder listings")));
+    EXPECT_TRUE(c->fCUopts()
+                    ->item(kCleanupBinarize)
+                    ->toolTip()
+                    .contains(QStringLiteral("only links to other files stay")));
     c->fCUopts()->item(4)->setCheckState(Qt::Checked);
     c->fCUopts()->item(0)->setCheckState(Qt::Checked);
     EXPECT_EQ(rig.filter(2).cleanup().rules, 17u);

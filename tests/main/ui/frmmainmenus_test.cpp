@@ -90,6 +90,9 @@ TEST_F(ReRouteMenuTest, TheMenuNamesTheDefaultAndEnablesTheTargetsItsProbesFound
         {"zmRlist(15)", "GNU Wget"},
     };
     for (const auto& [name, caption] : captions) EXPECT_EQ(text(name), caption) << name;
+    // "LNL" is said in words where the pointer rests on it.
+    EXPECT_TRUE(w->menu(QStringLiteral("zmR"))->toolTipsVisible());
+    EXPECT_EQ(action("zmRopt(4)")->toolTip(), QString::fromUtf8(kReRouteAfterLnlTip));
     const std::set<int> installed = {6, 12, 15};
     for (int i = 0; i < ReRouteTargetCount(); ++i) {
         const std::string name = "zmRlist(" + std::to_string(i) + ")";

@@ -249,6 +249,9 @@ TEST_F(PreferencesDialog, ReRoutePageTellsWhatIsNotInstalled) {
     EXPECT_EQ(list->count(), ReRouteTargetCount() + 1);
     EXPECT_EQ(list->item(0)->text(), QStringLiteral("(none)"));
     EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_TRUE(find<QCheckBox>("chkReRootAuto")
+                    ->toolTip()
+                    .startsWith(QString::fromUtf8(kReRouteAfterLnlTip)));
     EXPECT_TRUE(notice->isVisible());
 
     list->setCurrentRow(list->count() - 1);
