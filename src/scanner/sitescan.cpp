@@ -271,6 +271,28 @@ void SiteScan::ScanLinkAdd(std::string address, int level) {
     }
 }
 
+std::string SiteScan::fullRow(std::string row) const {
+    if (IsValidUrl(row)) return row;
+    row = env_.base() + row;
+    if (!IsValidUrl(row)) row = UrlBase(env_.pageAddress()) + row;
+    return row;
+}
+
+void SiteScan::dropRelativeDoubles() {
+    const std::size_t n = env_.entryCount();
+    ScanList full;
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::string row = env_.entry(i); IsValidUrl(row)) full.append(std::move(row));
+    std::vector<std::string> kept;
+    kept.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::string row = env_.entry(i);
+        if (!IsValidUrl(row) && full.contains(fullRow(row))) continue;
+        kept.push_back(std::move(row));
+    }
+    if (kept.size() < n) env_.setEntries(std::move(kept));
+}
+
 void SiteScan::ScanListTakeover() {
     // Each row in the full form the crawl opens. The main list takes the
     // same forms back: the crawl collects full addresses, and a relative
@@ -282,12 +304,10 @@ void SiteScan::ScanListTakeover() {
     for (std::size_t i = 0; i < n; ++i) {
         std::string row = env_.entry(i);
         relative[i] = !IsValidUrl(row);
-        if (relative[i]) {
-            row = env_.base() + row;
-            if (!IsValidUrl(row)) row = UrlBase(env_.pageAddress()) + row;
-        } else {
+        if (relative[i])
+            row = fullRow(std::move(row));
+        else
             given.append(row);
-        }
         rows[i] = std::move(row);
     }
     std::vector<std::string> kept;
@@ -361,6 +381,9 @@ void SiteScan::doScan(int levelLimit) {
     net_.reset();
     toDo_.clear();
     setCaption(kScannerCaption);
+    // Rows left from before the scan, relative to the BASE, beside the full
+    // addresses it collected for them.
+    dropRelativeDoubles();
 
     env_.SetResetList();
     env_.setState(kStateReady);

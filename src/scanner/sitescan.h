@@ -190,6 +190,11 @@ class SiteScan : public NetObserver {
     void status(const std::string& text);
     void log(const std::string& text) { env_.addMessage(text, true); }
     void setCaption(std::string caption);
+    // A row as the take-over opens it: a relative one after the BASE, or
+    // after the page address's folder when that does not make it full.
+    std::string fullRow(std::string row) const;
+    // Drops each relative row whose full form is in the main list too.
+    void dropRelativeDoubles();
 
     Host& host_;
     const Settings& settings_;

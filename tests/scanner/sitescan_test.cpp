@@ -362,6 +362,18 @@ TEST_F(SiteScanTest, ARowMetRelativeAndFullStaysOnceInItsFullForm) {
     EXPECT_EQ(rows[0], u("/site/B.HTML"));
     EXPECT_EQ(rows[1], u("/site/a/page1.html"));
     EXPECT_EQ(rows[2], u("/site/pic.png"));
+
+    // Without the take-over, a relative row left from before goes once the
+    // scan has collected its full address; one it did not meet stays.
+    env.reset();
+    settings.Scanner_ListTake = false;
+    env.list.assign({"a/page2.html", "zz.html"});
+    crawl("/site/a/page1.html");
+    const std::vector<std::string> after = collected();
+    ASSERT_GE(after.size(), 2u);
+    EXPECT_EQ(after[0], "zz.html");
+    EXPECT_EQ(after[1], u("/site/a/page1.html"));
+    EXPECT_NE(std::find(after.begin(), after.end(), u("/site/a/page2.html")), after.end());
 }
 
 TEST_F(SiteScanTest, StartRefusesWhileTheMainWindowsStateAllowsNoStart) {
