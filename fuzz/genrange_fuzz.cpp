@@ -4,7 +4,9 @@
 // that of the longer number; padded numbers have exactly that width. A run
 // makes one name per number (stopped after 300 names on big ranges), in
 // order, each prefix + number + suffix, or puts them around the rows of the
-// list with Add; the State comes back and the generator ends idle.
+// list with Add, padded to the widest number the run writes, no two alike;
+// the State comes back and the generator ends idle.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -97,12 +99,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string>& rows = env.list.rows();
     if (gen.add) {
         FUZZ_CHECK(rows.size() == before.size());
+        const std::int64_t last = r->start + static_cast<std::int64_t>(before.size()) - 1;
+        const int width = std::max(r->width, static_cast<int>(std::to_string(last).size()));
+        std::vector<std::string> names;
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const std::string name =
                 "p" +
-                tv::GenNumberText(r->start + static_cast<std::int64_t>(i), r->width, gen.format) +
-                "s";
+                tv::GenNumberText(r->start + static_cast<std::int64_t>(i), width, gen.format) + "s";
             FUZZ_CHECK(rows[i] == (gen.inFront ? name + before[i] : before[i] + name));
+            for (const std::string& other : names) FUZZ_CHECK(other != name);
+            names.push_back(name);
         }
         return 0;
     }

@@ -115,14 +115,14 @@ struct ReRouteListResult {
     bool everyRowTaken = false;    // the whole list went over
 };
 
-// One entry of the Re-Route menu, in menu order. `name` is the item's name
-// in the window ("zmRdef", "zmRopt(1)", "zmRlist(3)", ...), `command` what
-// choosing it does.
 // What "LNL" in "&Auto Re-Route after LNL" stands for, as its tool tips say.
 inline constexpr const char* kReRouteAfterLnlTip =
     "LNL is a page's links handed to tarvik by your web browser's menu; with this on, they go "
     "straight on to the default Re-Route target.";
 
+// One entry of the Re-Route menu, in menu order. `name` is the item's name
+// in the window ("zmRdef", "zmRopt(1)", "zmRlist(3)", ...), `command` what
+// choosing it does.
 struct ReRouteMenuItem {
     enum class Command { Default, Setup, ToggleAutoClose, ToggleAuto, Target, None };
     std::string name;
