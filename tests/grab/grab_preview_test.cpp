@@ -57,6 +57,21 @@ TEST(GrabPreview, ListsEveryRowWithoutARequest) {
     EXPECT_EQ(hits.load(), 0);
 }
 
+// `--list -` fed what `printf 'a.gz\nb.png\n'` writes: one row a line, and
+// the dry run counts two.
+TEST(GrabPreview, AListWithLfLineEndsOnStandardInputIsOneRowALine) {
+    test::TempDir dir;
+    test::writeBytes(dir / "in.txt", "a.gz\nb.png\n");
+    test::GrabRun r = test::runGrab("--list --download " + (dir / "dl") +
+                                    " --base http://h.dom/f/p.html --naming 1 --dry-run - 2>&1 < " +
+                                    (dir / "in.txt"));
+    EXPECT_EQ(r.out, "1\thttp://h.dom/f/a.gz\t" + (dir / "dl/a.gz") + "\tnew\n" +
+                         "2\thttp://h.dom/f/b.png\t" + (dir / "dl/b.png") + "\tnew\n" +
+                         "preview: 2 row(s): 2 new, 0 exists, 0 same path, 0 refused; "
+                         "no request made\n");
+    EXPECT_EQ(r.status, 0);
+}
+
 TEST(GrabPreview, DryRunGoesWithDownload) {
     test::TempDir dir;
     test::writeBytes(dir / "list.txt", "http://h.dom/a.zip\r\n");
