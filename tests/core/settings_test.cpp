@@ -156,6 +156,18 @@ TEST(Settings, EveryLineOfAnEditedFileIsRead) {
     }
 }
 
+// A fresh settings file builds the BASE from every page a Get reads, so its
+// relative links resolve against the page they came from.
+TEST(Settings, AFreshStartBuildsTheBaseEverytime) {
+    test::TempDir dir;
+    SettingsStore store;
+    store.Settings_Defaults(dir.path(), "tarvik");
+    EXPECT_EQ(store.values.Auto_BuildBase, 2);
+    ASSERT_TRUE(store.Settings_Write());
+    EXPECT_NE(test::readBytes(store.settingsFile()).find("\r\nAuto_BuildBase=2\r\n"),
+              std::string::npos);
+}
+
 TEST(Settings, DefaultAgentNamesThisDesktopAndVersion) {
     EXPECT_EQ(Settings{}.user_agent, "Mozilla/5.0 (X11; Linux x86_64) tarvik/" TARVIK_VERSION);
 }

@@ -43,7 +43,8 @@ TEST(GrabPreview, ListsEveryRowWithoutARequest) {
                          "missing) Url: rel.zip\n" +
                          "5\t" + dynamic + "\t" + dl + "get_id=1\tnew (name may change)\n" +
                          "preview: 5 row(s): 2 new, 1 exists, 1 same path, 1 refused; "
-                         "no request made\n");
+                         "no request made\n" +
+                         "1 rows are relative and there is no BASE\n");
     EXPECT_EQ(r.status, 1);  // a row is refused
     EXPECT_EQ(hits.load(), 0);
     EXPECT_EQ(test::readBytes(dir / "dl/old.zip"), "12345");
