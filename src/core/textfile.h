@@ -7,6 +7,8 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,11 +25,22 @@ struct LineEnd {
     std::size_t length;
 };
 inline LineEnd NextLineEnd(std::string_view text, std::size_t from) {
+    // Both ends are looked for with memchr a piece at a time: fast over long
+    // lines, and a text with only one kind of end is never searched to its
+    // end for the other kind at every line.
+    constexpr std::size_t kPiece = 256;
     const char* p = text.data();
     const std::size_t n = text.size();
-    for (std::size_t i = from; i < n; ++i) {
-        if (p[i] == '\n') return {i, 1};
-        if (p[i] == '\r') return {i, i + 1 < n && p[i + 1] == '\n' ? std::size_t{2} : 1};
+    for (std::size_t at = from; at < n; at += kPiece) {
+        const std::size_t len = std::min(kPiece, n - at);
+        const auto* cr = static_cast<const char*>(std::memchr(p + at, '\r', len));
+        const auto* lf = static_cast<const char*>(
+            std::memchr(p + at, '\n', cr ? static_cast<std::size_t>(cr - (p + at)) : len));
+        if (lf) return {static_cast<std::size_t>(lf - p), 1};
+        if (cr) {
+            const auto i = static_cast<std::size_t>(cr - p);
+            return {i, i + 1 < n && p[i + 1] == '\n' ? std::size_t{2} : 1};
+        }
     }
     return {std::string_view::npos, 0};
 }

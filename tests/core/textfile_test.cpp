@@ -71,6 +71,12 @@ TEST(TextLines, EveryLineEndGivesTheSameLines) {
         EXPECT_EQ(NextLineEnd(text, 0).at, 1u) << form.name;
         EXPECT_EQ(NextLineEnd(text, 0).length, form.end.size()) << form.name;
     }
+    // Lines longer than the pieces the search goes in, a CR LF across two.
+    const std::string longLines = std::string(255, 'x') + "\r\n" + std::string(300, 'y') + "\n" +
+                                  std::string(600, 'z') + "\r" + std::string(513, 'w');
+    std::vector<std::size_t> sizes;
+    for (std::string_view line : splitTextLines(longLines)) sizes.push_back(line.size());
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{255, 300, 600, 513}));
     EXPECT_EQ(NextLineEnd("abc", 1).at, std::string_view::npos);
     EXPECT_EQ(NextLineEnd("a\r", 0).length, 1u);  // a CR at the very end is a lone one
 }
