@@ -89,8 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(statuses == further);
     FUZZ_CHECK(host.yields == further);
 
-    // A row never holds a CR (it ends a line), so the list file gives it back
-    // as it was, a lone LF and all.
+    // A row never holds a CR or a LF (each ends a line), so the list file
+    // gives it back as it was.
     tv::LinkList back;
     tv::ListFile_LoadText(tv::ListFile_Text(list, nullptr), back, nullptr);
     FUZZ_CHECK(back.rows() == list.rows());

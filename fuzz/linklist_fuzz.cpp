@@ -1,5 +1,6 @@
 // Fuzzes the link list's text round trip and its case-insensitive unique adds
 // against a plain model: List_FromText then List_ToText gives the text back,
+// the clipboard's reader cuts at every kind of line end,
 // unique adds leave no duplicate (ASCII case ignored) and no untrimmed or empty
 // row, the bulk and single adds agree, and after any mix of edits that makes
 // the index stale List_Contains answers as a scan of the rows would.
@@ -29,6 +30,22 @@ std::vector<std::string> piecesOf(std::string_view text) {
         pieces.push_back(s.substr(start, end - start));
         start = end + 2;
     }
+    return pieces;
+}
+
+// The pieces of List_FromClipboardText: CR LF and then every CR made a LF,
+// the text cut at every LF (k line ends give k + 1 pieces).
+std::vector<std::string> clipboardPiecesOf(std::string_view text) {
+    std::string s;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        s += text[i] == '\r' ? '\n' : text[i];
+    }
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    for (std::size_t lf; (lf = s.find('\n', start)) != std::string::npos; start = lf + 1)
+        pieces.push_back(s.substr(start, lf - start));
+    pieces.push_back(s.substr(start));
     return pieces;
 }
 
@@ -139,6 +156,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tv::List_FromText(plain, text, false);
     FUZZ_CHECK(plain.rows() == pieces);
     FUZZ_CHECK(tv::List_ToText(plain) == text);
+
+    tv::LinkList pasted;
+    tv::List_FromClipboardText(pasted, text, false);
+    FUZZ_CHECK(pasted.rows() == clipboardPiecesOf(text));
 
     tv::LinkList unique;
     tv::List_FromText(unique, text, true);

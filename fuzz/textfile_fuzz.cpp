@@ -1,5 +1,5 @@
 // Fuzzes the text-line rules and the whole-file reader: the lines tile the
-// text with a CR or CR LF after each (the last may have none), the reader
+// text with a CR LF, a LF or a lone CR after each (the last may have none), the reader
 // gives each line followed by CR LF and yields once per line, and what it
 // gives reads back as itself.
 #include <cstddef>
@@ -27,15 +27,15 @@ void checkTiling(std::string_view text, const std::vector<std::string_view>& lin
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string_view line = lines[i];
         FUZZ_CHECK(line.data() == text.data() + at);
-        FUZZ_CHECK(line.find('\r') == std::string_view::npos);
+        FUZZ_CHECK(line.find_first_of("\r\n") == std::string_view::npos);
         at += line.size();
         if (at == text.size()) {
             FUZZ_CHECK(i + 1 == lines.size());  // a last line without a line end
             break;
         }
-        FUZZ_CHECK(text[at] == '\r');
+        FUZZ_CHECK(text[at] == '\r' || text[at] == '\n');
+        if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
         ++at;
-        if (at < text.size() && text[at] == '\n') ++at;
     }
     FUZZ_CHECK(at == text.size());
 }

@@ -377,8 +377,8 @@ void SettingsStore::Settings_Read(const std::string& path) {
         if (eq == std::string_view::npos) continue;
         const KeyDesc* d = findKey(line.substr(0, eq));
         if (!d) continue;
-        std::string value = replaceAll(line.substr(eq + 1), "\r\n", "");
-        storeValue(values, *d, std::move(value));
+        // A line holds no line end of any kind, so the value is the rest as it stands.
+        storeValue(values, *d, std::string(line.substr(eq + 1)));
         if (lookupReRouteRow && std::string_view(d->key) == "ReRouteDefaultId")
             values.ReRouteDefaultRow = lookupReRouteRow(values.ReRouteDefaultId);
     }

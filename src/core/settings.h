@@ -63,7 +63,9 @@ struct Settings {
     std::string ReRoute_Aria2Secret;
 
     bool confirmclose = true;
-    int Auto_BuildBase = 0;
+    // Everytime (2): a Get builds the BASE from its own page, so relative
+    // links resolve against the page they came from, as in a browser.
+    int Auto_BuildBase = 2;
     int Auto_Leech = 0;
     bool Auto_CBmonitor = false;
     bool Auto_CBmonitor_GetChange = false;

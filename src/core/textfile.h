@@ -1,11 +1,14 @@
-// The program's own text files: reading a whole file with the line-end rules
-// of every file the program reads (a line ends at CR or CR LF, a lone LF stays
-// in the line), splitting text by the same rules, and writing a file so that a
-// crash never leaves it half-written.
+// The program's own text files: reading a whole file with the line-end rule
+// of every text the program reads (a line ends at CR LF, LF or a lone CR, so
+// the files every other Linux program writes read line by line too),
+// splitting text by the same rule, and writing a file so that a crash never
+// leaves it half-written. What the program writes ends its lines with CR LF.
 #pragma once
 
 #include <sys/types.h>
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,26 +18,52 @@ namespace tv {
 
 class Host;
 
-// The lines of a text: a line ends at CR or at a CR LF pair; a lone LF stays
-// inside its line. A last line without a line end counts; an empty text has
-// no lines. The views point into `text`.
+// The line end at or after `from`: where it begins and how long it is (2 for
+// CR LF, 1 for a lone LF or a lone CR); at is npos when the rest has none.
+struct LineEnd {
+    std::size_t at;
+    std::size_t length;
+};
+inline LineEnd NextLineEnd(std::string_view text, std::size_t from) {
+    // Both ends are looked for with memchr a piece at a time: fast over long
+    // lines, and a text with only one kind of end is never searched to its
+    // end for the other kind at every line.
+    constexpr std::size_t kPiece = 256;
+    const char* p = text.data();
+    const std::size_t n = text.size();
+    for (std::size_t at = from; at < n; at += kPiece) {
+        const std::size_t len = std::min(kPiece, n - at);
+        const auto* cr = static_cast<const char*>(std::memchr(p + at, '\r', len));
+        const auto* lf = static_cast<const char*>(
+            std::memchr(p + at, '\n', cr ? static_cast<std::size_t>(cr - (p + at)) : len));
+        if (lf) return {static_cast<std::size_t>(lf - p), 1};
+        if (cr) {
+            const auto i = static_cast<std::size_t>(cr - p);
+            return {i, i + 1 < n && p[i + 1] == '\n' ? std::size_t{2} : 1};
+        }
+    }
+    return {std::string_view::npos, 0};
+}
+
+// The lines of a text: a line ends at CR LF, LF or a lone CR. A last line
+// without a line end counts; an empty text has no lines. The views point
+// into `text`.
 std::vector<std::string_view> splitTextLines(std::string_view text);
 
-// Calls fn(line) for every line of `text`, by the same rules, without
+// Calls fn(line) for every line of `text`, by the same rule, without
 // collecting them.
 template <typename Fn>
 void forEachTextLine(std::string_view text, Fn&& fn) {
     std::size_t start = 0;
     const std::size_t n = text.size();
     while (start < n) {
-        std::size_t cr = text.find('\r', start);
-        if (cr == std::string_view::npos) {
+        const LineEnd end = NextLineEnd(text, start);
+        if (end.at == std::string_view::npos) {
             fn(text.substr(start));
             return;
         }
-        fn(text.substr(start, cr - start));
-        start = cr + 1;
-        if (start < n && text[start] == '\n') ++start;
+        fn(text.substr(start, end.at - start));
+        start = end.at + end.length;
     }
 }
 

@@ -1,10 +1,13 @@
 // PreviewDownload: DownloadOne's steps up to its first request, for every row.
 #include "download/preview.h"
 
+#include <algorithm>
 #include <unordered_map>
 
+#include "core/strutil.h"
 #include "download/downloadrun.h"
 #include "download/modfs.h"
+#include "url/tarvik_url.h"
 #include "url/tvurl.h"
 
 namespace tv {
@@ -16,6 +19,15 @@ std::string bytes(std::int64_t n) {
 }
 
 }  // namespace
+
+std::string MissingBaseText(const std::vector<std::string>& rows, std::string_view base) {
+    if (!trimSpaces(base).empty()) return {};
+    const auto relative = std::count_if(rows.begin(), rows.end(), [](const std::string& row) {
+        return !IsValidUrl(row) && !trimSpaces(row).empty();
+    });
+    if (relative == 0) return {};
+    return std::to_string(relative) + " rows are relative and there is no BASE";
+}
 
 bool NameMayChange(std::string_view address) {
     TvUrl u(address);

@@ -37,6 +37,13 @@ struct PreviewCounts {
 std::vector<PreviewRow> PreviewDownload(const std::vector<std::string>& rows, std::string_view base,
                                         const std::string& savedir, int naming);
 
+// What stops a run before its first request: with an empty BASE, a row that
+// is neither empty nor a full address has nothing to be joined to, and the
+// run would fail it only after asking for the others. "N rows are relative
+// and there is no BASE", or "" when no row is relative or there is a BASE.
+// The preview, the window's Start and tarvik-grab's download ask it first.
+std::string MissingBaseText(const std::vector<std::string>& rows, std::string_view base);
+
 // Whether a server may still name the file otherwise than the address does:
 // an address with a query, or whose last part is empty or has no extension,
 // is one a script answers, with a Content-Disposition or a redirect.

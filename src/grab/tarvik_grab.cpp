@@ -81,7 +81,7 @@ const char kUsage[] =
     "  --accept-non-html  take a fetched page whose type is not text/html\n"
     "  --list        read INPUT (a file or -) as a list file instead of scanning it:\n"
     "                every line is a row as it stands, empty lines and duplicates too\n"
-    "                (a line ends at CR or CR LF; a lone LF stays in the line)\n"
+    "                (a line ends at CR LF, LF or a lone CR)\n"
     "  --filter PAD  apply the checked groups and filters of the filter pad file PAD\n"
     "                (as the program saves it, e.g. default.fdk) to the rows, in the\n"
     "                pad's order, before --full and before printing or downloading;\n"
@@ -95,7 +95,8 @@ const char kUsage[] =
     "  --download FOLDER  download the rows into FOLDER instead of printing them;\n"
     "                the page address is the Referer and its folder the BASE. Log\n"
     "                lines go to standard error, the final \"download finished.\"\n"
-    "                line to standard output\n"
+    "                line to standard output. Relative rows without a BASE (no\n"
+    "                page address) are an error before any request\n"
     "  --naming N    file naming: 0 long, 1 short, 2 server-dir + short, 3 rebuild\n"
     "                the directory structure (default: the settings)\n"
     "  --dry-run     with --download: request nothing and write nothing; print one\n"
@@ -408,10 +409,12 @@ int download(const Options& opt, const tv::Settings& settings, const tv::LinkLis
 
 // The download's preview: the rows as the run would take them, one
 // tab-separated line each, and the summary; nothing is asked or written.
-int previewDownload(const Options& opt, const tv::Settings& settings, const tv::LinkList& list) {
-    const std::vector<tv::PreviewRow> rows = tv::PreviewDownload(
-        list.rows(), tv::UrlBase(opt.base), tv::EnsureTrailingBackslash(*opt.downloadFolder),
-        opt.naming.value_or(settings.filenaming));
+// `missingBase` (MissingBaseText) follows the summary when there is one.
+int previewDownload(const Options& opt, const tv::Settings& settings, const tv::LinkList& list,
+                    const std::string& base, const std::string& missingBase) {
+    const std::vector<tv::PreviewRow> rows =
+        tv::PreviewDownload(list.rows(), base, tv::EnsureTrailingBackslash(*opt.downloadFolder),
+                            opt.naming.value_or(settings.filenaming));
     std::string out;
     out.reserve(1 << 20);
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -431,18 +434,23 @@ int previewDownload(const Options& opt, const tv::Settings& settings, const tv::
     const tv::PreviewCounts counts = tv::CountPreview(rows);
     out += tv::PreviewSummaryText(counts);
     out += '\n';
+    if (!missingBase.empty()) out += missingBase + "\n";
     std::fwrite(out.data(), 1, out.size(), stdout);
     if (std::fflush(stdout) != 0) return fail("cannot write the output");
     return counts.refused == 0 ? 0 : 1;
 }
 
 int download(const Options& opt, const tv::Settings& settings, const tv::LinkList& list) {
-    if (opt.dryRun) return previewDownload(opt, settings, list);
+    const std::string base = tv::UrlBase(opt.base);  // BuildBase
+    const std::string missingBase = tv::MissingBaseText(list.rows(), base);
+    if (opt.dryRun) return previewDownload(opt, settings, list, base, missingBase);
+    // Said before any request, not as one failure per row after the others.
+    if (!missingBase.empty()) return fail(missingBase);
     tv::BatchDownloadRequest r;
     r.settings = settings;
     r.rows = list.rows();
     r.pageAddress = opt.base;
-    r.base = tv::UrlBase(r.pageAddress);  // BuildBase
+    r.base = base;
     r.folder = *opt.downloadFolder;
     r.naming = opt.naming.value_or(settings.filenaming);
     r.exists = opt.exists.value_or(settings.fileexistsdo);

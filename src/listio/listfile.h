@@ -1,8 +1,9 @@
 // List files (".tls"): the link list as plain text, one row per line. A line
-// ends at a CR or a CR LF pair, a lone LF stays inside its line, and every
-// line is a row as it stands: empty lines too, nothing trimmed, duplicates
-// kept. Written with CR LF after every row, through a temporary file beside
-// the target, so a failed save leaves the old file as it was.
+// ends at CR LF, LF or a lone CR (a list another program wrote reads one row
+// a line), and every line is a row as it stands: empty lines too, nothing
+// trimmed, duplicates kept. Written with CR LF after every row, through a
+// temporary file beside the target, so a failed save leaves the old file as
+// it was.
 #pragma once
 
 #include <string>

@@ -320,6 +320,10 @@ std::vector<PreviewRow> MainController::previewDownload() {
     return download_->preview();
 }
 
+std::string MainController::downloadMissingBase() const {
+    return download_->missingBase();
+}
+
 // ---------------------------------------------------------------- download folder (MainFolder)
 
 void MainController::setFolderFromUser(const std::string& text) {

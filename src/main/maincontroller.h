@@ -265,6 +265,7 @@ class MainController : public NetObserver {
     void doSuck();
     // What that run would do with each row, found without a request.
     std::vector<PreviewRow> previewDownload();
+    std::string downloadMissingBase() const;  // MainDownload::missingBase
 
     // --- download folder, favourites, toolbar (MainFolder)
     void setFolderFromUser(const std::string& text);  // edit, pick, key release, focus out

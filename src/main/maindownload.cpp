@@ -91,11 +91,19 @@ bool MainDownload::refuseEmptyList() {
     return true;
 }
 
+bool MainDownload::refuseMissingBase() {
+    const std::string text = missingBase();
+    if (text.empty()) return false;
+    env_.addMessage(text, false);
+    c_.message(text, kMainCaption, MsgButtons::Ok, MsgIcon::Exclamation);
+    return true;
+}
+
 void MainDownload::startDownload() {
     if (refuseEmptyList()) return;
     if (!c_.allowed()) {
         c_.setState(kStateDownloading);
-    } else {
+    } else if (!refuseMissingBase()) {
         doSuck();
     }
 }
@@ -108,6 +116,10 @@ std::vector<PreviewRow> MainDownload::preview() {
     BusyGuard busy(&c_.host());  // a long list takes a moment
     return PreviewDownload(c_.doc().links().rows(), env_.base(), c_.settings().savedir,
                            c_.settings().filenaming);
+}
+
+std::string MainDownload::missingBase() const {
+    return MissingBaseText(c_.doc().links().rows(), env_.base());
 }
 
 void MainDownload::pauseDownload() {

@@ -59,11 +59,16 @@ class MainDownload {
     // The run's verdicts on the list as it stands: the rows, the BASE box,
     // the download folder and the naming that doSuck would take now.
     std::vector<PreviewRow> preview();
+    // MissingBaseText over the list and the BASE box: "" when a run may start.
+    std::string missingBase() const;
     // For an exit that ends the process while a read is still running.
     void removeTemporaryFile() { run_.removeTemporaryFile(); }
 
   private:
     bool refuseEmptyList();
+    // Relative rows and no BASE: said in the log and a box, and the run does
+    // not start, rather than failing each of those rows after the others.
+    bool refuseMissingBase();
 
     MainController& c_;
     MainDownloadEnv env_;

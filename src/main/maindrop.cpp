@@ -2,6 +2,7 @@
 #include "main/maindrop.h"
 
 #include "core/strutil.h"
+#include "core/textfile.h"
 #include "main/maincontroller.h"
 #include "main/mainlistio.h"
 #include "url/linklist.h"
@@ -10,16 +11,10 @@ namespace tv {
 
 std::vector<std::string> DropLines(std::string_view text) {
     std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = trimSpaces(text.substr(start, end - start));
+    forEachTextLine(text, [&lines](std::string_view raw) {
+        std::string_view line = trimSpaces(raw);
         if (!line.empty()) lines.emplace_back(line);
-        if (end == text.size()) break;
-        // CR LF is one line end; a lone CR or LF is one too.
-        start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
-    }
+    });
     return lines;
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/foldedtext.h"
 #include "core/strutil.h"
+#include "core/textfile.h"
 
 namespace tv {
 
@@ -430,12 +431,8 @@ void List_FromText(LinkList& list, std::string_view text, bool unique) {
 
 void List_FromClipboardText(LinkList& list, std::string_view text, bool unique) {
     addPieces(list, text, unique, [](std::string_view t, std::size_t from) {
-        std::size_t at = t.find_first_of("\r\n", from);
-        std::size_t length =
-            at != std::string_view::npos && t[at] == '\r' && at + 1 < t.size() && t[at + 1] == '\n'
-                ? 2
-                : 1;
-        return std::pair{at, length};
+        const LineEnd end = NextLineEnd(t, from);
+        return std::pair{end.at, end.length};
     });
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "support/lineends.h"
 #include "support/tempdir.h"
 
 namespace tv {
@@ -46,10 +47,25 @@ TEST(History, LoadAppendsEveryLineUntrimmedWhileDisabled) {
     std::vector<std::pair<HistoryList::Change, bool>> seen;
     l.onChanged = [&](HistoryList::Change c) { seen.emplace_back(c, l.enabled()); };
     ASSERT_TRUE(History_Load(l, dir / "h.hst"));
-    EXPECT_EQ(l.entries(), (Entries{"first", " a ", "", "b", "c\nd"}));
+    EXPECT_EQ(l.entries(), (Entries{"first", " a ", "", "b", "c", "d"}));
     using C = HistoryList::Change;
     EXPECT_EQ(seen, (std::vector<std::pair<C, bool>>{
                         {C::Enabled, false}, {C::Entries, false}, {C::Enabled, true}}));
+}
+
+// A history kept by hand or by a script: each line an entry, whatever ends
+// it; saved again with CR LF.
+TEST(History, EveryLineEndEndsAnEntry) {
+    for (const test::LineEndForm& form : test::kLineEndForms) {
+        test::TempDir dir;
+        test::writeBytes(dir / "h.hst",
+                         test::withLineEnds("http://a/\n\nhttp://b/x y\n", form.end));
+        HistoryList l;
+        ASSERT_TRUE(History_Load(l, dir / "h.hst"));
+        EXPECT_EQ(l.entries(), (Entries{"http://a/", "", "http://b/x y"})) << form.name;
+        ASSERT_TRUE(History_Save(l, dir / "h.hst"));
+        EXPECT_EQ(test::readBytes(dir / "h.hst"), "http://a/\r\n\r\nhttp://b/x y\r\n");
+    }
 }
 
 TEST(History, MissingOrEmptyFileLeavesListUnchanged) {
@@ -66,9 +82,9 @@ TEST(History, MissingOrEmptyFileLeavesListUnchanged) {
 
 TEST(History, SaveLoadRoundTrip) {
     test::TempDir dir;
-    HistoryList l = listOf({"http://a/", "", " spaced ", "with\nlf"});
+    HistoryList l = listOf({"http://a/", "", " spaced ", "last"});
     ASSERT_TRUE(History_Save(l, dir / "h.hst"));
-    EXPECT_EQ(test::readBytes(dir / "h.hst"), "http://a/\r\n\r\n spaced \r\nwith\nlf\r\n");
+    EXPECT_EQ(test::readBytes(dir / "h.hst"), "http://a/\r\n\r\n spaced \r\nlast\r\n");
     HistoryList back;
     ASSERT_TRUE(History_Load(back, dir / "h.hst"));
     EXPECT_EQ(back.entries(), l.entries());

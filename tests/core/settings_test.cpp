@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 
+#include "support/lineends.h"
 #include "support/tempdir.h"
 
 namespace tv {
@@ -97,8 +98,8 @@ const ReadCase kReadCases[] = {
          s.netsizemin = 12, s.netsizemax = 0, s.fileexistsdo = std::numeric_limits<int>::max();
          s.netProxyUse = -300, s.filenaming = 2, s.nettimeout = std::numeric_limits<int>::min();
      }},
-    {"a lone CR ends a line, a lone LF stays in it", "scanlink=0\rscanimg=1\r\nsavedirs=a\nb\r\n",
-     [](Settings& s) { s.scanlink = false, s.scanimg = true, s.savedirs = "a\nb"; }},
+    {"a lone CR and a LF each end a line", "scanlink=0\rscanimg=1\r\nsavedirs=a\nnettimeout=7\n",
+     [](Settings& s) { s.scanlink = false, s.scanimg = true, s.savedirs = "a", s.nettimeout = 7; }},
     {"aria2 target: address and secret as text, = and spaces kept",
      "ReRoute_Aria2Rpc=http://srv:6800/jsonrpc\r\nReRoute_Aria2Secret= s=3 t\r\n",
      [](Settings& s) {
@@ -137,6 +138,34 @@ TEST(Settings, DefaultSaveDirGiven) {
     EXPECT_EQ(store.defaultSaveDir(), "/home/u/Downloads/tarvik/");
     store.Settings_Defaults(dir.path(), "tarvik");
     EXPECT_EQ(store.defaultSaveDir(), dir / "tmp/");
+}
+
+// tarvik.ini as a text editor writes it: every line is read, in every
+// line-end form, and the mode of Auto_BuildBase it names is kept.
+TEST(Settings, EveryLineOfAnEditedFileIsRead) {
+    const std::string lf = test::readBytes(std::string(TARVIK_FIXTURES) + "/tarvik_lf.ini");
+    for (const test::LineEndForm& form : test::kLineEndForms) {
+        test::TempDir dir;
+        test::writeBytes(dir / "tarvik.ini", test::withLineEnds(lf, form.end));
+        SettingsStore store;
+        store.Settings_Defaults(dir.path(), "tarvik");
+        Settings expected = defaultsFor(dir.path());
+        expected.scanlink = false, expected.savedir = "/data/dl/", expected.nettimeout = 1234;
+        expected.Auto_BuildBase = 0, expected.user_agent = "Agent/1.0";
+        EXPECT_EQ(store.values, expected) << form.name;
+    }
+}
+
+// A fresh settings file builds the BASE from every page a Get reads, so its
+// relative links resolve against the page they came from.
+TEST(Settings, AFreshStartBuildsTheBaseEverytime) {
+    test::TempDir dir;
+    SettingsStore store;
+    store.Settings_Defaults(dir.path(), "tarvik");
+    EXPECT_EQ(store.values.Auto_BuildBase, 2);
+    ASSERT_TRUE(store.Settings_Write());
+    EXPECT_NE(test::readBytes(store.settingsFile()).find("\r\nAuto_BuildBase=2\r\n"),
+              std::string::npos);
 }
 
 TEST(Settings, DefaultAgentNamesThisDesktopAndVersion) {

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/lineends.h"
 #include "support/scripted_host.h"
 #include "support/tempdir.h"
 
@@ -51,10 +52,34 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FileReadTextTest,
     ::testing::Values(ReadTextCase{"", "", 0}, ReadTextCase{"a", "a\r\n", 1},
                       ReadTextCase{"a\r\n", "a\r\n", 1}, ReadTextCase{"a\rb", "a\r\nb\r\n", 2},
-                      ReadTextCase{"a\nb", "a\nb\r\n", 1}, ReadTextCase{"a\n", "a\n\r\n", 1},
+                      // LF ends a line as CR LF does; LF CR are two line ends.
+                      ReadTextCase{"a\nb", "a\r\nb\r\n", 2}, ReadTextCase{"a\n", "a\r\n", 1},
+                      ReadTextCase{"a\n\rb", "a\r\n\r\nb\r\n", 3},
+                      ReadTextCase{"\n\n", "\r\n\r\n", 2},
+                      ReadTextCase{"a\r\n\nb\rc\n", "a\r\n\r\nb\r\nc\r\n", 4},
                       ReadTextCase{"a\r\r\nb\r", "a\r\n\r\nb\r\n", 3},
                       ReadTextCase{"\r\n\r\n", "\r\n\r\n", 2},
                       ReadTextCase{std::string("x\0y", 3), std::string("x\0y\r\n", 5), 1}));
+
+// Whatever ends the lines, they are the same lines, and the clipboard's
+// reader cuts them at the same places.
+TEST(TextLines, EveryLineEndGivesTheSameLines) {
+    for (const test::LineEndForm& form : test::kLineEndForms) {
+        const std::string text = test::withLineEnds("a\nb c\n\n d \n", form.end);
+        EXPECT_EQ(splitTextLines(text), (std::vector<std::string_view>{"a", "b c", "", " d "}))
+            << form.name;
+        EXPECT_EQ(NextLineEnd(text, 0).at, 1u) << form.name;
+        EXPECT_EQ(NextLineEnd(text, 0).length, form.end.size()) << form.name;
+    }
+    // Lines longer than the pieces the search goes in, a CR LF across two.
+    const std::string longLines = std::string(255, 'x') + "\r\n" + std::string(300, 'y') + "\n" +
+                                  std::string(600, 'z') + "\r" + std::string(513, 'w');
+    std::vector<std::size_t> sizes;
+    for (std::string_view line : splitTextLines(longLines)) sizes.push_back(line.size());
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{255, 300, 600, 513}));
+    EXPECT_EQ(NextLineEnd("abc", 1).at, std::string_view::npos);
+    EXPECT_EQ(NextLineEnd("a\r", 0).length, 1u);  // a CR at the very end is a lone one
+}
 
 TEST(FileReadText, UnreadableGivesNothing) {
     test::TempDir dir;

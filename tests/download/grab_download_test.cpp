@@ -141,6 +141,30 @@ class GrabDownloadTest : public ::testing::Test {
     }
 };
 
+// A list with relative rows and no page address: the line that says so and
+// exit status 2, before any request; with --base the same list downloads.
+TEST_F(GrabDownloadTest, RelativeRowsWithoutABaseStopBeforeAnyRequest) {
+    test::writeBytes(dir / "list.txt", server.url("/d/x.zip") + "\na.zip\nsub/b.zip\n");
+    const std::string args =
+        "--list --naming 1 --download " + (dir / "got") + " " + (dir / "list.txt");
+    GrabRun r = grab(args, dir);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "tarvik-grab: 2 rows are relative and there is no BASE\n");
+    EXPECT_TRUE(filesIn(dir / "got").empty());
+    {
+        std::lock_guard<std::mutex> l(m);
+        EXPECT_EQ(referer, "");  // no request reached the server
+    }
+
+    r = grab(args + " --base " + server.url("/d/page.html"), dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "download finished. 0 error(s)\n");
+    EXPECT_EQ(got("x.zip"), "zip x.zip");
+    EXPECT_EQ(got("a.zip"), "zip a.zip");
+    EXPECT_EQ(got("b.zip"), "zip sub/b.zip");
+}
+
 TEST_F(GrabDownloadTest, FailuresOnStderrCaptionLastAndExitOne) {
     const std::string page = server.url("/d/list.html");
     GrabRun r = grab(

@@ -27,13 +27,13 @@ std::string fixture(const char* name) {
 
 TEST(TarvikGrabListFile, SavesTheRowsAsAListFile) {
     TempDir dir;
-    // Relative rows, a lone LF inside a row and an empty last row come back.
-    const std::string list = "a\r\nb\nc\r\nhttp://h/d\r\n\r\n";
-    writeBytes(dir / "in.tls", list);
+    // Relative rows and an empty last row come back; a LF ends a row too,
+    // and the saved file ends each with CR LF.
+    writeBytes(dir / "in.tls", "a\r\nb\nc\r\nhttp://h/d\r\n\r\n");
     GrabRun r = grab("--list " + dir / "in.tls" + " --save-list " + dir / "out.tls");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(readBytes(dir / "out.tls"), list);
+    EXPECT_EQ(readBytes(dir / "out.tls"), "a\r\nb\r\nc\r\nhttp://h/d\r\n\r\n");
 
     writeBytes(dir / "p.html", "<a href=\"x.zip\"> <a href=\"ftp://o/y\">");
     r = grab("--full --base http://h/d/p.html --save-list " + dir / "full.tls" + " " +

@@ -43,7 +43,8 @@ TEST(GrabPreview, ListsEveryRowWithoutARequest) {
                          "missing) Url: rel.zip\n" +
                          "5\t" + dynamic + "\t" + dl + "get_id=1\tnew (name may change)\n" +
                          "preview: 5 row(s): 2 new, 1 exists, 1 same path, 1 refused; "
-                         "no request made\n");
+                         "no request made\n" +
+                         "1 rows are relative and there is no BASE\n");
     EXPECT_EQ(r.status, 1);  // a row is refused
     EXPECT_EQ(hits.load(), 0);
     EXPECT_EQ(test::readBytes(dir / "dl/old.zip"), "12345");
@@ -55,6 +56,21 @@ TEST(GrabPreview, ListsEveryRowWithoutARequest) {
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_FALSE(std::filesystem::exists(dir / "new"));
     EXPECT_EQ(hits.load(), 0);
+}
+
+// `--list -` fed what `printf 'a.gz\nb.png\n'` writes: one row a line, and
+// the dry run counts two.
+TEST(GrabPreview, AListWithLfLineEndsOnStandardInputIsOneRowALine) {
+    test::TempDir dir;
+    test::writeBytes(dir / "in.txt", "a.gz\nb.png\n");
+    test::GrabRun r = test::runGrab("--list --download " + (dir / "dl") +
+                                    " --base http://h.dom/f/p.html --naming 1 --dry-run - 2>&1 < " +
+                                    (dir / "in.txt"));
+    EXPECT_EQ(r.out, "1\thttp://h.dom/f/a.gz\t" + (dir / "dl/a.gz") + "\tnew\n" +
+                         "2\thttp://h.dom/f/b.png\t" + (dir / "dl/b.png") + "\tnew\n" +
+                         "preview: 2 row(s): 2 new, 0 exists, 0 same path, 0 refused; "
+                         "no request made\n");
+    EXPECT_EQ(r.status, 0);
 }
 
 TEST(GrabPreview, DryRunGoesWithDownload) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/lineends.h"
 #include "support/scripted_host.h"
 #include "support/tempdir.h"
 #include "url/linklist.h"
@@ -58,6 +59,23 @@ TEST(ItMap, KindsJoinAsTheyStand) {
         ItMap_ImportText(c.text, list, host);
         EXPECT_EQ(list.rows(), c.after) << c.text;
         EXPECT_TRUE(host.messages.empty()) << c.text;
+    }
+}
+
+// A site map with LF line ends (as tools on Linux write it), in every
+// line-end form: every line is read.
+TEST(ItMap, EveryLineEndEndsALine) {
+    const std::string lf = test::readBytes(std::string(TARVIK_FIXTURES) + "/sitemap_lf.map");
+    for (const test::LineEndForm& form : test::kLineEndForms) {
+        test::TempDir dir;
+        test::writeBytes(dir / "site.map", test::withLineEnds(lf, form.end));
+        LinkList list;
+        test::ScriptedHost host;
+        ASSERT_TRUE(ItMap_Import(dir / "site.map", list, host));
+        EXPECT_EQ(list.rows(), (Rows{"http://h.example/a/x.html", "http://h.example/a/y.zip",
+                                     "ftp://o.example/b"}))
+            << form.name;
+        EXPECT_TRUE(host.messages.empty()) << form.name;  // the header was its own line
     }
 }
 

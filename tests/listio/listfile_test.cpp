@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/lineends.h"
 #include "support/scripted_host.h"
 #include "support/tempdir.h"
 #include "url/linklist.h"
@@ -27,7 +28,9 @@ TEST(ListFile, EveryLineIsARowAsItStands) {
     const Case cases[] = {
         {"a\r\nb\r\n", {"a", "b"}},
         {"a\r\n\r\nb", {"a", "", "b"}},
-        {"a\nb\r\n", {"a\nb"}},  // a lone LF stays in the line
+        {"a\nb\r\n", {"a", "b"}},  // LF ends a line, as every Linux tool writes it
+        {"a\n\nb\n", {"a", "", "b"}},
+        {"a\n\rb", {"a", "", "b"}},  // LF then a lone CR: two line ends
         {"a\rb\r", {"a", "b"}},
         {"x\r\r\n", {"x", ""}},
         {"\r\n", {""}},
@@ -47,6 +50,25 @@ TEST(ListFile, EveryLineIsARowAsItStands) {
     }
 }
 
+std::string fixture(const char* name) {
+    return test::readBytes(std::string(TARVIK_FIXTURES) + "/" + name);
+}
+
+// The list file as `printf 'a.gz\nb.png\n'` writes it: one row a line in
+// every line-end form, and saved again with CR LF.
+TEST(ListFile, LinuxLineEndsReadAsRowsAndAreSavedWithCrLf) {
+    const std::string lf = fixture("list_lf.tls");
+    const Rows rows = {"a.gz", "b.png", "", "http://h/c d.zip", "../up.txt"};
+    for (const test::LineEndForm& form : test::kLineEndForms) {
+        test::TempDir dir;
+        test::writeBytes(dir / "l.tls", test::withLineEnds(lf, form.end));
+        LinkList list;
+        ASSERT_TRUE(ListFile_Load(dir / "l.tls", list, nullptr));
+        EXPECT_EQ(list.rows(), rows) << form.name;
+        EXPECT_EQ(ListFile_Text(list, nullptr), fixture("list_lf_saved.tls")) << form.name;
+    }
+}
+
 TEST(ListFile, AppendsToTheList) {
     LinkList list;
     list.append("a");
@@ -62,17 +84,17 @@ TEST(ListFile, AFileThatCannotBeReadLeavesTheList) {
     EXPECT_EQ(list.rows(), Rows{"a"});
 }
 
-// Every row followed by CR LF, so a relative row, an empty last row and a
-// lone LF inside a row all come back as they went.
+// Every row followed by CR LF, so a relative row, a blank and an empty last
+// row all come back as they went.
 TEST(ListFile, SavedRowsComeBackAsTheyWent) {
-    const Rows rows = {"a", "b", "http://h/c", "x\ny", "../d e.zip", ""};
+    const Rows rows = {"a", "b", "http://h/c", " ", "../d e.zip", ""};
     LinkList list;
     list.assign(rows);
     test::TempDir dir;
     test::writeBytes(dir / "l.tls", "an older, longer file that the save replaces whole");
     test::ScriptedHost host;
     ASSERT_TRUE(ListFile_Save(dir / "l.tls", list, host));
-    EXPECT_EQ(test::readBytes(dir / "l.tls"), "a\r\nb\r\nhttp://h/c\r\nx\ny\r\n../d e.zip\r\n\r\n");
+    EXPECT_EQ(test::readBytes(dir / "l.tls"), "a\r\nb\r\nhttp://h/c\r\n \r\n../d e.zip\r\n\r\n");
     EXPECT_EQ(host.yields, static_cast<long>(rows.size()));
     EXPECT_EQ(host.busyDepth, 0);
     EXPECT_GE(host.maxBusyDepth, 1);

@@ -178,7 +178,7 @@ TEST_F(MainDownloadTest, AutoLeechDownloadsWhatGetFound) {
 TEST_F(MainDownloadTest, FailuresGoIntoTheLogAndShowIt) {
     const std::string missing = server.url("/missing");
     list({missing, "b.zip"});
-    c->setBase("");
+    c->setBase("files/");  // a BASE that is no full address leaves b.zip as it is
     c->startDownload();
     EXPECT_EQ(c->log().text(),
               "Error: Invalid Url (probably base is missing) Url: b.zip\r\n"
@@ -188,6 +188,18 @@ TEST_F(MainDownloadTest, FailuresGoIntoTheLogAndShowIt) {
     EXPECT_TRUE(c->log().LogVisible());
     EXPECT_EQ(status(), "download finished. 2 error(s)");
     EXPECT_TRUE(files().empty());
+}
+
+TEST_F(MainDownloadTest, RelativeRowsWithoutABaseStopTheRunBeforeAnyRequest) {
+    list({server.url("/f/a.zip"), "b.zip", " ", "c/d.zip"});
+    c->setBase("");
+    c->startDownload();
+    EXPECT_EQ(host.texts(), (std::vector<std::string>{"2 rows are relative and there is no BASE"}));
+    EXPECT_EQ(c->log().text(), "2 rows are relative and there is no BASE\r\n");
+    EXPECT_TRUE(server.referers().empty());
+    EXPECT_TRUE(files().empty());
+    EXPECT_EQ(c->State(), kStateReady);
+    EXPECT_TRUE(view->states.empty());  // the run never started
 }
 
 TEST_F(MainDownloadTest, TheEndIsNotifiedWhenTheWindowIsOutOfSightAndItsActionOpensTheFolder) {

@@ -81,7 +81,7 @@ TEST(SeenLinks, DamagedFilesReadAsWhatIsReadable) {
         {"cut in the middle",
          "tarvik seen links 1\r\nP http://a/\r\nL x\r\nL y",
          {"http://a/: x y"}},
-        {"LF line ends stay in the line", "tarvik seen links 1\nP http://a/\nL x\n", {}},
+        {"LF line ends", "tarvik seen links 1\nP http://a/\nL x\n", {"http://a/: x"}},
     };
     for (const auto& c : cases) {
         SeenLinks s;

@@ -78,6 +78,12 @@ frmPreview::frmPreview(QWidget* owner) : QDialog(owner) {
     v->setContentsMargins(8, 8, 8, 8);
     v->setSpacing(6);
 
+    notice_ = new QLabel(this);
+    notice_->setObjectName(QStringLiteral("lblNotice"));
+    notice_->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    notice_->hide();
+    v->addWidget(notice_);
+
     model_ = new PreviewTableModel(this);
     table_ = new QTableView(this);
     table_->setObjectName(QStringLiteral("tblPreview"));
@@ -108,15 +114,18 @@ frmPreview::frmPreview(QWidget* owner) : QDialog(owner) {
     v->addWidget(buttons);
 }
 
-void frmPreview::setRows(std::vector<PreviewRow> rows) {
+void frmPreview::setRows(std::vector<PreviewRow> rows, const std::string& notice) {
+    notice_->setText(toQString(notice));
+    notice_->setVisible(!notice.empty());
     summary_->setText(toQString(PreviewSummaryText(CountPreview(rows))));
     model_->setRows(std::move(rows));
 }
 
-frmPreview* ShowDownloadPreview(QWidget* owner, std::vector<PreviewRow> rows) {
+frmPreview* ShowDownloadPreview(QWidget* owner, std::vector<PreviewRow> rows,
+                                const std::string& notice) {
     auto* window = owner->findChild<frmPreview*>(QString(), Qt::FindDirectChildrenOnly);
     if (!window) window = new frmPreview(owner);
-    window->setRows(std::move(rows));
+    window->setRows(std::move(rows), notice);
     window->show();
     window->raise();
     window->activateWindow();

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QTableView>
+#include <string>
 #include <vector>
 
 #include "download/preview.h"
@@ -39,21 +40,25 @@ class frmPreview : public QDialog {
   public:
     explicit frmPreview(QWidget* owner);
 
-    // Shows these rows and their summary, replacing what was shown.
-    void setRows(std::vector<PreviewRow> rows);
+    // Shows these rows and their summary, replacing what was shown; a notice
+    // that stops the run (MissingBaseText) stands above them, "" for none.
+    void setRows(std::vector<PreviewRow> rows, const std::string& notice = {});
 
     QTableView* table() const { return table_; }
     PreviewTableModel* model() const { return model_; }
     QLabel* summary() const { return summary_; }
+    QLabel* notice() const { return notice_; }
 
   private:
     PreviewTableModel* model_ = nullptr;
     QTableView* table_ = nullptr;
     QLabel* summary_ = nullptr;
+    QLabel* notice_ = nullptr;
 };
 
 // The preview window of `owner`, made on the first call and brought to the
 // front with the new rows on every later one.
-frmPreview* ShowDownloadPreview(QWidget* owner, std::vector<PreviewRow> rows);
+frmPreview* ShowDownloadPreview(QWidget* owner, std::vector<PreviewRow> rows,
+                                const std::string& notice = {});
 
 }  // namespace tv

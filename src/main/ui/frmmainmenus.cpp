@@ -348,7 +348,7 @@ constexpr MenuRow kMenuRows[] = {
         .keys(Qt::CTRL | Qt::Key_B)
         .runs(Cmd::BuildBase),
     item("zmE", "zmEpreview", "Preview Download...").does([](frmMain& w, M& c, int) {
-        ShowDownloadPreview(&w, c.previewDownload());
+        ShowDownloadPreview(&w, c.previewDownload(), c.downloadMissingBase());
     }),
     separator("zmE"),
     item("zmE", "zmEclearclipboard", "Clear C&lipboard").calls<&M::clearClipboard>(),

@@ -17,8 +17,8 @@ namespace tv {
 namespace {
 
 // Rows as wide as the view's extent and one text line high, asked once since
-// the rows are uniform. A row may hold line ends (a pasted entry, a lone LF
-// in a list file): they show as one mark each, so the row stays one line and
+// the rows are uniform. A row may hold line ends (an entry edited or handed
+// over with one): they show as one mark each, so the row stays one line and
 // the view's row height never follows the text of the row that is asked.
 class ExtentDelegate : public QStyledItemDelegate {
   public:

@@ -59,5 +59,23 @@ TEST_F(PreviewWindowTest, TheMenuItemOpensThePreviewOfTheList) {
     EXPECT_EQ(cell(p, 0, Col::Path), folder + "c.zip");
 }
 
+// Relative rows and an empty BASE: the preview says above its rows that the
+// run would not start; with a BASE the notice goes.
+TEST_F(PreviewWindowTest, RelativeRowsWithoutABaseAreNamedAboveTheRows) {
+    c->links().assign({"a.zip", "sub/b.zip", "http://h.dom/files/c.zip"});
+    QAction* item = w->item(QStringLiteral("zmEpreview"));
+    item->trigger();
+    auto* p = w->findChild<frmPreview*>();
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->notice()->isVisible());
+    EXPECT_EQ(p->notice()->text().toStdString(), "2 rows are relative and there is no BASE");
+    EXPECT_EQ(p->model()->rowCount(), 3);
+
+    QTest::keyClicks(w->txtUrlBase(), QStringLiteral("http://h.dom/files/"));
+    item->trigger();
+    EXPECT_FALSE(p->notice()->isVisible());
+    EXPECT_EQ(cell(p, 1, PreviewTableModel::Column::Verdict), "new");
+}
+
 }  // namespace
 }  // namespace tv::uitest

@@ -35,6 +35,63 @@ TEST_F(WindowTest, GetOfALoopbackPageFillsTheListAndEndsReady) {
     EXPECT_EQ(viewRows(), 3);
 }
 
+// A fresh start builds the BASE from each page a Get reads: after a Get of
+// one server and then of another, the relative rows resolve against the
+// second page, and Start fetches them from its server.
+TEST_F(WindowTest, AGetOfAnotherSiteTakesThatPagesBase) {
+    test::PageServer other;
+    other.add("/b/page.html", "text/html", "<a href=\"one.zip\">1</a> <a href=\"two.zip\">2</a>");
+    other.add("/b/one.zip", "application/zip", "one");
+    other.add("/b/two.zip", "application/zip", "two");
+    const std::string folder = dir / "dl/";
+    std::filesystem::create_directories(folder);
+    store.values.savedir = folder;
+
+    typeAddress(server->url("/links.html"));
+    clickGet();
+    EXPECT_EQ(w->txtUrlBase()->text().toStdString(), server->url("/"));
+    typeAddress(other.url("/b/page.html"));
+    clickGet();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"one.zip", "two.zip"}));
+    EXPECT_EQ(w->txtUrlBase()->text().toStdString(), other.url("/b/"));
+
+    w->zcAny(ZcAny::StartDownload)->click();
+    EXPECT_EQ(status(), "download finished. 0 error(s)");
+    EXPECT_EQ(test::readBytes(folder + "one.zip"), "one");
+    EXPECT_EQ(test::readBytes(folder + "two.zip"), "two");
+    EXPECT_EQ(other.requests(), 3);
+    EXPECT_TRUE(host.messages.empty());
+}
+
+// Relative rows and an empty BASE: Start says so in a box and the log before
+// any request, and the run does not start; with a BASE it does.
+TEST_F(WindowTest, StartWithRelativeRowsAndNoBaseSaysSoAndRequestsNothing) {
+    const std::string folder = dir / "dl/";
+    std::filesystem::create_directories(folder);
+    store.values.savedir = folder;
+    c->links().assign({server->url("/data.bin"), "a.html", "links.html"});
+    c->setState(kStateReady);
+    ASSERT_TRUE(w->txtUrlBase()->text().isEmpty());
+    const int before = server->requests();
+
+    w->zcAny(ZcAny::StartDownload)->click();
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, "2 rows are relative and there is no BASE");
+    EXPECT_EQ(host.messages[0].icon, MsgIcon::Exclamation);
+    EXPECT_EQ(c->log().text(), "2 rows are relative and there is no BASE\r\n");
+    EXPECT_EQ(server->requests(), before);
+    EXPECT_EQ(c->State(), kStateReady);
+    EXPECT_EQ(status(), "Ready (3 Links)");
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+
+    QTest::keyClicks(w->txtUrlBase(), Q(server->url("/")));
+    w->zcAny(ZcAny::StartDownload)->click();
+    EXPECT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(status(), "download finished. 1 error(s)");  // a.html is not served
+    EXPECT_EQ(server->requests(), before + 2);
+    EXPECT_TRUE(std::filesystem::exists(folder + "links.html"));
+}
+
 TEST_F(WindowTest, HoldingCtrlMakesGetAdd) {
     c->links().append("mine");
     QLineEdit* edit = w->txtUrl()->lineEdit();
