@@ -53,7 +53,8 @@ class PrefReRoute : public PrefPageWidget {
         g->addWidget(secret, 6, 1, 1, 2);
         g->setColumnStretch(1, 1);
 
-        connect(list_, &QListWidget::itemClicked, this, [this] { chosen(); });
+        // The current row, however it moved (a click or the arrow keys).
+        connect(list_, &QListWidget::currentRowChanged, this, [this] { chosen(); });
         connect(website_, &QPushButton::clicked, this, [this] {
             const int row = list_->currentRow();
             if (row > 0) prefs_.host().shellOpen(std::string("http://") + target(row).website);
@@ -68,8 +69,7 @@ class PrefReRoute : public PrefPageWidget {
         for (int i = 0; i < ReRouteTargetCount(); ++i)
             list_->addItem(toQString(ReRouteTargetAt(i).displayName));
         const int found = ReRouteFind(prefs_.settings().ReRouteDefaultId);
-        list_->setCurrentRow(found < 0 ? 0 : found + 1);
-        chosen();
+        list_->setCurrentRow(found < 0 ? 0 : found + 1);  // tells chosen()
     }
     void store() override {
         PrefPageWidget::store();

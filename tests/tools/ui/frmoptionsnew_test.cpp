@@ -237,6 +237,24 @@ TEST_F(PreferencesDialog, ResetKeepsAFavouriteAddedAndNotStored) {
     EXPECT_EQ(store.values.savedir, "/first/");
 }
 
+// "..." asks the desktop's folder chooser (which takes an empty or a new
+// folder), not a file dialog; the folder comes back with its "/".
+TEST_F(PreferencesDialog, DirPageBrowsesWithTheFolderChooser) {
+    store.values.savedir = dir.path() + "/";
+    open(6);
+    auto* box = find<QLineEdit>("cFavDir");
+    const std::string empty = dir / "empty";
+    std::filesystem::create_directory(empty);
+    host.folderChoice = empty;
+    click("cFavCmd(0)");
+    EXPECT_EQ(host.lastFolderDialog.first, "Download Folder Favorites");
+    EXPECT_EQ(host.lastFolderDialog.second, dir.path() + "/");
+    EXPECT_EQ(box->text(), QString::fromStdString(empty + "/"));
+    host.folderChoice = std::nullopt;  // Cancel keeps the box
+    click("cFavCmd(0)");
+    EXPECT_EQ(box->text(), QString::fromStdString(empty + "/"));
+}
+
 TEST_F(PreferencesDialog, ReRoutePageTellsWhatIsNotInstalled) {
     const ReRouteTarget& last = ReRouteTargetAt(ReRouteTargetCount() - 1);
     const ReRouteTarget& first = ReRouteTargetAt(0);
@@ -264,6 +282,27 @@ TEST_F(PreferencesDialog, ReRoutePageTellsWhatIsNotInstalled) {
     EXPECT_FALSE(notice->isVisible());
     click("cmdSubmit(2)");
     EXPECT_EQ(store.values.ReRouteDefaultId, "");
+}
+
+// The notice follows the current row when the arrow keys move it.
+TEST_F(PreferencesDialog, ReRouteNoticeFollowsTheArrowKeys) {
+    installed = ReRouteTargetAt(ReRouteTargetCount() - 1).id;
+    store.values.ReRouteDefaultId = installed;
+    open(7);
+    auto* list = find<QListWidget>("cReRouteList");
+    auto* notice = find<QWidget>("lblReRouteInfo");
+    auto* website = find<QPushButton>("cReRouteCmd(0)");
+    ASSERT_EQ(list->currentRow(), list->count() - 1);
+    EXPECT_FALSE(notice->isVisible());
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(list->currentRow(), list->count() - 2);
+    EXPECT_TRUE(notice->isVisible()) << "the row above is not installed";
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_FALSE(notice->isVisible());
+    QTest::keyClick(list, Qt::Key_Home);
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_FALSE(website->isEnabled()) << "(none) has no website";
 }
 
 TEST_F(PreferencesDialog, AboutPageChecksOnlyWhenAsked) {
