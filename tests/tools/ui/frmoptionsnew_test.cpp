@@ -340,6 +340,27 @@ TEST_F(PreferencesDialog, AboutPageChecksOnlyWhenAsked) {
     EXPECT_EQ(host.opened.back().rfind("mailto:", 0), 0u);
 }
 
+// Each section's caption, as painted, stands out from its band at 4.5:1 or
+// more: the pages' captions and the open page's.
+TEST_F(PreferencesDialog, TheSectionCaptionsAreReadable) {
+    open(6);
+    QApplication::processEvents();
+    const QImage image = dialog->glist()->grab().toImage();
+    const GlistModel& m = dialog->list();
+    for (int i = 1; i <= kPrefPageCount; ++i) {
+        SCOPED_TRACE(PrefPageCaption(static_cast<PrefPage>(i)));
+        const int y = m.top(i);
+        const QColor band = image.pixelColor(image.width() - 4, y + GlistModel::kRowHeight / 2);
+        double best = 1;
+        for (int x = m.captionLeft(i); x < m.captionLeft(i) + 40; ++x)
+            for (int dy = 2; dy < GlistModel::kRowHeight - 2; ++dy)
+                best = std::max(best, ContrastRatio(band, image.pixelColor(x, y + dy)));
+        EXPECT_GE(best, 4.5) << band.name().toStdString();
+    }
+    EXPECT_NEAR(ContrastRatio(Qt::white, Qt::black), 21.0, 1e-9);
+    EXPECT_NEAR(ContrastRatio(QColor(0x76, 0x76, 0x76), Qt::white), 4.54, 0.01);
+}
+
 TEST_F(PreferencesDialog, TheOpenerOpensItsEntryModally) {
     PreferencesOpener opener(store, host, env, services, nullptr);
     struct Case {
