@@ -85,18 +85,20 @@ frmPreview::frmPreview(QWidget* owner) : QDialog(owner) {
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setWordWrap(false);
-    // Long paths and addresses differ at their ends: the file names stay.
-    table_->setTextElideMode(Qt::ElideMiddle);
+    // A cut text reads from its start, as everywhere else, with "..." last.
+    table_->setTextElideMode(Qt::ElideRight);
     table_->setAlternatingRowColors(true);
     table_->verticalHeader()->hide();
     // One height for every row, so a long list scrolls without measuring it.
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
     QHeaderView* h = table_->horizontalHeader();
-    h->setStretchLastSection(true);
+    // The room a wider window gives goes to the address and the verdict
+    // alike; the row number and the path keep their widths.
     h->resizeSection(PreviewTableModel::Row, 48);
-    h->resizeSection(PreviewTableModel::Address, 300);
     h->resizeSection(PreviewTableModel::Path, 260);
+    h->setSectionResizeMode(PreviewTableModel::Address, QHeaderView::Stretch);
+    h->setSectionResizeMode(PreviewTableModel::Verdict, QHeaderView::Stretch);
     v->addWidget(table_, 1);
 
     summary_ = new QLabel(this);
