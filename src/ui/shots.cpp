@@ -54,9 +54,7 @@ struct PadScene {
     FilterPad& pad;
     frmRefineNew* deck;
 
-    PadScene(Program& p) : pad(p.controller->filterPadDocument()), deck(p.filterDeck.get()) {
-        p.settings.values.winrefinerw = 240 * 15;
-    }
+    PadScene(Program& p) : pad(p.controller->filterPadDocument()), deck(p.filterDeck.get()) {}
 
     FilterGen& filter(int i) { return *dynamic_cast<FilterGen*>(pad.list().EntryControl(i)); }
     int add(const char* type, const char* caption) {
@@ -202,9 +200,10 @@ void StartShotSequence(Program& program, const QString& folder) {
     });
     // 4. The filter pad beside the window, one editor panel open at a time.
     s->steps.push_back([s] {
-        // Room for the pad at the main window's right.
+        // Room for the pad at its default width at the main window's right.
         s->mainAt = s->p.window->pos();
         s->p.window->move(0, s->mainAt.y());
+        s->p.window->resize(1024 - 12 - s->p.filterDeck->minimumWidth(), 540);
         s->run(400);
     });
     s->steps.push_back([s] {
@@ -301,6 +300,7 @@ void StartShotSequence(Program& program, const QString& folder) {
         sendMouse(list, QEvent::MouseButtonRelease, QPoint(l.captionLeft(1) + 40, l.top(1) + 10),
                   Qt::LeftButton);
         s->pad->deck->hideWindow();
+        s->p.window->resize(760, 540);
         s->p.window->move(s->mainAt);
         s->run(400);
     });
