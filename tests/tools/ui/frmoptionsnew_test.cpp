@@ -2,7 +2,8 @@
 // through Fill and Store, the parse-option rule, Apply against Ok (the file
 // is written on Ok only), Reset keeping a favourite added and not stored,
 // the Re-Route page's notice, the About page's check against a loopback
-// server, the opener's entries, and the layout's fixed width and scroll bar.
+// server, the opener's entries, and the dialog's widening and scroll bar,
+// the section captions' contrast and the Dir page's folder chooser.
 #include "tools/ui/frmoptionsnew.h"
 
 #include <gtest/gtest.h>
@@ -386,12 +387,22 @@ TEST_F(PreferencesDialog, TheOpenerOpensItsEntryModally) {
     }
 }
 
-TEST_F(PreferencesDialog, TheWidthStaysAndTheScrollBarFollowsTheHeight) {
+// The dialog widens, and its pages and button bar with it, but never gets
+// narrower than it opens; the scroll bar follows the height.
+TEST_F(PreferencesDialog, TheDialogWidensAndTheScrollBarFollowsTheHeight) {
     open(2);
     const int width = dialog->width();
+    dialog->resize(width - 100, dialog->height());
+    QApplication::processEvents();
+    EXPECT_EQ(dialog->width(), width) << "no narrower than it opens";
     dialog->resize(width + 200, dialog->minimumHeight());
     QApplication::processEvents();
-    EXPECT_EQ(dialog->width(), width);
+    EXPECT_EQ(dialog->width(), width + 200);
+    EXPECT_EQ(dialog->findChild<QWidget*>(QStringLiteral("zTabCmd"))->width(), width + 200);
+    auto* page = dialog->findChild<QWidget*>(QStringLiteral("zTab Download"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->geometry().right(), dialog->glist()->width() - 1);
+    EXPECT_EQ(dialog->glist()->width() + dialog->scrollBar()->width(), width + 200);
     dialog->openEntry(6);
     QScrollBar* bar = dialog->scrollBar();
     EXPECT_TRUE(bar->isEnabled());
@@ -399,7 +410,7 @@ TEST_F(PreferencesDialog, TheWidthStaysAndTheScrollBarFollowsTheHeight) {
     // The open Dir page is taller than the room below its top: its top
     // went to the top.
     EXPECT_EQ(bar->value(), dialog->list().top(6));
-    dialog->resize(width, 2000);
+    dialog->resize(width + 200, 2000);
     QApplication::processEvents();
     EXPECT_FALSE(bar->isEnabled());
 }
