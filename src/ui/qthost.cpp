@@ -211,8 +211,11 @@ std::optional<std::string> QtHost::saveFileDialog(const FileDialogRequest& req) 
 
 std::optional<std::string> QtHost::chooseFolder(const std::string& title,
                                                 const std::string& initial) {
+    // Over the window it is asked from (the preferences' Dir page, or the main window).
+    QWidget* over = QApplication::activeWindow();
+    if (!over) over = parent_;
     QString path =
-        QFileDialog::getExistingDirectory(parent_, QtDialogTitle(title), toQString(initial));
+        QFileDialog::getExistingDirectory(over, QtDialogTitle(title), toQString(initial));
     if (path.isEmpty()) return std::nullopt;
     return toBytes(path);
 }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -12,6 +13,7 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -535,6 +537,35 @@ void StartShotSequence(Program& program, const QString& folder) {
             s->run(200);
         });
     }
+    // 16a. The Dir page's "...": the desktop's folder chooser over the
+    // preferences, at the download folder, where "Create New Folder" makes
+    // the folder to choose.
+    s->steps.push_back([s, &program] {
+        PreferencesOpener& opener = *program.preferences;
+        opener.onOpen = [s](frmOptionsNew& d) {
+            d.move(s->p.window->frameGeometry().topLeft() + QPoint(120, 20));
+            QTimer::singleShot(500, &d, [s, &d] {
+                auto* poll = new QTimer(&d);
+                QObject::connect(poll, &QTimer::timeout, &d, [s, &d, poll] {
+                    auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                    if (!chooser || !chooser->isVisible()) return;
+                    poll->stop();
+                    QTimer::singleShot(600, chooser, [s, &d, chooser] {
+                        s->save(grabBoth(d, *chooser), "folder-chooser.png");
+                        chooser->reject();
+                    });
+                });
+                poll->start(50);
+                if (auto* browse = d.findChild<QToolButton*>(QStringLiteral("cFavCmd(0)")))
+                    browse->click();
+                poll->deleteLater();
+                d.button(PrefButton::Cancel)->click();
+            });
+        };
+        opener.openAt(static_cast<int>(PrefPage::Dir));
+        opener.onOpen = nullptr;
+        s->run(200);
+    });
     // 17. The tray, where the desktop has a notification area.
     s->steps.push_back([s, &w] {
         if (QSystemTrayIcon::isSystemTrayAvailable()) {

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "support/tempdir.h"
 #include "ui/qthost.h"
 
 namespace tv {
@@ -117,6 +120,43 @@ TEST(QtHostInput, TheBoxShowsEightyCharacters) {
     poll.start(10);
     host.input("Modify Entry or Press Cancel to Reset.", "Edit Entry", address.toStdString());
     EXPECT_GE(shown, needed - 1);
+}
+
+// The folder chooser chooses folders, an empty one too, and comes up over
+// the window it is asked from.
+TEST(QtHostFolder, TheChooserTakesAnEmptyFolderOverTheActiveWindow) {
+    test::TempDir dir;
+    const std::string empty = dir / "empty";
+    std::filesystem::create_directory(empty);
+    QWidget asking;
+    asking.show();
+    asking.activateWindow();
+    for (int i = 0; i < 100 && QApplication::activeWindow() != &asking; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(QApplication::activeWindow(), &asking);
+    QtHost host;
+    QTimer poll;
+    int ticks = 0;
+    bool directories = false;
+    QWidget* over = nullptr;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (d && d->isVisible()) {
+            poll.stop();
+            directories =
+                d->fileMode() == QFileDialog::Directory && d->testOption(QFileDialog::ShowDirsOnly);
+            over = d->parentWidget();
+            d->setDirectory(QString::fromStdString(empty));  // went into it
+            static_cast<QDialog*>(d)->accept();
+        } else if (++ticks > 500) {
+            poll.stop();
+        }
+    });
+    poll.start(10);
+    std::optional<std::string> got = host.chooseFolder("Download Folder", dir.path());
+    EXPECT_TRUE(directories);
+    EXPECT_EQ(over, &asking);
+    EXPECT_EQ(got, empty);
 }
 
 // The window's Re-Route targets start their programs through this host, as

@@ -94,6 +94,11 @@ TEST_F(PreviewWindowTest, ExtraWidthGoesToAddressAndVerdict) {
     const int verdict = wide[Col::Verdict] - narrow[Col::Verdict];
     EXPECT_NEAR(address, 200, 1);
     EXPECT_NEAR(verdict, 200, 1);
+    EXPECT_EQ(wide[0] + wide[1] + wide[2] + wide[3], p->table()->viewport()->width())
+        << "the columns fill the view";
+    // Roomy: the address shows whole.
+    EXPECT_GE(wide[Col::Address], p->table()->fontMetrics().horizontalAdvance(
+                                      QStringLiteral("http://h.dom/files/a.zip")));
 }
 
 }  // namespace
