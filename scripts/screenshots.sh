@@ -34,6 +34,8 @@ trap cleanup EXIT
 # A program folder of its own, so the pictures never touch the build's
 # settings and histories; tmp exists, so no first-start question.
 mkdir -p "$work/prog/tmp" "$work/site"
+# Folders in the download folder, for the folder chooser's picture; one empty.
+mkdir -p "$work/prog/tmp/2023" "$work/prog/tmp/2024" "$work/prog/tmp/mirror"
 cp build/bin/tarvik "$work/prog/"
 printf 'Auto_BuildBase=1\r\nRefiner_AutoShow=0\r\nscanimg=1\r\nfileexistsdo=0\r\nnettimeout=5000\r\nScanner_ListTake=0\r\n' >"$work/prog/tarvik.ini"
 

@@ -8,14 +8,35 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <algorithm>
+#include <cmath>
 
 namespace tv {
 
 namespace {
 
 constexpr int kRow = GlistModel::kRowHeight;
+constexpr double kReadable = 4.5;
+
+double luminance(const QColor& c) {
+    auto channel = [](double v) {
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
 
 }  // namespace
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor ReadableBand(QColor band, const QColor& ink) {
+    const bool lightInk = luminance(ink) > luminance(band);
+    for (int i = 0; i < 40 && ContrastRatio(band, ink) < kReadable; ++i)
+        band = lightInk ? band.darker(105) : band.lighter(105);
+    return band;
+}
 
 // The focus line and the drop marker, laid over the rows and the editors and
 // drawn in difference mode, so they invert whatever lies beneath them.
@@ -227,9 +248,13 @@ void Glist::paintRow(QPainter& p, int i, int y) {
     }
 
     const int band = ex + 18;
-    const QColor bandColour = selected ? pal.color(QPalette::Highlight)
-                              : page   ? pal.color(QPalette::Mid)
-                                       : pal.color(QPalette::Button);
+    // The pages' captions are dark on their grey band, the selected caption
+    // light on the highlight; each band made readable with its ink.
+    const QColor ink = pal.color(selected ? QPalette::HighlightedText : QPalette::WindowText);
+    const QColor bandColour = ReadableBand(selected ? pal.color(QPalette::Highlight)
+                                           : page   ? pal.color(QPalette::Mid)
+                                                    : pal.color(QPalette::Button),
+                                           ink);
     p.fillRect(QRect(band, y, std::max(0, w - band), kRow - 1), bandColour);
 
     const QStyle::StandardPixmap image = page      ? QStyle::SP_FileDialogContentsView
@@ -240,7 +265,7 @@ void Glist::paintRow(QPainter& p, int i, int y) {
     QFont f = font();
     f.setBold(selected || page);
     p.setFont(f);
-    p.setPen(pal.color(selected || page ? QPalette::HighlightedText : QPalette::WindowText));
+    p.setPen(ink);
     const int cx = model_.captionLeft(i);
     const QRect text(cx, y, std::max(0, w - cx - 2), kRow);
     p.drawText(

@@ -10,6 +10,7 @@
 // preferences both host their entries in it.
 #pragma once
 
+#include <QColor>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
@@ -20,6 +21,14 @@
 #include "filter/glistmodel.h"
 
 namespace tv {
+
+// The contrast ratio of two colours as accessibility guidelines measure it,
+// from 1 (the same) to 21 (black on white); body text wants 4.5.
+double ContrastRatio(const QColor& a, const QColor& b);
+
+// The band darkened, or lightened under dark ink, until ink on it reads
+// at 4.5:1; a band that reads already is kept.
+QColor ReadableBand(QColor band, const QColor& ink);
 
 class Glist : public QWidget, public GlistObserver {
     Q_OBJECT

@@ -6,8 +6,10 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -22,6 +24,7 @@ namespace tv {
 
 namespace {
 constexpr long long kPumpEveryMs = 16;
+constexpr int kInputChars = 80;
 }  // namespace
 
 QString QtDialogTitle(const std::string& title) {
@@ -136,10 +139,22 @@ MsgResult QtHost::message(const MsgBox& box) {
 
 std::optional<std::string> QtHost::input(const std::string& prompt, const std::string& title,
                                          const std::string& defaultText) {
-    bool ok = false;
-    QString text = QInputDialog::getText(parent_, QtDialogTitle(title), toQString(prompt),
-                                         QLineEdit::Normal, toQString(defaultText), &ok);
-    if (!ok) return std::nullopt;
+    QInputDialog d(parent_);
+    d.setWindowTitle(QtDialogTitle(title));
+    d.setLabelText(toQString(prompt));
+    d.setInputMode(QInputDialog::TextInput);
+    d.setTextValue(toQString(defaultText));
+    // Room for an address of 80 characters (the Edit Entry box), within the screen.
+    if (auto* edit = d.findChild<QLineEdit*>()) {
+        const QRect screen = d.screen()->availableGeometry();
+        // An "x" is as wide as an address's characters on average; two more
+        // for the frame and the margins.
+        const QFontMetrics fm = edit->fontMetrics();
+        const int want = fm.horizontalAdvance(QString(kInputChars + 2, QLatin1Char('x')));
+        edit->setMinimumWidth(std::min(want, screen.width() * 9 / 10));
+    }
+    if (d.exec() != QDialog::Accepted) return std::nullopt;
+    const QString text = d.textValue();
     // An answer the user left as it was is the default's own bytes, which need
     // not be UTF-8 and would not survive the display round trip.
     if (text == toQString(defaultText)) return defaultText;
@@ -196,8 +211,11 @@ std::optional<std::string> QtHost::saveFileDialog(const FileDialogRequest& req) 
 
 std::optional<std::string> QtHost::chooseFolder(const std::string& title,
                                                 const std::string& initial) {
+    // Over the window it is asked from (the preferences' Dir page, or the main window).
+    QWidget* over = QApplication::activeWindow();
+    if (!over) over = parent_;
     QString path =
-        QFileDialog::getExistingDirectory(parent_, QtDialogTitle(title), toQString(initial));
+        QFileDialog::getExistingDirectory(over, QtDialogTitle(title), toQString(initial));
     if (path.isEmpty()) return std::nullopt;
     return toBytes(path);
 }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -12,6 +13,7 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -54,9 +56,7 @@ struct PadScene {
     FilterPad& pad;
     frmRefineNew* deck;
 
-    PadScene(Program& p) : pad(p.controller->filterPadDocument()), deck(p.filterDeck.get()) {
-        p.settings.values.winrefinerw = 240 * 15;
-    }
+    PadScene(Program& p) : pad(p.controller->filterPadDocument()), deck(p.filterDeck.get()) {}
 
     FilterGen& filter(int i) { return *dynamic_cast<FilterGen*>(pad.list().EntryControl(i)); }
     int add(const char* type, const char* caption) {
@@ -202,9 +202,10 @@ void StartShotSequence(Program& program, const QString& folder) {
     });
     // 4. The filter pad beside the window, one editor panel open at a time.
     s->steps.push_back([s] {
-        // Room for the pad at the main window's right.
+        // Room for the pad at its default width at the main window's right.
         s->mainAt = s->p.window->pos();
         s->p.window->move(0, s->mainAt.y());
+        s->p.window->resize(1024 - 12 - s->p.filterDeck->minimumWidth(), 540);
         s->run(400);
     });
     s->steps.push_back([s] {
@@ -301,6 +302,7 @@ void StartShotSequence(Program& program, const QString& folder) {
         sendMouse(list, QEvent::MouseButtonRelease, QPoint(l.captionLeft(1) + 40, l.top(1) + 10),
                   Qt::LeftButton);
         s->pad->deck->hideWindow();
+        s->p.window->resize(760, 540);
         s->p.window->move(s->mainAt);
         s->run(400);
     });
@@ -535,6 +537,35 @@ void StartShotSequence(Program& program, const QString& folder) {
             s->run(200);
         });
     }
+    // 16a. The Dir page's "...": the desktop's folder chooser over the
+    // preferences, at the download folder, where "Create New Folder" makes
+    // the folder to choose.
+    s->steps.push_back([s, &program] {
+        PreferencesOpener& opener = *program.preferences;
+        opener.onOpen = [s](frmOptionsNew& d) {
+            d.move(s->p.window->frameGeometry().topLeft() + QPoint(120, 20));
+            QTimer::singleShot(500, &d, [s, &d] {
+                auto* poll = new QTimer(&d);
+                QObject::connect(poll, &QTimer::timeout, &d, [s, &d, poll] {
+                    auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                    if (!chooser || !chooser->isVisible()) return;
+                    poll->stop();
+                    QTimer::singleShot(600, chooser, [s, &d, chooser] {
+                        s->save(grabBoth(d, *chooser), "folder-chooser.png");
+                        chooser->reject();
+                    });
+                });
+                poll->start(50);
+                if (auto* browse = d.findChild<QToolButton*>(QStringLiteral("cFavCmd(0)")))
+                    browse->click();
+                poll->deleteLater();
+                d.button(PrefButton::Cancel)->click();
+            });
+        };
+        opener.openAt(static_cast<int>(PrefPage::Dir));
+        opener.onOpen = nullptr;
+        s->run(200);
+    });
     // 17. The tray, where the desktop has a notification area.
     s->steps.push_back([s, &w] {
         if (QSystemTrayIcon::isSystemTrayAvailable()) {

@@ -4,9 +4,11 @@
 #include <QBrush>
 #include <QColor>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/qtstrings.h"
 
@@ -91,18 +93,22 @@ frmPreview::frmPreview(QWidget* owner) : QDialog(owner) {
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setWordWrap(false);
-    // Long paths and addresses differ at their ends: the file names stay.
-    table_->setTextElideMode(Qt::ElideMiddle);
+    // A cut text reads from its start, as everywhere else, with "..." last.
+    table_->setTextElideMode(Qt::ElideRight);
     table_->setAlternatingRowColors(true);
     table_->verticalHeader()->hide();
     // One height for every row, so a long list scrolls without measuring it.
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
     QHeaderView* h = table_->horizontalHeader();
-    h->setStretchLastSection(true);
+    h->setStretchLastSection(false);
     h->resizeSection(PreviewTableModel::Row, 48);
-    h->resizeSection(PreviewTableModel::Address, 300);
-    h->resizeSection(PreviewTableModel::Path, 260);
+    table_->viewport()->installEventFilter(this);
+    // A path or row number column the user drags gives or takes its room
+    // from the address and the verdict.
+    connect(h, &QHeaderView::sectionResized, this, [this](int section) {
+        if (section == PreviewTableModel::Row || section == PreviewTableModel::Path) fitColumns();
+    });
     v->addWidget(table_, 1);
 
     summary_ = new QLabel(this);
@@ -119,6 +125,38 @@ void frmPreview::setRows(std::vector<PreviewRow> rows, const std::string& notice
     notice_->setVisible(!notice.empty());
     summary_->setText(toQString(PreviewSummaryText(CountPreview(rows))));
     model_->setRows(std::move(rows));
+    measureColumns();
+}
+
+// What the first rows need (the view measures no more than a thousand):
+// the path as much of it as 40 % of the window holds.
+void frmPreview::measureColumns() {
+    const QAbstractItemView& view = *table_;
+    addressNeed_ = view.sizeHintForColumn(PreviewTableModel::Address);
+    verdictNeed_ = view.sizeHintForColumn(PreviewTableModel::Verdict);
+    const int path = view.sizeHintForColumn(PreviewTableModel::Path);
+    const int most = width() * 2 / 5;
+    table_->horizontalHeader()->resizeSection(PreviewTableModel::Path,
+                                              std::clamp(path, 120, std::max(120, most)));
+    fitColumns();
+}
+
+// The address and the verdict share what the row number and the path leave:
+// each gets what it needs and half of the rest, or, short of room, gives up
+// half of what is missing, so that extra width goes to both alike.
+void frmPreview::fitColumns() {
+    QHeaderView* h = table_->horizontalHeader();
+    const int rest = table_->viewport()->width() - h->sectionSize(PreviewTableModel::Row) -
+                     h->sectionSize(PreviewTableModel::Path);
+    const int extra = rest - addressNeed_ - verdictNeed_;
+    const int address = std::max(60, addressNeed_ + extra / 2);
+    h->resizeSection(PreviewTableModel::Address, address);
+    h->resizeSection(PreviewTableModel::Verdict, std::max(60, rest - address));
+}
+
+bool frmPreview::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == table_->viewport() && event->type() == QEvent::Resize) fitColumns();
+    return QDialog::eventFilter(watched, event);
 }
 
 frmPreview* ShowDownloadPreview(QWidget* owner, std::vector<PreviewRow> rows,

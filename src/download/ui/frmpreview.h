@@ -49,11 +49,20 @@ class frmPreview : public QDialog {
     QLabel* summary() const { return summary_; }
     QLabel* notice() const { return notice_; }
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
+    void measureColumns();
+    void fitColumns();
+
     PreviewTableModel* model_ = nullptr;
     QTableView* table_ = nullptr;
     QLabel* summary_ = nullptr;
     QLabel* notice_ = nullptr;
+    // What the address and the verdict of the rows shown need.
+    int addressNeed_ = 0;
+    int verdictNeed_ = 0;
 };
 
 // The preview window of `owner`, made on the first call and brought to the

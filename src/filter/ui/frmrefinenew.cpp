@@ -22,6 +22,8 @@ namespace {
 // The sizes in the settings are twips, 15 to a pixel at 96 dots per inch.
 constexpr int kTwipsPerPixel = 15;
 constexpr int kDefaultWidthTwips = 3000;
+// How far a group moves its filters' editors in (the list's level step).
+constexpr int kNestIndent = 15;
 
 QToolButton* commandButton(QWidget* parent, const QString& name, const char* caption,
                            const char* tip = nullptr) {
@@ -68,8 +70,24 @@ frmRefineNew::frmRefineNew(FilterPad& pad, Settings& settings, FilterDeckOwner& 
     v->setSpacing(0);
     v->addWidget(container_, 1);
     v->addWidget(commands_);
+    // Narrower, the editors and the command captions would be cut.
+    setMinimumWidth(std::max(usableWidth(), commands_->sizeHint().width()));
 
     qApp->installEventFilter(this);
+}
+
+// The width at which an editor of each type gets its minimum one nesting
+// level in, beside the scroll bar: measured on one editor of each type.
+int frmRefineNew::usableWidth() const {
+    int widest = 0;
+    const QStringList names = toQString(FilterNames()).split(QLatin1Char(','));
+    for (const QString& name : names) {
+        FilterGen probe(settings_);
+        probe.setFilter(name.toStdString());
+        FilterEditor editor(probe, pad_.host(), nullptr);
+        if (editor.panel()) widest = std::max(widest, editor.panel()->minimumSizeHint().width());
+    }
+    return widest + kNestIndent + scroll_->sizeHint().width();
 }
 
 frmRefineNew::~frmRefineNew() {

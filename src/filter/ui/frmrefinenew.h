@@ -106,6 +106,7 @@ class frmRefineNew : public QWidget, public FilterPadLink {
     void buildCommands();
     void buildAddMenu();
     void fit();
+    int usableWidth() const;
     void place();
     void layoutList();
     void updateScrollRange();

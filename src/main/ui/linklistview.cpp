@@ -6,6 +6,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyledItemDelegate>
 #include <algorithm>
 
@@ -154,6 +155,29 @@ void LinkListView::contextMenuEvent(QContextMenuEvent* event) {
     at.setX(std::clamp(at.x(), area.left(), area.right()));
     at.setY(std::clamp(at.y(), area.top(), area.bottom()));
     onContextMenu(viewport()->mapToGlobal(at));
+}
+
+// The frame shows in the highlight colour while the list has the focus, as a
+// focused text box's does: neither the style's frame nor the rows tell it.
+bool LinkListView::event(QEvent* event) {
+    const bool done = QListView::event(event);
+    if (event->type() == QEvent::Paint && hasFocus()) {
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::Highlight));
+        for (int i = 0; i < std::max(1, frameWidth()); ++i)
+            p.drawRect(rect().adjusted(i, i, -1 - i, -1 - i));
+    }
+    return done;
+}
+
+void LinkListView::focusInEvent(QFocusEvent* event) {
+    QListView::focusInEvent(event);
+    update();
+}
+
+void LinkListView::focusOutEvent(QFocusEvent* event) {
+    QListView::focusOutEvent(event);
+    update();
 }
 
 bool LinkListView::takes(const QDropEvent& event) const {

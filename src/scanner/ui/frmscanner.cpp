@@ -3,11 +3,13 @@
 #include "scanner/ui/frmscanner.h"
 
 #include <QAbstractListModel>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShowEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -191,6 +193,27 @@ void frmScanner::baseChanged() {
 
 void frmScanner::focusStart() {
     txtInStart_->setFocus(Qt::OtherFocusReason);
+}
+
+QPoint frmScanner::PlaceOver(const QRect& owner, const QSize& outer, const QRect& screen) {
+    QPoint at = owner.topLeft() +
+                QPoint((owner.width() - outer.width()) / 2, (owner.height() - outer.height()) / 2);
+    at.setX(std::max(screen.left(), std::min(at.x(), screen.right() + 1 - outer.width())));
+    at.setY(std::max(screen.top(), std::min(at.y(), screen.bottom() + 1 - outer.height())));
+    return at;
+}
+
+// Shown the first time without a place of its own, just before it appears:
+// over the window it is opened from (the main window, active then), else
+// where the desktop puts it. Its frame is not known before that first show;
+// the owner's stands in for it.
+void frmScanner::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous() || testAttribute(Qt::WA_Moved)) return;
+    const QWidget* owner = QApplication::activeWindow();
+    if (!owner || owner == this) return;
+    const QSize outer = owner->frameGeometry().size() - owner->geometry().size() + size();
+    move(PlaceOver(owner->frameGeometry(), outer, owner->screen()->availableGeometry()));
 }
 
 void frmScanner::closeEvent(QCloseEvent* event) {

@@ -52,6 +52,10 @@ class frmScanner : public QWidget, public ScanView {
     ctlStatusBar* StatusLbl() const { return statusLbl_; }
     QAction* zmSpref() const { return zmSpref_; }
 
+    // Where the window's frame goes: centred over the window it is opened
+    // from, and wholly inside the screen (its top left one when it is larger).
+    static QPoint PlaceOver(const QRect& owner, const QSize& outer, const QRect& screen);
+
     // ScanView
     void stateApplied(int state) override;
     void captionChanged() override;
@@ -61,6 +65,7 @@ class frmScanner : public QWidget, public ScanView {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     StatusBarModel status_{kScanReadyStatus};

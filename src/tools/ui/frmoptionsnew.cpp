@@ -13,7 +13,7 @@ namespace tv {
 
 namespace {
 
-// The button bar's width, which is the window's inner width too.
+// The window's narrowest inner width; it may be widened.
 constexpr int kBarWidth = 500;
 constexpr int kMinHeight = 180;
 
@@ -80,7 +80,6 @@ frmOptionsNew::frmOptionsNew(Preferences& prefs, const PrefServices& services, i
 
     bar_ = new QWidget(this);
     bar_->setObjectName(QStringLiteral("zTabCmd"));
-    bar_->setFixedWidth(kBarWidth);
     auto* h = new QHBoxLayout(bar_);
     h->setContentsMargins(4, 4, 4, 4);
     const char* captions[] = {"&Ok", "&Cancel", "&Apply", "&Reset"};
@@ -99,8 +98,7 @@ frmOptionsNew::frmOptionsNew(Preferences& prefs, const PrefServices& services, i
     v->setSpacing(0);
     v->addWidget(container_, 1);
     v->addWidget(bar_);
-    setFixedWidth(kBarWidth);
-    setMinimumHeight(kMinHeight);
+    setMinimumSize(kBarWidth, kMinHeight);
 
     prefs_.setForm(this);
     prefs_.load();

@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include "core/host.h"
+#include "core/strutil.h"
 #include "tools/ui/prefpage.h"
 #include "ui/qtstrings.h"
 
@@ -61,15 +62,13 @@ class PrefDir : public PrefPageWidget {
     void command(int i) {
         Host& host = prefs_.host();
         if (i == 0) {
-            FileDialogRequest req;
-            req.title = "Download Folder Favorites";
-            req.initialFolder = toBytes(dir_->text());
-            req.initialPath = "filename will be ignored";
-            req.filter = "filename will be ignored|*.*|all files|*.*";
-            if (std::optional<std::string> file = host.openFileDialog(req)) {
-                std::size_t slash = file->rfind('/');
-                if (slash != std::string::npos)
-                    dir_->setText(toQString(file->substr(0, slash + 1)));
+            // The desktop's folder chooser, as the main window's folder button
+            // has: it takes an empty folder and makes a new one.
+            if (std::optional<std::string> dir =
+                    host.chooseFolder("Download Folder Favorites", toBytes(dir_->text()))) {
+                std::string picked = *dir;
+                AddTrailingSlash(picked);
+                dir_->setText(toQString(picked));
             }
         } else if (i == 1) {
             if (favorites_.Add(toBytes(dir_->text()), host)) showList();

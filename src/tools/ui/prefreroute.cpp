@@ -56,10 +56,16 @@ class PrefReRoute : public PrefPageWidget {
         g->addWidget(secret, 6, 1, 1, 2);
         g->setColumnStretch(1, 1);
 
-        connect(list_, &QListWidget::itemClicked, this, [this] { chosen(); });
-        // Any pick by mouse or keys is the user's, also "(none)" again.
-        connect(list_, &QListWidget::itemClicked, this, [this] { picked_ = true; });
-        connect(list_, &QListWidget::currentRowChanged, this, [this] { picked_ = true; });
+        // The current row, however it moved (a click or the arrow keys), and
+        // any pick by mouse or keys is the user's, also "(none)" again.
+        connect(list_, &QListWidget::currentRowChanged, this, [this] {
+            picked_ = true;
+            chosen();
+        });
+        connect(list_, &QListWidget::itemClicked, this, [this] {
+            picked_ = true;
+            chosen();
+        });
         connect(website_, &QPushButton::clicked, this, [this] {
             const int row = list_->currentRow();
             if (row > 0) prefs_.host().shellOpen(std::string("http://") + target(row).website);

@@ -1,10 +1,14 @@
 // Extra > "Preview Download..." in the main window: the preview window opens
 // with a row for every row of the list, joined with the BASE box, named into
 // the download folder box's folder, with the run's verdicts; choosing it
-// again shows the list as it is then in the same window.
+// again shows the list as it is then in the same window; a wider window
+// widens the address and the verdict alike.
 #include "download/ui/frmpreview.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <array>
 #include <filesystem>
 
 #include "support/window_support.h"
@@ -75,6 +79,44 @@ TEST_F(PreviewWindowTest, RelativeRowsWithoutABaseAreNamedAboveTheRows) {
     item->trigger();
     EXPECT_FALSE(p->notice()->isVisible());
     EXPECT_EQ(cell(p, 1, PreviewTableModel::Column::Verdict), "new");
+}
+
+}  // namespace
+}  // namespace tv::uitest
+
+namespace tv::uitest {
+namespace {
+
+// A wider window widens the address and the verdict alike, and a cut text
+// keeps its start.
+TEST_F(PreviewWindowTest, ExtraWidthGoesToAddressAndVerdict) {
+    c->links().assign({"http://h.dom/files/a.zip"});
+    w->item(QStringLiteral("zmEpreview"))->trigger();
+    auto* p = w->findChild<frmPreview*>();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->table()->textElideMode(), Qt::ElideRight);
+    QHeaderView* h = p->table()->horizontalHeader();
+    using Col = PreviewTableModel::Column;
+    auto widths = [&] {
+        QApplication::processEvents();
+        return std::array<int, 4>{h->sectionSize(Col::Row), h->sectionSize(Col::Address),
+                                  h->sectionSize(Col::Path), h->sectionSize(Col::Verdict)};
+    };
+    p->resize(700, 400);
+    const auto narrow = widths();
+    p->resize(1100, 400);
+    const auto wide = widths();
+    EXPECT_EQ(wide[Col::Row], narrow[Col::Row]);
+    EXPECT_EQ(wide[Col::Path], narrow[Col::Path]);
+    const int address = wide[Col::Address] - narrow[Col::Address];
+    const int verdict = wide[Col::Verdict] - narrow[Col::Verdict];
+    EXPECT_NEAR(address, 200, 1);
+    EXPECT_NEAR(verdict, 200, 1);
+    EXPECT_EQ(wide[0] + wide[1] + wide[2] + wide[3], p->table()->viewport()->width())
+        << "the columns fill the view";
+    // Roomy: the address shows whole.
+    EXPECT_GE(wide[Col::Address], p->table()->fontMetrics().horizontalAdvance(
+                                      QStringLiteral("http://h.dom/files/a.zip")));
 }
 
 }  // namespace

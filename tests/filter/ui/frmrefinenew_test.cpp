@@ -41,13 +41,14 @@ TEST(FilterDeckWindow, OpensBesideTheMainWindowSizedFromTheSettings) {
         bool atEdge;  // pushed back onto the screen at the bottom right
     };
     const Case cases[] = {
-        {"defaults", {40, 40, 360, 420}, 0, 0, {200, 420}, false},
+        // A width of 0: the window's minimum, where every editor is usable.
+        {"defaults", {40, 40, 360, 420}, 0, 0, {0, 420}, false},
         {"from the settings", {10, 20, 200, 200}, 4500, 3000, {300, 200}, false},
         {"kept on the screen",
          {screen.right() - 250, screen.bottom() - 200, 200, 150},
          3000,
          6000,
-         {200, 400},
+         {0, 400},
          true},
     };
     for (const Case& c : cases) {
@@ -57,7 +58,8 @@ TEST(FilterDeckWindow, OpensBesideTheMainWindowSizedFromTheSettings) {
         rig.settings.winrefinerh = c.heightTwips;
         rig.w.showWindow();
         QApplication::processEvents();
-        EXPECT_EQ(rig.w.size(), c.size) << c.name;
+        const QSize size(c.size.width() ? c.size.width() : rig.w.minimumWidth(), c.size.height());
+        EXPECT_EQ(rig.w.size(), size) << c.name;
         const QRect main = rig.owner.main.frameGeometry(), pad = rig.w.frameGeometry();
         if (c.atEdge) {
             EXPECT_EQ(pad.right(), screen.right()) << c.name;
@@ -74,9 +76,9 @@ TEST(FilterDeckWindow, OpensBesideTheMainWindowSizedFromTheSettings) {
         EXPECT_FALSE(rig.w.windowFlags() &
                      (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
         EXPECT_EQ(rig.w.windowTitle(), QStringLiteral("FilterDeck"));
-        rig.w.resize(240, 330);
+        rig.w.resize(320, 330);
         rig.w.close();
-        EXPECT_EQ(rig.settings.winrefinerw, 240 * 15) << c.name;
+        EXPECT_EQ(rig.settings.winrefinerw, 320 * 15) << c.name;
         EXPECT_EQ(rig.settings.winrefinerh, 330 * 15) << c.name;
     }
     // The rule itself, on a 800 by 600 screen.
@@ -84,6 +86,29 @@ TEST(FilterDeckWindow, OpensBesideTheMainWindowSizedFromTheSettings) {
     EXPECT_EQ(frmRefineNew::PlaceFilterDeck({10, 20, 300, 200}, {200, 300}, s), QPoint(310, 20));
     EXPECT_EQ(frmRefineNew::PlaceFilterDeck({500, 400, 200, 100}, {200, 300}, s), QPoint(600, 300));
     EXPECT_EQ(frmRefineNew::PlaceFilterDeck({700, 0, 100, 100}, {900, 700}, s), QPoint(0, 0));
+}
+
+// Opened at its default width, the pad gives the editor of every type the
+// room it needs, inside a group too.
+TEST(FilterDeckWindow, AtItsDefaultWidthEveryEditorIsUsable) {
+    DeckRig rig;
+    rig.pad.AddGroup();
+    const QStringList names = Q(FilterNames()).split(QLatin1Char(','));
+    for (const QString& name : names) {
+        const int i = rig.pad.AddFilter(name.toStdString());
+        rig.model().MoveBlock(i, 1, DropZone::Into);
+    }
+    rig.model().Size();
+    rig.model().Draw();
+    QApplication::processEvents();
+    const auto editors = rig.glist()->findChildren<FilterEditor*>();
+    ASSERT_EQ(editors.size(), names.size());
+    for (FilterEditor* e : editors) {
+        SCOPED_TRACE(e->filter().Filter());
+        ASSERT_NE(e->panel(), nullptr);
+        EXPECT_GE(e->panel()->width(), e->panel()->minimumSizeHint().width());
+        EXPECT_LE(e->geometry().right(), rig.glist()->width());
+    }
 }
 
 TEST(FilterDeckWindow, CommandAreaCaptionsAndTips) {

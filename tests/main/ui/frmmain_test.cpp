@@ -1,12 +1,14 @@
 // The main window driven through its widgets: Get and its outcomes, add mode
 // with Ctrl, the controls enabled per State, every TvCommand number, the List
 // menu's enabling, drag move, the clipboard monitor, the status strip's
-// drawing, the close sequence, Terminate and the command line.
+// drawing, the close sequence, Terminate, the command line and the list's
+// focus frame.
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 
@@ -980,6 +982,29 @@ TEST_F(WindowTest, TheWindowHandlesEachKeyOnce) {
         EXPECT_EQ(w->cGo()->text(), QStringLiteral("&Get"));
     }
     c->setView(w.get());
+}
+
+// The link list's frame shows in the highlight colour while the list has
+// the keyboard focus, and not once the focus has gone.
+TEST_F(WindowTest, TheLinkListShowsAFocusFrame) {
+    c->links().assign({"http://h.dom/a.zip", "http://h.dom/b.zip"});
+    w->activateWindow();
+    ASSERT_TRUE(pumpUntil([&] { return w->isActiveWindow(); }));
+    LinkListView* list = w->ListLinks();
+    const QColor highlight = list->palette().color(QPalette::Highlight);
+    auto frame = [&] {
+        QApplication::processEvents();
+        const QImage image = list->grab().toImage();
+        const int y = image.height() / 2;
+        return std::array<QColor, 2>{image.pixelColor(0, y),
+                                     image.pixelColor(image.width() - 1, y)};
+    };
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(list->hasFocus());
+    for (const QColor& edge : frame()) EXPECT_EQ(edge, highlight) << edge.name().toStdString();
+    w->txtUrl()->setFocus(Qt::TabFocusReason);
+    ASSERT_FALSE(list->hasFocus());
+    for (const QColor& edge : frame()) EXPECT_NE(edge, highlight);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // boxes taken from the main window, a crawl of the loopback site into the
 // main list with the buttons, caption and to-do list followed during it,
 // Pause, Continue and Stop by their buttons, the Base buttons, the close
-// rules and the Preferences menu.
+// rules, the Preferences menu and where the window opens.
 #include <QCloseEvent>
 #include <QScrollBar>
 
@@ -269,6 +269,51 @@ TEST_F(ScannerWindowTest, TheToDoListScrollsOverTwiceTheScreensWidth) {
     QTest::mouseClick(scanner->zcAny(0), Qt::LeftButton);
     host.onYield = nullptr;
     EXPECT_TRUE(looked);
+}
+
+// Opened from the main window, wherever that is, the scanner comes up over
+// it and wholly on the screen; a place given before (the user's) is kept.
+TEST_F(ScannerWindowTest, OpensOverTheMainWindowWhollyOnTheScreen) {
+    const QRect screen = w->screen()->availableGeometry();
+    w->resize(360, 300);
+    const QSize main = w->frameGeometry().size();
+    struct Case {
+        const char* name;
+        QPoint mainAt;
+        bool centred;  // room around the main window: centred over it
+    } cases[] = {
+        {"in the middle", screen.center() - QPoint(main.width() / 2, main.height() / 2), true},
+        {"at the bottom right",
+         screen.bottomRight() - QPoint(main.width(), main.height()) + QPoint(1, 1), false},
+        {"at the top left", screen.topLeft(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scanner.reset();
+        w->move(c.mainAt);
+        w->activateWindow();
+        ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == w.get(); }));
+        open();
+        QApplication::processEvents();
+        const QRect f = scanner->frameGeometry();
+        EXPECT_TRUE(screen.contains(f))
+            << f.x() << "," << f.y() << " " << f.width() << "x" << f.height();
+        EXPECT_TRUE(f.intersects(w->frameGeometry()));
+        if (c.centred) EXPECT_LE((f.center() - w->frameGeometry().center()).manhattanLength(), 2);
+    }
+    scanner.reset();
+    scanner = std::make_unique<frmScanner>(
+        host, store.values, *env,
+        ScannerPictures{tvIcon(TvIcon::Play), tvIcon(TvIcon::Pause), tvIcon(TvIcon::Stop)});
+    scanner->move(screen.topLeft() + QPoint(5, 7));
+    scanner->show();
+    EXPECT_EQ(scanner->pos(), screen.topLeft() + QPoint(5, 7));
+    // The rule itself, on a 800 by 600 screen.
+    const QRect s(0, 0, 800, 600);
+    EXPECT_EQ(frmScanner::PlaceOver({100, 100, 400, 300}, {200, 100}, s), QPoint(200, 200));
+    EXPECT_EQ(frmScanner::PlaceOver({600, 500, 200, 100}, {400, 300}, s), QPoint(400, 300));
+    EXPECT_EQ(frmScanner::PlaceOver({0, 0, 100, 100}, {400, 300}, s), QPoint(0, 0));
+    EXPECT_EQ(frmScanner::PlaceOver({0, 0, 100, 100}, {900, 700}, s), QPoint(0, 0));
 }
 
 }  // namespace

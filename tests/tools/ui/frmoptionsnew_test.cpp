@@ -2,7 +2,8 @@
 // through Fill and Store, the parse-option rule, Apply against Ok (the file
 // is written on Ok only), Reset keeping a favourite added and not stored,
 // the Re-Route page's notice, the About page's check against a loopback
-// server, the opener's entries, and the layout's fixed width and scroll bar.
+// server, the opener's entries, and the dialog's widening and scroll bar,
+// the section captions' contrast and the Dir page's folder chooser.
 #include "tools/ui/frmoptionsnew.h"
 
 #include <gtest/gtest.h>
@@ -237,6 +238,24 @@ TEST_F(PreferencesDialog, ResetKeepsAFavouriteAddedAndNotStored) {
     EXPECT_EQ(store.values.savedir, "/first/");
 }
 
+// "..." asks the desktop's folder chooser (which takes an empty or a new
+// folder), not a file dialog; the folder comes back with its "/".
+TEST_F(PreferencesDialog, DirPageBrowsesWithTheFolderChooser) {
+    store.values.savedir = dir.path() + "/";
+    open(6);
+    auto* box = find<QLineEdit>("cFavDir");
+    const std::string empty = dir / "empty";
+    std::filesystem::create_directory(empty);
+    host.folderChoice = empty;
+    click("cFavCmd(0)");
+    EXPECT_EQ(host.lastFolderDialog.first, "Download Folder Favorites");
+    EXPECT_EQ(host.lastFolderDialog.second, dir.path() + "/");
+    EXPECT_EQ(box->text(), QString::fromStdString(empty + "/"));
+    host.folderChoice = std::nullopt;  // Cancel keeps the box
+    click("cFavCmd(0)");
+    EXPECT_EQ(box->text(), QString::fromStdString(empty + "/"));
+}
+
 TEST_F(PreferencesDialog, ReRoutePageTellsWhatIsNotInstalled) {
     const ReRouteTarget& last = ReRouteTargetAt(ReRouteTargetCount() - 1);
     const ReRouteTarget& first = ReRouteTargetAt(0);
@@ -298,6 +317,27 @@ TEST_F(PreferencesDialog, ADefaultTheTableDoesNotListIsKeptUnlessTheUserPicks) {
     EXPECT_EQ(store.values.ReRouteDefaultId, ReRouteTargetAt(0).id);
 }
 
+// The notice follows the current row when the arrow keys move it.
+TEST_F(PreferencesDialog, ReRouteNoticeFollowsTheArrowKeys) {
+    installed = ReRouteTargetAt(ReRouteTargetCount() - 1).id;
+    store.values.ReRouteDefaultId = installed;
+    open(7);
+    auto* list = find<QListWidget>("cReRouteList");
+    auto* notice = find<QWidget>("lblReRouteInfo");
+    auto* website = find<QPushButton>("cReRouteCmd(0)");
+    ASSERT_EQ(list->currentRow(), list->count() - 1);
+    EXPECT_FALSE(notice->isVisible());
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(list->currentRow(), list->count() - 2);
+    EXPECT_TRUE(notice->isVisible()) << "the row above is not installed";
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_FALSE(notice->isVisible());
+    QTest::keyClick(list, Qt::Key_Home);
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_FALSE(website->isEnabled()) << "(none) has no website";
+}
+
 TEST_F(PreferencesDialog, AboutPageChecksOnlyWhenAsked) {
     nettest::HttpServer server;
     int hits = 0;
@@ -333,6 +373,27 @@ TEST_F(PreferencesDialog, AboutPageChecksOnlyWhenAsked) {
     EXPECT_EQ(host.opened.back().rfind("mailto:", 0), 0u);
 }
 
+// Each section's caption, as painted, stands out from its band at 4.5:1 or
+// more: the pages' captions and the open page's.
+TEST_F(PreferencesDialog, TheSectionCaptionsAreReadable) {
+    open(6);
+    QApplication::processEvents();
+    const QImage image = dialog->glist()->grab().toImage();
+    const GlistModel& m = dialog->list();
+    for (int i = 1; i <= kPrefPageCount; ++i) {
+        SCOPED_TRACE(PrefPageCaption(static_cast<PrefPage>(i)));
+        const int y = m.top(i);
+        const QColor band = image.pixelColor(image.width() - 4, y + GlistModel::kRowHeight / 2);
+        double best = 1;
+        for (int x = m.captionLeft(i); x < m.captionLeft(i) + 40; ++x)
+            for (int dy = 2; dy < GlistModel::kRowHeight - 2; ++dy)
+                best = std::max(best, ContrastRatio(band, image.pixelColor(x, y + dy)));
+        EXPECT_GE(best, 4.5) << band.name().toStdString();
+    }
+    EXPECT_NEAR(ContrastRatio(Qt::white, Qt::black), 21.0, 1e-9);
+    EXPECT_NEAR(ContrastRatio(QColor(0x76, 0x76, 0x76), Qt::white), 4.54, 0.01);
+}
+
 TEST_F(PreferencesDialog, TheOpenerOpensItsEntryModally) {
     PreferencesOpener opener(store, host, env, services, nullptr);
     struct Case {
@@ -358,12 +419,22 @@ TEST_F(PreferencesDialog, TheOpenerOpensItsEntryModally) {
     }
 }
 
-TEST_F(PreferencesDialog, TheWidthStaysAndTheScrollBarFollowsTheHeight) {
+// The dialog widens, and its pages and button bar with it, but never gets
+// narrower than it opens; the scroll bar follows the height.
+TEST_F(PreferencesDialog, TheDialogWidensAndTheScrollBarFollowsTheHeight) {
     open(2);
     const int width = dialog->width();
+    dialog->resize(width - 100, dialog->height());
+    QApplication::processEvents();
+    EXPECT_EQ(dialog->width(), width) << "no narrower than it opens";
     dialog->resize(width + 200, dialog->minimumHeight());
     QApplication::processEvents();
-    EXPECT_EQ(dialog->width(), width);
+    EXPECT_EQ(dialog->width(), width + 200);
+    EXPECT_EQ(dialog->findChild<QWidget*>(QStringLiteral("zTabCmd"))->width(), width + 200);
+    auto* page = dialog->findChild<QWidget*>(QStringLiteral("zTab Download"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->geometry().right(), dialog->glist()->width() - 1);
+    EXPECT_EQ(dialog->glist()->width() + dialog->scrollBar()->width(), width + 200);
     dialog->openEntry(6);
     QScrollBar* bar = dialog->scrollBar();
     EXPECT_TRUE(bar->isEnabled());
@@ -371,7 +442,7 @@ TEST_F(PreferencesDialog, TheWidthStaysAndTheScrollBarFollowsTheHeight) {
     // The open Dir page is taller than the room below its top: its top
     // went to the top.
     EXPECT_EQ(bar->value(), dialog->list().top(6));
-    dialog->resize(width, 2000);
+    dialog->resize(width + 200, 2000);
     QApplication::processEvents();
     EXPECT_FALSE(bar->isEnabled());
 }
