@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting and that includes run
-# downward (scripts/check_includes.sh), builds everything and runs
+# downward (scripts/check_includes.sh) and that docs/HACKING.md's Layout
+# table names every folder (scripts/check_docs.sh), builds everything and runs
 # every test; then runs the core tests again under ASan+UBSan in a build
 # without Qt, which also proves the core does not need it. The browser test
 # (ctest's browser_e2e) needs playwright-core, installed here with npm ci
@@ -24,6 +25,9 @@ clang-format --dry-run --Werror "${sources[@]}"
 
 echo "== include directions"
 scripts/check_includes.sh
+
+echo "== the map of the code"
+scripts/check_docs.sh
 
 echo "== build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIK_TESTS=ON >/dev/null
