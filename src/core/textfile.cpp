@@ -96,17 +96,25 @@ std::optional<std::string> readFileBytes(const std::string& path) {
     return readFileBytes(path, nullptr);
 }
 
+int openRegularFile(const std::string& path) {
+    // O_NONBLOCK means nothing to a regular file, so it can stay set.
+    FdGuard fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return -1;
+    if (!S_ISREG(st.st_mode)) {
+        // Say why it cannot be read rather than leave a stale errno.
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return -1;
+    }
+    return fd.release();
+}
+
 std::optional<std::string> readFileBytes(const std::string& path, Host* host) {
-    FdGuard fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    FdGuard fd(openRegularFile(path));
     if (fd.get() < 0) return std::nullopt;
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return std::nullopt;
-    if (S_ISDIR(st.st_mode)) {
-        // open() takes a folder; say why it cannot be read rather than leave a
-        // stale errno to the caller.
-        errno = EISDIR;
-        return std::nullopt;
-    }
     // The size is a hint only: files in /proc report 0, others may grow or
     // shrink while they are read. Read straight into the string, a piece at
     // a time, so that faulting in a big file's pages is spread between the

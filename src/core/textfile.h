@@ -38,8 +38,15 @@ void forEachTextLine(std::string_view text, Fn&& fn) {
     }
 }
 
-// The whole file as bytes; nullopt when it cannot be opened or read, with
-// errno telling why (EISDIR for a folder).
+// Opens a file for reading, the way every file the program reads is opened:
+// without waiting (a FIFO or a device at the name would hold the open, and
+// then the read, until a writer came: for ever) and only when it is a regular
+// file. -1 with errno: EISDIR for a folder, EINVAL for anything else that is
+// not a regular file.
+int openRegularFile(const std::string& path);
+
+// The whole file as bytes, through openRegularFile; nullopt when it cannot be
+// opened or read, with errno telling why.
 std::optional<std::string> readFileBytes(const std::string& path);
 // The same, yielding through the host after every mebibyte read.
 std::optional<std::string> readFileBytes(const std::string& path, Host* host);

@@ -15,8 +15,17 @@
 #include <utility>
 #include <vector>
 
+#include "core/history.h"
+#include "core/paths.h"
+#include "core/settings.h"
+#include "listio/itmap.h"
+#include "listio/listfile.h"
+#include "main/seenlinks.h"
+#include "support/fifo.h"
 #include "support/scripted_host.h"
 #include "support/tempdir.h"
+#include "url/linklist.h"
+#include "url/scanfile.h"
 
 namespace tv {
 namespace {
@@ -55,6 +64,80 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadTextCase{"a\r\r\nb\r", "a\r\n\r\nb\r\n", 3},
                       ReadTextCase{"\r\n\r\n", "\r\n\r\n", 2},
                       ReadTextCase{std::string("x\0y", 3), std::string("x\0y\r\n", 5), 1}));
+
+// A FIFO (or a device) where the program reads a file would hold the read
+// until a writer came, for ever: every reader of its files goes through the
+// one open that refuses anything but a regular file, at once.
+TEST(TextFile, EveryReaderRefusesAFifoAtOnce) {
+    test::ScriptedHost host;
+    struct Reader {
+        const char* name;
+        const char* leaf;  // the FIFO's name in the folder
+        // Reads; true when the reader took the FIFO for a file.
+        std::function<bool(const std::string& dir, const std::string& path)> read;
+    } readers[] = {
+        {"the bytes of a file", "f",
+         [](auto&, auto& path) { return readFileBytes(path).has_value(); }},
+        {"a text file (hand-off, pad file)", "f",
+         [&host](auto&, auto& path) { return File_ReadText(path, &host).has_value(); }},
+        {"the settings", "tarvik.ini",
+         [](auto& dir, auto&) {
+             SettingsStore s;
+             s.Settings_Defaults(dir, "tarvik");
+             Settings defaults;
+             defaults.savedir = dir + "tmp/";
+             return !(s.values == defaults);
+         }},
+        {"a history", "tarvik.hst",
+         [](auto&, auto& path) {
+             HistoryList list;
+             return History_Load(list, path);
+         }},
+        {"the seen links", "seenlinks.txt",
+         [](auto&, auto& path) {
+             std::vector<std::string> found{"http://h/a"};
+             return SeenLinks_TakeNew(path, "http://h/", found, {}, false).fresh != 1;
+         }},
+        {"a list file", "list.txt",
+         [](auto&, auto& path) {
+             LinkList list;
+             return ListFile_Load(path, list, nullptr);
+         }},
+        {"a site map", "map.itm",
+         [&host](auto&, auto& path) {
+             LinkList list;
+             return ItMap_Import(path, list, host);
+         }},
+        {"a page file to scan", "page.html",
+         [](auto&, auto& path) {
+             ScanTextBuffer buf;
+             std::string error;
+             return ReadScanInput(path, buf, error);
+         }},
+        {"the user's folders", "user-dirs.dirs",
+         [](auto& dir, auto&) {
+             ProgramFolderInputs in;
+             in.xdgConfigHome = dir;
+             in.home = dir + "home";
+             return defaultDownloadFolder(in, configProgramFolder(in)) !=
+                    dir + "home/Downloads/tarvik/";
+         }},
+    };
+    for (const Reader& r : readers) {
+        SCOPED_TRACE(r.name);
+        test::TempDir dir;
+        test::FifoGuard fifo(dir / r.leaf);
+        ASSERT_TRUE(fifo.made());
+        EXPECT_FALSE(r.read(dir.path(), dir / r.leaf));
+        EXPECT_FALSE(fifo.released()) << "the reader waited on the FIFO";
+    }
+    test::TempDir dir;
+    test::FifoGuard fifo(dir / "f");
+    EXPECT_EQ(openRegularFile(dir / "f"), -1);
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(openRegularFile("/dev/null"), -1);
+    EXPECT_EQ(errno, EINVAL);
+}
 
 TEST(FileReadText, UnreadableGivesNothing) {
     test::TempDir dir;
