@@ -1,6 +1,7 @@
 // The executable's path and the choice of the program folder.
 #include "core/paths.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -101,9 +102,13 @@ std::string chooseProgramFolder(const ProgramFolderInputs& in, bool create) {
     std::string folder = configProgramFolder(in);
     if (folder.empty()) return exeDir;
     if (!create) return folder;
+    // Made for the owner alone: the settings hold secrets. Folders that are
+    // there already keep their modes.
+    for (std::size_t slash = folder.find('/', 1); slash != std::string::npos;
+         slash = folder.find('/', slash + 1))
+        ::mkdir(folder.substr(0, slash).c_str(), 0700);
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec && !std::filesystem::is_directory(folder)) return exeDir;
+    if (!std::filesystem::is_directory(folder, ec)) return exeDir;
     return folder;
 }
 

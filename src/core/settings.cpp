@@ -385,7 +385,7 @@ void SettingsStore::Settings_Read(const std::string& path) {
 }
 
 bool SettingsStore::Settings_Write(const std::string& path) const {
-    return writeFileAtomic(path.empty() ? settingsFile_ : path, SettingsText(values));
+    return writePrivateFileAtomic(path.empty() ? settingsFile_ : path, SettingsText(values));
 }
 
 std::string SettingsText(const Settings& s) {

@@ -314,7 +314,10 @@ bool writeFileAtomic(const std::string& target, std::string_view bytes, bool syn
     return writeFileAtomic(target, bytes, nullptr, sync);
 }
 
-bool writeFileAtomic(const std::string& target, std::string_view bytes, Host* host, bool sync) {
+namespace {
+
+bool writeAtomic(const std::string& target, std::string_view bytes, Host* host, bool sync,
+                 bool ownerOnly) {
     // Renaming over a link would replace the link; the file it names is meant.
     std::optional<std::string> resolved = followLinks(target);
     if (!resolved) return false;
@@ -331,7 +334,9 @@ bool writeFileAtomic(const std::string& target, std::string_view bytes, Host* ho
             errno = EISDIR;
             return false;
         }
-        mode = st.st_mode & 07777;
+        mode = st.st_mode & (ownerOnly ? 07700 : 07777);
+    } else if (ownerOnly) {
+        mode = 0600;
     } else {
         mode_t mask = ::umask(0);
         ::umask(mask);
@@ -361,6 +366,16 @@ bool writeFileAtomic(const std::string& target, std::string_view bytes, Host* ho
     if (!file.place()) return false;
     if (old.get() >= 0) cutDownYielding(old.get(), st.st_size, host);
     return true;
+}
+
+}  // namespace
+
+bool writeFileAtomic(const std::string& target, std::string_view bytes, Host* host, bool sync) {
+    return writeAtomic(target, bytes, host, sync, false);
+}
+
+bool writePrivateFileAtomic(const std::string& path, std::string_view bytes) {
+    return writeAtomic(path, bytes, nullptr, false, true);
 }
 
 }  // namespace tv

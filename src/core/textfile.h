@@ -110,5 +110,9 @@ bool writeFileAtomic(const std::string& path, std::string_view bytes, bool sync 
 // The same, yielding through the host after every mebibyte written.
 bool writeFileAtomic(const std::string& path, std::string_view bytes, Host* host,
                      bool sync = false);
+// The same for a file that only its owner may read (the settings with their
+// secrets, the histories, the seen links): a new file is made 0600, and a
+// replaced one loses whatever group and others had.
+bool writePrivateFileAtomic(const std::string& path, std::string_view bytes);
 
 }  // namespace tv

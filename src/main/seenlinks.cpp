@@ -207,7 +207,7 @@ OnlyNewCount SeenLinks_TakeNew(const std::string& path, std::string_view page,
     if (!record) return count;
     earlier.clear();  // its views point into the store's old set
     store.replace(page, unique);
-    count.saved = writeFileAtomic(path, store.text());
+    count.saved = writePrivateFileAtomic(path, store.text());
     return count;
 }
 

@@ -36,6 +36,9 @@ TEST(Paths, ProgramFolderChoice) {
 
     EXPECT_EQ(chooseProgramFolder(inputs(false, dir / "cfg", dir / "home")), dir / "cfg/tarvik/");
     EXPECT_TRUE(std::filesystem::is_directory(dir / "cfg/tarvik"));
+    // Made for the owner alone: the settings in it hold secrets.
+    EXPECT_EQ(std::filesystem::status(dir / "cfg/tarvik").permissions(),
+              std::filesystem::perms::owner_all);
 
     // A relative XDG_CONFIG_HOME is not a valid one.
     EXPECT_EQ(chooseProgramFolder(inputs(false, "rel/cfg", dir / "home/")),

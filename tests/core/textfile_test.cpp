@@ -139,6 +139,54 @@ TEST(TextFile, EveryReaderRefusesAFifoAtOnce) {
     EXPECT_EQ(errno, EINVAL);
 }
 
+// The settings hold the aria2 secret and a proxy, the histories and the seen
+// links what the user fetched: a new one is made for the owner alone, and one
+// that others could read (an older tarvik made it 0644) is narrowed when it
+// is next written. Files the user saves (list files, pages) keep their modes.
+TEST(TextFile, TheProgramsOwnFilesAreForTheirOwnerAlone) {
+    struct Writer {
+        const char* name;
+        std::function<bool(const std::string& path)> write;
+    } writers[] = {
+        {"the settings",
+         [](auto& path) {
+             SettingsStore s;
+             s.values.ReRoute_Aria2Secret = "s3cret";
+             return s.Settings_Write(path);
+         }},
+        {"a history",
+         [](auto& path) {
+             HistoryList list;
+             History_Add(list, "http://h/");
+             return History_Save(list, path);
+         }},
+        {"the seen links",
+         [](auto& path) {
+             std::vector<std::string> found{"http://h/a"};
+             return SeenLinks_TakeNew(path, "http://h/", found).saved;
+         }},
+    };
+    const mode_t mask = ::umask(022);
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.name);
+        test::TempDir dir;
+        ASSERT_TRUE(w.write(dir / "new"));
+        EXPECT_EQ(std::filesystem::status(dir / "new").permissions(),
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        test::writeBytes(dir / "old", "");
+        ::chmod((dir / "old").c_str(), 0644);
+        ASSERT_TRUE(w.write(dir / "old"));
+        EXPECT_EQ(std::filesystem::status(dir / "old").permissions(),
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
+    test::TempDir dir;
+    ASSERT_TRUE(writeFileAtomic(dir / "list.txt", "http://h/\r\n"));
+    EXPECT_EQ(std::filesystem::status(dir / "list.txt").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+    ::umask(mask);
+}
+
 TEST(FileReadText, UnreadableGivesNothing) {
     test::TempDir dir;
     test::ScriptedHost host;
