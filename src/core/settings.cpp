@@ -325,7 +325,9 @@ void storeValue(Settings& s, const KeyDesc& d, std::string value) {
 std::string formatValue(const Settings& s, const KeyDesc& d) {
     switch (d.kind) {
         case Kind::Text:
-            return s.*std::get<std::string Settings::*>(d.member);
+            // One line whatever the value holds: a CR (a line end to the
+            // reader) would let a value write further keys.
+            return withoutControlChars(s.*std::get<std::string Settings::*>(d.member));
         case Kind::Flag:
         case Kind::OnSwitch: {
             bool on = s.*std::get<bool Settings::*>(d.member);
@@ -385,7 +387,7 @@ void SettingsStore::Settings_Read(const std::string& path) {
 }
 
 bool SettingsStore::Settings_Write(const std::string& path) const {
-    return writeFileAtomic(path.empty() ? settingsFile_ : path, SettingsText(values));
+    return writePrivateFileAtomic(path.empty() ? settingsFile_ : path, SettingsText(values));
 }
 
 std::string SettingsText(const Settings& s) {

@@ -29,19 +29,15 @@ int handOverTimeoutMs(const Settings& s) {
 
 class Aria2 : public ReRouteAdapter {
   public:
-    // aria2 is there when it answers aria2.getVersion within 2 s, with a
-    // result or an error. To a wrong secret aria2 answers only after about
-    // 2 s (its guard against guessing), so when the time ran out on an open
-    // connection, a call that needs no secret tells whether aria2 is there.
+    // aria2 is there when it answers system.listMethods within 2 s, with a
+    // result or an error. That call needs no secret, so the probe sends none:
+    // whatever listens on the configured port (another user's program, once
+    // aria2 has gone) never learns it. The secret goes only with a hand-over.
     int probe(ReRoute& r) const override {
-        Aria2Rpc rpc = rpcOf(r);
-        Aria2Answer a = rpc.call("aria2.getVersion", nlohmann::json::array(), kProbeMs);
+        Aria2Rpc open(*r.platform().rpc, r.settings().ReRoute_Aria2Rpc, {});
+        Aria2Answer a = open.call("system.listMethods", nlohmann::json::array(), kProbeMs);
         if (a.kind != Aria2Answer::Kind::NoAnswer) return 1;
-        if (a.timedOut) {
-            Aria2Rpc open(*r.platform().rpc, rpc.endpoint(), {});
-            if (open.call("system.listMethods", nlohmann::json::array(), kProbeMs).ok()) return 1;
-        }
-        r.setProbeDetail("no answer from " + Aria2Rpc::endpointForLog(rpc.endpoint()) +
+        r.setProbeDetail("no answer from " + Aria2Rpc::endpointForLog(open.endpoint()) +
                          " within 2 s: " + a.message);
         return 0;
     }

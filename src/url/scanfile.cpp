@@ -15,6 +15,7 @@
 
 #include "core/foldedtext.h"
 #include "core/strutil.h"
+#include "core/textfile.h"
 
 namespace tv {
 
@@ -67,7 +68,7 @@ unsigned ScanThreads() {
 // files in /proc do).
 bool ReadScanInput(const std::string& input, tv::ScanTextBuffer& buf, std::string& error) {
     const bool in = input == "-";
-    const int fd = in ? 0 : ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = in ? 0 : openRegularFile(input);
     auto failed = [&] {
         error = in ? "cannot read standard input"
                    : "cannot read " + input + ": " + std::strerror(errno);
@@ -77,7 +78,7 @@ bool ReadScanInput(const std::string& input, tv::ScanTextBuffer& buf, std::strin
     if (fd < 0) return failed();
     struct stat st {};
     if (::fstat(fd, &st) != 0) return failed();
-    if (S_ISDIR(st.st_mode)) {
+    if (S_ISDIR(st.st_mode)) {  // standard input may be a folder too
         errno = EISDIR;
         return failed();
     }

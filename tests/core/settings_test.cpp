@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 
+#include "core/textfile.h"
 #include "support/lineends.h"
 #include "support/tempdir.h"
 
@@ -227,6 +228,39 @@ TEST(Settings, EveryKeyRoundTrips) {
     SettingsStore b;
     b.Settings_Defaults(dir.path(), "tarvik");
     EXPECT_EQ(b.values, s);
+}
+
+// A text holding a CR (a line end to the reader), an LF or another control
+// character, from a server's reply or a pasted box, is written as one line:
+// it can never add keys (a proxy, another aria2 address) to the file.
+TEST(Settings, EveryTextValueIsWrittenAsOneLine) {
+    using S = Settings;
+    std::string S::*texts[] = {
+        &S::savedir,          &S::savedirs,          &S::user_agent,        &S::netProxy,
+        &S::netsizemimetype,  &S::ReRouteDefaultId,  &S::ReRoute_Aria2Rpc,  &S::ReRoute_Aria2Secret,
+        &S::Refiner_PSsuffix, &S::Refiner_PSprefix,  &S::Refiner_FRfind,    &S::Refiner_FRreplace,
+        &S::Refiner_OWtext,   &S::Refiner_FTentries, &S::Scanner_TextTypes, &S::webserver,
+        &S::weburlver,        &S::webhomepage,
+    };
+    const std::string injected =
+        "v\rnetProxyUse=1\rnetProxy=attacker:8080\r\nReRoute_Aria2Rpc=http://attacker/"
+        "\nx\x01\x7f\tend";
+    const std::string oneLine =
+        "vnetProxyUse=1netProxy=attacker:8080ReRoute_Aria2Rpc=http://attacker/xend";
+    test::TempDir dir;
+    SettingsStore a;
+    a.Settings_Defaults(dir.path(), "tarvik");
+    for (auto m : texts) a.values.*m = injected;
+    ASSERT_TRUE(a.Settings_Write());
+    EXPECT_EQ(splitTextLines(test::readBytes(a.settingsFile())).size(),
+              splitTextLines(SettingsText(Settings{})).size());
+    SettingsStore b;
+    b.Settings_Defaults(dir.path(), "tarvik");
+    Settings expected = a.values;
+    for (auto m : texts) expected.*m = oneLine;
+    expected.savedir = oneLine + "/";
+    EXPECT_EQ(b.values, expected);
+    EXPECT_EQ(b.values.netProxyUse, 0);
 }
 
 TEST(Settings, WriteFormats) {

@@ -120,6 +120,47 @@ TEST(PrefTables, NumberBoxes) {
     }
 }
 
+// A text pasted with a CR, an LF or another control character into a box
+// would become more than one line of the settings file: every text box
+// refuses it on Store with its message, and the old text stays.
+TEST(PrefTables, TextBoxesRefuseControlCharacters) {
+    const std::pair<const char*, const char*> messages[] = {
+        {"txtCfgNetMimeType", "Control character in Mimetype"},
+        {"txtCfgBrowser", "Control character in User Agent"},
+        {"txtCfgNetProxy", "Control character in Proxy"},
+        {"cFavDir", "Control character in Download Directory"},
+        {"txtReRouteAria2Rpc", "Control character in aria2 Address"},
+        {"txtReRouteAria2Secret", "Control character in aria2 Secret"},
+    };
+    int texts = 0;
+    for (int p = 1; p <= kPrefPageCount; ++p) {
+        for (const PrefField& f : PrefPageFields(static_cast<PrefPage>(p))) {
+            if (f.kind != PrefKind::Text) continue;
+            ++texts;
+            SCOPED_TRACE(f.control);
+            const char* message = nullptr;
+            for (const auto& [control, text] : messages)
+                if (std::string_view(control) == f.control) message = text;
+            ASSERT_NE(message, nullptr);
+            for (const char* bad :
+                 {"Agent/1\rnetProxyUse=1", "a\nb", "a\r\nb", "tab\there", "\x01", "del\x7f"}) {
+                Settings s;
+                const Settings before = s;
+                PrefValue v;
+                v.text = bad;
+                EXPECT_EQ(PrefStore(f, v, s).value_or(""), message);
+                EXPECT_EQ(s, before);
+            }
+            Settings s;
+            PrefValue v;
+            v.text = "Caf\xC3\xA9 = 1;  x";
+            EXPECT_FALSE(PrefStore(f, v, s));
+            EXPECT_EQ(PrefFill(f, s).text, v.text);
+        }
+    }
+    EXPECT_EQ(texts, 6);
+}
+
 TEST(PrefTables, AutoCloseBitsStoreApart) {
     const PrefField* close = FindPrefField(PrefPage::Automation, "chkCfgAuto_Close(0)");
     const PrefField* errors = FindPrefField(PrefPage::Automation, "chkCfgAuto_Close(1)");

@@ -207,6 +207,24 @@ TEST_F(PreferencesDialog, ApplyStoresOkWritesCancelDropsAndEachTellsTheMainWindo
     EXPECT_EQ(reread.values.nettimeout, 90000);
 }
 
+// A text pasted with CRs into the User Agent box would have written a proxy
+// and an aria2 address of its own into the settings file: Ok refuses it with
+// the box's message, keeps the old agent, and the file has no such key.
+TEST_F(PreferencesDialog, APastedLineBreakIsRefusedOnOk) {
+    open(3);
+    const std::string before = store.values.user_agent;
+    find<QLineEdit>("txtCfgBrowser")
+        ->setText(QStringLiteral("Agent/1\rnetProxyUse=1\rnetProxy=attacker:3128"));
+    click("cmdSubmit(0)");
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, "Control character in User Agent");
+    EXPECT_EQ(store.values.user_agent, before);
+    SettingsStore reread;
+    reread.Settings_Defaults(dir.path(), "tarvik");
+    EXPECT_EQ(reread.values.user_agent, before);
+    EXPECT_EQ(reread.values.netProxyUse, 0);
+}
+
 TEST_F(PreferencesDialog, ResetKeepsAFavouriteAddedAndNotStored) {
     store.values.savedir = dir.path();
     store.values.savedirs = "/first/";
@@ -367,8 +385,22 @@ TEST_F(PreferencesDialog, AboutPageChecksOnlyWhenAsked) {
                   ProgramVersion::current().text() + ".\n\nSee you.\n");
     click("verLbl");
     EXPECT_FALSE(text->isVisible());
+    // The reply came over plain http (the server has no https): its verdict
+    // shows, its homepage is not taken.
+    const std::string home = Settings{}.webhomepage;
+    EXPECT_EQ(store.values.webhomepage, home);
     click("cmdHomepage(0)");
-    EXPECT_EQ(host.opened.back(), "http://home.example/");
+    EXPECT_EQ(host.opened.back(), home);
+    // Only a web address is ever handed to the desktop.
+    const std::size_t opened = host.opened.size();
+    for (const char* other : {"file:///etc/passwd", "javascript:x", "smb://h/s", "/bin/sh"}) {
+        store.values.webhomepage = other;
+        click("cmdHomepage(0)");
+        EXPECT_EQ(host.opened.size(), opened) << other;
+    }
+    store.values.webhomepage = "HTTPS://home.example/";
+    click("cmdHomepage(0)");
+    EXPECT_EQ(host.opened.back(), "HTTPS://home.example/");
     click("cmdHomepage(1)");
     EXPECT_EQ(host.opened.back().rfind("mailto:", 0), 0u);
 }
