@@ -23,7 +23,8 @@ bool NameMayChange(std::string_view address) {
 }
 
 std::vector<PreviewRow> PreviewDownload(const std::vector<std::string>& rows, std::string_view base,
-                                        const std::string& savedir, int naming) {
+                                        const std::string& savedir, int naming,
+                                        const std::string& stateFolder) {
     std::vector<PreviewRow> out(rows.size());
     FolderLook folders;  // most rows share a few folders: each is looked at once
     std::unordered_map<std::string, std::size_t> claimed;  // path -> index of its first row
@@ -70,8 +71,9 @@ std::vector<PreviewRow> PreviewDownload(const std::vector<std::string>& rows, st
             r.localSize = size;
             // Bytes held for a later attempt name the whole file's length.
             ResumeRecord held;
-            if (ReadResumeRecord(ResumeRecordName(r.path), held) && held.address == r.address &&
-                held.target == r.path && held.total >= 0)
+            if (!stateFolder.empty() &&
+                ReadResumeRecord(ResumeRecordName(stateFolder, r.path), held) &&
+                held.address == r.address && held.target == r.path && held.total >= 0)
                 r.remoteSize = held.total;
         }
     }

@@ -411,7 +411,7 @@ int download(const Options& opt, const tv::Settings& settings, const tv::LinkLis
 int previewDownload(const Options& opt, const tv::Settings& settings, const tv::LinkList& list) {
     const std::vector<tv::PreviewRow> rows = tv::PreviewDownload(
         list.rows(), tv::UrlBase(opt.base), tv::EnsureTrailingBackslash(*opt.downloadFolder),
-        opt.naming.value_or(settings.filenaming));
+        opt.naming.value_or(settings.filenaming), tv::processStateFolder());
     std::string out;
     out.reserve(1 << 20);
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -446,6 +446,7 @@ int download(const Options& opt, const tv::Settings& settings, const tv::LinkLis
     r.folder = *opt.downloadFolder;
     r.naming = opt.naming.value_or(settings.filenaming);
     r.exists = opt.exists.value_or(settings.fileexistsdo);
+    r.stateFolder = tv::processStateFolder();
     auto log = [](const std::string& line) {
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fputc('\n', stderr);

@@ -70,8 +70,10 @@ TEST(DownloadNaming, SafeNameGate) {
         {"..", ""},
         {"/", ""},
         {"", ""},
-        {"...", "..."},  // an ordinary name here
-        {".hidden", ".hidden"},
+        // A name from outside is never a hidden one.
+        {"...", "_.."},
+        {".hidden", "_hidden"},
+        {"a/.tvpart/.x.tvresume", "a/_tvpart/_x.tvresume"},
         {"a\x01\x1f\x7f"
          "b",
          "a___b"},
@@ -210,7 +212,7 @@ TEST(ModFs, ARunStartRemovesTheFileAKilledRunNamed) {
     std::filesystem::create_directories(dir / "sub");
     test::writeBytes(dir / "sub/.a.zip.999999999-abcdefgh.part", "left");
     test::writeBytes(dir / "sub/.a.zip.1-abcdefgh.part", "being written");
-    CleanResumeRecords(dir.path(), 0, 30 * 86400);
+    SweepKilledDownloads(dir.path());
     EXPECT_FALSE(std::filesystem::exists(dir / "sub/.a.zip.999999999-abcdefgh.part"));
     EXPECT_TRUE(std::filesystem::exists(dir / "sub/.a.zip.1-abcdefgh.part"));
 }

@@ -275,7 +275,7 @@ TEST(PreviewNames, WhatAServerMayStillRename) {
 // held for a later attempt; a record of another address tells nothing.
 TEST(PreviewSizes, TheRemoteSizeComesFromTheResumeRecord) {
     UrlSchemesInit();
-    test::TempDir tmp;
+    test::TempDir tmp, state;
     test::writeBytes(tmp / "a.zip", "abc");
     test::writeBytes(tmp / "b.zip", "abcd");
     ResumeRecord rec;
@@ -283,12 +283,13 @@ TEST(PreviewSizes, TheRemoteSizeComesFromTheResumeRecord) {
     rec.target = tmp / "a.zip";
     rec.etag = "\"e\"";
     rec.total = 40;
-    ASSERT_TRUE(WriteResumeRecord(ResumeRecordName(tmp / "a.zip"), rec));
+    rec.inode = 1;
+    ASSERT_TRUE(WriteResumeRecord(ResumeRecordName(state.path(), tmp / "a.zip"), rec));
     rec.address = "http://other.dom/b.zip";
     rec.target = tmp / "b.zip";
-    ASSERT_TRUE(WriteResumeRecord(ResumeRecordName(tmp / "b.zip"), rec));
-    const std::vector<PreviewRow> rows =
-        PreviewDownload({"http://h.dom/a.zip", "http://h.dom/b.zip"}, "", tmp.path(), kNamingShort);
+    ASSERT_TRUE(WriteResumeRecord(ResumeRecordName(state.path(), tmp / "b.zip"), rec));
+    const std::vector<PreviewRow> rows = PreviewDownload(
+        {"http://h.dom/a.zip", "http://h.dom/b.zip"}, "", tmp.path(), kNamingShort, state.path());
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(PreviewVerdictText(rows[0]), "exists (local 3 bytes, remote 40 bytes)");
     EXPECT_EQ(PreviewVerdictText(rows[1]), "exists (local 4 bytes)");
