@@ -1088,64 +1088,63 @@ TEST_F(DownloadRunTest, ResumeRecordsCleanedWhenARunStarts) {
 
 // Nothing a download wrote is taken as resume state: a server's files named
 // like the part file and its record (the record naming another server's
-// file, in the old format and the new), and a part file changed by anyone
-// but tarvik's own read, are never continued; the trusted file comes whole.
+// file), and a part file of a broken download changed by anyone but
+// tarvik's own read, are never continued; the trusted file comes whole.
 TEST_F(DownloadRunTest, ResumeTakesNoStateItDidNotMake) {
-    ResumeServer trusted(ResumeServer::Mode::Whole);
-    const std::string target = folder + "file.bin";
+    const std::string part = folder + ".file.bin.tvpart";
     const std::string attacker(4096, 'X');
-    auto recordText = [&](const char* head) {
-        return std::string(head) + "address=" + trusted.url() + "\ntarget=" + target +
-               "\netag=\"v1\"\nlast-modified=\ntotal=200000\nheld=4096\ndevice=0\ninode=1\n"
-               "modified=0\n";
-    };
     struct Case {
         const char* what;
-        std::function<void()> plant;
+        std::function<void()> tamper;  // after a first attempt that broke half way
     };
     const Case cases[] = {
-        {"a download of the old names",
-         [&] {
-             server.plant(".file.bin.tvpart", attacker);
-             server.plant(".file.bin.tvresume", recordText("tvresume 1\n"));
-             runRows({server.url("/planted/.file.bin.tvpart"),
-                      server.url("/planted/.file.bin.tvresume")});
-             EXPECT_EQ(file("_file.bin.tvpart"), attacker);
-         }},
         {"its part file replaced",
          [&] {
-             plantResumeState(env.stateDir, target, 1);
-             fs::remove(ResumePartName(target));
-             test::writeBytes(ResumePartName(target), "12345");
+             fs::remove(part);
+             test::writeBytes(part, std::string(ResumeServer::kTotal / 2, 'X'));
          }},
         {"its part file written over at its size",
          [&] {
-             plantResumeState(env.stateDir, target, 1);
-             test::writeBytes(ResumePartName(target), "XXXXX");
-             fs::last_write_time(ResumePartName(target),
-                                 fs::file_time_type::clock::now() - std::chrono::hours(1));
+             test::writeBytes(part, std::string(ResumeServer::kTotal / 2, 'X'));
+             fs::last_write_time(part, fs::file_time_type::clock::now() + std::chrono::hours(1));
          }},
-        {"its part file cut short",
+        {"its part file cut short", [&] { fs::resize_file(part, 4096); }},
+        {"its part file's time set back",
          [&] {
-             plantResumeState(env.stateDir, target, 1);
-             fs::resize_file(ResumePartName(target), 2);
+             fs::last_write_time(part, fs::file_time_type::clock::now() - std::chrono::hours(1));
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(folder);
         fs::create_directories(folder);
-        fs::remove_all(env.stateDir);
-        PrivateStateFolder(env.stateDir);
-        const std::size_t before = trusted.requests().size();
-        c.plant();
+        ResumeServer trusted(ResumeServer::Mode::Honours);
+        runRows({trusted.url()});
+        ASSERT_TRUE(fs::exists(record("file.bin")));
+        c.tamper();
         runRows({trusted.url()});
         EXPECT_EQ(run.errorCount(), 0) << ::testing::PrintToString(env.log);
         EXPECT_EQ(file("file.bin"), ResumeServer::body('1'));
         const auto requests = trusted.requests();
-        ASSERT_EQ(requests.size(), before + 1);
-        EXPECT_EQ(requests.back().find("Range:"), std::string::npos);
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[1].find("Range:"), std::string::npos);
     }
+    // A download of the names and the record's old format, naming the
+    // trusted file, which answers a range from its first request.
+    fs::remove_all(folder);
+    ResumeServer trusted(ResumeServer::Mode::Whole);
+    server.plant(".file.bin.tvpart", attacker);
+    server.plant(".file.bin.tvresume", "tvresume 1\naddress=" + trusted.url() +
+                                           "\ntarget=" + folder +
+                                           "file.bin\netag=\"v1\"\ntotal=200000\n"
+                                           "held=4096\n");
+    runRows({server.url("/planted/.file.bin.tvpart"), server.url("/planted/.file.bin.tvresume")});
+    EXPECT_EQ(file("_file.bin.tvpart"), attacker);
+    EXPECT_FALSE(exists(".file.bin.tvpart"));
+    runRows({trusted.url()});
+    EXPECT_EQ(file("file.bin"), ResumeServer::body('1'));
+    ASSERT_EQ(trusted.requests().size(), 1u);
+    EXPECT_EQ(trusted.requests()[0].find("Range:"), std::string::npos);
 }
 
 // A FIFO where the run reads or writes its resume state never blocks it:

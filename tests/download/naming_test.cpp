@@ -217,6 +217,22 @@ TEST(ModFs, ARunStartRemovesTheFileAKilledRunNamed) {
     EXPECT_TRUE(std::filesystem::exists(dir / "sub/.a.zip.1-abcdefgh.part"));
 }
 
+// The state folder is made private; one that others may write, or a link,
+// keeps no record.
+TEST(ModFs, PrivateStateFolder) {
+    test::TempDir dir;
+    const std::string made = dir / "a/b/tarvik/";
+    EXPECT_EQ(PrivateStateFolder(made), made);
+    EXPECT_EQ(std::filesystem::status(made).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    std::filesystem::create_directory(dir / "open");
+    ::chmod((dir / "open").c_str(), 0777);
+    EXPECT_EQ(PrivateStateFolder(dir / "open"), "");
+    std::filesystem::create_directory_symlink(made, dir / "link");
+    EXPECT_EQ(PrivateStateFolder(dir / "link"), "");
+    EXPECT_EQ(PrivateStateFolder("relative/tarvik"), "");
+}
+
 TEST(ModFs, CreateDirectoryPathMakesFoldersNotTheFile) {
     test::TempDir dir;
     test::ScriptedHost host{MsgResult::Ok};
