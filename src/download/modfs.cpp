@@ -212,6 +212,17 @@ bool CreateFoldersInside(const std::string& root, const std::string& path, Host*
     return ok;
 }
 
+bool LinkOnTheWay(const std::string& root, const std::string& path) {
+    if (root.empty() || root.back() != '/' || path.compare(0, root.size(), root) != 0) return false;
+    for (std::size_t k = path.find('/', root.size()); k != std::string::npos;
+         k = path.find('/', k + 1)) {
+        struct stat st {};
+        if (::lstat(path.substr(0, k).c_str(), &st) != 0) return false;
+        if (S_ISLNK(st.st_mode)) return true;
+    }
+    return false;
+}
+
 namespace {
 
 constexpr const char kPartSuffix[] = ".tvpart";

@@ -77,6 +77,10 @@ bool CanReplaceFile(const std::string& path);
 // path outside `root` goes to CreateDirectoryPath and is true.
 bool CreateFoldersInside(const std::string& root, const std::string& path, Host* host,
                          const std::string& title);
+// What CreateFoldersInside refuses, without making anything: a folder of
+// `path` below `root` that is a symbolic link. The look ends at the first
+// folder that is missing.
+bool LinkOnTheWay(const std::string& root, const std::string& path);
 
 // --- resumable downloads
 // A download that may be continued later writes into a hidden name derived

@@ -27,6 +27,7 @@ std::vector<PreviewRow> PreviewDownload(const std::vector<std::string>& rows, st
                                         const std::string& stateFolder) {
     std::vector<PreviewRow> out(rows.size());
     FolderLook folders;  // most rows share a few folders: each is looked at once
+    std::unordered_map<std::string, bool> linked;          // folder -> a link on its way
     std::unordered_map<std::string, std::size_t> claimed;  // path -> index of its first row
     claimed.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -46,9 +47,14 @@ std::vector<PreviewRow> PreviewDownload(const std::vector<std::string>& rows, st
         if (takesFile) {
             const std::size_t slash = r.path.rfind('/');
             if (slash != std::string::npos && slash > 0) {
-                const FolderLook::Answer a = folders.look(r.path.substr(0, slash));
+                const std::string folder = r.path.substr(0, slash);
+                const FolderLook::Answer a = folders.look(folder);
                 takesFile = a != FolderLook::Answer::Blocked;
                 folderMissing = a == FolderLook::Answer::WouldBeMade;
+                // The run never enters a link below the download folder.
+                auto [at, fresh] = linked.try_emplace(folder, false);
+                if (fresh) at->second = LinkOnTheWay(savedir, r.path);
+                takesFile = takesFile && !at->second;
             }
         }
         bool folderThere = false;

@@ -162,7 +162,12 @@ TEST_P(PreviewTest, AgreesWithTheRunRowByRow) {
     // rebuilt structure, a file where a folder would go.
     fs::create_directories(f + "sub.zip/inside");
     test::writeBytes(f + "old.zip", "old");
-    if (naming == kNamingRebuild) test::writeBytes(folder + "127.0.0.1/blk", "file");
+    if (naming == kNamingRebuild) {
+        test::writeBytes(folder + "127.0.0.1/blk", "file");
+        // A link to a folder outside, which the run never enters.
+        fs::create_directories(tmp / "outside");
+        fs::create_directory_symlink(tmp / "outside", folder + "127.0.0.1/lnk");
+    }
     const std::map<std::string, std::string> before = {{f + "old.zip", "old"}};
 
     env.rows = {
@@ -175,6 +180,7 @@ TEST_P(PreviewTest, AgreesWithTheRunRowByRow) {
         server.url("/f/sub.zip"),
         server.url("/blk/x.zip"),
         server.url("/cd/report?id=1"),
+        server.url("/lnk/x.zip"),
     };
     const std::vector<std::string> filesBefore = filesUnder(tmp.path());
     const std::vector<PreviewRow> preview = PreviewDownload(env.rows, "", folder, naming);
