@@ -106,11 +106,14 @@ void DownloadRun::doSuck() {
     stopped_ = false;
     net_.NetInit(settings_.user_agent, settings_.netProxyUse, settings_.netProxy);
     // Bytes left behind long ago, or for a folder that is gone, are let go;
-    // what a killed download left is swept whether it could resume or not.
+    // what a killed run left beside its targets is swept whether it could
+    // resume or not, and this run notes its own.
     if (const std::string state = resumeFolder(); !state.empty())
         CleanResumeRecords(state, static_cast<std::int64_t>(std::time(nullptr)),
                            kResumeMaxAgeSeconds);
-    SweepKilledDownloads(settings_.savedir);
+    const std::string own = PrivateStateFolder(env_.stateFolder());
+    SweepKilledWriters(own);
+    journal_.open(own);
 
     const std::size_t count = env_.entryCount();
     status_.setSteps(static_cast<int>(count));
@@ -146,6 +149,7 @@ void DownloadRun::doSuck() {
         if (env_.State() != kStateDownloading) break;
     }
 
+    journal_.close();
     env_.setState(kStateIdle);
     status_.setMode(0);
     finalCaption_ = "download finished. " + std::to_string(errors_) + " error(s)";
@@ -467,6 +471,7 @@ bool DownloadRun::downloadAttempt(const std::string& address, bool mayRetry) {
     // allows it, so that not even a kill leaves a temporary file behind.
     BesideFile fresh;
     if (!resumable) {
+        journal_.note(path);  // before a name can exist
         fd = fresh.create(path, 0666, ".part") ? fresh.fd() : -1;
         temp = fresh.tempName();
     }

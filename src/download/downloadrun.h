@@ -141,6 +141,7 @@ class DownloadRun {
     // The record of the part file being written and where it is kept.
     ResumeRecord part_;
     std::string partRecordName_;
+    WriterJournal journal_;  // the targets this run writes beside
     // A busy answer that earned one more try: the seconds asked for (-1:
     // none) and the log line the address gets when the try never comes.
     int retryDelay_ = -1;

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/host.h"
@@ -448,38 +451,9 @@ void RemoveResumeState(const std::string& stateFolder, const std::string& path) 
 
 namespace {
 
-constexpr int kCleanMaxDepth = 16;
 constexpr int kCleanMaxEntries = 200000;
 // A record write's new file older than this was left by a writer that died.
 constexpr std::int64_t kNewFileMaxAgeSeconds = 60;
-
-void sweepFolder(const std::string& folder, int depth, int& entries, int& removed) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
-    std::vector<std::string> below;
-    while (dirent* e = ::readdir(dir)) {
-        if (++entries > kCleanMaxEntries) break;
-        std::string name = e->d_name;
-        if (name == "." || name == "..") continue;
-        // Only hidden files and folders matter: the download folder's own
-        // files are passed over without a stat where the folder says what they are.
-        if (name[0] != '.' && e->d_type != DT_DIR && e->d_type != DT_UNKNOWN) continue;
-        std::string full = folder + name;
-        struct stat st {};
-        if (::lstat(full.c_str(), &st) != 0) continue;
-        if (S_ISDIR(st.st_mode)) {
-            if (depth < kCleanMaxDepth) below.push_back(full + "/");
-            continue;
-        }
-        // Only the download's own temporary names, never a user's hidden file.
-        if (S_ISREG(st.st_mode) && endsWith(name, ".part") && IsStaleBesideName(name)) {
-            ::unlink(full.c_str());
-            ++removed;
-        }
-    }
-    ::closedir(dir);
-    for (const std::string& f : below) sweepFolder(f, depth + 1, entries, removed);
-}
 
 // Whether a record has nothing left to continue: unreadable, not under its
 // own name, or its target's folder gone.
@@ -526,10 +500,133 @@ int CleanResumeRecords(const std::string& stateFolder, std::int64_t now,
     return removed;
 }
 
-int SweepKilledDownloads(const std::string& folder) {
-    if (folder.empty()) return 0;
-    int entries = 0, removed = 0;
-    sweepFolder(WithTrailingSlash(folder), 0, entries, removed);
+namespace {
+
+constexpr const char kJournalSuffix[] = ".tvrun";
+constexpr const char kJournalHead[] = "tvrun 1\n";
+constexpr off_t kJournalMax = 64 << 20;
+constexpr std::size_t kTagLength = 8;
+
+// The whole of a small regular file, opened without blocking; "" else.
+std::string readSmallFile(const std::string& path, off_t max) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return {};
+    struct stat st {};
+    std::string text;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= max) {
+        text.resize(static_cast<std::size_t>(st.st_size));
+        std::size_t have = 0;
+        while (have < text.size()) {
+            ssize_t n = ::read(fd, text.data() + have, text.size() - have);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            have += static_cast<std::size_t>(n);
+        }
+        text.resize(have);
+    }
+    ::close(fd);
+    return text;
+}
+
+// In `dir`, the names "." + leaf + "." + pid + "-" + tag + ".part" of a leaf
+// in `leaves`.
+int sweepBeside(const std::string& dir, const std::unordered_set<std::string>& leaves,
+                const std::string& pid) {
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return 0;
+    const std::string mark = "." + pid + "-";
+    int removed = 0;
+    while (dirent* e = ::readdir(d)) {
+        const std::string_view name = e->d_name;
+        if (name.size() < 2 || name[0] != '.' || !endsWith(name, ".part")) continue;
+        const std::string_view core = name.substr(1, name.size() - 1 - 5);
+        if (core.size() <= mark.size() + kTagLength) continue;
+        const std::string_view tag = core.substr(core.size() - kTagLength);
+        const std::size_t at = core.size() - kTagLength - mark.size();
+        if (tag.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789") != std::string::npos ||
+            core.substr(at, mark.size()) != mark || !leaves.count(std::string(core.substr(0, at))))
+            continue;
+        const std::string full = dir + std::string(name);
+        struct stat st {};
+        if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(full.c_str()) == 0)
+            ++removed;
+    }
+    ::closedir(d);
+    return removed;
+}
+
+}  // namespace
+
+void WriterJournal::open(const std::string& stateFolder) {
+    close();
+    if (stateFolder.empty()) return;
+    static std::mt19937 rng{std::random_device{}()};
+    for (int attempt = 0; attempt < 8 && fd_ < 0; ++attempt) {
+        std::string tag;
+        for (std::size_t i = 0; i < kTagLength; ++i)
+            tag += "abcdefghijklmnopqrstuvwxyz"[rng() % 26];
+        name_ = WithTrailingSlash(stateFolder) + std::to_string(::getpid()) + "-" + tag +
+                kJournalSuffix;
+        fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC,
+                     0600);
+    }
+    if (fd_ < 0 || ::write(fd_, kJournalHead, sizeof kJournalHead - 1) < 0) close();
+}
+
+void WriterJournal::note(const std::string& target) {
+    if (fd_ < 0) return;
+    const std::string line = oneLine(target) + "\n";
+    // One write: lines of two runs never mix, and a kill leaves whole lines.
+    if (::write(fd_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) close();
+}
+
+void WriterJournal::close() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    ::unlink(name_.c_str());
+    fd_ = -1;
+}
+
+int SweepKilledWriters(const std::string& stateFolder) {
+    if (stateFolder.empty()) return 0;
+    const std::string folder = WithTrailingSlash(stateFolder);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return 0;
+    std::vector<std::string> journals;
+    int entries = 0;
+    while (dirent* e = ::readdir(dir)) {
+        if (++entries > kCleanMaxEntries) break;
+        const std::string name = e->d_name;
+        const std::size_t dash = name.find('-');
+        if (!endsWith(name, kJournalSuffix) || dash == 0 || dash == std::string::npos ||
+            name.find_first_not_of("0123456789") != dash || dash > 9)
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(name.substr(0, dash)));
+        // A journal of a process still running is that run's own.
+        if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        journals.push_back(name);
+    }
+    ::closedir(dir);
+    int removed = 0;
+    for (const std::string& name : journals) {
+        const std::string text = readSmallFile(folder + name, kJournalMax);
+        if (text.rfind(kJournalHead, 0) == 0) {
+            // The targets by folder, so each folder is read once.
+            std::unordered_map<std::string, std::unordered_set<std::string>> byFolder;
+            std::size_t start = sizeof kJournalHead - 1;
+            for (std::size_t end; (end = text.find('\n', start)) != std::string::npos;
+                 start = end + 1) {
+                const std::string target = text.substr(start, end - start);
+                const std::size_t slash = target.rfind('/');
+                if (slash == std::string::npos || slash + 1 == target.size()) continue;
+                byFolder[target.substr(0, slash + 1)].insert(target.substr(slash + 1, 200));
+            }
+            const std::string pid = name.substr(0, name.find('-'));
+            for (const auto& [dirName, leaves] : byFolder)
+                removed += sweepBeside(dirName, leaves, pid);
+        }
+        ::unlink((folder + name).c_str());
+    }
     return removed;
 }
 

@@ -149,10 +149,32 @@ void RemoveResumeState(const std::string& stateFolder, const std::string& path);
 // how many records went.
 int CleanResumeRecords(const std::string& stateFolder, std::int64_t now,
                        std::int64_t maxAgeSeconds);
-// Removes, in `folder` and the folders below it (links not followed), the
-// files a killed download left in the instant before their rename: hidden
-// "." + leaf + "." + process number + "-" + tag + ".part" names whose writer
-// is gone. Nothing else is touched. Returns how many went.
-int SweepKilledDownloads(const std::string& folder);
+// --- what a killed download leaves beside its target
+// A download without resume writes under a hidden name beside its target,
+// "." + leaf + "." + process number + "-" + tag + ".part", where the file
+// system cannot keep it nameless, and in the instant before its rename in
+// any case. A run notes each target it writes beside in a journal of its
+// own in the state folder, before the first byte, so that the names a
+// killed run left can be told from everyone else's hidden files.
+class WriterJournal {
+  public:
+    WriterJournal() = default;
+    ~WriterJournal() { close(); }
+    WriterJournal(const WriterJournal&) = delete;
+    WriterJournal& operator=(const WriterJournal&) = delete;
+    // A new journal in the (private) state folder; "" keeps none.
+    void open(const std::string& stateFolder);
+    void note(const std::string& target);
+    // The run is over: its journal goes.
+    void close();
+
+  private:
+    int fd_ = -1;
+    std::string name_;
+};
+// Reads the journals in the state folder whose process is gone and removes
+// exactly the hidden names that process made beside the targets it noted;
+// then the journal. Nothing else is touched. Returns how many names went.
+int SweepKilledWriters(const std::string& stateFolder);
 
 }  // namespace tv

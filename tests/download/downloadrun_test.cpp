@@ -1035,7 +1035,7 @@ ResumeRecord plantResumeState(const std::string& state, const std::string& targe
 // with its part file, as does one whose target folder is gone (the folder was
 // moved); a recent one stays. A part file its record does not bind (another
 // file in its place) stays when the record goes. In the download folder only
-// what a killed download left goes, with resume on or off; hidden files that
+// what the journal of a killed run names goes, with resume on or off; hidden files that
 // downloads or the user wrote stay, even under the names tarvik uses.
 TEST_F(DownloadRunTest, ResumeRecordsCleanedWhenARunStarts) {
     struct Entry {
@@ -1053,7 +1053,8 @@ TEST_F(DownloadRunTest, ResumeRecordsCleanedWhenARunStarts) {
         {".f.bin.tvresume", true},                      // a file a download wrote once
         {".f.bin.tvpart", true},                        // and the part it named
         {".notes.99999999-abcdefgh", true},             // the user's own
-        {"sub/.g.bin.999999999-abcdefgh.part", false},  // a killed download's
+        {"sub/.g.bin.999999999-abcdefgh.part", false},  // a killed run's, in its journal
+        {"sub/.k.bin.999999999-abcdefgh.part", true},   // not in its journal
         {".h.bin.1-abcdefgh.part", true},               // a writer still running
     };
     for (bool resume : {true, false}) {
@@ -1069,6 +1070,8 @@ TEST_F(DownloadRunTest, ResumeRecordsCleanedWhenARunStarts) {
             test::writeBytes(ResumePartName(folder + e.target), "12345");
         }
         fs::rename(folder + "gone", folder + "moved");
+        test::writeBytes(env.stateDir + "999999999-abcdefgh.tvrun",
+                         "tvrun 1\n" + folder + "sub/g.bin\n");
         for (const auto& [name, stays] : hidden) {
             fs::create_directories(fs::path(folder + name).parent_path());
             test::writeBytes(folder + name, "not tarvik's");
