@@ -152,3 +152,20 @@ std::string defaultDownloadFolder(const ProgramFolderInputs& in, const std::stri
 }
 
 }  // namespace tv
+
+namespace tv {
+
+std::string stateFolder(const std::string& xdgStateHome, const std::string& home) {
+    if (!xdgStateHome.empty() && xdgStateHome.front() == '/')
+        return WithTrailingSlash(xdgStateHome) + "tarvik/";
+    if (!home.empty()) return WithTrailingSlash(home) + ".local/state/tarvik/";
+    return {};
+}
+
+std::string processStateFolder() {
+    const char* x = std::getenv("XDG_STATE_HOME");
+    const char* h = std::getenv("HOME");
+    return stateFolder(x ? x : "", h ? h : "");
+}
+
+}  // namespace tv

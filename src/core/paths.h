@@ -54,3 +54,15 @@ std::string chooseProgramFolder(const ProgramFolderInputs& in, bool create = tru
 std::string defaultDownloadFolder(const ProgramFolderInputs& in, const std::string& programFolder);
 
 }  // namespace tv
+
+namespace tv {
+
+// The folder of tarvik's own state that is not the user's (the records of
+// unfinished downloads): $XDG_STATE_HOME/tarvik/ (an absolute
+// $XDG_STATE_HOME only), else ~/.local/state/tarvik/; empty when neither can
+// be named. Only named here; whoever writes there makes it, private.
+std::string stateFolder(const std::string& xdgStateHome, const std::string& home);
+// The same from the running process's environment.
+std::string processStateFolder();
+
+}  // namespace tv

@@ -51,6 +51,7 @@ class BatchEnv : public DownloadEnv {
         if (log_) log_(text);
     }
     int showOverwrite(OverwriteDialog&) override { return kOverwriteSkip; }
+    std::string stateFolder() const override { return r_.stateFolder; }
 
   private:
     const BatchDownloadRequest& r_;

@@ -21,8 +21,10 @@ struct BatchDownloadRequest {
     std::string base;         // the BASE put in front of relative rows
     std::string pageAddress;  // sent as the Referer
     std::string folder;       // the download folder ("/" is added when missing)
-    int naming = 1;           // filenaming 0 to 3
-    int exists = 1;           // fileexistsdo; a question it raises is answered Skip
+    // Where the records of unfinished downloads live (DownloadEnv::stateFolder).
+    std::string stateFolder;
+    int naming = 1;  // filenaming 0 to 3
+    int exists = 1;  // fileexistsdo; a question it raises is answered Skip
     // Agent, proxy, time-out and the checks; the folder, naming, policy and
     // the window-only settings are taken from the fields above.
     Settings settings;

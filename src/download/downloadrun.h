@@ -56,6 +56,10 @@ class DownloadEnv {
     virtual void runEnded(const std::string& /*caption*/) {}
     // Title of the run's message boxes.
     virtual std::string messageTitle() const { return "tarvik - the handy tool"; }
+    // The private folder where the records of unfinished downloads live
+    // (processStateFolder() for the program, a test's own folder in tests);
+    // "" keeps no download for a later attempt.
+    virtual std::string stateFolder() const { return {}; }
 };
 
 // True when `text` begins, ignoring case, with one element of `list` split at
@@ -76,6 +80,10 @@ std::string DownloadTargetPath(const std::string& address, const std::string& sa
                                const NamingLog& log = {});
 // The log line of a path that cannot take the address's file.
 std::string FileSystemErrorLine(const std::string& path, const std::string& address);
+// The log line of an existing file that "overwrite when smaller" keeps and
+// counts as an error: it is larger, or the answer gave no length to compare.
+std::string ExistsNotSmallerLine(const std::string& path, std::int64_t oldSize,
+                                 std::int64_t announced, const std::string& address);
 
 // Owns one download run's state: the per-run file-exists policy, the error
 // count and whether the run was stopped. The engine, the settings record and
@@ -114,6 +122,9 @@ class DownloadRun {
     bool nameAfter(const std::string& address, const std::string& source, std::string& path);
     void log(const std::string& text);
     bool fileSystemError(const std::string& path, const std::string& address);
+    bool makeFolders(const std::string& path);
+    std::string resumeFolder() const;
+    int openPart(const std::string& path, const std::string& state, bool resuming);
 
     Host& host_;
     TvNetGet& net_;
@@ -127,6 +138,10 @@ class DownloadRun {
     std::string finalCaption_;
     std::string temp_;            // the temporary file being written, "" when none
     bool tempResumable_ = false;  // temp_ is a part file kept for a later attempt
+    // The record of the part file being written and where it is kept.
+    ResumeRecord part_;
+    std::string partRecordName_;
+    WriterJournal journal_;  // the targets this run writes beside
     // A busy answer that earned one more try: the seconds asked for (-1:
     // none) and the log line the address gets when the try never comes.
     int retryDelay_ = -1;

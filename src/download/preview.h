@@ -33,9 +33,11 @@ struct PreviewCounts {
 };
 
 // The rows as doSuck walks them: `base` is the BASE box, `savedir` the
-// download folder (ending in "/"), `naming` the setting filenaming.
+// download folder (ending in "/"), `naming` the setting filenaming,
+// `stateFolder` where the run keeps its resume records.
 std::vector<PreviewRow> PreviewDownload(const std::vector<std::string>& rows, std::string_view base,
-                                        const std::string& savedir, int naming);
+                                        const std::string& savedir, int naming,
+                                        const std::string& stateFolder = {});
 
 // What stops a run before its first request: with an empty BASE, a row that
 // is neither empty nor a full address has nothing to be joined to, and the

@@ -414,7 +414,7 @@ int previewDownload(const Options& opt, const tv::Settings& settings, const tv::
                     const std::string& base, const std::string& missingBase) {
     const std::vector<tv::PreviewRow> rows =
         tv::PreviewDownload(list.rows(), base, tv::EnsureTrailingBackslash(*opt.downloadFolder),
-                            opt.naming.value_or(settings.filenaming));
+                            opt.naming.value_or(settings.filenaming), tv::processStateFolder());
     std::string out;
     out.reserve(1 << 20);
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -454,6 +454,7 @@ int download(const Options& opt, const tv::Settings& settings, const tv::LinkLis
     r.folder = *opt.downloadFolder;
     r.naming = opt.naming.value_or(settings.filenaming);
     r.exists = opt.exists.value_or(settings.fileexistsdo);
+    r.stateFolder = tv::processStateFolder();
     auto log = [](const std::string& line) {
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fputc('\n', stderr);

@@ -144,6 +144,8 @@ class MainController : public NetObserver {
     DesktopNotifier* notifier = nullptr;       // none: a run's end shows in the status bar only
     BrowserMenuSwitch* browserMenu = nullptr;  // the preferences' Browser Menu On / Off
     std::string executablePath;                // what New Process starts
+    // Where the download run keeps its resume records; "" keeps none.
+    std::string stateFolder;
 
     // --- owned data
     Host& host() { return host_; }

@@ -74,6 +74,10 @@ std::string MainDownloadEnv::messageTitle() const {
     return kMainCaption;
 }
 
+std::string MainDownloadEnv::stateFolder() const {
+    return c_.stateFolder;
+}
+
 MainDownload::MainDownload(MainController& controller)
     : c_(controller),
       env_(controller),
@@ -115,7 +119,7 @@ void MainDownload::doSuck() {
 std::vector<PreviewRow> MainDownload::preview() {
     BusyGuard busy(&c_.host());  // a long list takes a moment
     return PreviewDownload(c_.doc().links().rows(), env_.base(), c_.settings().savedir,
-                           c_.settings().filenaming);
+                           c_.settings().filenaming, c_.stateFolder);
 }
 
 std::string MainDownload::missingBase() const {

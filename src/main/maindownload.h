@@ -42,6 +42,7 @@ class MainDownloadEnv : public DownloadEnv {
     // that opens the download folder.
     void runEnded(const std::string& caption) override;
     std::string messageTitle() const override;
+    std::string stateFolder() const override;
 
   private:
     MainController& c_;

@@ -167,5 +167,20 @@ TEST(Paths, DefaultDownloadFolder) {
     EXPECT_EQ(defaultDownloadFolder(in, dir / "home/.config/tarvik/"), "");
 }
 
+// The records of unfinished downloads: $XDG_STATE_HOME/tarvik/ when it is an
+// absolute path, else under the home folder, else nowhere.
+TEST(Paths, StateFolder) {
+    const struct {
+        const char *xdg, *home, *folder;
+    } cases[] = {
+        {"/s", "/h", "/s/tarvik/"},
+        {"/s/", "/h", "/s/tarvik/"},
+        {"rel", "/h", "/h/.local/state/tarvik/"},
+        {"", "/h/", "/h/.local/state/tarvik/"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(stateFolder(c.xdg, c.home), c.folder) << c.xdg;
+}
+
 }  // namespace
 }  // namespace tv

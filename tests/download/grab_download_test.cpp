@@ -7,11 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -116,17 +118,29 @@ class GrabDownloadTest : public ::testing::Test {
                                res.set_content("zip", "application/zip");
                            }
                        });
+        // What a test planted under a name, as a hostile server's file.
+        server.srv.Get(R"(/evil/(.+))",
+                       [this](const httplib::Request& req, httplib::Response& res) {
+                           std::lock_guard<std::mutex> l(m);
+                           res.set_content(planted[req.matches[1]], "application/octet-stream");
+                       });
         server.srv.Get("/d/page.html", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<a href=\"a.zip\">a</a> <a href=\"sub/b.zip\">b</a>", "text/html");
         });
         server.start();
         test::writeBytes(dir / "page.html", "<a href=\"a.zip\">a</a> <a href=\"gone\">g</a>");
+        // Every tarvik-grab started here keeps its resume records in the
+        // test's own folder.
+        ::setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
     }
     std::string got(const std::string& name) const {
         return test::readBytes(dir / ("got/" + name));
     }
 
-    ~GrabDownloadTest() override { release.open(); }
+    ~GrabDownloadTest() override {
+        release.open();
+        ::unsetenv("XDG_STATE_HOME");
+    }
 
     nettest::Watchdog watchdog{20s};
     nettest::Gate release;
@@ -134,6 +148,7 @@ class GrabDownloadTest : public ::testing::Test {
     test::TempDir dir;
     std::mutex m;
     std::string referer;
+    std::map<std::string, std::string> planted;
     int busyHits = 0;
     int hits() {
         std::lock_guard<std::mutex> l(m);
@@ -350,6 +365,66 @@ TEST_F(GrabDownloadTest, AKillDuringAResumedDownloadNeverLeavesAMix) {
     EXPECT_EQ(requests[0].find("Range:"), std::string::npos);
     for (std::size_t i = 1; i < requests.size(); ++i)
         EXPECT_NE(requests[i].find("If-Range: \"one\"\r\n"), std::string::npos) << i;
+}
+
+// A hostile page links a part file and a resume record in tarvik's own
+// format naming a trusted server's file; a later download of that file into
+// the same folder takes neither: it asks for the whole file and gets it.
+TEST_F(GrabDownloadTest, ADownloadNeverPlantsResumeStateForAnother) {
+    std::string body(256 * 1024, ' ');
+    for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('a' + i % 23);
+    RangedFileServer trusted(body);
+    const std::string got = dir / "got";
+    {
+        std::lock_guard<std::mutex> l(m);
+        planted[".big.bin.tvpart"] = std::string(4096, 'X');
+        planted[".big.bin.tvresume"] =
+            "tvresume 1\naddress=" + trusted.url() + "\ntarget=" + got +
+            "/big.bin\netag=\"one\"\nlast-modified=\ntotal=" + std::to_string(body.size()) +
+            "\nheld=4096\n";
+    }
+    test::writeBytes(dir / "evil.html", "<a href=\"" + server.url("/evil/.big.bin.tvpart") +
+                                            "\">p</a> <a href=\"" +
+                                            server.url("/evil/.big.bin.tvresume") + "\">r</a>");
+    GrabRun evil = grab("--links --download " + got + " " + (dir / "evil.html"), dir);
+    EXPECT_EQ(evil.status, 0) << evil.err;
+    test::writeBytes(dir / "trusted.html", "<a href=\"" + trusted.url() + "\">big</a>");
+    GrabRun r = grab("--links --download " + got + " " + (dir / "trusted.html"), dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "download finished. 0 error(s)\n");
+    EXPECT_TRUE(test::readBytes(got + "/big.bin") == body);
+    const auto requests = trusted.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].find("Range:"), std::string::npos);
+    std::vector<std::string> files = filesIn(got);
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"_big.bin.tvpart", "_big.bin.tvresume", "big.bin"}));
+}
+
+// A full disk (the file size limit stands in for it) with resume on: the
+// resumable body fails with its reason, keeps no part file that would take
+// the next file's room, and the next address lands.
+TEST_F(GrabDownloadTest, AFullDiskWithResumeKeepsNoPartAndTheRunGoesOn) {
+    RangedFileServer big(std::string(1 << 20, 'b'));
+    const std::string got = dir / "got";
+    test::writeBytes(dir / "settings.ini", "netresume=1\r\n");
+    test::writeBytes(dir / "list.html", "<a href=\"" + big.url() + "\">big</a> <a href=\"" +
+                                            server.url("/d/a.zip") + "\">a</a>");
+    const pid_t pid = startGrab(
+        {"--settings", dir / "settings.ini", "--links", "--download", got, dir / "list.html"}, dir,
+        64 * 1024);
+    ASSERT_GT(pid, 0);
+    int st = 0;
+    ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+    ASSERT_TRUE(WIFEXITED(st)) << st;
+    EXPECT_EQ(WEXITSTATUS(st), 1);
+    const std::string err = test::readBytes(dir / "stderr.txt");
+    EXPECT_NE(err.find(std::string(std::strerror(EFBIG)) + " (" + std::to_string(EFBIG) +
+                       ") - Url: " + big.url() + "\n"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(filesIn(got), std::vector<std::string>{"a.zip"});
+    EXPECT_TRUE(filesIn(dir / "state").empty()) << ::testing::PrintToString(filesIn(dir / "state"));
 }
 
 // A busy answer within netretrymax is waited out (here its 1 s) and asked

@@ -162,7 +162,12 @@ TEST_P(PreviewTest, AgreesWithTheRunRowByRow) {
     // rebuilt structure, a file where a folder would go.
     fs::create_directories(f + "sub.zip/inside");
     test::writeBytes(f + "old.zip", "old");
-    if (naming == kNamingRebuild) test::writeBytes(folder + "127.0.0.1/blk", "file");
+    if (naming == kNamingRebuild) {
+        test::writeBytes(folder + "127.0.0.1/blk", "file");
+        // A link to a folder outside, which the run never enters.
+        fs::create_directories(tmp / "outside");
+        fs::create_directory_symlink(tmp / "outside", folder + "127.0.0.1/lnk");
+    }
     const std::map<std::string, std::string> before = {{f + "old.zip", "old"}};
 
     env.rows = {
@@ -175,6 +180,7 @@ TEST_P(PreviewTest, AgreesWithTheRunRowByRow) {
         server.url("/f/sub.zip"),
         server.url("/blk/x.zip"),
         server.url("/cd/report?id=1"),
+        server.url("/lnk/x.zip"),
     };
     const std::vector<std::string> filesBefore = filesUnder(tmp.path());
     const std::vector<PreviewRow> preview = PreviewDownload(env.rows, "", folder, naming);
@@ -275,7 +281,7 @@ TEST(PreviewNames, WhatAServerMayStillRename) {
 // held for a later attempt; a record of another address tells nothing.
 TEST(PreviewSizes, TheRemoteSizeComesFromTheResumeRecord) {
     UrlSchemesInit();
-    test::TempDir tmp;
+    test::TempDir tmp, state;
     test::writeBytes(tmp / "a.zip", "abc");
     test::writeBytes(tmp / "b.zip", "abcd");
     ResumeRecord rec;
@@ -283,12 +289,13 @@ TEST(PreviewSizes, TheRemoteSizeComesFromTheResumeRecord) {
     rec.target = tmp / "a.zip";
     rec.etag = "\"e\"";
     rec.total = 40;
-    ASSERT_TRUE(WriteResumeRecord(ResumeRecordName(tmp / "a.zip"), rec));
+    rec.inode = 1;
+    ASSERT_TRUE(WriteResumeRecord(ResumeRecordName(state.path(), tmp / "a.zip"), rec));
     rec.address = "http://other.dom/b.zip";
     rec.target = tmp / "b.zip";
-    ASSERT_TRUE(WriteResumeRecord(ResumeRecordName(tmp / "b.zip"), rec));
-    const std::vector<PreviewRow> rows =
-        PreviewDownload({"http://h.dom/a.zip", "http://h.dom/b.zip"}, "", tmp.path(), kNamingShort);
+    ASSERT_TRUE(WriteResumeRecord(ResumeRecordName(state.path(), tmp / "b.zip"), rec));
+    const std::vector<PreviewRow> rows = PreviewDownload(
+        {"http://h.dom/a.zip", "http://h.dom/b.zip"}, "", tmp.path(), kNamingShort, state.path());
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(PreviewVerdictText(rows[0]), "exists (local 3 bytes, remote 40 bytes)");
     EXPECT_EQ(PreviewVerdictText(rows[1]), "exists (local 4 bytes)");

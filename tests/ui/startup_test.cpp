@@ -80,6 +80,9 @@ TEST(Startup, TheReRouteTableIsBuiltBeforeTheSettingsAreRead) {
     EXPECT_EQ(p->settings.values.ReRouteDefaultRow, 15);
     // The main window's browser-menu link is the program's switch.
     EXPECT_EQ(p->controller->browserMenu, &p->browserMenu);
+    // Its downloads keep their resume records in the state folder.
+    EXPECT_EQ(p->controller->stateFolder, processStateFolder());
+    EXPECT_FALSE(p->controller->stateFolder.empty());
     EXPECT_EQ(p->window->item(QStringLiteral("zmRdef"))->text(),
               QStringLiteral("GNU Wget (Default)"));
     p.reset();

@@ -23,8 +23,8 @@ After each run:
   - the caption's error count equals the log's error lines (and, for
     tarvik-grab, the exit status says whether there were any);
   - no temporary file remains; with netresume on, a hidden part file and its
-    record may stay together for an address that failed, holding the start of
-    that address's bytes (the next attempt continues it);
+    record (in the state folder) may stay together for an address that failed,
+    holding the start of that address's bytes (the next attempt continues it);
   - nothing is created or changed outside the folder;
   - every file that was there before is untouched, or, under the overwrite
     policy, the file an address names holds that address's complete bytes;
@@ -461,6 +461,9 @@ def main():
     work = os.path.join(top, "work")
     for d in (folder, work, os.path.join(folder, "sub")):
         os.makedirs(d, exist_ok=True)
+    # The drivers keep their resume records here, never in the real state folder.
+    state = os.path.join(work, "state")
+    os.environ["XDG_STATE_HOME"] = state
     name_rng = random.Random(os.getpid())
     token = "tvchaos" + "".join(name_rng.choice("abcdefghjkmnpqrstuvwyz") for _ in range(8))
     # Files that were there before any run, in and around the folder.
@@ -565,7 +568,7 @@ def main():
                 else:
                     faults.add(f"{tag}: an existing file was changed: {p}")
                 continue
-            if name.endswith(".tvpart") or name.endswith(".tvresume"):
+            if name.endswith(".tvpart"):
                 parts[p] = s
                 continue
             if name.startswith("."):
@@ -586,23 +589,26 @@ def main():
         for p in before:
             if p not in after:
                 faults.add(f"{tag}: an existing file disappeared: {p}")
-        # Resume state: only with netresume on, a part and its record together,
-        # for an address that failed, holding the start of its bytes.
+        # Resume state: only with netresume on, a part in the download folder
+        # and its record in the state folder together, for an address that
+        # failed, holding the start of its bytes.
+        records = {}
+        for dirpath, _, filenames in os.walk(os.path.join(state, "tarvik")):
+            for n in filenames:
+                if n.endswith(".tvresume"):
+                    with open(os.path.join(dirpath, n), "rb") as f:
+                        rec = dict(l.split("=", 1) for l in
+                                   f.read().decode("latin-1").splitlines() if "=" in l)
+                    records[os.path.normpath(rec.get("target", ""))] = rec
         for p in parts:
             if not resume:
                 faults.add(f"{tag}: a resume file was left with netresume off: {p}")
                 continue
-            if p.endswith(".tvresume"):
-                if p[:-len(".tvresume")] + ".tvpart" not in parts:
-                    faults.add(f"{tag}: a resume record without its part: {p}")
-                continue
-            record = p[:-len(".tvpart")] + ".tvresume"
-            if record not in parts:
+            target = os.path.join(os.path.dirname(p), os.path.basename(p)[1:-len(".tvpart")])
+            rec = records.get(os.path.normpath(target))
+            if rec is None:
                 faults.add(f"{tag}: a part file without its record: {p}")
                 continue
-            with open(record, "rb") as f:
-                rec = dict(l.split("=", 1) for l in f.read().decode("latin-1").splitlines()
-                           if "=" in l)
             addr = rec.get("address", "")
             found = ID_RE.findall(urllib.parse.unquote(urllib.parse.urlsplit(addr).path))
             with open(p, "rb") as f:
