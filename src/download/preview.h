@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "url/listorigin.h"
+
 namespace tv {
 
 enum class PreviewVerdict { New, Exists, SamePath, Refused };
@@ -33,9 +35,11 @@ struct PreviewCounts {
 };
 
 // The rows as doSuck walks them: `base` is the BASE box, `savedir` the
-// download folder (ending in "/"), `naming` the setting filenaming.
+// download folder (ending in "/"), `naming` the setting filenaming, `origin`
+// where the rows came from.
 std::vector<PreviewRow> PreviewDownload(const std::vector<std::string>& rows, std::string_view base,
-                                        const std::string& savedir, int naming);
+                                        const std::string& savedir, int naming,
+                                        ListOrigin origin = ListOrigin::Local);
 
 // Whether a server may still name the file otherwise than the address does:
 // an address with a query, or whose last part is empty or has no extension,

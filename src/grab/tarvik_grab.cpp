@@ -47,6 +47,7 @@
 #include "tools/statusbar.h"
 #include "url/baserules.h"
 #include "url/linklist.h"
+#include "url/listorigin.h"
 #include "url/scanfile.h"
 #include "url/scanner.h"
 #include "url/tarvik_url.h"
@@ -177,6 +178,9 @@ struct Options {
     std::optional<std::string> scanFilter;
     std::optional<int> levelMode;
     std::optional<int> depth;
+    // The rows came from a fetched page that is not a local file: their
+    // file: addresses are text only.
+    tv::ListOrigin origin = tv::ListOrigin::Local;
 };
 
 int fail(const std::string& message) {
@@ -411,7 +415,7 @@ int download(const Options& opt, const tv::Settings& settings, const tv::LinkLis
 int previewDownload(const Options& opt, const tv::Settings& settings, const tv::LinkList& list) {
     const std::vector<tv::PreviewRow> rows = tv::PreviewDownload(
         list.rows(), tv::UrlBase(opt.base), tv::EnsureTrailingBackslash(*opt.downloadFolder),
-        opt.naming.value_or(settings.filenaming));
+        opt.naming.value_or(settings.filenaming), opt.origin);
     std::string out;
     out.reserve(1 << 20);
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -443,6 +447,7 @@ int download(const Options& opt, const tv::Settings& settings, const tv::LinkLis
     r.rows = list.rows();
     r.pageAddress = opt.base;
     r.base = tv::UrlBase(r.pageAddress);  // BuildBase
+    r.origin = opt.origin;
     r.folder = *opt.downloadFolder;
     r.naming = opt.naming.value_or(settings.filenaming);
     r.exists = opt.exists.value_or(settings.fileexistsdo);
@@ -471,8 +476,10 @@ int download(const Options& opt, const tv::Settings& settings, const tv::LinkLis
 // error in reading order.
 class GrabReRouteEnv : public tv::ReRouteEnv {
   public:
-    GrabReRouteEnv(const tv::LinkList& list, std::string page, std::string folder)
-        : list_(list),
+    GrabReRouteEnv(const tv::LinkList& list, std::string page, std::string folder,
+                   tv::ListOrigin origin)
+        : origin_(origin),
+          list_(list),
           page_(std::move(page)),
           base_(tv::UrlBase(page_)),
           folder_(std::move(folder)) {}
@@ -481,12 +488,14 @@ class GrabReRouteEnv : public tv::ReRouteEnv {
     std::string base() const override { return base_; }
     std::string pageAddress() const override { return page_; }
     std::string downloadFolder() const override { return folder_; }
+    tv::ListOrigin listOrigin() const override { return origin_; }
     void addMessage(const std::string& text, bool) override { std::cerr << text << "\n"; }
     void addMessageBlock(const std::vector<std::string>& lines, bool) override {
         for (const std::string& l : lines) std::cerr << l << "\n";
     }
 
   private:
+    tv::ListOrigin origin_;
     const tv::LinkList& list_;
     std::string page_, base_, folder_;
 };
@@ -503,7 +512,7 @@ class GrabHost : public tv::HeadlessHost {
 int reroute(const Options& opt, const tv::Settings& settings, const tv::LinkList& list) {
     const std::string& id = *opt.rerouteId;
     GrabHost host;
-    GrabReRouteEnv env(list, opt.base, settings.savedir);
+    GrabReRouteEnv env(list, opt.base, settings.savedir, opt.origin);
     tv::ReRoute r(host, settings, env);
     const int probe = r.probe(id);
     if (probe <= 0) {
@@ -761,6 +770,7 @@ int main(int argc, char** argv) {
     } else if (isAddress(opt.input)) {
         const std::string address = tv::CompletePageAddress(opt.input);
         if (opt.base.empty()) opt.base = address;
+        opt.origin = tv::OriginOfPage(address);
         tv::PageFetchOptions fetch;
         fetch.agent = settings.user_agent;
         fetch.proxyMode = settings.netProxyUse;

@@ -90,6 +90,13 @@ TEST(ParseHandOffMessage, ReadsTheFieldsAndNamesWhatIsWrong) {
         {R"({"range":"page","href":"h","clientX":"1"})", "\"clientX\" is not a number"},
         {R"({"range":"page","href":"h","clientY":1e300})", "\"clientY\" is out of range"},
         {R"({"range":"page","href":"h","elementHtml":{}})", "\"elementHtml\" is not a text"},
+        // The address becomes tarvik's argument: only one with its scheme.
+        {R"({"range":"page","href":"-stylesheet=/etc/passwd"})", "not an address with its scheme"},
+        {R"({"range":"page","href":"--platform=x:y"})", "not an address with its scheme"},
+        {R"({"range":"select","href":"/u:x/s:tarvik.l00"})", "not an address with its scheme"},
+        {R"({"range":"page","href":" http://h/"})", "not an address with its scheme"},
+        {R"({"range":"page","href":""})", "not an address with its scheme"},
+        {R"({"range":"page","href":"http://h/","x":[[[[[[[[[1]]]]]]]]})", "nested too deeply"},
     };
     for (const Bad& b : bad) {
         try {

@@ -320,6 +320,23 @@ TEST(Adapters, AMissingObjectTargetSaysSoOnceAndCallsNothing) {
     }
 }
 
+// A per-address target is never called with a local file of a list that a
+// remote page filled; the row is logged with the reason.
+TEST(Adapters, ARemoteListHandsNoLocalFileToAPerAddressTarget) {
+    Rig g;
+    g.automation.installed = {"Mdpph.API.1"};
+    g.env.rows = {"file:///etc/passwd", "http://h/a.zip"};
+    g.env.origin = ListOrigin::Remote;
+    ReRouteListResult res = g.r.ReRouteList("downloadexpress");
+    EXPECT_FALSE(res.everyRowTaken);
+    EXPECT_EQ(res.calls, 1u);
+    for (const std::string& call : g.automation.calls)
+        EXPECT_EQ(call.find("file:"), std::string::npos) << call;
+    EXPECT_EQ(g.env.log,
+              (std::vector<std::string>{"Error: a local file is not opened for links "
+                                        "from a remote page - Url: file:///etc/passwd"}));
+}
+
 TEST(Adapters, FlashGetWithOneRowGetsThreeElements) {
     Rig g;
     g.automation.installed = {"JetCar.Netscape"};

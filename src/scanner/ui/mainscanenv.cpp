@@ -40,6 +40,10 @@ std::string MainScanEnv::pageAddress() const {
     return c_.addressBox().text();
 }
 
+void MainScanEnv::collectingFrom(const std::string& start) {
+    c_.listFilledFrom(start, true);
+}
+
 void MainScanEnv::SetResetList() {
     c_.SetResetList();
 }

@@ -23,6 +23,7 @@ class MainScanEnv : public ScanEnv {
     std::string base() const override;
     std::string pageAddress() const override;
     void SetResetList() override;
+    void collectingFrom(const std::string& start) override;
     void addMessage(const std::string& text, bool show) override;
     ProgressSink& mainStatusBar() override;
     void openPreferences() override;
