@@ -3,6 +3,7 @@
 #include "component/nativehost.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -169,6 +170,22 @@ TEST(RunNativeHost, AnswersEveryMessageAndStopsAtABrokenStream) {
     auto [cut, cutStatus] = runHost(lengthBytes(10) + "{}", desktop, self);
     EXPECT_EQ(cutStatus, 1);
     EXPECT_TRUE(cut.empty());
+}
+
+// A program started for the browser gets its parameter after "--", so a
+// page's address can never read as one of its options (nor Qt's).
+TEST(PosixDesktop, AProgramGetsItsParameterAfterTheEndOfItsOptions) {
+    test::TempDir dir;
+    const std::string program = dir / "prog";
+    test::writeBytes(
+        program, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.args\"\n");
+    ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+    PosixDesktop desktop;
+    EXPECT_EQ(desktop.shellOpen(program, "-stylesheet=/etc/passwd"), 42);
+    // The program runs detached: its record is waited for, within a bound.
+    for (int i = 0; i < 500 && ::access((program + ".args").c_str(), F_OK) != 0; ++i)
+        ::usleep(10000);
+    EXPECT_EQ(test::readBytes(program + ".args"), "--\n-stylesheet=/etc/passwd\n");
 }
 
 // An error that echoes a huge text still gives a reply the browser takes.
