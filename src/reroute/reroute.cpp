@@ -206,21 +206,18 @@ ReRouteListResult ReRoute::ReRouteList(const std::string& id) {
         std::string base = env_.base();
         if (!IsValidUrl(base)) base = UrlBase(env_.pageAddress());
         const std::string referer = RefererFor(env_.pageAddress());
-        std::size_t refused = 0;
         refusedLogged_.clear();
         for (std::size_t i = 0; i < env_.entryCount(); ++i) {
             std::string row = env_.entry(i);
             std::string address = IsValidUrl(row) ? std::move(row) : base + row;
-            if (refusedLocal(address)) {
-                ++refused;
-                continue;
-            }
+            if (refusedLocal(address)) continue;
             res.last = ReRouteDispatch(id, address, referer);
             ++res.calls;
             if (res.last != kReRouteNext) break;
         }
-        res.everyRowTaken =
-            refused == 0 && (res.last == kReRouteAllTaken ||
+        // A row refused here or by a list target was not taken.
+        res.everyRowTaken = refusedLogged_.empty() &&
+                            (res.last == kReRouteAllTaken ||
                              (res.last == kReRouteNext && res.calls == env_.entryCount()));
     }
     running_ = false;

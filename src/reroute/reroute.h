@@ -188,6 +188,8 @@ class ReRoute {
     // True for a local file that a list of remote origin may not hand on;
     // logged once per list hand-over.
     bool refusedLocal(const std::string& address);
+    // Whether row i may be handed on (refusedLocal of its full address).
+    bool mayHandOn(std::size_t i) { return !refusedLocal(fullAddress(i)); }
     // Row i by rule A (BaseSafe).
     std::string baseSafe(std::size_t i) const;
     // A message box with Re-Route's title and an OK button.
