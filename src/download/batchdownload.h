@@ -21,17 +21,17 @@ struct BatchDownloadRequest {
     std::vector<std::string> rows;
     std::string base;         // the BASE put in front of relative rows
     std::string pageAddress;  // sent as the Referer
-    // Rows a remote page gave open no file: address.
-    ListOrigin origin = ListOrigin::Local;
-    std::string folder;  // the download folder ("/" is added when missing)
-    int naming = 1;      // filenaming 0 to 3
-    int exists = 1;      // fileexistsdo; a question it raises is answered Skip
+    std::string folder;       // the download folder ("/" is added when missing)
+    int naming = 1;           // filenaming 0 to 3
+    int exists = 1;           // fileexistsdo; a question it raises is answered Skip
     // Agent, proxy, time-out and the checks; the folder, naming, policy and
     // the window-only settings are taken from the fields above.
     Settings settings;
     // Asked whenever the run yields; true stops it as the Stop button does:
     // the running read ends, its temporary file is removed, no entry follows.
     std::function<bool()> stopRequested;
+    // Rows a remote page gave open no file: address.
+    ListOrigin origin = ListOrigin::Local;
 };
 
 struct BatchDownloadResult {

@@ -304,7 +304,9 @@ void SiteScan::doScan(int levelLimit) {
     net_->NetInit(settings_.user_agent, settings_.netProxyUse, settings_.netProxy);
 
     if (settings_.Scanner_ListTake) {
-        // The start address is then the Referer only.
+        // The start address is then the Referer only; the rows are as
+        // hostile as the page they came from.
+        origin_ = CombineOrigins(origin_, env_.listOrigin());
         ScanListTakeover();
         toDo_.setAllLevels(0);
     } else {

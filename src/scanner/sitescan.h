@@ -69,6 +69,8 @@ class ScanEnv {
     // The BASE box and the address box.
     virtual std::string base() const = 0;
     virtual std::string pageAddress() const = 0;
+    // Where the main list's rows came from (for the take-over of the list).
+    virtual ListOrigin listOrigin() const { return ListOrigin::Local; }
     // SetResetList: the collected list becomes the filter pad's reset list.
     virtual void SetResetList() = 0;
     // The crawl from `start` is about to add the addresses it meets.

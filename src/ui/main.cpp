@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include <string>
+#include <vector>
 
 #include "core/cmdline.h"
 #include "ui/shots.h"
@@ -13,10 +14,12 @@ int main(int argc, char** argv) {
     // -stylesheet.
     int qtArgc = tv::OptionsEnd(argc, argv);
     const std::string own = tv::JoinCommandLine(argc - qtArgc, argv + qtArgc);
-    QApplication app(qtArgc, argv);
+    std::vector<char*> qtArgv(argv, argv + qtArgc);
+    qtArgv.push_back(nullptr);
+    QApplication app(qtArgc, qtArgv.data());
     QApplication::setApplicationName(QStringLiteral("tarvik"));
     QApplication::setQuitOnLastWindowClosed(false);
-    std::string commandLine = tv::JoinCommandLine(qtArgc, argv);
+    std::string commandLine = tv::JoinCommandLine(qtArgc, qtArgv.data());
     if (!commandLine.empty() && !own.empty()) commandLine += ' ';
     commandLine += own;
     std::unique_ptr<tv::Program> program = tv::StartProgram(commandLine);

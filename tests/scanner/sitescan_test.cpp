@@ -346,6 +346,31 @@ TEST_F(LocalLinksScanTest, OnlyALocalStartPageOpensLocalFiles) {
     }
 }
 
+// The take-over of a list that a remote page filled opens none of its local
+// files, even from a local start page.
+TEST_F(LocalLinksScanTest, TheTakeOverOfARemoteListOpensNoLocalFile) {
+    std::filesystem::create_directories(local / "inner");
+    test::writeBytes(local / "inner/deep.txt", "private");
+    const std::string folder = "file://" + local.path();
+    settings.Scanner_ListTake = true;
+    for (ListOrigin origin : {ListOrigin::Remote, ListOrigin::Local}) {
+        env.reset();
+        env.list.assign({folder});
+        env.origin = origin;
+        scan.setStart(folder);
+        scan.setBase("");
+        scan.zcAny_Click(0);
+        const std::vector<std::string> got = collected();
+        const bool walked = std::count(got.begin(), got.end(), folder + "inner/deep.txt") == 1;
+        EXPECT_EQ(walked, origin == ListOrigin::Local) << ::testing::PrintToString(got);
+        EXPECT_EQ(std::count(env.log.begin(), env.log.end(),
+                             "Scanner: Error: a local file is not opened for links from a remote "
+                             "page - Url: " +
+                                 folder),
+                  origin == ListOrigin::Remote ? 1 : 0);
+    }
+}
+
 // The start page as the Referer: without its user information or fragment.
 TEST_F(SiteScanTest, TheRefererCarriesNoUserInformation) {
     scan.setStart("http://alice:pw@127.0.0.1:" + std::to_string(site.http.port) +

@@ -220,6 +220,8 @@ class RecordingScanEnv : public ScanEnv {
     }
     std::string base() const override { return baseText; }
     std::string pageAddress() const override { return page; }
+    ListOrigin origin = ListOrigin::Local;
+    ListOrigin listOrigin() const override { return origin; }
     void SetResetList() override { ++resetLists; }
     void addMessage(const std::string& text, bool show) override {
         log.push_back(show ? text : "(not shown) " + text);

@@ -40,6 +40,10 @@ std::string MainScanEnv::pageAddress() const {
     return c_.addressBox().text();
 }
 
+ListOrigin MainScanEnv::listOrigin() const {
+    return c_.listOrigin();
+}
+
 void MainScanEnv::collectingFrom(const std::string& start) {
     c_.listFilledFrom(start, true);
 }

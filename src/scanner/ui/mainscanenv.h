@@ -22,6 +22,7 @@ class MainScanEnv : public ScanEnv {
     void addUnique(const std::string& address) override;
     std::string base() const override;
     std::string pageAddress() const override;
+    ListOrigin listOrigin() const override;
     void SetResetList() override;
     void collectingFrom(const std::string& start) override;
     void addMessage(const std::string& text, bool show) override;
