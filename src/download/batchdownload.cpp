@@ -47,6 +47,7 @@ class BatchEnv : public DownloadEnv {
     std::string entry(std::size_t i) const override { return r_.rows[i]; }
     std::string base() const override { return r_.base; }
     std::string pageAddress() const override { return r_.pageAddress; }
+    ListOrigin listOrigin() const override { return r_.origin; }
     void addMessage(const std::string& text, bool) override {
         if (log_) log_(text);
     }

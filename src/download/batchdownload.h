@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "url/listorigin.h"
 
 namespace tv {
 
@@ -31,6 +32,8 @@ struct BatchDownloadRequest {
     // Asked whenever the run yields; true stops it as the Stop button does:
     // the running read ends, its temporary file is removed, no entry follows.
     std::function<bool()> stopRequested;
+    // Rows a remote page gave open no file: address.
+    ListOrigin origin = ListOrigin::Local;
 };
 
 struct BatchDownloadResult {

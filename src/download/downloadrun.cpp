@@ -56,6 +56,11 @@ std::string InvalidAddressLine(const std::string& full) {
     return "Error: Invalid Url (probably base is missing) Url: " + full;
 }
 
+std::string RefusedRowLine(const std::string& full, ListOrigin origin) {
+    if (std::string invalid = InvalidAddressLine(full); !invalid.empty()) return invalid;
+    return MayOpenAddress(origin, full) ? std::string() : LocalFileRefusedLine(full);
+}
+
 std::string DownloadTargetPath(const std::string& address, const std::string& savedir, int mode,
                                const NamingLog& log) {
     // An address whose escaped form is too long has no canonical form: it is
@@ -127,7 +132,7 @@ void DownloadRun::doSuck() {
         std::string full = RunAddress(env_.base(), env_.entry(i));
         env_.selectEntry(i);
         status_.setStep(static_cast<int>(i));
-        if (std::string invalid = InvalidAddressLine(full); invalid.empty()) {
+        if (std::string invalid = RefusedRowLine(full, env_.listOrigin()); invalid.empty()) {
             if (!DownloadOne(full)) ++errors_;
         } else {
             log(invalid);
@@ -303,7 +308,7 @@ bool DownloadRun::downloadAttempt(const std::string& address, bool mayRetry) {
     if (!makeFolders(path)) return fileSystemError(path, address);
 
     std::string header;
-    std::string page = env_.pageAddress();
+    std::string page = RefererFor(env_.pageAddress());
     if (!page.empty()) header = "Referer: " + HeaderSafe(page) + "\r\n";
 
     // Bytes an earlier attempt left for this address and target are asked

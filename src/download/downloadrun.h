@@ -15,6 +15,7 @@
 #include "download/modfs.h"
 #include "download/naming.h"
 #include "download/overwrite.h"
+#include "url/listorigin.h"
 
 namespace tv {
 
@@ -39,6 +40,8 @@ class DownloadEnv {
     virtual void selectEntry(std::size_t /*i*/) {}
     virtual std::string base() const = 0;
     virtual std::string pageAddress() const = 0;
+    // Where the rows came from: a list a remote page filled opens no file: row.
+    virtual ListOrigin listOrigin() const { return ListOrigin::Local; }
 
     // One log line; `show` brings the log into view.
     virtual void addMessage(const std::string& text, bool show) = 0;
@@ -73,6 +76,9 @@ bool PrefixListMatch(std::string_view text, std::string_view list, std::string_v
 std::string RunAddress(std::string_view base, std::string_view row);
 // The log line of a full address that is no address; "" for a valid one.
 std::string InvalidAddressLine(const std::string& full);
+// The log line of a row the run refuses before asking anything: no address,
+// or a local file in a list of remote origin; "" for a row it opens.
+std::string RefusedRowLine(const std::string& full, ListOrigin origin);
 // The path an address is first downloaded to: the download folder followed by
 // the naming mode's name of its canonical form (of the address as written
 // when it has none). A server's file name or a redirect may rename it later.

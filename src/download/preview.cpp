@@ -36,7 +36,7 @@ bool NameMayChange(std::string_view address) {
 
 std::vector<PreviewRow> PreviewDownload(const std::vector<std::string>& rows, std::string_view base,
                                         const std::string& savedir, int naming,
-                                        const std::string& stateFolder) {
+                                        const std::string& stateFolder, ListOrigin origin) {
     std::vector<PreviewRow> out(rows.size());
     FolderLook folders;  // most rows share a few folders: each is looked at once
     std::unordered_map<std::string, bool> linked;          // folder -> a link on its way
@@ -45,7 +45,7 @@ std::vector<PreviewRow> PreviewDownload(const std::vector<std::string>& rows, st
     for (std::size_t i = 0; i < rows.size(); ++i) {
         PreviewRow& r = out[i];
         r.address = RunAddress(base, rows[i]);
-        r.reason = InvalidAddressLine(r.address);
+        r.reason = RefusedRowLine(r.address, origin);
         if (!r.reason.empty()) {
             r.verdict = PreviewVerdict::Refused;
             continue;

@@ -47,6 +47,7 @@
 #include "tools/statusbar.h"
 #include "url/baserules.h"
 #include "url/linklist.h"
+#include "url/listorigin.h"
 #include "url/scanfile.h"
 #include "url/scanner.h"
 #include "url/tarvik_url.h"
@@ -93,7 +94,8 @@ const char kUsage[] =
     "                from 1 in the list before the filters, CAPTION is the filter's own\n"
     "                caption, and \\, TAB, CR and LF in a field are written \\\\, \\t, \\r, \\n\n"
     "  --download FOLDER  download the rows into FOLDER instead of printing them;\n"
-    "                the page address is the Referer and its folder the BASE. Log\n"
+    "                the page address is the Referer and its folder the BASE; the\n"
+    "                file: rows of a fetched remote page are refused. Log\n"
     "                lines go to standard error, the final \"download finished.\"\n"
     "                line to standard output. Relative rows without a BASE (no\n"
     "                page address) are an error before any request\n"
@@ -138,8 +140,9 @@ const char kUsage[] =
     "                scanner does (the main list is not taken over) and print the\n"
     "                addresses it collected, one per line in list order; the\n"
     "                scanner's log lines go to standard error, oldest first\n"
-    "  --scan-filter PREFIX  queue only links that begin like PREFIX (default: the\n"
-    "                folder of INPUT)\n"
+    "  --scan-filter PREFIX  queue only links that begin like PREFIX (default, and\n"
+    "                for an empty PREFIX: the folder of INPUT); a crawl from a\n"
+    "                remote INPUT opens no file: address\n"
     "  --level-mode M  0 until the end, 1 the start page only, 2 down to --depth\n"
     "                (default: the settings)\n"
     "  --depth N     the deepest level opened in level mode 2 (default: the settings)\n"
@@ -178,6 +181,9 @@ struct Options {
     std::optional<std::string> scanFilter;
     std::optional<int> levelMode;
     std::optional<int> depth;
+    // The rows came from a fetched page that is not a local file: their
+    // file: addresses are text only.
+    tv::ListOrigin origin = tv::ListOrigin::Local;
 };
 
 int fail(const std::string& message) {
@@ -412,9 +418,9 @@ int download(const Options& opt, const tv::Settings& settings, const tv::LinkLis
 // `missingBase` (MissingBaseText) follows the summary when there is one.
 int previewDownload(const Options& opt, const tv::Settings& settings, const tv::LinkList& list,
                     const std::string& base, const std::string& missingBase) {
-    const std::vector<tv::PreviewRow> rows =
-        tv::PreviewDownload(list.rows(), base, tv::EnsureTrailingBackslash(*opt.downloadFolder),
-                            opt.naming.value_or(settings.filenaming), tv::processStateFolder());
+    const std::vector<tv::PreviewRow> rows = tv::PreviewDownload(
+        list.rows(), base, tv::EnsureTrailingBackslash(*opt.downloadFolder),
+        opt.naming.value_or(settings.filenaming), tv::processStateFolder(), opt.origin);
     std::string out;
     out.reserve(1 << 20);
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -451,6 +457,7 @@ int download(const Options& opt, const tv::Settings& settings, const tv::LinkLis
     r.rows = list.rows();
     r.pageAddress = opt.base;
     r.base = base;
+    r.origin = opt.origin;
     r.folder = *opt.downloadFolder;
     r.naming = opt.naming.value_or(settings.filenaming);
     r.exists = opt.exists.value_or(settings.fileexistsdo);
@@ -480,8 +487,10 @@ int download(const Options& opt, const tv::Settings& settings, const tv::LinkLis
 // error in reading order.
 class GrabReRouteEnv : public tv::ReRouteEnv {
   public:
-    GrabReRouteEnv(const tv::LinkList& list, std::string page, std::string folder)
-        : list_(list),
+    GrabReRouteEnv(const tv::LinkList& list, std::string page, std::string folder,
+                   tv::ListOrigin origin)
+        : origin_(origin),
+          list_(list),
           page_(std::move(page)),
           base_(tv::UrlBase(page_)),
           folder_(std::move(folder)) {}
@@ -490,12 +499,14 @@ class GrabReRouteEnv : public tv::ReRouteEnv {
     std::string base() const override { return base_; }
     std::string pageAddress() const override { return page_; }
     std::string downloadFolder() const override { return folder_; }
+    tv::ListOrigin listOrigin() const override { return origin_; }
     void addMessage(const std::string& text, bool) override { std::cerr << text << "\n"; }
     void addMessageBlock(const std::vector<std::string>& lines, bool) override {
         for (const std::string& l : lines) std::cerr << l << "\n";
     }
 
   private:
+    tv::ListOrigin origin_;
     const tv::LinkList& list_;
     std::string page_, base_, folder_;
 };
@@ -512,7 +523,7 @@ class GrabHost : public tv::HeadlessHost {
 int reroute(const Options& opt, const tv::Settings& settings, const tv::LinkList& list) {
     const std::string& id = *opt.rerouteId;
     GrabHost host;
-    GrabReRouteEnv env(list, opt.base, settings.savedir);
+    GrabReRouteEnv env(list, opt.base, settings.savedir, opt.origin);
     tv::ReRoute r(host, settings, env);
     const int probe = r.probe(id);
     if (probe <= 0) {
@@ -776,6 +787,7 @@ int main(int argc, char** argv) {
     } else if (isAddress(opt.input)) {
         const std::string address = tv::CompletePageAddress(opt.input);
         if (opt.base.empty()) opt.base = address;
+        opt.origin = tv::OriginOfPage(address);
         tv::PageFetchOptions fetch;
         fetch.agent = settings.user_agent;
         fetch.proxyMode = settings.netProxyUse;

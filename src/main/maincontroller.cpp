@@ -207,6 +207,11 @@ void MainController::cGo_Click() {
     get_->cGo_Click();
 }
 
+void MainController::listFilledFrom(std::string_view page, bool add) {
+    const ListOrigin from = OriginOfPage(page);
+    listOrigin_ = add ? CombineOrigins(listOrigin_, from) : from;
+}
+
 void MainController::Task_GetPage(int add, bool interactive, bool acceptNonHtml) {
     get_->Task_GetPage(add, interactive, acceptNonHtml);
 }

@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/history.h"
@@ -32,6 +33,7 @@
 #include "tools/logmodel.h"
 #include "tools/preferences.h"
 #include "tools/statusbar.h"
+#include "url/listorigin.h"
 
 namespace tv {
 
@@ -158,6 +160,13 @@ class MainController : public NetObserver {
     StatusBarModel& statusBar() { return status_; }
     LogModel& log() { return log_; }
     TvNetGet& net() { return *net_; }
+    // Where the list's rows came from, which decides whether a file: row may
+    // be opened: a Get or a hand-off of a remote page makes it Remote, until
+    // the list is emptied or replaced by the user's own rows.
+    ListOrigin listOrigin() const { return listOrigin_; }
+    // Rows got from `page` replaced the list's (add false) or joined them.
+    void listFilledFrom(std::string_view page, bool add);
+    void listMadeLocal() { listOrigin_ = ListOrigin::Local; }
 
     // --- start-up (MainStartup)
     // The load sequence's steps that are not about widgets: engine, State 0,
@@ -394,6 +403,7 @@ class MainController : public NetObserver {
     std::unique_ptr<MainFilter> filter_;
     std::unique_ptr<MainDrop> drop_;
 
+    ListOrigin listOrigin_ = ListOrigin::Local;
     int state_ = 0;
     int lastPercent_ = 0;
     int playPicture_ = 0;

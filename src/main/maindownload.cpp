@@ -36,6 +36,10 @@ std::string MainDownloadEnv::pageAddress() const {
     return c_.addressBox().text();
 }
 
+ListOrigin MainDownloadEnv::listOrigin() const {
+    return c_.listOrigin();
+}
+
 void MainDownloadEnv::addMessage(const std::string& text, bool show) {
     c_.log().addMessage(text, show);
 }
@@ -119,7 +123,7 @@ void MainDownload::doSuck() {
 std::vector<PreviewRow> MainDownload::preview() {
     BusyGuard busy(&c_.host());  // a long list takes a moment
     return PreviewDownload(c_.doc().links().rows(), env_.base(), c_.settings().savedir,
-                           c_.settings().filenaming, c_.stateFolder);
+                           c_.settings().filenaming, c_.stateFolder, c_.listOrigin());
 }
 
 std::string MainDownload::missingBase() const {

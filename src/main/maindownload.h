@@ -33,6 +33,7 @@ class MainDownloadEnv : public DownloadEnv {
     void selectEntry(std::size_t i) override;
     std::string base() const override;
     std::string pageAddress() const override;
+    ListOrigin listOrigin() const override;
     void addMessage(const std::string& text, bool show) override;
     void Settings_Write() override;
     void hideFilterPad() override;

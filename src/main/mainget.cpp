@@ -105,6 +105,7 @@ void MainGet::Task_GetPage(int add, bool interactive, bool acceptNonHtml) {
         // Only a Get that found links changes what the page is known to hold.
         if (s.onlynew) onlyNew = SeenLinks_TakeNew(c_.seenLinksFile(), u, found);
         takeFound(found, add != kGetReplace);
+        c_.listFilledFrom(u, add != kGetReplace);
     }
     c_.Interface_StatusReady();
     page.body.clear();

@@ -26,6 +26,7 @@ void MainList::copyList() {
 
 void MainList::clearList() {
     c_.links().clear();
+    c_.listMadeLocal();
 }
 
 void MainList::pasteList() {

@@ -22,6 +22,10 @@ std::string MainReRouteEnv::pageAddress() const {
     return c_.addressBox().text();
 }
 
+ListOrigin MainReRouteEnv::listOrigin() const {
+    return c_.listOrigin();
+}
+
 std::string MainReRouteEnv::downloadFolder() const {
     return c_.settings().savedir;
 }

@@ -24,6 +24,7 @@ class MainReRouteEnv : public ReRouteEnv {
     std::string entry(std::size_t i) const override;
     std::string base() const override;
     std::string pageAddress() const override;
+    ListOrigin listOrigin() const override;
     std::string downloadFolder() const override;
     void addMessage(const std::string& text, bool show) override;
     void closeMainWindowWithoutAsking() override;

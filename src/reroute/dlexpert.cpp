@@ -21,6 +21,7 @@ class DlExpert : public ReRouteAdapter {
         jobs->reserve(2 * n + 1);
         jobs->push_back(AutoValue::Text(referer));
         for (std::size_t k = 0; k < n; ++k) {
+            if (!r.mayHandOn(k)) continue;
             jobs->push_back(AutoValue::Text(r.fullAddress(k)));
             jobs->push_back(AutoValue::Text(""));
         }

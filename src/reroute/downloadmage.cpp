@@ -22,7 +22,7 @@ class DownloadMage : public ReRouteAdapter {
         if (!object) return 0;
         std::string html;
         for (std::size_t i = 0; i < r.env().entryCount(); ++i)
-            html += " <a href=\"" + r.env().entry(i) + "\">-</a>";
+            if (r.mayHandOn(i)) html += " <a href=\"" + r.env().entry(i) + "\">-</a>";
         ObjectCalls c(r, *object, kName);
         c.call("DnloadHtml", {AutoValue::Text(std::move(html)), AutoValue::Text(referer)});
         return c.result(2);

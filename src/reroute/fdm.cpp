@@ -22,6 +22,7 @@ class Fdm : public ReRouteAdapter {
         ObjectCalls c(r, *object, kName);
         c.set("Referer", AutoValue::Text(referer));
         for (std::size_t i = 0; i < r.env().entryCount(); ++i) {
+            if (!r.mayHandOn(i)) continue;
             // Rule A: a row beginning with "/" goes to the server root of the BASE.
             c.set("url", AutoValue::Text(r.baseSafe(i)));
             c.set("Comment", AutoValue::Text("tvre-route"));

@@ -21,6 +21,7 @@ class FlashGet : public ReRouteAdapter {
         list->reserve(2 * n + 1);
         list->push_back(AutoValue::Text(referer));
         for (std::size_t k = 0; k < n; ++k) {
+            if (!r.mayHandOn(k)) continue;
             list->push_back(AutoValue::Text(r.env().entry(k)));
             list->push_back(AutoValue::Text("Re-Routed by Tarvik"));
         }

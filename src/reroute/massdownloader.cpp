@@ -19,6 +19,7 @@ class MassDownloader : public ReRouteAdapter {
         ObjectCalls c(r, *object, kName);
         c.call("AddUrl", {AutoValue::Text("Begin."), AutoValue::Text("Begin.")});
         for (std::size_t i = 0; i < r.env().entryCount(); ++i) {
+            if (!r.mayHandOn(i)) continue;
             const std::string row = r.env().entry(i);
             c.call("AddUrlWithReferer",
                    {AutoValue::Text(row), AutoValue::Text(row), AutoValue::Text(referer)});

@@ -17,12 +17,15 @@ class NetTransport : public ReRouteAdapter {
                  const std::string& referer) const override {
         auto object = r.ReRouteCreateObject(kProgId, address, kName);
         if (!object) return 0;
-        const std::size_t n = r.env().entryCount();
+        std::vector<std::string> rows;
+        for (std::size_t k = 0; k < r.env().entryCount(); ++k)
+            if (r.mayHandOn(k)) rows.push_back(r.fullAddress(k));
+        const std::size_t n = rows.size();
         if (n == 0) return 2;  // nothing to send
         auto addresses = std::make_shared<AutoArray>(n + 1);
         auto comments = std::make_shared<AutoArray>(n + 1);
         for (std::size_t k = 0; k < n; ++k) {
-            (*addresses)[k] = AutoValue::Text(r.fullAddress(k));
+            (*addresses)[k] = AutoValue::Text(rows[k]);
             (*comments)[k] = AutoValue::Text("tvre-route");
         }
         ObjectCalls c(r, *object, kName);

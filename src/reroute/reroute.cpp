@@ -183,6 +183,12 @@ std::string ReRoute::fullAddress(std::size_t i) const {
     return ExportAddress(env_.entry(i), env_.base(), env_.pageAddress());
 }
 
+bool ReRoute::refusedLocal(const std::string& address) {
+    if (MayOpenAddress(env_.listOrigin(), address)) return false;
+    if (refusedLogged_.insert(address).second) env_.addMessage(LocalFileRefusedLine(address), true);
+    return true;
+}
+
 std::string ReRoute::baseSafe(std::size_t i) const {
     return BaseSafe(env_.entry(i), env_.base(), env_.pageAddress());
 }
@@ -199,16 +205,20 @@ ReRouteListResult ReRoute::ReRouteList(const std::string& id) {
         BusyGuard busy(&host_);
         std::string base = env_.base();
         if (!IsValidUrl(base)) base = UrlBase(env_.pageAddress());
-        const std::string referer = env_.pageAddress();
+        const std::string referer = RefererFor(env_.pageAddress());
+        refusedLogged_.clear();
         for (std::size_t i = 0; i < env_.entryCount(); ++i) {
             std::string row = env_.entry(i);
             std::string address = IsValidUrl(row) ? std::move(row) : base + row;
+            if (refusedLocal(address)) continue;
             res.last = ReRouteDispatch(id, address, referer);
             ++res.calls;
             if (res.last != kReRouteNext) break;
         }
-        res.everyRowTaken = res.last == kReRouteAllTaken ||
-                            (res.last == kReRouteNext && res.calls == env_.entryCount());
+        // A row refused here or by a list target was not taken.
+        res.everyRowTaken = refusedLogged_.empty() &&
+                            (res.last == kReRouteAllTaken ||
+                             (res.last == kReRouteNext && res.calls == env_.entryCount()));
     }
     running_ = false;
     if (settings_.ReRouteAutoClose && (res.last == kReRouteNext || res.last == kReRouteAllTaken))
@@ -339,6 +349,10 @@ HandOverList CollectFullAddresses(ReRoute& r, const std::string& shortName) {
     list.addresses.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         std::string a = r.fullAddress(i);
+        if (r.refusedLocal(a)) {
+            list.complete = false;
+            continue;
+        }
         if (!IsValidUrl(a)) {
             r.env().addMessage(
                 "Error: not a full address, not handed to " + shortName + " - Url: " + a, true);

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,6 +25,7 @@
 #include "reroute/automation.h"
 #include "reroute/registry.h"
 #include "reroute/windowmessages.h"
+#include "url/listorigin.h"
 
 namespace tv {
 
@@ -79,6 +81,8 @@ class ReRouteEnv {
     virtual std::string base() const = 0;
     virtual std::string pageAddress() const = 0;
     virtual std::string downloadFolder() const = 0;
+    // Where the rows came from: a list a remote page filled hands no file: row on.
+    virtual ListOrigin listOrigin() const { return ListOrigin::Local; }
 
     // One log line; `show` brings the log into view.
     virtual void addMessage(const std::string& text, bool show) = 0;
@@ -187,6 +191,11 @@ class ReRoute {
     // Row i as a full address by rule D (BASE, else the page's folder, in
     // front of a row that is not a full address).
     std::string fullAddress(std::size_t i) const;
+    // True for a local file that a list of remote origin may not hand on;
+    // logged once per list hand-over.
+    bool refusedLocal(const std::string& address);
+    // Whether row i may be handed on (refusedLocal of its full address).
+    bool mayHandOn(std::size_t i) { return !refusedLocal(fullAddress(i)); }
     // Row i by rule A (BaseSafe).
     std::string baseSafe(std::size_t i) const;
     // A message box with Re-Route's title and an OK button.
@@ -203,6 +212,7 @@ class ReRoute {
     std::unique_ptr<Owned> owned_;
     ReRoutePlatform platform_;
     std::string probeDetail_;
+    std::set<std::string> refusedLogged_;
     bool running_ = false;
 };
 

@@ -77,6 +77,8 @@ class TestEnv : public DownloadEnv {
     void selectEntry(std::size_t i) override { selected.push_back(i); }
     std::string base() const override { return baseText; }
     std::string pageAddress() const override { return page; }
+    ListOrigin origin = ListOrigin::Local;
+    ListOrigin listOrigin() const override { return origin; }
     void addMessage(const std::string& text, bool show) override {
         EXPECT_TRUE(show);
         log.push_back(text);
@@ -292,16 +294,54 @@ TEST_F(DownloadRunTest, EmptyListFinishesAtOnceAndNeverCloses) {
     EXPECT_TRUE(env.log.empty());
 }
 
+// The page address as the Referer, cleaned: no header line of its own, no
+// user information or fragment, and nothing at all for a local page.
 TEST_F(DownloadRunTest, RefererFromThePageAddress) {
-    env.page = "http://page.example/list.html";
-    runRows({server.url("/f/a.zip")});
-    env.page = "http://page.example/a\r\nX-Injected: 1";
-    runRows({server.url("/f/b.zip")});
-    env.page.clear();
-    runRows({server.url("/f/c.zip")});
-    EXPECT_EQ(server.referers(),
-              (std::vector<std::string>{"http://page.example/list.html",
-                                        "http://page.example/aX-Injected: 1", "-"}));
+    const std::pair<std::string, std::string> cases[] = {
+        {"http://page.example/list.html", "http://page.example/list.html"},
+        {"http://page.example/a\r\nX-Injected: 1", "http://page.example/aX-Injected: 1"},
+        {"", "-"},
+        {"http://alice:pw@page.example/p.html?session=T#top",
+         "http://page.example/p.html?session=T"},
+        {"https://u@page.example:8443/x#f", "https://page.example:8443/x"},
+        {"http://page.example/p?mail=a@b", "http://page.example/p?mail=a@b"},
+        {"file:///home/u/page.html", "-"},
+        {"FILE://localhost/home/u/page.html", "-"},
+    };
+    std::vector<std::string> expected;
+    int n = 0;
+    for (const auto& [page, referer] : cases) {
+        env.page = page;
+        runRows({server.url("/f/" + std::to_string(n++) + ".zip")});
+        expected.push_back(referer);
+    }
+    EXPECT_EQ(server.referers(), expected);
+}
+
+// A remote page's links to local files stay text: the run refuses them with
+// a line that says why and copies nothing; the user's own list opens them.
+TEST_F(DownloadRunTest, ALocalFileOpensOnlyForAListThatNoRemotePageFilled) {
+    const std::string secret = tmp / "secret.txt";
+    test::writeBytes(secret, "private");
+    const std::vector<std::string> local = {"file://" + secret, "file://localhost" + secret,
+                                            "FILE://" + secret};
+    env.origin = ListOrigin::Remote;
+    env.page = server.url("/page.html");
+    std::vector<std::string> rows = local;
+    rows.push_back(server.url("/f/ok.zip"));
+    runRows(rows);
+    std::vector<std::string> refused;
+    for (const std::string& a : local)
+        refused.push_back("Error: a local file is not opened for links from a remote page - Url: " +
+                          a);
+    EXPECT_EQ(env.log, refused);
+    EXPECT_EQ(run.errorCount(), 3);
+    EXPECT_EQ(allFiles(), (std::vector<std::string>{"dl/ok.zip", "secret.txt"}));
+
+    env.origin = ListOrigin::Local;
+    runRows({local[0]});
+    EXPECT_TRUE(env.log.empty()) << env.log.front();
+    EXPECT_EQ(file("secret.txt"), "private");
 }
 
 // The server's file name wins unless a redirect was followed; an address

@@ -127,6 +127,13 @@ class GrabDownloadTest : public ::testing::Test {
         server.srv.Get("/d/page.html", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<a href=\"a.zip\">a</a> <a href=\"sub/b.zip\">b</a>", "text/html");
         });
+        // A remote page that links the local disk beside a file of its own.
+        const std::string secret = dir / "secret.txt";
+        hostile = "<a href=\"file://" + secret + "\">1</a> <a href=\"file://localhost" + secret +
+                  "\">2</a> <a href=\"a.zip\">3</a>";
+        server.srv.Get("/d/links.html", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(hostile, "text/html");
+        });
         server.start();
         test::writeBytes(dir / "page.html", "<a href=\"a.zip\">a</a> <a href=\"gone\">g</a>");
         // Every tarvik-grab started here keeps its resume records in the
@@ -149,6 +156,7 @@ class GrabDownloadTest : public ::testing::Test {
     std::mutex m;
     std::string referer;
     std::map<std::string, std::string> planted;
+    std::string hostile;
     int busyHits = 0;
     int hits() {
         std::lock_guard<std::mutex> l(m);
@@ -190,6 +198,32 @@ TEST_F(GrabDownloadTest, FailuresOnStderrCaptionLastAndExitOne) {
     EXPECT_EQ(got("a.zip"), "zip a.zip");
     std::lock_guard<std::mutex> l(m);
     EXPECT_EQ(referer, page);
+}
+
+// A fetched page's links to local files are refused, each with the reason,
+// and its user information and fragment never reach the Referer; the same
+// addresses in the user's own list file are copied.
+TEST_F(GrabDownloadTest, ARemotePageCopiesNoLocalFileAndLeaksNothingInTheReferer) {
+    test::writeBytes(dir / "secret.txt", "private");
+    const std::string page =
+        "http://alice:pw@127.0.0.1:" + std::to_string(server.port) + "/d/links.html?session=T#part";
+    GrabRun r = grab("--links --download " + (dir / "got") + " '" + page + "'", dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "download finished. 2 error(s)\n");
+    const std::string refused =
+        "Error: a local file is not opened for links from a remote page - Url: file://";
+    EXPECT_EQ(r.err, refused + (dir / "secret.txt") + "\n" + refused + "localhost" +
+                         (dir / "secret.txt") + "\n");
+    EXPECT_EQ(filesIn(dir / "got"), std::vector<std::string>{"a.zip"});
+    {
+        std::lock_guard<std::mutex> l(m);
+        EXPECT_EQ(referer, server.url("/d/links.html?session=T"));
+    }
+
+    test::writeBytes(dir / "own.lst", "file://" + (dir / "secret.txt") + "\r\n");
+    r = grab("--list --download " + (dir / "own") + " " + (dir / "own.lst"), dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(test::readBytes(dir / "own/secret.txt"), "private");
 }
 
 TEST_F(GrabDownloadTest, FetchedPageIsTheBaseAndNamingApplies) {

@@ -301,5 +301,22 @@ TEST(PreviewSizes, TheRemoteSizeComesFromTheResumeRecord) {
     EXPECT_EQ(PreviewVerdictText(rows[1]), "exists (local 4 bytes)");
 }
 
+// The preview refuses what the run refuses: a local file in a list that a
+// remote page filled.
+TEST(PreviewLocalFiles, RefusedForARemoteListOnly) {
+    UrlSchemesInit();
+    test::TempDir tmp;
+    const std::vector<std::string> list = {"file:///etc/hostname", "http://h.dom/a.zip"};
+    std::vector<PreviewRow> rows =
+        PreviewDownload(list, "", tmp.path(), kNamingShort, {}, ListOrigin::Remote);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(PreviewVerdictText(rows[0]),
+              "refused: Error: a local file is not opened for links from a remote page - Url: "
+              "file:///etc/hostname");
+    EXPECT_EQ(rows[1].verdict, PreviewVerdict::New);
+    rows = PreviewDownload(list, "", tmp.path(), kNamingShort, {}, ListOrigin::Local);
+    EXPECT_NE(rows[0].verdict, PreviewVerdict::Refused);
+}
+
 }  // namespace
 }  // namespace tv

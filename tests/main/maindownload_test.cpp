@@ -37,6 +37,10 @@ class Server : public test::RefererServer {
             note(req);
             res.set_content("data:" + std::string(req.matches[1]), "application/zip");
         });
+        // A page that links whatever `to` names.
+        s.Get("/links.html", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content("<a href=\"" + req.get_param_value("to") + "\">x</a>", "text/html");
+        });
         s.Get("/page.html", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<a href=\"f/p1.zip\">1</a> <a href=\"f/p2.zip\">2</a>", "text/html");
         });
@@ -163,6 +167,42 @@ TEST_F(MainDownloadTest, StartButtonDownloadsTheListIntoTheFolder) {
     EXPECT_FALSE(c->log().loaded());
     EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(view->closed.empty());
+}
+
+// Rows a Get or a browser hand-off of a remote page brought are as hostile as
+// the page: their local files stay text. Once the user clears the list and
+// puts in rows of their own, a local file is copied again.
+TEST_F(MainDownloadTest, ARemotePagesLocalFilesAreNotCopiedUntilTheUserReplacesTheList) {
+    test::writeBytes(dir / "secret.txt", "private");
+    const std::string local = "file://" + (dir / "secret.txt");
+    const std::string refused =
+        "Error: a local file is not opened for links from a remote page - Url: " + local + "\r\n";
+    const std::function<void()> fills[] = {
+        [&] {
+            c->setAddress(server.url("/links.html?to=" + local));
+            c->cGo_Click();
+        },
+        [&] {
+            test::writeBytes(dir / "tarvik.l00", "<a href=\"" + local + "\">x</a>");
+            c->CommandLine_Do("/u:" + server.url("/list.html") + "/s:tarvik.l00");
+        },
+    };
+    for (const auto& fill : fills) {
+        c->TvCommand(Cmd::ListClear);
+        c->log().Clear();
+        fill();
+        ASSERT_EQ(c->links().rows(), std::vector<std::string>{local});
+        c->startDownload();
+        EXPECT_TRUE(files().empty());
+        EXPECT_EQ(c->log().text(), refused);
+        EXPECT_EQ(status(), "download finished. 1 error(s)");
+    }
+
+    c->TvCommand(Cmd::ListClear);
+    host.setClipboard(local);
+    c->TvCommand(Cmd::Paste);
+    c->startDownload();
+    EXPECT_EQ(file("secret.txt"), "private");
 }
 
 TEST_F(MainDownloadTest, AutoLeechDownloadsWhatGetFound) {

@@ -183,6 +183,22 @@ TEST_F(ReRouteEndToEnd, GrabHandsTheListToAria2) {
     EXPECT_EQ(err.find("wrong-secret"), std::string::npos) << err;
 }
 
+// The page address with user information and a fragment: wget, started by
+// tarvik-grab, sends the Referer without them, read from its private file.
+TEST_F(ReRouteEndToEnd, GrabHandsWgetACleanReferer) {
+    std::string args = grabArgs("wget", kSecret, "http://127.0.0.1:1/jsonrpc");
+    const std::string page = server.page();
+    const std::string dirty = "http://alice:pw@" + page.substr(7) + "#part";
+    const std::string plain = "--base " + page + " ";
+    ASSERT_NE(args.find(plain), std::string::npos);
+    args.replace(args.find(plain), plain.size(), "--base '" + dirty + "' ");
+    test::GrabRun run = test::runGrab(args);
+    EXPECT_EQ(run.status, 0) << test::readBytes(dir / "stderr.txt");
+    EXPECT_EQ(run.out, "re-routed 3 row(s) to wget\n");
+    EXPECT_TRUE(filesArrived(folder));
+    expectReferers();
+}
+
 TEST_F(ReRouteEndToEnd, GrabExitsTwoForAnUnknownOrUninstalledTarget) {
     const struct {
         const char* id;

@@ -202,6 +202,8 @@ class TestEnv : public ReRouteEnv {
     std::string base() const override { return baseText; }
     std::string pageAddress() const override { return page; }
     std::string downloadFolder() const override { return folder; }
+    ListOrigin origin = ListOrigin::Local;
+    ListOrigin listOrigin() const override { return origin; }
     void addMessage(const std::string& text, bool show) override {
         log.insert(log.begin(), text);
         if (show) ++shows;
