@@ -22,9 +22,9 @@
 #include <string_view>
 #include <vector>
 
-#include "reroute/automation.h"
-#include "reroute/registry.h"
-#include "reroute/windowmessages.h"
+#include "reroute/windows/automation.h"
+#include "reroute/windows/registry.h"
+#include "reroute/windows/windowmessages.h"
 #include "url/listorigin.h"
 
 namespace tv {

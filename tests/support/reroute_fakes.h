@@ -14,11 +14,11 @@
 #include <utility>
 #include <vector>
 
-#include "reroute/automation.h"
 #include "reroute/jsonrpc.h"
-#include "reroute/registry.h"
 #include "reroute/reroute.h"
-#include "reroute/windowmessages.h"
+#include "reroute/windows/automation.h"
+#include "reroute/windows/registry.h"
+#include "reroute/windows/windowmessages.h"
 #include "support/scripted_host.h"
 
 namespace tv::test {

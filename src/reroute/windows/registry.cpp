@@ -1,5 +1,5 @@
 // The two registry look-ups of the targets detected through the registry.
-#include "reroute/registry.h"
+#include "reroute/windows/registry.h"
 
 namespace tv {
 

@@ -1,5 +1,5 @@
 // Late-bound values and the automation platform of a system without one.
-#include "reroute/automation.h"
+#include "reroute/windows/automation.h"
 
 #include <utility>
 
