@@ -1,6 +1,6 @@
-// TvNetGet: the program's HTTP client. One session (one curl easy handle on
-// one multi handle, so connections and the cookies received are kept between
-// requests; cookies only in memory) and at most one open request at a time.
+// TvNetGet: the program's HTTP client. One session (one curl multi handle and
+// share, so connections and the cookies received are kept between requests;
+// cookies only in memory) and at most one open request at a time.
 // Opening returns once the final response's headers are in; reading pulls the
 // body into memory (DataText) or into a file (DataFilename). file: addresses
 // are served from the local file system with the same interface. Progress

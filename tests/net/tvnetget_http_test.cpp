@@ -652,6 +652,42 @@ TEST_F(NetRaw, BytesLeftOnAKeptConnectionAreNotTheNextAnswer) {
     EXPECT_EQ(srv.connections, 2);
 }
 
+// An answer that libcurl itself refuses leaves the session able to ask
+// again: the request after it, on the same engine, is answered normally and
+// still carries the cookie the session received before.
+TEST_F(NetRaw, AnAnswerCurlRefusesDoesNotBreakTheNextRequest) {
+    struct Row {
+        const char* reply;
+        bool opens;
+        const char* body;
+    };
+    const Row rows[] = {
+        {"HTTP/1.1 200 OK\r\nSet-Cookie: seen=1; Path=/\r\nContent-Length: 3\r\n\r\none", true,
+         "one"},
+        // The first header line begins with a blank: a folded line with
+        // nothing to fold onto.
+        {"HTTP/1.1 200 OK\r\n X-Folded: yes\r\nContent-Length: 3\r\n\r\nbad", false, ""},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\ntwo", true, "two"},
+    };
+    std::atomic<int> row{0};
+    std::string lastRequest;  // written while the engine waits for the answer
+    RawServer srv([&](int fd, const std::string& request) {
+        lastRequest = request;
+        sendAll(fd, rows[row].reply);
+    });
+    for (; row < 3; ++row) {
+        SCOPED_TRACE(rows[row].reply);
+        const Row& r = rows[row];
+        ASSERT_EQ(net.NetUrlOpen(srv.url("/" + std::to_string(row)), ""), r.opens)
+            << net.NetError();
+        if (!r.opens) continue;
+        ASSERT_TRUE(net.NetUrlRead(false, -1)) << net.NetError();
+        EXPECT_EQ(net.DataText, r.body);
+        net.NetUrlClose();
+    }
+    EXPECT_NE(lastRequest.find("\r\nCookie: seen=1\r\n"), std::string::npos) << lastRequest;
+}
+
 TEST_F(NetRaw, StatusesCountWhole256ByteChunks) {
     Gate gate;
     RawServer srv([&](int fd, const std::string&) {
