@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <ctime>
+#include <optional>
 
 #include "core/strutil.h"
 #include "net/curlsession.h"
@@ -161,12 +162,19 @@ bool TvNetGet::openRemote(std::string_view address, std::string_view headers) {
         setError(failure);
         return false;
     }
-    finishRemoteHeaders();
+    if (!finishRemoteHeaders()) {
+        // A length that is no length would end or cut the body wherever
+        // curl read it: nothing of such an answer is taken.
+        session_->endTransfer();
+        resetResponse();
+        setError(kNetErrExtended);
+        return false;
+    }
     handleUrl_ = newHandle();
     return true;
 }
 
-void TvNetGet::finishRemoteHeaders() {
+bool TvNetGet::finishRemoteHeaders() {
     CurlHead h = session_->head(url_);
     resetResponse();
     redirects_ = h.redirects;
@@ -179,7 +187,9 @@ void TvNetGet::finishRemoteHeaders() {
     if (http) {
         requestHeaders_ = nulSeparatedLines(h.requestBlock);
         statusCode_ = h.statusCode;
-        urlSize_ = parseSize(headerValueIn(responseHeaders_, "content-length"));
+        std::optional<std::int64_t> length = ContentLengthOf(responseHeaders_);
+        if (!length) return false;
+        urlSize_ = clampedSize(*length);
         contentType_ = std::string(trimBlanks(headerValueIn(responseHeaders_, "content-type")));
     } else {
         // ftp has no HTTP headers: the request is named by its address, and a
@@ -188,6 +198,7 @@ void TvNetGet::finishRemoteHeaders() {
         statusCode_ = 200;
         urlSize_ = clampedSize(h.contentLength);
     }
+    return true;
 }
 
 bool TvNetGet::openLocal(std::string_view address) {

@@ -173,13 +173,14 @@ class TvNetGet {
     struct ReadCtx;
 
     void SetStatus(const std::string& text, int percent = 0);
+    void setPageTooLong();
     void setError(int number) { netError_ = tv::TranslateErrorCode(number); }
     void SetErrorFromLastError(int number) {
         if (number > 0) setError(number);
     }
     bool openLocal(std::string_view address);
     bool openRemote(std::string_view address, std::string_view headers);
-    void finishRemoteHeaders();
+    bool finishRemoteHeaders();
     void resetResponse();
     void closeRequest();
     bool readRemote(ReadCtx& ctx);

@@ -688,6 +688,43 @@ TEST_F(NetRaw, AnAnswerCurlRefusesDoesNotBreakTheNextRequest) {
     EXPECT_NE(lastRequest.find("\r\nCookie: seen=1\r\n"), std::string::npos) << lastRequest;
 }
 
+// A Content-Length that is not one plain number is a broken head: curl would
+// end the body at whatever it read of it, so nothing of the answer is taken.
+TEST_F(NetRaw, ALengthThatIsNoNumberIsABrokenHead) {
+    struct Row {
+        const char* lengths;
+        bool opens;
+    };
+    const Row rows[] = {
+        {"Content-Length: 0x9c2b\r\n", false},
+        {"Content-Length: 3951 5\r\n", false},
+        {"Content-Length: 3951\r\ncontent-length: 3952\r\n", false},
+        {"Content-Length: 3951, 3951\r\n", false},
+        {"Content-Length: +3951\r\n", false},
+        {"Content-Length:\r\n", false},
+        {"Content-Length: 3951\r\nCONTENT-LENGTH:\t3951 \r\n", true},
+        {"Content-Length: 3951\r\n", true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.lengths);
+        RawServer srv([&](int fd, const std::string&) {
+            sendAll(fd,
+                    std::string("HTTP/1.1 200 OK\r\n") + r.lengths + "\r\n" + patternBody(3951));
+        });
+        ASSERT_EQ(net.NetUrlOpen(srv.url("/f.zip"), ""), r.opens) << net.NetError();
+        if (!r.opens) {
+            EXPECT_EQ(net.NetError(), "An extended error was returned from the server.");
+            EXPECT_EQ(net.HandleUrl(), 0u);
+            EXPECT_FALSE(net.NetUrlRead(false, -1));
+            continue;
+        }
+        EXPECT_EQ(net.UrlSize(), 3951);
+        ASSERT_TRUE(net.NetUrlRead(false, -1));
+        EXPECT_EQ(net.DataText, patternBody(3951));
+        net.NetUrlClose();
+    }
+}
+
 TEST_F(NetRaw, StatusesCountWhole256ByteChunks) {
     Gate gate;
     RawServer srv([&](int fd, const std::string&) {
