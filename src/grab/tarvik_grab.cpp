@@ -766,6 +766,7 @@ int main(int argc, char** argv) {
         fetch.proxyMode = settings.netProxyUse;
         fetch.proxy = settings.netProxy;
         fetch.timeoutMs = settings.nettimeout;
+        fetch.pageMax = settings.netpagemax;
         fetch.acceptNonHtml = opt.acceptNonHtml;
         tv::PageFetchResult r = tv::FetchPage(address, fetch);
         if (r.outcome == tv::PageFetchOutcome::Declined) {

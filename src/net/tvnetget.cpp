@@ -233,6 +233,15 @@ bool TvNetGet::NetUrlRead(bool save, int max) {
             return false;
         }
     }
+    // A read into memory that could pass the page limit is held to it; a
+    // shorter max (the scanner's cut) is a cut, not a failure.
+    const long long maxLimit = ReadLimitFor(max);
+    const bool bounded = !save && (maxLimit < 0 || maxLimit > pageMax_);
+    if (bounded && urlSize_ > pageMax_) {
+        setPageTooLong();
+        busy_ = false;
+        return false;
+    }
     stopRequested_ = false;
     DataText.clear();
     TextTarget text(DataText);
@@ -240,10 +249,24 @@ bool TvNetGet::NetUrlRead(bool save, int max) {
     ReadCtx c(*this, save ? static_cast<ChunkTarget&>(file) : text);
     ReadAccount& a = c.account;
     a.start(max, urlSize_);
-    if (!save && urlSize_ > 0) text.reserve(ReadReserveFor(a.sink().limit(), urlSize_));
+    if (bounded) a.sink().setLimit(pageMax_ + 1);  // one byte past it tells
+    if (!save) {
+        const long long expected = urlSize_ > 0 ? ReadReserveFor(a.sink().limit(), urlSize_) : 0;
+        // A page that may run to the limit gets room for all of it at once:
+        // a text that grows copies itself into a buffer twice its size, so
+        // its last growth before the limit held about twice the limit.
+        text.reserve(bounded ? a.sink().limit() : expected, expected);
+    }
     a.timer().Init();
     a.timer().Start();
     bool ok = isLocal_ ? readLocal(c) : readRemote(c);
+    if (ok && bounded && a.sink().total() > pageMax_) {
+        // Nothing of a page that is no page is kept.
+        ok = false;
+        setPageTooLong();
+        DataText.clear();
+        DataText.shrink_to_fit();
+    }
     a.timer().Finish();
     // A stop names itself, so whoever reports the failed read has a reason.
     if (a.stopped()) setError(kNetErrCancelled);
@@ -254,6 +277,11 @@ bool TvNetGet::NetUrlRead(bool save, int max) {
     }
     busy_ = false;
     return ok;
+}
+
+void TvNetGet::setPageTooLong() {
+    netError_ = "The page is longer than netpagemax (" + std::to_string(pageMax_) +
+                " bytes) - Url: " + url_;
 }
 
 bool TvNetGet::readRemote(ReadCtx& c) {

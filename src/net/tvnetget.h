@@ -166,6 +166,15 @@ class TvNetGet {
     // status and yields after every block.
     void setStatusIntervalMs(int ms) { statusIntervalMs_ = ms; }
 
+    // A read into memory (not a saving one) that passes this many bytes ends
+    // false, NetError naming the limit and the address; so does one whose
+    // Content-Length says more, before a byte is read. An endless page would
+    // otherwise take all memory. The netpagemax setting; 0 or less: the
+    // default, which any real page stays under.
+    static constexpr long long kDefaultPageMax = 256LL << 20;
+    void setPageMax(long long bytes) { pageMax_ = bytes > 0 ? bytes : kDefaultPageMax; }
+    long long pageMax() const { return pageMax_; }
+
     // A CA bundle to trust instead of the system's (applied by NetInit).
     void setCaFile(std::string path) { caFile_ = std::move(path); }
 
@@ -210,6 +219,7 @@ class TvNetGet {
     bool stopRequested_ = false;
     bool isLocal_ = false;
     int statusIntervalMs_ = 16;
+    long long pageMax_ = kDefaultPageMax;
     std::string caFile_;
     bool busy_ = false;  // inside an operation that yields; re-entry only asks it to stop
 };

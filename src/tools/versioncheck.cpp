@@ -157,6 +157,7 @@ std::string VersionCheck::Check() {
     requests_ = 0;
     moves_ = 0;
     TvNetGet net(host_);
+    net.setPageMax(settings_.values.netpagemax);
     net.NetInit();
     net.setTimeout(timeoutMs);
     BusyGuard busy(host_);

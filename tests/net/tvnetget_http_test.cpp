@@ -688,6 +688,62 @@ TEST_F(NetRaw, AnAnswerCurlRefusesDoesNotBreakTheNextRequest) {
     EXPECT_NE(lastRequest.find("\r\nCookie: seen=1\r\n"), std::string::npos) << lastRequest;
 }
 
+// A read into memory stops at the page limit with an error that names it and
+// the address, holding no more than the limit; a length that says more fails
+// before a byte is read. A cut below the limit (the scanner's max) and a
+// saving read are no pages and pass.
+TEST_F(NetRaw, PageReadsEndAtThePageLimit) {
+    constexpr long long kLimit = 64 * 1024;
+    const std::string endless = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n";
+    const std::string exact =
+        "HTTP/1.1 200 OK\r\nContent-Length: 65536\r\n\r\n" + std::string(kLimit, 'x');
+    const std::string closes = "HTTP/1.0 200 OK\r\n\r\n" + std::string(kLimit, 'x');
+    const std::string claims = "HTTP/1.1 200 OK\r\nContent-Length: 65537\r\n\r\n";
+    struct Row {
+        const std::string& head;
+        bool save;
+        int max;
+        bool ok;
+        long long bytes;  // what the read kept
+    };
+    const Row rows[] = {
+        {endless, false, -1, false, 0},
+        {endless, false, 100000, false, 0},  // a max above the limit does not lift it
+        {claims, false, -1, false, 0},
+        {exact, false, -1, true, kLimit},
+        {closes, false, -1, true, kLimit},   // grown to the limit, never to twice it
+        {endless, false, 1000, true, 1024},  // a cut
+        {endless, true, 100000, true, 100096},
+    };
+    const std::string path = ::testing::TempDir() + "tvnet_pagemax_" + std::to_string(::getpid());
+    net.setPageMax(kLimit);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.head.substr(0, 40) + " save " + std::to_string(r.save) + " max " +
+                     std::to_string(r.max));
+        RawServer srv([&](int fd, const std::string&) {
+            if (&r.head == &endless)
+                sendEndless(fd, r.head);
+            else
+                sendAll(fd, r.head);
+        });
+        const std::string address = srv.url("/page.html");
+        ASSERT_TRUE(net.NetUrlOpen(address, "")) << net.NetError();
+        net.DataFilename = path;
+        EXPECT_EQ(net.NetUrlRead(r.save, r.max), r.ok) << net.NetError();
+        if (!r.ok)
+            EXPECT_EQ(net.NetError(),
+                      "The page is longer than netpagemax (65536 bytes) - Url: " + address);
+        const long long kept = r.save ? static_cast<long long>(std::filesystem::file_size(path))
+                                      : static_cast<long long>(net.DataText.size());
+        EXPECT_EQ(kept, r.bytes);
+        EXPECT_LE(net.DataText.capacity(), static_cast<std::size_t>(kLimit + 1));
+        net.NetUrlClose();
+    }
+    std::filesystem::remove(path);
+    net.setPageMax(0);
+    EXPECT_EQ(net.pageMax(), 256LL << 20);
+}
+
 // A Content-Length that is not one plain number is a broken head: curl would
 // end the body at whatever it read of it, so nothing of the answer is taken.
 TEST_F(NetRaw, ALengthThatIsNoNumberIsABrokenHead) {
