@@ -273,9 +273,12 @@ struct CurlSession::State {
     // server's answer that was wrong, not the address or the connection.
     int failureNumber() const {
         constexpr std::string_view kHeadTooLarge = "Too large response headers";
+        // A folded header line with nothing to fold onto fails as a bad
+        // argument.
         bool broken =
             (result == CURLE_UNSUPPORTED_PROTOCOL && awaitingStatus) ||  // no status line
             (result == CURLE_OUT_OF_MEMORY && inHead) ||                 // a line over the limit
+            (result == CURLE_BAD_FUNCTION_ARGUMENT && inHead) ||         // a folded first line
             (result == CURLE_RECV_ERROR &&                               // the head over the limit
              std::string_view(errorText).substr(0, kHeadTooLarge.size()) == kHeadTooLarge);
         return broken ? kNetErrExtended : NetErrorFromCurlCode(result);

@@ -652,9 +652,9 @@ TEST_F(NetRaw, BytesLeftOnAKeptConnectionAreNotTheNextAnswer) {
     EXPECT_EQ(srv.connections, 2);
 }
 
-// An answer that libcurl itself refuses leaves the session able to ask
-// again: the request after it, on the same engine, is answered normally and
-// still carries the cookie the session received before.
+// An answer that libcurl itself refuses is a broken head and leaves the
+// session able to ask again: the request after it, on the same engine, is
+// answered normally and still carries the cookie the session received before.
 TEST_F(NetRaw, AnAnswerCurlRefusesDoesNotBreakTheNextRequest) {
     struct Row {
         const char* reply;
@@ -680,7 +680,10 @@ TEST_F(NetRaw, AnAnswerCurlRefusesDoesNotBreakTheNextRequest) {
         const Row& r = rows[row];
         ASSERT_EQ(net.NetUrlOpen(srv.url("/" + std::to_string(row)), ""), r.opens)
             << net.NetError();
-        if (!r.opens) continue;
+        if (!r.opens) {
+            EXPECT_EQ(net.NetError(), "An extended error was returned from the server.");
+            continue;
+        }
         ASSERT_TRUE(net.NetUrlRead(false, -1)) << net.NetError();
         EXPECT_EQ(net.DataText, r.body);
         net.NetUrlClose();
