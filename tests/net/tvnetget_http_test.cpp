@@ -733,9 +733,10 @@ TEST_F(NetRaw, PageReadsEndAtThePageLimit) {
         ASSERT_TRUE(net.NetUrlOpen(address, "")) << net.NetError();
         net.DataFilename = path;
         EXPECT_EQ(net.NetUrlRead(r.save, r.max), r.ok) << net.NetError();
-        if (!r.ok)
+        if (!r.ok) {
             EXPECT_EQ(net.NetError(),
                       "The page is longer than netpagemax (65536 bytes) - Url: " + address);
+        }
         const long long kept = r.save ? static_cast<long long>(std::filesystem::file_size(path))
                                       : static_cast<long long>(net.DataText.size());
         EXPECT_EQ(kept, r.bytes);

@@ -81,8 +81,9 @@ TEST(NetHttps, ACertificateThatFailsIsNotAClosedPort) {
         net.NetInit("a", 0, "");
         net.setTimeout(5000);
         EXPECT_EQ(net.NetUrlOpen(server.url("/page", "https"), ""), r.opens) << net.NetError();
-        if (!r.opens)
+        if (!r.opens) {
             EXPECT_EQ(net.NetError(), "The certificate authority is invalid or incorrect");
+        }
         net.NetClose();
         server.stop();
     }
