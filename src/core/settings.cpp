@@ -221,6 +221,7 @@ const std::vector<KeyDesc>& keyTable() {
         leading("nettimeout", &S::nettimeout),
         leading("netProxyUse", &S::netProxyUse),
         text("netProxy", &S::netProxy),
+        leading("netpagemax", &S::netpagemax),
 
         flag("netsizeforce", &S::netsizeforce, CRLF "// download options" CRLF),
         flag("netsizenull", &S::netsizenull),

@@ -34,6 +34,9 @@ struct Settings {
     int nettimeout = 30000;
     int netProxyUse = 0;
     std::string netProxy;
+    // The longest page a read into memory takes (Get, the version check), in
+    // bytes; a longer one is an error.
+    int netpagemax = 256 << 20;
 
     bool netsizeforce = false;
     bool netsizenull = false;

@@ -793,6 +793,7 @@ int main(int argc, char** argv) {
         fetch.proxyMode = settings.netProxyUse;
         fetch.proxy = settings.netProxy;
         fetch.timeoutMs = settings.nettimeout;
+        fetch.pageMax = settings.netpagemax;
         fetch.acceptNonHtml = opt.acceptNonHtml;
         tv::PageFetchResult r = tv::FetchPage(address, fetch);
         if (r.outcome == tv::PageFetchOutcome::Declined) {
@@ -802,8 +803,9 @@ int main(int argc, char** argv) {
         }
         if (!r.ok()) {
             // Named as the window's log names a failed address; an error
-            // page's line names it already.
-            const bool named = r.statusCode != 0 && (r.statusCode < 200 || r.statusCode > 299);
+            // page's line and the page limit's name it already.
+            const bool named = (r.statusCode != 0 && (r.statusCode < 200 || r.statusCode > 299)) ||
+                               r.error.ends_with(" - Url: " + address);
             std::cerr << r.error << (named ? "" : " - Url: " + address) << "\n";
             return 2;
         }

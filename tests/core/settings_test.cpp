@@ -201,7 +201,7 @@ TEST(Settings, EveryKeyRoundTrips) {
     s.user_agent = t(), s.nettimeout = i(), s.netProxyUse = i(), s.netProxy = t();
     s.netsizeforce = s.netsizenull = true, s.netsizemin = i(), s.netsizemax = i();
     s.netmimetypeforce = true, s.netsizemimetype = t(), s.netdownloadignoretext = true;
-    s.netretrymax = i();
+    s.netretrymax = i(), s.netpagemax = i();
     s.scanlink = false, s.scanimg = s.scanwildsrc = s.scantxthttp = true;
     s.ReRouteAutoClose = s.ReRouteAuto = true, s.ReRouteDefaultId = t();
     s.ReRoute_Aria2Rpc = t(), s.ReRoute_Aria2Secret = t();
