@@ -26,7 +26,10 @@ std::string Text_FirstLine(const std::string& text) {
 }
 
 MainController::MainController(Host& host, SettingsStore& settings, ReRoutePlatform reroutePlatform)
-    : host_(host), settings_(settings), net_(std::make_unique<TvNetGet>(&host)) {
+    : host_(host),
+      settings_(settings),
+      net_(std::make_unique<TvNetGet>(&host)),
+      undo_(std::make_unique<ListUndo>(doc_.links())) {
     net_->setObserver(this);
     download_ = std::make_unique<MainDownload>(*this);
     list_ = std::make_unique<MainList>(*this);
@@ -72,6 +75,12 @@ void MainController::load() {
 // ---------------------------------------------------------------- State
 
 void MainController::setState(int state) {
+    // What a long action does to the list, from its start to its end, is
+    // undone as one.
+    const bool busy = !StateAllowsStart(state);
+    if (busy && !stateStep_) undo_->begin();
+    if (!busy && stateStep_) undo_->end();
+    stateStep_ = busy;
     state_ = state;
     Interface_Set_State(state);
     if (StateAllowsStart(state)) Interface_StatusReady();
@@ -131,6 +140,12 @@ void MainController::StatusChangedPer() {
 
 void MainController::TvCommand(int command) {
     const Cmd cmd = static_cast<Cmd>(command);
+    // Undo and Redo refuse inside a step; every other command is one.
+    if (cmd == Cmd::ListUndo || cmd == Cmd::ListRedo) {
+        list_->TvCommand(cmd);
+        return;
+    }
+    ListUndo::Step step(*undo_);
     if (list_->TvCommand(cmd)) return;
     switch (cmd) {
         case Cmd::Get:
@@ -166,6 +181,7 @@ MainController::FileMenuEnables MainController::fileMenuEnables() {
 }
 
 void MainController::editEntry() {
+    ListUndo::Step step(*undo_);
     list_->editEntry();
 }
 
@@ -190,6 +206,7 @@ bool MainController::dropAllowed() const {
 }
 
 bool MainController::dropLinks(const DropFormats& formats) {
+    ListUndo::Step step(*undo_);
     return drop_->drop(formats);
 }
 
@@ -204,6 +221,7 @@ void MainController::listMouseUp() {
 // ---------------------------------------------------------------- Get, clipboard (MainGet)
 
 void MainController::cGo_Click() {
+    ListUndo::Step step(*undo_);
     get_->cGo_Click();
 }
 
@@ -518,6 +536,7 @@ void MainController::clearClipboard() {
 }
 
 void MainController::clearAll() {
+    ListUndo::Step step(*undo_);
     get_->clearSource();
     setAddress("");
     doc_.setBase("");
@@ -536,6 +555,7 @@ void MainController::openPreferences(int page) {
 }
 
 void MainController::logListUrls() {
+    ListUndo::Step step(*undo_);
     BusyGuard busy(&host_);
     std::string urls = log_.urlsText();
     if (urls.empty()) return;

@@ -56,7 +56,7 @@ enum class ZcAny : int {
 inline constexpr int kZcAnyCount = 8;
 
 // Where a key of the window's own acts.
-enum class KeyScope { Window, List, AddressBox };
+enum class KeyScope { Window, List, AddressBox, OutsideText };
 
 class frmMain : public QMainWindow, public MainView, public OverwriteLink, public FilterDeckOwner {
     Q_OBJECT

@@ -586,7 +586,8 @@ TEST_F(WindowTest, EveryMenuHoldsItsItemsInOrder) {
          "zmFprefFask(0) zmFprefFask(1) zmFprefFask(2) zmFprefFask(3)"},
         {"zmL",
          "zmLIedit(0) zmLIedit(1)[F2] zmLIedit(2) zmLIedit(3) - zmLIcp(0) zmLIcp(1) zmLIcp(2) - "
-         "zmLIcp(4) zmLIcpP> - zmLIcp(7) zmLIcpC> zmLIcp(9) - zmLIcp(11) zmLIcp(12)"},
+         "zmLIcp(4) zmLIcpP> - zmLIcp(7) zmLIcpC> zmLIcp(9) - zmLIcp(11) zmLIcp(12) - zmLIundo "
+         "zmLIredo"},
         {"zmLIcpP", "zmLIcpP(0) zmLIcpP(1)"},
         {"zmLIcpC", "zmLIcpC(0) zmLIcpC(1)"},
         {"zmR", reroute.c_str()},
