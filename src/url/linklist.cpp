@@ -298,6 +298,7 @@ std::vector<std::string> LinkList::removeRows(const std::vector<std::size_t>& at
     rows_.resize(out);
     indexDirty();
     if (recorder_) recorder_->removed(done, gone);
+    notifyOther(Change::Reset, 0, 0);
     selectNone();
     return gone;
 }
