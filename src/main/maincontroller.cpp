@@ -197,7 +197,12 @@ void MainController::selectedRowChanged() {
     list_->selectedRowChanged();
 }
 
+// A drag, from the button going down until it comes up, is one step; a
+// press whose release never came ends the last one first.
 void MainController::listMouseDown(int rowHeight, double y, int topIndex) {
+    if (dragStep_) undo_->end();
+    undo_->begin();
+    dragStep_ = true;
     list_->listMouseDown(rowHeight, y, topIndex);
 }
 
@@ -216,6 +221,8 @@ void MainController::listMouseMove(int rowHeight, double y, int topIndex) {
 
 void MainController::listMouseUp() {
     list_->listMouseUp();
+    if (dragStep_) undo_->end();
+    dragStep_ = false;
 }
 
 // ---------------------------------------------------------------- Get, clipboard (MainGet)
@@ -517,6 +524,7 @@ void MainController::setFileExists(int i) {
 }
 
 void MainController::macroMutalis() {
+    ListUndo::Step step(*undo_);
     TvCommand(Cmd::ListClear);
     TvCommand(Cmd::Paste);
     TvCommand(Cmd::FilterApply);

@@ -384,6 +384,7 @@ class MainController : public NetObserver {
     LinkDocument doc_;
     std::unique_ptr<ListUndo> undo_;  // over doc_'s list, so it goes first
     bool stateStep_ = false;          // a step is open for a long action's State
+    bool dragStep_ = false;           // ... for a drag with the left button
     HistoryList address_;
     HistoryList folder_;
     StatusBarModel status_;

@@ -283,6 +283,10 @@ TEST_F(WindowTest, DraggingRowZeroDownToRowTwo) {
     EXPECT_EQ(rows(), (std::vector<std::string>{"1", "2", "0"}));
     EXPECT_EQ(c->doc().dragAnchor(), 0);
     EXPECT_EQ(c->links().selected(), 2);
+    // The whole drag is one step back.
+    QTest::keyClick(w->ListLinks(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"0", "1", "2"}));
+    EXPECT_EQ(c->links().selected(), 0);
 }
 
 TEST_F(WindowTest, ClipboardMonitorRules) {
