@@ -84,6 +84,10 @@ void MainController::setState(int state) {
     state_ = state;
     Interface_Set_State(state);
     if (StateAllowsStart(state)) Interface_StatusReady();
+    // A filter edits every row in place: the step's copy of them is made
+    // now, the window running between slices, rather than in one go when
+    // the first filter gathers its rows.
+    if (state == kStateFilterApplies) undo_->keepAllRows([this] { host_.yield(); });
 }
 
 void MainController::Interface_Set_State(int state) {

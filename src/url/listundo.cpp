@@ -1,6 +1,7 @@
 // The undo history: what each change hands over, and playing it back.
 #include "url/listundo.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tv {
@@ -35,11 +36,61 @@ void ListUndo::end() {
         open_.after = selectionNow();
         open_.bytes = bytesOf(open_);
         undo_.push_back(std::move(open_));
-        redo_.clear();
+        while (!redo_.empty()) drop(redo_, true);
         trim();
     }
     open_ = Record{};
     seen_ = list_.revision();
+    releaseSome(kReleaseSlice);
+}
+
+bool ListUndo::keepAllRows(const std::function<void()>& yield) {
+    if (depth_ == 0 || replaying_ || open_.whole) return false;
+    const std::uint64_t revision = list_.revision();
+    std::vector<std::string> copy;
+    copy.reserve(list_.size());
+    for (std::size_t i = 0; i < list_.size(); ++i) {
+        copy.push_back(list_.row(i));
+        if ((i & 4095) == 4095) {
+            yield();
+            if (list_.revision() != revision) {
+                released_.push_back(std::move(copy));
+                if (onRelease) onRelease();
+                return false;
+            }
+        }
+    }
+    Op op = opOf(Op::Kind::Whole);
+    op.texts = std::move(copy);
+    open_.ops.push_back(std::move(op));
+    open_.whole = true;
+    return true;
+}
+
+void ListUndo::drop(std::deque<Record>& from, bool front) {
+    Record& r = front ? from.front() : from.back();
+    bool any = false;
+    for (Op& op : r.ops) {
+        if (op.texts.empty()) continue;
+        released_.push_back(std::move(op.texts));
+        any = true;
+    }
+    if (front)
+        from.pop_front();
+    else
+        from.pop_back();
+    if (any && onRelease) onRelease();
+}
+
+bool ListUndo::releaseSome(std::size_t texts) {
+    while (texts > 0 && !released_.empty()) {
+        std::vector<std::string>& v = released_.back();
+        const std::size_t n = std::min(texts, v.size());
+        v.resize(v.size() - n);
+        texts -= n;
+        if (v.empty()) released_.pop_back();
+    }
+    return !released_.empty();
 }
 
 bool ListUndo::fresh() {
@@ -96,8 +147,8 @@ bool ListUndo::redo() {
 }
 
 void ListUndo::clear() {
-    undo_.clear();
-    redo_.clear();
+    while (!undo_.empty()) drop(undo_, true);
+    while (!redo_.empty()) drop(redo_, true);
 }
 
 std::size_t ListUndo::bytes() const {
@@ -163,12 +214,12 @@ void ListUndo::restore(const Selection& s) {
 }
 
 void ListUndo::trim() {
-    while (undo_.size() > kMaxSteps) undo_.pop_front();
+    while (undo_.size() > kMaxSteps) drop(undo_, true);
     std::size_t total = bytes();
     while (total > budget_ && undo_.size() + redo_.size() > 1) {
         std::deque<Record>& from = undo_.empty() ? redo_ : undo_;
         total -= from.front().bytes;
-        from.pop_front();
+        drop(from, true);
     }
 }
 

@@ -9,12 +9,15 @@
 // At most kMaxSteps steps are kept, fewer when together they hold more than
 // the byte budget (the newest one always stays). A change made outside a
 // step, or while one is being undone, ends the history: its steps would no
-// longer fit the rows.
+// longer fit the rows. Steps that leave the history are not freed at once
+// (a million strings take longer than a frame): releaseSome frees them a
+// slice at a time, and every step's end frees one slice.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +40,11 @@ class ListUndo : private LinkListRecorder {
     void begin();
     void end();
     bool inStep() const { return depth_ > 0; }
+    // For a long action that is to edit every row in place: the open step
+    // keeps a copy of all rows, made a slice at a time with `yield` between,
+    // so the edit itself needs none. False when the list changed meanwhile
+    // (then the edit copies as usual).
+    bool keepAllRows(const std::function<void()>& yield);
     class Step {
       public:
         explicit Step(ListUndo& undo) : undo_(undo) { undo_.begin(); }
@@ -59,6 +67,14 @@ class ListUndo : private LinkListRecorder {
     std::size_t undoSteps() const { return undo_.size(); }
     std::size_t redoSteps() const { return redo_.size(); }
     std::size_t bytes() const;  // held by both histories, an estimate
+    // Frees up to `texts` texts of steps that left the history; whether any
+    // are left.
+    bool releaseSome(std::size_t texts);
+    bool releasing() const { return !released_.empty(); }
+    // Told when texts are waiting to be freed (the window then frees them
+    // while it is idle).
+    std::function<void()> onRelease;
+    static constexpr std::size_t kReleaseSlice = 32768;
 
   private:
     struct Op {
@@ -95,13 +111,15 @@ class ListUndo : private LinkListRecorder {
     Selection selectionNow() const;
     void restore(const Selection& s);
     void trim();
+    void drop(std::deque<Record>& from, bool front);  // into released_
     static std::size_t bytesOf(const Record& r);
     bool fresh();  // drops the history when the list changed behind its back
 
     LinkList& list_;
     std::size_t budget_;
-    std::deque<Record> undo_;  // oldest first
-    std::deque<Record> redo_;  // the next to redo last
+    std::deque<Record> undo_;                         // oldest first
+    std::deque<Record> redo_;                         // the next to redo last
+    std::vector<std::vector<std::string>> released_;  // texts still to free
     Record open_;
     int depth_ = 0;
     bool replaying_ = false;

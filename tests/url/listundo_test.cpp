@@ -142,6 +142,8 @@ TEST(ListUndo, KeepsTwentyStepsAndFewerWhenTheyAreBig) {
     // list is the step's.
     LinkList big;
     ListUndo bounded(big, 1u << 20);
+    int told = 0;
+    bounded.onRelease = [&told] { ++told; };
     const std::string text(1000, 'x');
     for (int k = 0; k < 5; ++k) {
         ListUndo::Step step(bounded);
@@ -159,8 +161,53 @@ TEST(ListUndo, KeepsTwentyStepsAndFewerWhenTheyAreBig) {
         big.clear();  // 2 MB in one step: alone over the budget, but kept
     }
     EXPECT_EQ(bounded.undoSteps(), 1u);
+    EXPECT_GT(told, 0);  // what left the history waits to be freed
     ASSERT_TRUE(bounded.undo());
     EXPECT_EQ(big.size(), 2000u);
+}
+
+TEST(ListUndo, AStepCanKeepEveryRowAheadOfAnEditInPlace) {
+    LinkList list;
+    fill(list, 10000);
+    ListUndo undo(list);
+    const Rows before = list.rows();
+    int yields = 0;
+    {
+        ListUndo::Step step(undo);
+        ASSERT_TRUE(undo.keepAllRows([&] { ++yields; }));
+        list.rewrite([](Rows& r) { r.resize(3); });
+        list.append("after");
+    }
+    EXPECT_EQ(yields, 2);  // between slices of 4096 rows
+    ASSERT_TRUE(undo.undo());
+    EXPECT_EQ(list.rows(), before);
+    ASSERT_TRUE(undo.redo());
+    EXPECT_EQ(list.size(), 4u);
+
+    // The list changed during a yield: no copy, the edit records itself.
+    list.assign(before);
+    {
+        ListUndo::Step step(undo);
+        EXPECT_FALSE(undo.keepAllRows([&] { list.setRow(0, "moved"); }));
+        list.rewrite([](Rows& r) { r.push_back("x"); });
+    }
+    ASSERT_TRUE(undo.undo());  // the change in the yield was the step's too
+    EXPECT_EQ(list.rows(), before);
+}
+
+TEST(ListUndo, StepsThatLeaveAreFreedASliceAtATime) {
+    LinkList list;
+    ListUndo undo(list, 1);  // room for the newest step only
+    for (int k = 0; k < 2; ++k) {
+        ListUndo::Step step(undo);
+        fill(list, 40000);
+        list.clear();
+    }
+    // The first step's 40,000 texts, less the slice the second step's end freed.
+    EXPECT_TRUE(undo.releasing());
+    EXPECT_TRUE(undo.releaseSome(100));
+    EXPECT_FALSE(undo.releaseSome(ListUndo::kReleaseSlice));
+    EXPECT_FALSE(undo.releasing());
 }
 
 TEST(ListUndo, AChangeOutsideAStepEndsTheHistory) {

@@ -118,6 +118,7 @@ frmMain::frmMain(MainController& controller, QWidget* parent)
 frmMain::~frmMain() {
     unbindToolWindows();
     c_.setView(nullptr);
+    c_.undoHistory().onRelease = nullptr;
     if (c_.overwrite == this) c_.overwrite = nullptr;
     if (c_.notifier == &notify_) c_.notifier = nullptr;
     if (c_.generator == &listio_) c_.generator = nullptr;
@@ -319,6 +320,16 @@ void frmMain::bindController() {
     list_->onDropAllowed = [&c] { return c.dropAllowed(); };
     list_->onDrop = [&c](const DropFormats& f) { return c.dropLinks(f); };
     list_->onSelectedRowChanged = [&c] { c.selectedRowChanged(); };
+
+    // Steps that left the undo history are freed a slice at a time while
+    // the window is idle.
+    undoRelease_.setInterval(10);
+    connect(&undoRelease_, &QTimer::timeout, this, [this] {
+        if (!c_.undoHistory().releaseSome(ListUndo::kReleaseSlice)) undoRelease_.stop();
+    });
+    c.undoHistory().onRelease = [this] {
+        if (!undoRelease_.isActive()) undoRelease_.start();
+    };
 
     monitor_.setObjectName(QStringLiteral("timCBmonitor"));
     monitor_.setInterval(1000);

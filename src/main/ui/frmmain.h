@@ -196,6 +196,7 @@ class frmMain : public QMainWindow, public MainView, public OverwriteLink, publi
     ctlStatusBar* status_ = nullptr;
     frmLog* log_ = nullptr;
     QTimer monitor_;
+    QTimer undoRelease_;
     frmMainTray tray_{*this};
     frmMainNotify notify_{*this, [this] { return tray_.active() ? tray_.icon() : nullptr; }};
     std::unique_ptr<MainScannerLink> scannerLink_;
