@@ -20,6 +20,7 @@
 #include "main/ui/linklistview.h"
 #include "ui/qthost.h"
 #include "ui/startup.h"
+#include "url/listundo.h"
 #include "url/tarvik_url.h"
 #include "window_bench.h"
 

@@ -14,6 +14,7 @@
 #include "main/mainstartup.h"
 #include "main/seenlinks.h"
 #include "url/linklist.h"
+#include "url/listundo.h"
 
 namespace tv {
 

@@ -32,7 +32,6 @@
 #include "tools/logmodel.h"
 #include "tools/preferences.h"
 #include "tools/statusbar.h"
-#include "url/listundo.h"
 
 namespace tv {
 
@@ -120,6 +119,7 @@ class FilenameGenerator;
 class MainFilter;
 class MainDrop;
 class FilterPad;
+class ListUndo;
 struct DropFormats;
 
 class MainController : public NetObserver {

@@ -3,6 +3,7 @@
 #include "main/mainlist.h"
 
 #include "url/linklist.h"
+#include "url/listundo.h"
 
 namespace tv {
 

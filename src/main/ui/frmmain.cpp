@@ -26,6 +26,7 @@
 #include "tools/ui/frmlog.h"
 #include "ui/icons.h"
 #include "ui/qtstrings.h"
+#include "url/listundo.h"
 
 namespace tv {
 
