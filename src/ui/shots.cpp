@@ -200,6 +200,27 @@ void StartShotSequence(Program& program, const QString& folder) {
         if (!c.toolbarVisible()) c.toggleToolbar();
         s->run(400);
     });
+    // 3a. Several rows selected with Shift and Ctrl, the List menu popped
+    // up over them as the right button does.
+    s->steps.push_back([s, &w, &c] {
+        c.links().setSelection({2, 3, 4, 7}, 7);
+        LinkListView* list = w.ListLinks();
+        const QRect row = list->visualRect(w.listModel()->index(2));
+        QMenu* menu = w.menu(QStringLiteral("zmL"));
+        // Beside the rows' texts, from the first selected row down, so that
+        // it stays inside the window.
+        menu->popup(list->viewport()->mapToGlobal(QPoint(row.left() + 330, row.top())));
+        QTimer::singleShot(600, &w, [s, &w, menu] {
+            QScreen* screen = QGuiApplication::primaryScreen();
+            QRect area = w.frameGeometry().united(menu->geometry());
+            area = area.adjusted(-6, -6, 6, 6).intersected(screen->geometry());
+            s->save(screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()),
+                    "main-selection.png");
+            menu->close();
+            w.controller().links().select(3);  // as the scenes after it found it
+            s->run(300);
+        });
+    });
     // 4. The filter pad beside the window, one editor panel open at a time.
     s->steps.push_back([s] {
         // Room for the pad at its default width at the main window's right.

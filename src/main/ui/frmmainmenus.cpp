@@ -328,6 +328,15 @@ constexpr MenuRow kMenuRows[] = {
     item("zmL", "zmLIcp(12)", "Sort")
         .calls<&M::zmLIcp_Click>(ListMenuItem::Sort)
         .enabledBy(onList(&L::sort)),
+    separator("zmL"),
+    item("zmL", "zmLIundo", "&Undo")
+        .shows("Ctrl+Z")
+        .runs(Cmd::ListUndo)
+        .enabledBy(onList(&L::undo)),
+    item("zmL", "zmLIredo", "&Redo")
+        .shows("Ctrl+Shift+Z")
+        .runs(Cmd::ListRedo)
+        .enabledBy(onList(&L::redo)),
 
     // Re-Route: its items are the Re-Route controller's (zmRlist_Build).
     menu(nullptr, "zmR", "Re-Route").with(kInBar),

@@ -342,6 +342,10 @@ TEST_F(WindowTest, DraggingRowZeroDownToRowTwo) {
     EXPECT_EQ(rows(), (std::vector<std::string>{"1", "2", "0"}));
     EXPECT_EQ(c->doc().dragAnchor(), 0);
     EXPECT_EQ(c->links().selected(), 2);
+    // The whole drag is one step back.
+    QTest::keyClick(w->ListLinks(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"0", "1", "2"}));
+    EXPECT_EQ(c->links().selected(), 0);
 }
 
 TEST_F(WindowTest, ClipboardMonitorRules) {
@@ -645,7 +649,8 @@ TEST_F(WindowTest, EveryMenuHoldsItsItemsInOrder) {
          "zmFprefFask(0) zmFprefFask(1) zmFprefFask(2) zmFprefFask(3)"},
         {"zmL",
          "zmLIedit(0) zmLIedit(1)[F2] zmLIedit(2) zmLIedit(3) - zmLIcp(0) zmLIcp(1) zmLIcp(2) - "
-         "zmLIcp(4) zmLIcpP> - zmLIcp(7) zmLIcpC> zmLIcp(9) - zmLIcp(11) zmLIcp(12)"},
+         "zmLIcp(4) zmLIcpP> - zmLIcp(7) zmLIcpC> zmLIcp(9) - zmLIcp(11) zmLIcp(12) - zmLIundo "
+         "zmLIredo"},
         {"zmLIcpP", "zmLIcpP(0) zmLIcpP(1)"},
         {"zmLIcpC", "zmLIcpC(0) zmLIcpC(1)"},
         {"zmR", reroute.c_str()},
