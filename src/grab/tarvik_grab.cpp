@@ -97,8 +97,10 @@ const char kUsage[] =
     "                the page address is the Referer and its folder the BASE; the\n"
     "                file: rows of a fetched remote page are refused. Log\n"
     "                lines go to standard error, the final \"download finished.\"\n"
-    "                line to standard output. Relative rows without a BASE (no\n"
-    "                page address) are an error before any request\n"
+    "                line (\"download stopped.\" after a stop signal) with the\n"
+    "                errors and skipped rows to standard output. Relative rows\n"
+    "                without a BASE (no page address) are an error before any\n"
+    "                request\n"
     "  --naming N    file naming: 0 long, 1 short, 2 server-dir + short, 3 rebuild\n"
     "                the directory structure (default: the settings)\n"
     "  --dry-run     with --download: request nothing and write nothing; print one\n"
@@ -470,14 +472,16 @@ int download(const Options& opt, const tv::Settings& settings, const tv::LinkLis
     r.stopRequested = [] { return gStopSignal != 0; };
     catchStopSignals();
     tv::BatchDownloadResult res = tv::RunBatchDownload(r, log, message);
+    // The window's last caption, also for a run a signal stopped, so the
+    // line says what became of the rows before the program ends by it.
+    std::cout << res.caption << "\n";
+    std::cout.flush();
     if (const int sig = gStopSignal) {
         std::fflush(stderr);
         std::signal(sig, SIG_DFL);
         std::raise(sig);
         return 128 + sig;
     }
-    std::cout << res.caption << "\n";
-    std::cout.flush();
     if (!std::cout) return fail("cannot write the output");
     return res.errors == 0 ? 0 : 1;
 }
