@@ -132,5 +132,48 @@ TEST(Startup, ThePreferencesRebuildTheMainWindow) {
     std::filesystem::current_path(saved);
 }
 
+// New Process starts a second program over the same folder: each has its
+// own settings, read at its start. A favourite stored with Ok in the first
+// survives the second's close after it, and the second's own change (the
+// toolbar) is written beside it.
+TEST(Startup, TwoProgramsKeepEachOthersStoredPreferences) {
+    const std::filesystem::path saved = std::filesystem::current_path();
+    test::TempDir dir;
+    std::filesystem::create_directories(dir / "tmp");
+    std::filesystem::create_directories(dir / "fav");
+    const std::string exe = programFolderInputs().exePath;
+    const std::string ini = dir / (executableBaseName(exe) + ".ini");
+    const std::string closedRpc =
+        "http://127.0.0.1:" + std::to_string(test::closedPort()) + "/jsonrpc";
+    test::writeBytes(ini, "confirmclose=0\r\nReRoute_Aria2Rpc=" + closedRpc + "\r\n");
+    std::unique_ptr<Program> first = StartProgram("", dir.path());
+    std::unique_ptr<Program> second = StartProgram("", dir.path());
+    int closed = 0;
+    first->window->onUnloaded = second->window->onUnloaded = [&closed] { ++closed; };
+
+    first->preferences->onOpen = [&](frmOptionsNew& shown) {
+        QTimer::singleShot(0, &shown, [&, dialog = &shown] {
+            auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("cFavDir"));
+            box->setText(QString::fromStdString(dir / "fav/"));
+            dialog->findChild<QAbstractButton*>(QStringLiteral("cFavCmd(1)"))->click();
+            dialog->button(PrefButton::Ok)->click();
+        });
+    };
+    first->window->item(QStringLiteral("zmFprefWin"))->trigger();
+    ASSERT_EQ(first->settings.values.savedirs, dir / "fav/");
+    second->controller->toggleToolbar();
+    EXPECT_TRUE(first->window->close());
+    EXPECT_TRUE(second->window->close());
+    EXPECT_EQ(closed, 2);
+
+    SettingsStore reread;
+    reread.Settings_Defaults(dir.path(), executableBaseName(exe));
+    EXPECT_EQ(reread.values.savedirs, dir / "fav/");
+    EXPECT_TRUE(reread.values.Tlb_DownloadDirectory);
+    second.reset();
+    first.reset();
+    std::filesystem::current_path(saved);
+}
+
 }  // namespace
 }  // namespace tv
