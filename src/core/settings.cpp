@@ -415,6 +415,8 @@ bool SettingsStore::Settings_Write(const std::string& path) {
             storeValue(merged, d, std::string(value));
         });
     }
+    // As a start reads it, so an unchanged folder stays as this instance has it.
+    AddTrailingSlash(merged.savedir);
     std::vector<const KeyDesc*> changed;
     for (const KeyDesc& d : keyTable()) {
         // Compared as written: a change the file cannot show is none.

@@ -335,7 +335,9 @@ TEST(Settings, WriteFailureIsReported) {
 // stale copy.
 TEST(Settings, TwoInstancesEachWriteOnlyWhatTheyChanged) {
     test::TempDir dir;
-    test::writeBytes(dir / "tarvik.ini", "nettimeout=1000\r\nuser-agent=Old/1\r\n");
+    // A folder without its "/" is written with it, as a start reads it.
+    test::writeBytes(dir / "tarvik.ini",
+                     "nettimeout=1000\r\nuser-agent=Old/1\r\nsavedir=/data/dl\r\n");
     SettingsStore a, b;
     a.Settings_Defaults(dir.path(), "tarvik");
     b.Settings_Defaults(dir.path(), "tarvik");
