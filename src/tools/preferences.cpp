@@ -69,6 +69,7 @@ const PrefField kReRoute[] = {
     {"chkReRootAuto", K::Tick, &S::ReRouteAuto},
     {"txtReRouteAria2Rpc", K::Text, &S::ReRoute_Aria2Rpc},
     {"txtReRouteAria2Secret", K::Text, &S::ReRoute_Aria2Secret},
+    {"txtReRouteAria2Dir", K::Text, &S::ReRoute_Aria2Dir},
 };
 
 const PrefField kScanner[] = {
