@@ -49,6 +49,7 @@ Settings unusual() {
     s.ReRouteAuto = true;
     s.ReRoute_Aria2Rpc = "http://127.0.0.1:6801/jsonrpc";
     s.ReRoute_Aria2Secret = "s3cret";
+    s.ReRoute_Aria2Dir = "/srv/aria2";
     s.Scanner_Cache = 17;
     s.Scanner_ListTake = false;
     s.Scanner_LinkCollectAll = false;
