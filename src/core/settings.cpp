@@ -242,6 +242,7 @@ const std::vector<KeyDesc>& keyTable() {
         text("ReRouteDefaultId", &S::ReRouteDefaultId),
         text("ReRoute_Aria2Rpc", &S::ReRoute_Aria2Rpc),
         text("ReRoute_Aria2Secret", &S::ReRoute_Aria2Secret),
+        text("ReRoute_Aria2Dir", &S::ReRoute_Aria2Dir),
 
         onSwitch("confirmclose", &S::confirmclose, nullptr, CRLF),
         integer("Auto_BuildBase", &S::Auto_BuildBase),

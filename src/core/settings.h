@@ -65,6 +65,9 @@ struct Settings {
     // --rpc-secret (sent as the token, never shown or logged).
     std::string ReRoute_Aria2Rpc = "http://127.0.0.1:6800/jsonrpc";
     std::string ReRoute_Aria2Secret;
+    // The folder aria2 saves into, a path on aria2's machine; empty: aria2's
+    // own --dir (tarvik's download folder may not exist where aria2 runs).
+    std::string ReRoute_Aria2Dir;
 
     bool confirmclose = true;
     // Everytime (2): a Get builds the BASE from its own page, so relative

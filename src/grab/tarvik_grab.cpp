@@ -114,8 +114,11 @@ const char kUsage[] =
     "                them (not with --download): the page address is the Referer,\n"
     "                its folder the BASE, the settings' savedir the download\n"
     "                folder. ID is aria2 (JSON-RPC at ReRoute_Aria2Rpc, the token\n"
-    "                from ReRoute_Aria2Secret), uget, kget or wget; the table's\n"
-    "                Windows targets are never installed here\n"
+    "                from ReRoute_Aria2Secret, the folder ReRoute_Aria2Dir, empty:\n"
+    "                the one aria2 was started with), uget, kget or wget; the\n"
+    "                table's Windows targets are never installed here. How it\n"
+    "                ended (\"Re-Routed N links to TARGET\" or what failed) goes to\n"
+    "                standard error\n"
     "  --save-list FILE  write the rows as a list file (one row a line, each ended\n"
     "                by CR LF) instead of printing them\n"
     "  --export-html FILE  write the rows as an HTML page of links instead of\n"
@@ -543,6 +546,8 @@ int reroute(const Options& opt, const tv::Settings& settings, const tv::LinkList
         return 1;
     }
     tv::ReRouteListResult res = r.ReRouteList(id);
+    // The window's status line, for the person at the terminal.
+    std::cerr << res.line << "\n";
     if (res.everyRowTaken)
         std::cout << "re-routed " << list.size() << " row(s) to " << id << "\n";
     else

@@ -220,8 +220,8 @@ TEST(TarvikGrab, TheReadmeNamesEveryOptionOfTheHelp) {
         EXPECT_TRUE(namesOption(part, option)) << option;
     }
     EXPECT_GE(options, 14u);
-    for (const char* word :
-         {"aria2", "uget", "kget", "wget", "ReRoute_Aria2Rpc", "ReRoute_Aria2Secret"})
+    for (const char* word : {"aria2", "uget", "kget", "wget", "ReRoute_Aria2Rpc",
+                             "ReRoute_Aria2Secret", "ReRoute_Aria2Dir"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 
