@@ -82,6 +82,8 @@ def main():
                 f.write(os.urandom(1 << 20))
     got = os.path.join(OUT, "got")
     subprocess.run(["rm", "-rf", got], check=True)
+    # The resume record goes to a state folder of the benchmark's own.
+    os.environ["XDG_STATE_HOME"] = os.path.join(OUT, "state")
     srv = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     threading.Thread(target=srv.serve_forever, daemon=True).start()
     url = "http://127.0.0.1:%d/big.bin" % srv.server_address[1]

@@ -1,6 +1,6 @@
 // Remembers where the context menu was opened and, asked by the background,
 // reports the selection's HTML or that element's outer HTML, with the
-// document's base address (the one its relative links resolve against).
+// document's own address.
 (() => {
   const api = typeof browser !== "undefined" ? browser : chrome;
   let lastX = 0;
@@ -10,6 +10,9 @@
   document.addEventListener(
     "contextmenu",
     (event) => {
+      // A page's own script can dispatch a contextmenu event to steer what
+      // is reported; only the user's own click counts.
+      if (!event.isTrusted) return;
       lastX = event.clientX;
       lastY = event.clientY;
       lastElement = event.target instanceof Element ? event.target : null;
@@ -29,7 +32,9 @@
 
   function report() {
     const message = {
-      href: document.baseURI || location.href,
+      // The page itself, never its <base href>: a base can name any address,
+      // a local folder too.
+      href: location.href,
       clientX: lastX,
       clientY: lastY,
       selectionHtml: selectionHtml(),

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -81,8 +82,26 @@ bool writeAll(int fd, const std::string& data) {
 
 }  // namespace
 
+// Whether an address begins with its scheme ("http:", "file:", ...): only
+// then can it never read as an option of the program it is handed to.
+bool BeginsWithScheme(std::string_view address) {
+    const std::size_t colon = address.find(':');
+    if (colon == std::string_view::npos || colon == 0) return false;
+    if (!std::isalpha(static_cast<unsigned char>(address[0]))) return false;
+    for (char c : address.substr(1, colon - 1))
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
+            return false;
+    return true;
+}
+
 HandOffMessage ParseHandOffMessage(const std::string& text) {
-    json j = json::parse(text, nullptr, false);
+    // The message is one flat object; deep nesting is refused as it is read,
+    // before a tree of millions of arrays is built.
+    auto shallow = [](int depth, json::parse_event_t, json&) {
+        if (depth > kMaxMessageDepth) throw TvieError("the message is nested too deeply");
+        return true;
+    };
+    json j = json::parse(text, shallow, false);
     if (j.is_discarded()) throw TvieError("the message is not JSON");
     if (!j.is_object()) throw TvieError("the message is not a JSON object");
     HandOffMessage m;
@@ -94,6 +113,7 @@ HandOffMessage ParseHandOffMessage(const std::string& text) {
     auto it = j.find("elementHtml");
     if (it != j.end() && !it->is_null()) m.elementHtml = stringField(j, "elementHtml", true);
     m.elementError = stringField(j, "elementError", false);
+    if (!BeginsWithScheme(m.href)) throw TvieError("\"href\" is not an address with its scheme");
     return m;
 }
 
@@ -139,8 +159,10 @@ int RunNativeHost(int inFd, int outFd, TvieDesktop& desktop, const std::string& 
 }
 
 int PosixDesktop::shellOpen(const std::string& target, const std::string& param) {
+    // The parameter holds a page's address: after "--" it can never read as
+    // one of the program's options (nor Qt's, which tarvik hides after it).
     std::vector<std::string> args;
-    if (!param.empty()) args.push_back(param);
+    if (!param.empty()) args = {"--", param};
     if (target.find('/') != std::string::npos) {
         struct stat st {};
         if (stat(target.c_str(), &st) != 0) return errno == ENOENT ? 2 : 3;

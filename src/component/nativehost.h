@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "component/tvie.h"
 
@@ -57,7 +58,15 @@ struct HandOffMessage {
     std::string elementError;
 };
 
-// Reads the message; throws TvieError naming what is wrong with it.
+// How deep the message's arrays and objects may nest (it is one flat object).
+inline constexpr int kMaxMessageDepth = 8;
+
+// Whether an address begins with a scheme and its ":".
+bool BeginsWithScheme(std::string_view address);
+
+// Reads the message; throws TvieError naming what is wrong with it: not
+// JSON, nested deeper than kMaxMessageDepth, a field of the wrong type, or
+// an href that does not begin with its scheme.
 HandOffMessage ParseHandOffMessage(const std::string& json);
 
 // The menu window as the message describes it.

@@ -42,4 +42,10 @@ CommandLineStart CommandLine_Split(const std::string& commandLine) {
     return start;
 }
 
+int OptionsEnd(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--") return i;
+    return argc;
+}
+
 }  // namespace tv

@@ -24,4 +24,9 @@ struct CommandLineStart {
 // or delete a file outside its folder.
 CommandLineStart CommandLine_Split(const std::string& commandLine);
 
+// The index of the first "--" among argv[1] to argv[argc - 1]; argc when there
+// is none. The words after it are the program's own (an address the browser
+// passed): the toolkit is never shown them, so none reads as its option.
+int OptionsEnd(int argc, const char* const* argv);
+
 }  // namespace tv

@@ -69,7 +69,7 @@ bool History_Save(HistoryList& list, const std::string& path) {
         out += e;
         out += "\r\n";
     }
-    return writeFileAtomic(path, out);
+    return writePrivateFileAtomic(path, out);
 }
 
 void Task_History_Do(HistoryList& addressList, const std::string& addressText,

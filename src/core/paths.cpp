@@ -1,8 +1,10 @@
 // The executable's path and the choice of the program folder.
 #include "core/paths.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -32,6 +34,11 @@ ProgramFolderInputs programFolderInputs() {
     if (const char* h = std::getenv("HOME")) in.home = h;
     if (const char* d = std::getenv("XDG_DOWNLOAD_DIR")) in.xdgDownloadDir = d;
     in.writable = [](const std::string& dir) { return ::access(dir.c_str(), W_OK) == 0; };
+    in.note = [](const std::string& text) {
+        static bool said = false;
+        if (!said) std::fprintf(stderr, "tarvik: %s\n", text.c_str());
+        said = true;
+    };
     return in;
 }
 
@@ -86,6 +93,25 @@ std::string xdgDownloadDir(const ProgramFolderInputs& in) {
     return dir;
 }
 
+// True for a folder of this user (or, with orRoot, of root) that no one
+// else may write.
+bool isTrustedFolder(const std::string& dir, bool orRoot) {
+    struct stat st {};
+    return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           (st.st_uid == ::geteuid() || (orRoot && st.st_uid == 0)) &&
+           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Makes a folder and its missing parents for the owner alone: the settings
+// hold secrets. Folders that are there already keep their modes.
+bool makeOwnFolder(const std::string& folder) {
+    for (std::size_t slash = folder.find('/', 1); slash != std::string::npos;
+         slash = folder.find('/', slash + 1))
+        ::mkdir(folder.substr(0, slash).c_str(), 0700);
+    std::error_code ec;
+    return std::filesystem::is_directory(folder, ec);
+}
+
 }  // namespace
 
 std::string configProgramFolder(const ProgramFolderInputs& in) {
@@ -96,15 +122,20 @@ std::string configProgramFolder(const ProgramFolderInputs& in) {
 std::string chooseProgramFolder(const ProgramFolderInputs& in, bool create) {
     std::string::size_type slash = in.exePath.rfind('/');
     std::string exeDir = slash == std::string::npos ? "./" : in.exePath.substr(0, slash + 1);
-    if (in.writable && in.writable(exeDir)) return exeDir;
+    const bool exeWritable = in.writable && in.writable(exeDir);
+    if (exeWritable && isTrustedFolder(exeDir, false)) return exeDir;
 
     std::string folder = configProgramFolder(in);
     if (folder.empty()) return exeDir;
-    if (!create) return folder;
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec && !std::filesystem::is_directory(folder)) return exeDir;
-    return folder;
+    if (exeWritable && in.note)
+        in.note("not using " + exeDir +
+                " as the program folder: it is not yours alone (another user owns it, or others "
+                "may write to it); using " +
+                folder + " instead");
+    if (!create || makeOwnFolder(folder)) return folder;
+    // Only a folder that no one else could have put a tarvik.ini into stands
+    // in for one that cannot be made (a system-wide install's own folder).
+    return isTrustedFolder(exeDir, true) ? exeDir : folder;
 }
 
 std::string defaultDownloadFolder(const ProgramFolderInputs& in, const std::string& programFolder) {
@@ -118,6 +149,23 @@ std::string defaultDownloadFolder(const ProgramFolderInputs& in, const std::stri
         dir = WithTrailingSlash(in.home) + "Downloads";
     }
     return WithTrailingSlash(dir) + "tarvik/";
+}
+
+}  // namespace tv
+
+namespace tv {
+
+std::string stateFolder(const std::string& xdgStateHome, const std::string& home) {
+    if (!xdgStateHome.empty() && xdgStateHome.front() == '/')
+        return WithTrailingSlash(xdgStateHome) + "tarvik/";
+    if (!home.empty()) return WithTrailingSlash(home) + ".local/state/tarvik/";
+    return {};
+}
+
+std::string processStateFolder() {
+    const char* x = std::getenv("XDG_STATE_HOME");
+    const char* h = std::getenv("HOME");
+    return stateFolder(x ? x : "", h ? h : "");
 }
 
 }  // namespace tv

@@ -23,6 +23,9 @@ struct ProgramFolderInputs {
     std::string xdgDownloadDir;  // $XDG_DOWNLOAD_DIR, empty when unset
     // Whether a folder may be written by this process.
     std::function<bool(const std::string&)> writable;
+    // Told why the executable's folder was passed over (the running process
+    // writes it once to standard error).
+    std::function<void(const std::string&)> note;
 };
 
 // The inputs of the running process.
@@ -33,8 +36,11 @@ ProgramFolderInputs programFolderInputs();
 std::string configProgramFolder(const ProgramFolderInputs& in);
 
 // The executable's folder when it is writable (a build tree or an unpacked
-// folder), else configProgramFolder, created when missing. Always ends in
-// "/". Falls back to the executable's folder when no other can be made.
+// folder) and is the user's own, which no one else may write (a tarvik.ini
+// planted in a shared folder must not be taken); else configProgramFolder,
+// created 0700 when missing, and `note` says why when the executable's
+// folder was writable. Always ends in "/". Falls back to the executable's
+// folder only when no other can be named, or made when it is safe.
 // create false: the folder is only named, never made, for a reader that must
 // leave the disk as it found it (tarvik-grab).
 std::string chooseProgramFolder(const ProgramFolderInputs& in, bool create = true);
@@ -46,5 +52,17 @@ std::string chooseProgramFolder(const ProgramFolderInputs& in, bool create = tru
 // user-dirs.dirs (read as xdg-user-dir reads it, over the environment's),
 // else ~/Downloads. Ends in "/".
 std::string defaultDownloadFolder(const ProgramFolderInputs& in, const std::string& programFolder);
+
+}  // namespace tv
+
+namespace tv {
+
+// The folder of tarvik's own state that is not the user's (the records of
+// unfinished downloads): $XDG_STATE_HOME/tarvik/ (an absolute
+// $XDG_STATE_HOME only), else ~/.local/state/tarvik/; empty when neither can
+// be named. Only named here; whoever writes there makes it, private.
+std::string stateFolder(const std::string& xdgStateHome, const std::string& home);
+// The same from the running process's environment.
+std::string processStateFolder();
 
 }  // namespace tv

@@ -33,6 +33,27 @@ std::string_view trimSpaces(std::string_view s) {
 }
 
 namespace {
+bool isControl(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7F;
+}
+}  // namespace
+
+bool hasControlChars(std::string_view s) {
+    for (char c : s)
+        if (isControl(c)) return true;
+    return false;
+}
+
+std::string withoutControlChars(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s)
+        if (!isControl(c)) out += c;
+    return out;
+}
+
+namespace {
 template <typename Find>
 std::string replaceWith(std::string_view s, std::string_view from, std::string_view to, Find find) {
     if (from.empty()) return std::string(s);

@@ -22,6 +22,11 @@ bool istartsWith(std::string_view s, std::string_view prefix);
 // original's Trim does).
 std::string_view trimSpaces(std::string_view s);
 
+// Control characters: the bytes below 32 (CR, LF, TAB among them) and DEL.
+// A text that goes into one line of a file or a request must hold none.
+bool hasControlChars(std::string_view s);
+std::string withoutControlChars(std::string_view s);
+
 // Every non-overlapping occurrence of `from`, left to right, in one pass.
 std::string replaceAll(std::string_view s, std::string_view from, std::string_view to);
 // The same, matching `from` without regard to case.

@@ -96,17 +96,25 @@ std::optional<std::string> readFileBytes(const std::string& path) {
     return readFileBytes(path, nullptr);
 }
 
+int openRegularFile(const std::string& path) {
+    // O_NONBLOCK means nothing to a regular file, so it can stay set.
+    FdGuard fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return -1;
+    if (!S_ISREG(st.st_mode)) {
+        // Say why it cannot be read rather than leave a stale errno.
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return -1;
+    }
+    return fd.release();
+}
+
 std::optional<std::string> readFileBytes(const std::string& path, Host* host) {
-    FdGuard fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    FdGuard fd(openRegularFile(path));
     if (fd.get() < 0) return std::nullopt;
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return std::nullopt;
-    if (S_ISDIR(st.st_mode)) {
-        // open() takes a folder; say why it cannot be read rather than leave a
-        // stale errno to the caller.
-        errno = EISDIR;
-        return std::nullopt;
-    }
     // The size is a hint only: files in /proc report 0, others may grow or
     // shrink while they are read. Read straight into the string, a piece at
     // a time, so that faulting in a big file's pages is spread between the
@@ -306,7 +314,10 @@ bool writeFileAtomic(const std::string& target, std::string_view bytes, bool syn
     return writeFileAtomic(target, bytes, nullptr, sync);
 }
 
-bool writeFileAtomic(const std::string& target, std::string_view bytes, Host* host, bool sync) {
+namespace {
+
+bool writeAtomic(const std::string& target, std::string_view bytes, Host* host, bool sync,
+                 bool ownerOnly) {
     // Renaming over a link would replace the link; the file it names is meant.
     std::optional<std::string> resolved = followLinks(target);
     if (!resolved) return false;
@@ -323,7 +334,9 @@ bool writeFileAtomic(const std::string& target, std::string_view bytes, Host* ho
             errno = EISDIR;
             return false;
         }
-        mode = st.st_mode & 07777;
+        mode = st.st_mode & (ownerOnly ? 07700 : 07777);
+    } else if (ownerOnly) {
+        mode = 0600;
     } else {
         mode_t mask = ::umask(0);
         ::umask(mask);
@@ -353,6 +366,16 @@ bool writeFileAtomic(const std::string& target, std::string_view bytes, Host* ho
     if (!file.place()) return false;
     if (old.get() >= 0) cutDownYielding(old.get(), st.st_size, host);
     return true;
+}
+
+}  // namespace
+
+bool writeFileAtomic(const std::string& target, std::string_view bytes, Host* host, bool sync) {
+    return writeAtomic(target, bytes, host, sync, false);
+}
+
+bool writePrivateFileAtomic(const std::string& path, std::string_view bytes) {
+    return writeAtomic(path, bytes, nullptr, false, true);
 }
 
 }  // namespace tv

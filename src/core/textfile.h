@@ -67,8 +67,15 @@ void forEachTextLine(std::string_view text, Fn&& fn) {
     }
 }
 
-// The whole file as bytes; nullopt when it cannot be opened or read, with
-// errno telling why (EISDIR for a folder).
+// Opens a file for reading, the way every file the program reads is opened:
+// without waiting (a FIFO or a device at the name would hold the open, and
+// then the read, until a writer came: for ever) and only when it is a regular
+// file. -1 with errno: EISDIR for a folder, EINVAL for anything else that is
+// not a regular file.
+int openRegularFile(const std::string& path);
+
+// The whole file as bytes, through openRegularFile; nullopt when it cannot be
+// opened or read, with errno telling why.
 std::optional<std::string> readFileBytes(const std::string& path);
 // The same, yielding through the host after every mebibyte read.
 std::optional<std::string> readFileBytes(const std::string& path, Host* host);
@@ -132,5 +139,9 @@ bool writeFileAtomic(const std::string& path, std::string_view bytes, bool sync 
 // The same, yielding through the host after every mebibyte written.
 bool writeFileAtomic(const std::string& path, std::string_view bytes, Host* host,
                      bool sync = false);
+// The same for a file that only its owner may read (the settings with their
+// secrets, the histories, the seen links): a new file is made 0600, and a
+// replaced one loses whatever group and others had.
+bool writePrivateFileAtomic(const std::string& path, std::string_view bytes);
 
 }  // namespace tv

@@ -47,10 +47,12 @@ class BatchEnv : public DownloadEnv {
     std::string entry(std::size_t i) const override { return r_.rows[i]; }
     std::string base() const override { return r_.base; }
     std::string pageAddress() const override { return r_.pageAddress; }
+    ListOrigin listOrigin() const override { return r_.origin; }
     void addMessage(const std::string& text, bool) override {
         if (log_) log_(text);
     }
     int showOverwrite(OverwriteDialog&) override { return kOverwriteSkip; }
+    std::string stateFolder() const override { return r_.stateFolder; }
 
   private:
     const BatchDownloadRequest& r_;
@@ -85,7 +87,7 @@ BatchDownloadResult RunBatchDownload(const BatchDownloadRequest& request,
     }
     run.doSuck();
     net.NetClose();
-    return {run.errorCount(), run.finalCaption()};
+    return {run.errorCount(), run.skippedCount(), run.stopped(), run.finalCaption()};
 }
 
 }  // namespace tv

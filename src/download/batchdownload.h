@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "url/listorigin.h"
 
 namespace tv {
 
@@ -21,19 +22,25 @@ struct BatchDownloadRequest {
     std::string base;         // the BASE put in front of relative rows
     std::string pageAddress;  // sent as the Referer
     std::string folder;       // the download folder ("/" is added when missing)
-    int naming = 1;           // filenaming 0 to 3
-    int exists = 1;           // fileexistsdo; a question it raises is answered Skip
+    // Where the records of unfinished downloads live (DownloadEnv::stateFolder).
+    std::string stateFolder;
+    int naming = 1;  // filenaming 0 to 3
+    int exists = 1;  // fileexistsdo; a question it raises is answered Skip
     // Agent, proxy, time-out and the checks; the folder, naming, policy and
     // the window-only settings are taken from the fields above.
     Settings settings;
     // Asked whenever the run yields; true stops it as the Stop button does:
     // the running read ends, its temporary file is removed, no entry follows.
     std::function<bool()> stopRequested;
+    // Rows a remote page gave open no file: address.
+    ListOrigin origin = ListOrigin::Local;
 };
 
 struct BatchDownloadResult {
     int errors = 0;
-    std::string caption;  // "download finished. " + errors + " error(s)"
+    int skipped = 0;
+    bool stopped = false;
+    std::string caption;  // the window's last status caption, RunEndCaption
 };
 
 // log receives the run's log lines; message, when set, the text of every

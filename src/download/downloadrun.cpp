@@ -1,6 +1,7 @@
 // doSuck and DownloadOne: the run over the list and one address's download.
 #include "download/downloadrun.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "core/state.h"
 #include "core/strutil.h"
 #include "core/textfile.h"
+#include "download/downloadprogress.h"
 #include "download/modfs.h"
 #include "download/naming.h"
 #include "net/httpheaders.h"
@@ -55,6 +57,11 @@ std::string InvalidAddressLine(const std::string& full) {
     return "Error: Invalid Url (probably base is missing) Url: " + full;
 }
 
+std::string RefusedRowLine(const std::string& full, ListOrigin origin) {
+    if (std::string invalid = InvalidAddressLine(full); !invalid.empty()) return invalid;
+    return MayOpenAddress(origin, full) ? std::string() : LocalFileRefusedLine(full);
+}
+
 std::string DownloadTargetPath(const std::string& address, const std::string& savedir, int mode,
                                const NamingLog& log) {
     // An address whose escaped form is too long has no canonical form: it is
@@ -66,6 +73,33 @@ std::string DownloadTargetPath(const std::string& address, const std::string& sa
 
 std::string FileSystemErrorLine(const std::string& path, const std::string& address) {
     return "Error: FS: Can't create File  - File: " + path + " - Url: " + address;
+}
+
+std::string ExistsNotSmallerLine(const std::string& path, std::int64_t oldSize,
+                                 std::int64_t announced, const std::string& address) {
+    return "Error: File exists and is not smaller (local " + std::to_string(oldSize) +
+           " bytes, remote " + (announced > 0 ? std::to_string(announced) + " bytes" : "unknown") +
+           ") - File: " + path + " - Url: " + address;
+}
+
+namespace {
+// A failure for want of room: a full disk, a quota, a file size limit.
+bool NoRoomFailure(const std::string& failure) {
+    for (int err : {ENOSPC, EDQUOT, EFBIG})
+        if (failure.find(WriteErrorText(err)) != std::string::npos) return true;
+    return false;
+}
+}  // namespace
+
+std::string ExistsSkippedLine(const std::string& address) {
+    return "Skipped: the file exists - Url: " + address;
+}
+
+std::string RunEndCaption(bool stopped, int errors, int skipped) {
+    std::string caption = std::string(stopped ? "download stopped. " : "download finished. ") +
+                          std::to_string(errors) + " error(s)";
+    if (skipped > 0) caption += ", " + std::to_string(skipped) + " skipped";
+    return caption;
 }
 
 DownloadRun::DownloadRun(Host& host, TvNetGet& net, Settings& settings, ProgressSink& status,
@@ -86,14 +120,21 @@ void DownloadRun::doSuck() {
     if (settings_.Refiner_AutoHide) env_.hideFilterPad();
     runPolicy_ = settings_.fileexistsdo;
     errors_ = 0;
+    skipped_ = 0;
     stopped_ = false;
     net_.NetInit(settings_.user_agent, settings_.netProxyUse, settings_.netProxy);
-    // Bytes left behind long ago, or for a folder that is gone, are let go.
-    if (settings_.netresume)
-        CleanResumeRecords(settings_.savedir, static_cast<std::int64_t>(std::time(nullptr)),
+    // Bytes left behind long ago, or for a folder that is gone, are let go;
+    // what a killed run left beside its targets is swept whether it could
+    // resume or not, and this run notes its own.
+    if (const std::string state = resumeFolder(); !state.empty())
+        CleanResumeRecords(state, static_cast<std::int64_t>(std::time(nullptr)),
                            kResumeMaxAgeSeconds);
+    const std::string own = PrivateStateFolder(env_.stateFolder());
+    SweepKilledWriters(own);
+    journal_.open(own);
 
     const std::size_t count = env_.entryCount();
+    files_ = static_cast<int>(count);
     status_.setSteps(static_cast<int>(count));
     status_.setStep(0);
     status_.setMode(1);
@@ -104,8 +145,9 @@ void DownloadRun::doSuck() {
         if (i >= env_.entryCount()) break;
         std::string full = RunAddress(env_.base(), env_.entry(i));
         env_.selectEntry(i);
+        file_ = static_cast<int>(i) + 1;
         status_.setStep(static_cast<int>(i));
-        if (std::string invalid = InvalidAddressLine(full); invalid.empty()) {
+        if (std::string invalid = RefusedRowLine(full, env_.listOrigin()); invalid.empty()) {
             if (!DownloadOne(full)) ++errors_;
         } else {
             log(invalid);
@@ -115,6 +157,7 @@ void DownloadRun::doSuck() {
 
         if (env_.State() == kStatePauseRequested) {
             env_.setState(kStatePaused);
+            status_.setCaption("Paused");
             // Continue or Stop arrive as events; between them the run sleeps
             // rather than polling the State at full speed.
             while (env_.State() == kStatePaused) host_.idle(kPauseWaitMs);
@@ -127,9 +170,10 @@ void DownloadRun::doSuck() {
         if (env_.State() != kStateDownloading) break;
     }
 
+    journal_.close();
     env_.setState(kStateIdle);
     status_.setMode(0);
-    finalCaption_ = "download finished. " + std::to_string(errors_) + " error(s)";
+    finalCaption_ = RunEndCaption(stopped_, errors_, skipped_);
     status_.SetBoth(finalCaption_, 0);
     env_.runEnded(finalCaption_);
 
@@ -144,15 +188,25 @@ bool DownloadRun::fileSystemError(const std::string& path, const std::string& ad
     return false;
 }
 
+// The folders of a target, entered one by one below the download folder
+// without following a link: false when the path cannot take the file.
+bool DownloadRun::makeFolders(const std::string& path) {
+    return CreateFoldersInside(settings_.savedir, path, &host_, env_.messageTitle()) &&
+           IsNotFolder(path);
+}
+
+std::string DownloadRun::resumeFolder() const {
+    return settings_.netresume ? PrivateStateFolder(env_.stateFolder()) : std::string();
+}
+
 // Names the file after another address (the server's file name, a redirect
 // target): name, folders and the status caption as for the address itself,
 // without canonicalising. False when the path cannot take a file.
 bool DownloadRun::nameAfter(const std::string& address, const std::string& source,
                             std::string& path) {
     path = settings_.savedir + doSuck_BuildFilename(source, settings_.filenaming);
-    CreateDirectoryPath(path, &host_, env_.messageTitle());
     status_.setCaption(address + " -> " + path);
-    return IsNotFolder(path);
+    return makeFolders(path);
 }
 
 DownloadRun::Exists DownloadRun::applyExistsPolicy(std::string& path, std::int64_t announced) {
@@ -253,6 +307,7 @@ bool DownloadRun::waitToRetry(const std::string& address) {
     auto stop = [this] {
         if (env_.State() == kStatePauseRequested) {
             env_.setState(kStatePaused);
+            status_.setCaption("Paused");
             while (env_.State() == kStatePaused) host_.idle(kPauseWaitMs);
         }
         return env_.State() != kStateDownloading;
@@ -266,23 +321,25 @@ bool DownloadRun::waitToRetry(const std::string& address) {
 bool DownloadRun::downloadAttempt(const std::string& address, bool mayRetry) {
     std::string path = DownloadTargetPath(address, settings_.savedir, settings_.filenaming,
                                           [this](const std::string& t) { log(t); });
-    CreateDirectoryPath(path, &host_, env_.messageTitle());
     status_.setCaption(address + " -> " + path);
-    if (!IsNotFolder(path)) return fileSystemError(path, address);
+    if (!makeFolders(path)) return fileSystemError(path, address);
 
     std::string header;
-    std::string page = env_.pageAddress();
+    std::string page = RefererFor(env_.pageAddress());
     if (!page.empty()) header = "Referer: " + HeaderSafe(page) + "\r\n";
 
     // Bytes an earlier attempt left for this address and target are asked
     // for the rest, on the condition that the file is still the same one.
-    const bool resumeOn = settings_.netresume;
+    // Only a part file that is still what its record in the state folder
+    // says tarvik left is continued.
+    const std::string state = resumeFolder();
+    const bool resumeOn = !state.empty();
     const std::string firstPath = path;
     ResumeRecord held;
     bool asked = false;
-    if (resumeOn && ReadResumeRecord(ResumeRecordName(path), held) && held.address == address &&
-        held.target == path) {
-        held.held = ResumePartSize(ResumePartName(path));
+    if (resumeOn && ReadResumeRecord(ResumeRecordName(state, path), held) &&
+        held.address == address && held.target == path &&
+        ResumePartBound(ResumePartName(path), held)) {
         const std::string validator = StrongestValidator(held);
         asked = held.held > 0 && held.total > held.held && !validator.empty();
     }
@@ -309,7 +366,7 @@ bool DownloadRun::downloadAttempt(const std::string& address, bool mayRetry) {
     // Content-Range that does not fit, a refused range) starts over.
     if (asked && !resuming && (net_.statusCode() == 206 || net_.statusCode() == 416)) {
         net_.NetUrlClose();
-        RemoveResumeState(path);
+        RemoveResumeState(state, path);
         if (!net_.NetUrlOpen(address, header)) return openFailed();
     }
 
@@ -353,6 +410,7 @@ bool DownloadRun::downloadAttempt(const std::string& address, bool mayRetry) {
     const std::string type = net_.NetUrlHeader(NetHeader::ContentType);
     if (type == "text/html" && settings_.netdownloadignoretext) {
         log("skipping: is text/html - Url: " + address);
+        ++skipped_;
         return closeWith(true);
     }
 
@@ -363,6 +421,7 @@ bool DownloadRun::downloadAttempt(const std::string& address, bool mayRetry) {
                      (settings_.netsizemax <= 0 || size <= settings_.netsizemax));
         if (!pass) {
             log("skipping: wrong size (" + std::to_string(size) + ") - Url: " + address);
+            ++skipped_;
             return closeWith(true);
         }
     }
@@ -372,15 +431,21 @@ bool DownloadRun::downloadAttempt(const std::string& address, bool mayRetry) {
         if (!PrefixListMatch(type, list, ";")) {
             log("skipping: is not " + settings_.netsizemimetype + ", is: " + type +
                 " - Url: " + address);
+            ++skipped_;
             return closeWith(true);
         }
     }
 
     if (FileExistsNonEmpty(path)) {
+        const std::int64_t old = FileSizeOf(path);
         switch (applyExistsPolicy(path, announced)) {
             case Exists::Skip:
+                log(ExistsSkippedLine(address));
+                ++skipped_;
                 return closeWith(true);
             case Exists::Fail:
+                // Counted as an error, so the log says which and why.
+                log(ExistsNotSmallerLine(path, old, announced, address));
                 return closeWith(false);
             case Exists::Go:
                 break;
@@ -411,31 +476,29 @@ bool DownloadRun::downloadAttempt(const std::string& address, bool mayRetry) {
     int fd = -1;
     bool resumable = false;
     if (resuming) {
-        fd = OpenResumePart(path, false);
+        part_ = held;
+        fd = openPart(path, state, true);
         resumable = true;
         if (fd >= 0) temp = ResumePartName(path);
     } else if (resumeOn) {
-        ResumeRecord fresh;
-        fresh.address = address;
-        fresh.target = path;
-        fresh.etag = std::string(trimBlanks(net_.NetUrlHeaderByName("ETag")));
-        fresh.lastModified = std::string(trimBlanks(net_.NetUrlHeaderByName("Last-Modified")));
-        fresh.total = net_.statusCode() == 200 && net_.UrlSize() > 0 ? net_.UrlSize() : -1;
-        RemoveResumeState(path);
-        if (fresh.total > 0 && !StrongestValidator(fresh).empty() &&
-            WriteResumeRecord(ResumeRecordName(path), fresh)) {
-            resumable = true;
-            fd = OpenResumePart(path, true);
-            if (fd >= 0)
-                temp = ResumePartName(path);
-            else
-                RemoveResumeState(path);
+        part_ = ResumeRecord{};
+        part_.address = address;
+        part_.target = path;
+        part_.etag = std::string(trimBlanks(net_.NetUrlHeaderByName("ETag")));
+        part_.lastModified = std::string(trimBlanks(net_.NetUrlHeaderByName("Last-Modified")));
+        part_.total = net_.statusCode() == 200 && net_.UrlSize() > 0 ? net_.UrlSize() : -1;
+        RemoveResumeState(state, path);
+        if (part_.total > 0 && !StrongestValidator(part_).empty()) {
+            fd = openPart(path, state, false);
+            resumable = fd >= 0;
+            if (fd >= 0) temp = ResumePartName(path);
         }
     }
     // Anything else is written under no name at all where the file system
     // allows it, so that not even a kill leaves a temporary file behind.
     BesideFile fresh;
     if (!resumable) {
+        journal_.note(path);  // before a name can exist
         fd = fresh.create(path, 0666, ".part") ? fresh.fd() : -1;
         temp = fresh.tempName();
     }
@@ -453,8 +516,16 @@ bool DownloadRun::downloadAttempt(const std::string& address, bool mayRetry) {
                               announced == 0
                           ? settings_.netsizemax
                           : -1;
-    bool ok = net_.NetUrlRead(true, limit);
+    bool ok = false;
+    {
+        ReadProgressWatch watch(host_, net_, status_, fd, files_ > 0 ? file_ : 1,
+                                files_ > 0 ? files_ : 1, announced);
+        ok = net_.NetUrlRead(true, limit);
+    }
     net_.DataFileFd = -1;
+    // How the part file stands once the read is over, for its record.
+    ResumeRecord kept = part_;
+    const bool bound = resumable && BindResumePart(fd, kept);
     struct stat st {};
     const bool sized = ::fstat(fd, &st) == 0;
     if (ok && limit >= 0 && sized && st.st_size > limit) {
@@ -465,6 +536,7 @@ bool DownloadRun::downloadAttempt(const std::string& address, bool mayRetry) {
         tempResumable_ = false;
         removeTemporaryFile();
         log("skipping: wrong size (" + std::to_string(st.st_size) + ") - Url: " + address);
+        ++skipped_;
         return closeWith(true);
     }
     // A body that ended short of the announced length is no file.
@@ -476,18 +548,17 @@ bool DownloadRun::downloadAttempt(const std::string& address, bool mayRetry) {
         ok = false;
     }
     if (ok && (resumable ? std::rename(temp.c_str(), path.c_str()) == 0 : fresh.place())) {
-        if (resumable) ::unlink(ResumeRecordName(path).c_str());
+        if (resumable) ::unlink(partRecordName_.c_str());
         status_.setCaption("File downloaded.");
     } else {
-        if (resumable && !ok && ResumePartSize(temp) > 0) {
+        // A disk too full (or a file grown past its limit) keeps nothing: the
+        // bytes held would only take the room the next address needs.
+        const bool noRoom = NoRoomFailure(failure);
+        if (resumable && !ok && !noRoom && ResumePartSize(temp) > 0) {
             // Kept for the next attempt; the record says how far it got.
-            ResumeRecord now;
-            if (ReadResumeRecord(ResumeRecordName(path), now)) {
-                now.held = ResumePartSize(temp);
-                WriteResumeRecord(ResumeRecordName(path), now);
-            }
+            if (bound) WriteResumeRecord(partRecordName_, kept);
         } else if (resumable) {
-            RemoveResumeState(path);
+            RemoveResumeState(state, path);
         } else {
             fresh.discard();
         }
@@ -504,10 +575,35 @@ bool DownloadRun::downloadAttempt(const std::string& address, bool mayRetry) {
     return ok;
 }
 
+int DownloadRun::openPart(const std::string& path, const std::string& state, bool resuming) {
+    partRecordName_ = ResumeRecordName(state, path);
+    if (resuming) return OpenResumePart(path, &part_);
+    // A file of that name that is not ours stays; the download then goes
+    // to a temporary file as without resume.
+    int fd = OpenResumePart(path, nullptr);
+    if (fd < 0) return -1;
+    // The record binds the new file before its first byte, so that whatever
+    // ends the process the next attempt knows the part file as its own.
+    if (BindResumePart(fd, part_) && WriteResumeRecord(partRecordName_, part_)) return fd;
+    ::close(fd);
+    ::unlink(ResumePartName(path).c_str());
+    return -1;
+}
+
 void DownloadRun::removeTemporaryFile() {
     if (temp_.empty()) return;
-    // A resumable part file is what the next attempt continues.
-    if (!tempResumable_) std::remove(temp_.c_str());
+    if (!tempResumable_) {
+        std::remove(temp_.c_str());
+    } else {
+        // A resumable part file is what the next attempt continues: its
+        // record follows it to where the read stopped.
+        int fd = ::open(temp_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        ResumeRecord now = part_;
+        if (fd >= 0 && BindResumePart(fd, now) && now.device == part_.device &&
+            now.inode == part_.inode)
+            WriteResumeRecord(partRecordName_, now);
+        if (fd >= 0) ::close(fd);
+    }
     temp_.clear();
 }
 

@@ -15,6 +15,7 @@
 #include "download/modfs.h"
 #include "download/naming.h"
 #include "download/overwrite.h"
+#include "url/listorigin.h"
 
 namespace tv {
 
@@ -39,6 +40,8 @@ class DownloadEnv {
     virtual void selectEntry(std::size_t /*i*/) {}
     virtual std::string base() const = 0;
     virtual std::string pageAddress() const = 0;
+    // Where the rows came from: a list a remote page filled opens no file: row.
+    virtual ListOrigin listOrigin() const { return ListOrigin::Local; }
 
     // One log line; `show` brings the log into view.
     virtual void addMessage(const std::string& text, bool show) = 0;
@@ -56,6 +59,10 @@ class DownloadEnv {
     virtual void runEnded(const std::string& /*caption*/) {}
     // Title of the run's message boxes.
     virtual std::string messageTitle() const { return "tarvik - the handy tool"; }
+    // The private folder where the records of unfinished downloads live
+    // (processStateFolder() for the program, a test's own folder in tests);
+    // "" keeps no download for a later attempt.
+    virtual std::string stateFolder() const { return {}; }
 };
 
 // True when `text` begins, ignoring case, with one element of `list` split at
@@ -69,6 +76,9 @@ bool PrefixListMatch(std::string_view text, std::string_view list, std::string_v
 std::string RunAddress(std::string_view base, std::string_view row);
 // The log line of a full address that is no address; "" for a valid one.
 std::string InvalidAddressLine(const std::string& full);
+// The log line of a row the run refuses before asking anything: no address,
+// or a local file in a list of remote origin; "" for a row it opens.
+std::string RefusedRowLine(const std::string& full, ListOrigin origin);
 // The path an address is first downloaded to: the download folder followed by
 // the naming mode's name of its canonical form (of the address as written
 // when it has none). A server's file name or a redirect may rename it later.
@@ -76,6 +86,15 @@ std::string DownloadTargetPath(const std::string& address, const std::string& sa
                                const NamingLog& log = {});
 // The log line of a path that cannot take the address's file.
 std::string FileSystemErrorLine(const std::string& path, const std::string& address);
+// The log line of an existing file that "overwrite when smaller" keeps and
+// counts as an error: it is larger, or the answer gave no length to compare.
+std::string ExistsNotSmallerLine(const std::string& path, std::int64_t oldSize,
+                                 std::int64_t announced, const std::string& address);
+// The log line of an address skipped because its file exists.
+std::string ExistsSkippedLine(const std::string& address);
+// The run's last status caption: finished or stopped, the errors and, when
+// there were any, the skipped addresses.
+std::string RunEndCaption(bool stopped, int errors, int skipped);
 
 // Owns one download run's state: the per-run file-exists policy, the error
 // count and whether the run was stopped. The engine, the settings record and
@@ -99,6 +118,8 @@ class DownloadRun {
     void removeTemporaryFile();
 
     int errorCount() const { return errors_; }
+    // Addresses skipped by a check or because their file exists.
+    int skippedCount() const { return skipped_; }
     bool stopped() const { return stopped_; }
     int runPolicy() const { return runPolicy_; }
     // The final status caption of the last run.
@@ -114,6 +135,9 @@ class DownloadRun {
     bool nameAfter(const std::string& address, const std::string& source, std::string& path);
     void log(const std::string& text);
     bool fileSystemError(const std::string& path, const std::string& address);
+    bool makeFolders(const std::string& path);
+    std::string resumeFolder() const;
+    int openPart(const std::string& path, const std::string& state, bool resuming);
 
     Host& host_;
     TvNetGet& net_;
@@ -123,10 +147,17 @@ class DownloadRun {
 
     int runPolicy_ = 0;
     int errors_ = 0;
+    int skipped_ = 0;
+    int file_ = 0;   // the row under way, counted from 1
+    int files_ = 0;  // rows of the run; 0 outside doSuck
     bool stopped_ = false;
     std::string finalCaption_;
     std::string temp_;            // the temporary file being written, "" when none
     bool tempResumable_ = false;  // temp_ is a part file kept for a later attempt
+    // The record of the part file being written and where it is kept.
+    ResumeRecord part_;
+    std::string partRecordName_;
+    WriterJournal journal_;  // the targets this run writes beside
     // A busy answer that earned one more try: the seconds asked for (-1:
     // none) and the log line the address gets when the try never comes.
     int retryDelay_ = -1;

@@ -68,11 +68,29 @@ int CreateTempBeside(const std::string& path, std::string& temp);
 // Whether the folder of `path` lets us put a file in place of the one there.
 bool CanReplaceFile(const std::string& path);
 
+// Makes the folders of `path` that lie below `root` (the download folder,
+// ending in "/"), creating the missing ones; `root` itself is made as
+// CreateDirectoryPath makes it. Each folder below `root` is entered without
+// following a link, so a link planted in the download folder never leads a
+// file out of it. False when a folder on the way is a link or no folder, or
+// cannot be made (that failure shown as CreateDirectoryPath shows it). A
+// path outside `root` goes to CreateDirectoryPath and is true.
+bool CreateFoldersInside(const std::string& root, const std::string& path, Host* host,
+                         const std::string& title);
+// What CreateFoldersInside refuses, without making anything: a folder of
+// `path` below `root` that is a symbolic link. The look ends at the first
+// folder that is missing.
+bool LinkOnTheWay(const std::string& root, const std::string& path);
+
 // --- resumable downloads
 // A download that may be continued later writes into a hidden name derived
-// from its target, so the next attempt finds it, with a record beside it of
-// what the bytes held are: the address, the target, the validators of the
-// response they came from and its total length.
+// from its target, so the next attempt finds it. What the bytes held are is
+// recorded where no download can write, in the private state folder: the
+// address, the target, the validators of the response they came from, its
+// total length, and which file holds them (device, inode, size and
+// modification time as tarvik left it). A part file that differs in any of
+// these is none that tarvik made, or was changed since: it is never
+// continued, and never removed either.
 struct ResumeRecord {
     std::string address;
     std::string target;
@@ -80,29 +98,83 @@ struct ResumeRecord {
     std::string lastModified;  // the header's text
     std::int64_t total = -1;   // the whole file's length
     std::int64_t held = 0;     // bytes in the part file when last written
+    std::uint64_t device = 0, inode = 0;
+    std::int64_t modifiedNs = 0;  // the part file's modification time
 };
-// ".NAME.tvpart" and ".NAME.tvresume" beside `path`.
+// ".NAME.tvpart" beside `path`. A name built from an address never begins
+// with ".", so no download lands there.
 std::string ResumePartName(const std::string& path);
-std::string ResumeRecordName(const std::string& path);
+// The record of the target `path` in the state folder `stateFolder`: a name
+// made from a hash of the path (the record holds the path itself).
+std::string ResumeRecordName(const std::string& stateFolder, const std::string& path);
+// `folder` when it is fit to keep records in, made 0700 (with the folders
+// above it) when missing: a folder, not a link, owned by the user and
+// writable by no one else. "" otherwise.
+std::string PrivateStateFolder(const std::string& folder);
 // The validator an If-Range may carry: a strong ETag, else Last-Modified;
 // "" when there is neither (a weak ETag never matches a range).
 std::string StrongestValidator(const ResumeRecord& r);
-// False when the record is missing, unreadable or not ours.
+// A record's text, and back. Parse is false for anything that is not a
+// whole record.
+std::string ResumeRecordText(const ResumeRecord& r);
+bool ParseResumeRecord(std::string_view text, ResumeRecord& r);
+// False when the record is missing, unreadable, no regular file or not ours;
+// never blocks (a FIFO is refused) and never follows a link.
 bool ReadResumeRecord(const std::string& recordName, ResumeRecord& r);
 // Written to a new file and renamed over the record, never through a link.
 bool WriteResumeRecord(const std::string& recordName, const ResumeRecord& r);
+// Takes the part file's device, inode, size (as held) and modification time
+// from its open descriptor into the record. False when fstat fails.
+bool BindResumePart(int fd, ResumeRecord& r);
+// Whether the part file at `partName` is the one the record binds: a regular
+// file, not a link, of the record's device and inode, with its size and
+// time, or grown since with a later time (what a kill mid-read leaves).
+// True sets held and the time in `r` to the file's.
+bool ResumePartBound(const std::string& partName, ResumeRecord& r);
 // Size of the part file when it is a regular file (a link is not); -1 else.
 std::int64_t ResumePartSize(const std::string& partName);
-// The part file of `path`. fresh: any old one is removed and a new one made
-// exclusively; otherwise the existing one is opened at its end, never
-// through a link. -1 with errno set on failure.
-int OpenResumePart(const std::string& path, bool fresh);
-// Removes the part file and the record of `path`.
-void RemoveResumeState(const std::string& path);
-// The clean-up at the start of a run, over `folder` and the folders below it
-// (links are not followed): records older than maxAgeSeconds, and records
-// whose target's folder is gone, are removed with their part files; so are
-// part files without a record once that old. Returns how many records went.
-int CleanResumeRecords(const std::string& folder, std::int64_t now, std::int64_t maxAgeSeconds);
+// The part file of `path`. bound null: a new one made exclusively (an
+// existing file of that name is left alone and fails with EEXIST);
+// otherwise the existing one, only when it is still what `bound` records
+// (its held size exactly), opened at its end without blocking and never
+// through a link. -1 with
+// errno set on failure.
+int OpenResumePart(const std::string& path, const ResumeRecord* bound);
+// Removes the record of `path` in the state folder and the part file it
+// names, the part only when the record still binds it.
+void RemoveResumeState(const std::string& stateFolder, const std::string& path);
+// The clean-up at the start of a run, over the records in the state folder
+// only: records older than maxAgeSeconds, unreadable ones, and records whose
+// target's folder is gone are removed with the part files they bind. Returns
+// how many records went.
+int CleanResumeRecords(const std::string& stateFolder, std::int64_t now,
+                       std::int64_t maxAgeSeconds);
+// --- what a killed download leaves beside its target
+// A download without resume writes under a hidden name beside its target,
+// "." + leaf + "." + process number + "-" + tag + ".part", where the file
+// system cannot keep it nameless, and in the instant before its rename in
+// any case. A run notes each target it writes beside in a journal of its
+// own in the state folder, before the first byte, so that the names a
+// killed run left can be told from everyone else's hidden files.
+class WriterJournal {
+  public:
+    WriterJournal() = default;
+    ~WriterJournal() { close(); }
+    WriterJournal(const WriterJournal&) = delete;
+    WriterJournal& operator=(const WriterJournal&) = delete;
+    // A new journal in the (private) state folder; "" keeps none.
+    void open(const std::string& stateFolder);
+    void note(const std::string& target);
+    // The run is over: its journal goes.
+    void close();
+
+  private:
+    int fd_ = -1;
+    std::string name_;
+};
+// Reads the journals in the state folder whose process is gone and removes
+// exactly the hidden names that process made beside the targets it noted;
+// then the journal. Nothing else is touched. Returns how many names went.
+int SweepKilledWriters(const std::string& stateFolder);
 
 }  // namespace tv

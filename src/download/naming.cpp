@@ -19,6 +19,9 @@ std::string SafeDownloadName(std::string_view name) {
     auto flush = [&] {
         lastDropped = part.empty() || part == "." || part == "..";
         if (!lastDropped) {
+            // A hidden name is tarvik's own (part files) or the user's, never
+            // a server's.
+            if (part.front() == '.') part.front() = '_';
             // A signed link's query easily passes the limit; the name keeps
             // its beginning, cut before a UTF-8 sequence rather than in it.
             if (part.size() > kNamePartMax) {

@@ -21,7 +21,8 @@ enum FileNaming : int {
 // A name built from an address, made safe to put after the download folder:
 // backslashes and slashes both separate folders; empty, "." and ".." parts
 // are dropped (so leading separators and climbing are gone); control
-// characters become "_"; a part longer than 255 bytes keeps its first 255
+// characters become "_", and so does a "." that begins a part (a name from
+// outside is never a hidden one); a part longer than 255 bytes keeps its first 255
 // (fewer when that would split a UTF-8 character). A name whose last part
 // was dropped keeps a trailing "/", so it still names a folder and cannot
 // take a file.

@@ -35,15 +35,17 @@ bool NameMayChange(std::string_view address) {
 }
 
 std::vector<PreviewRow> PreviewDownload(const std::vector<std::string>& rows, std::string_view base,
-                                        const std::string& savedir, int naming) {
+                                        const std::string& savedir, int naming,
+                                        const std::string& stateFolder, ListOrigin origin) {
     std::vector<PreviewRow> out(rows.size());
     FolderLook folders;  // most rows share a few folders: each is looked at once
+    std::unordered_map<std::string, bool> linked;          // folder -> a link on its way
     std::unordered_map<std::string, std::size_t> claimed;  // path -> index of its first row
     claimed.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         PreviewRow& r = out[i];
         r.address = RunAddress(base, rows[i]);
-        r.reason = InvalidAddressLine(r.address);
+        r.reason = RefusedRowLine(r.address, origin);
         if (!r.reason.empty()) {
             r.verdict = PreviewVerdict::Refused;
             continue;
@@ -57,9 +59,14 @@ std::vector<PreviewRow> PreviewDownload(const std::vector<std::string>& rows, st
         if (takesFile) {
             const std::size_t slash = r.path.rfind('/');
             if (slash != std::string::npos && slash > 0) {
-                const FolderLook::Answer a = folders.look(r.path.substr(0, slash));
+                const std::string folder = r.path.substr(0, slash);
+                const FolderLook::Answer a = folders.look(folder);
                 takesFile = a != FolderLook::Answer::Blocked;
                 folderMissing = a == FolderLook::Answer::WouldBeMade;
+                // The run never enters a link below the download folder.
+                auto [at, fresh] = linked.try_emplace(folder, false);
+                if (fresh) at->second = LinkOnTheWay(savedir, r.path);
+                takesFile = takesFile && !at->second;
             }
         }
         bool folderThere = false;
@@ -82,8 +89,9 @@ std::vector<PreviewRow> PreviewDownload(const std::vector<std::string>& rows, st
             r.localSize = size;
             // Bytes held for a later attempt name the whole file's length.
             ResumeRecord held;
-            if (ReadResumeRecord(ResumeRecordName(r.path), held) && held.address == r.address &&
-                held.target == r.path && held.total >= 0)
+            if (!stateFolder.empty() &&
+                ReadResumeRecord(ResumeRecordName(stateFolder, r.path), held) &&
+                held.address == r.address && held.target == r.path && held.total >= 0)
                 r.remoteSize = held.total;
         }
     }

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "url/listorigin.h"
+
 namespace tv {
 
 enum class PreviewVerdict { New, Exists, SamePath, Refused };
@@ -33,9 +35,13 @@ struct PreviewCounts {
 };
 
 // The rows as doSuck walks them: `base` is the BASE box, `savedir` the
-// download folder (ending in "/"), `naming` the setting filenaming.
+// download folder (ending in "/"), `naming` the setting filenaming,
+// `stateFolder` where the run keeps its resume records, `origin` where the
+// rows came from.
 std::vector<PreviewRow> PreviewDownload(const std::vector<std::string>& rows, std::string_view base,
-                                        const std::string& savedir, int naming);
+                                        const std::string& savedir, int naming,
+                                        const std::string& stateFolder = {},
+                                        ListOrigin origin = ListOrigin::Local);
 
 // What stops a run before its first request: with an empty BASE, a row that
 // is neither empty nor a full address has nothing to be joined to, and the

@@ -47,6 +47,7 @@
 #include "tools/statusbar.h"
 #include "url/baserules.h"
 #include "url/linklist.h"
+#include "url/listorigin.h"
 #include "url/scanfile.h"
 #include "url/scanner.h"
 #include "url/tarvik_url.h"
@@ -93,10 +94,13 @@ const char kUsage[] =
     "                from 1 in the list before the filters, CAPTION is the filter's own\n"
     "                caption, and \\, TAB, CR and LF in a field are written \\\\, \\t, \\r, \\n\n"
     "  --download FOLDER  download the rows into FOLDER instead of printing them;\n"
-    "                the page address is the Referer and its folder the BASE. Log\n"
+    "                the page address is the Referer and its folder the BASE; the\n"
+    "                file: rows of a fetched remote page are refused. Log\n"
     "                lines go to standard error, the final \"download finished.\"\n"
-    "                line to standard output. Relative rows without a BASE (no\n"
-    "                page address) are an error before any request\n"
+    "                line (\"download stopped.\" after a stop signal) with the\n"
+    "                errors and skipped rows to standard output. Relative rows\n"
+    "                without a BASE (no page address) are an error before any\n"
+    "                request\n"
     "  --naming N    file naming: 0 long, 1 short, 2 server-dir + short, 3 rebuild\n"
     "                the directory structure (default: the settings)\n"
     "  --dry-run     with --download: request nothing and write nothing; print one\n"
@@ -110,8 +114,11 @@ const char kUsage[] =
     "                them (not with --download): the page address is the Referer,\n"
     "                its folder the BASE, the settings' savedir the download\n"
     "                folder. ID is aria2 (JSON-RPC at ReRoute_Aria2Rpc, the token\n"
-    "                from ReRoute_Aria2Secret), uget, kget or wget; the table's\n"
-    "                Windows targets are never installed here\n"
+    "                from ReRoute_Aria2Secret, the folder ReRoute_Aria2Dir, empty:\n"
+    "                the one aria2 was started with), uget, kget or wget; the\n"
+    "                table's Windows targets are never installed here. How it\n"
+    "                ended (\"Re-Routed N links to TARGET\" or what failed) goes to\n"
+    "                standard error\n"
     "  --save-list FILE  write the rows as a list file (one row a line, each ended\n"
     "                by CR LF) instead of printing them\n"
     "  --export-html FILE  write the rows as an HTML page of links instead of\n"
@@ -138,8 +145,9 @@ const char kUsage[] =
     "                scanner does (the main list is not taken over) and print the\n"
     "                addresses it collected, one per line in list order; the\n"
     "                scanner's log lines go to standard error, oldest first\n"
-    "  --scan-filter PREFIX  queue only links that begin like PREFIX (default: the\n"
-    "                folder of INPUT)\n"
+    "  --scan-filter PREFIX  queue only links that begin like PREFIX (default, and\n"
+    "                for an empty PREFIX: the folder of INPUT); a crawl from a\n"
+    "                remote INPUT opens no file: address\n"
     "  --level-mode M  0 until the end, 1 the start page only, 2 down to --depth\n"
     "                (default: the settings)\n"
     "  --depth N     the deepest level opened in level mode 2 (default: the settings)\n"
@@ -178,6 +186,9 @@ struct Options {
     std::optional<std::string> scanFilter;
     std::optional<int> levelMode;
     std::optional<int> depth;
+    // The rows came from a fetched page that is not a local file: their
+    // file: addresses are text only.
+    tv::ListOrigin origin = tv::ListOrigin::Local;
 };
 
 int fail(const std::string& message) {
@@ -412,9 +423,9 @@ int download(const Options& opt, const tv::Settings& settings, const tv::LinkLis
 // `missingBase` (MissingBaseText) follows the summary when there is one.
 int previewDownload(const Options& opt, const tv::Settings& settings, const tv::LinkList& list,
                     const std::string& base, const std::string& missingBase) {
-    const std::vector<tv::PreviewRow> rows =
-        tv::PreviewDownload(list.rows(), base, tv::EnsureTrailingBackslash(*opt.downloadFolder),
-                            opt.naming.value_or(settings.filenaming));
+    const std::vector<tv::PreviewRow> rows = tv::PreviewDownload(
+        list.rows(), base, tv::EnsureTrailingBackslash(*opt.downloadFolder),
+        opt.naming.value_or(settings.filenaming), tv::processStateFolder(), opt.origin);
     std::string out;
     out.reserve(1 << 20);
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -451,9 +462,11 @@ int download(const Options& opt, const tv::Settings& settings, const tv::LinkLis
     r.rows = list.rows();
     r.pageAddress = opt.base;
     r.base = base;
+    r.origin = opt.origin;
     r.folder = *opt.downloadFolder;
     r.naming = opt.naming.value_or(settings.filenaming);
     r.exists = opt.exists.value_or(settings.fileexistsdo);
+    r.stateFolder = tv::processStateFolder();
     auto log = [](const std::string& line) {
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fputc('\n', stderr);
@@ -462,14 +475,16 @@ int download(const Options& opt, const tv::Settings& settings, const tv::LinkLis
     r.stopRequested = [] { return gStopSignal != 0; };
     catchStopSignals();
     tv::BatchDownloadResult res = tv::RunBatchDownload(r, log, message);
+    // The window's last caption, also for a run a signal stopped, so the
+    // line says what became of the rows before the program ends by it.
+    std::cout << res.caption << "\n";
+    std::cout.flush();
     if (const int sig = gStopSignal) {
         std::fflush(stderr);
         std::signal(sig, SIG_DFL);
         std::raise(sig);
         return 128 + sig;
     }
-    std::cout << res.caption << "\n";
-    std::cout.flush();
     if (!std::cout) return fail("cannot write the output");
     return res.errors == 0 ? 0 : 1;
 }
@@ -479,8 +494,10 @@ int download(const Options& opt, const tv::Settings& settings, const tv::LinkLis
 // error in reading order.
 class GrabReRouteEnv : public tv::ReRouteEnv {
   public:
-    GrabReRouteEnv(const tv::LinkList& list, std::string page, std::string folder)
-        : list_(list),
+    GrabReRouteEnv(const tv::LinkList& list, std::string page, std::string folder,
+                   tv::ListOrigin origin)
+        : origin_(origin),
+          list_(list),
           page_(std::move(page)),
           base_(tv::UrlBase(page_)),
           folder_(std::move(folder)) {}
@@ -489,12 +506,14 @@ class GrabReRouteEnv : public tv::ReRouteEnv {
     std::string base() const override { return base_; }
     std::string pageAddress() const override { return page_; }
     std::string downloadFolder() const override { return folder_; }
+    tv::ListOrigin listOrigin() const override { return origin_; }
     void addMessage(const std::string& text, bool) override { std::cerr << text << "\n"; }
     void addMessageBlock(const std::vector<std::string>& lines, bool) override {
         for (const std::string& l : lines) std::cerr << l << "\n";
     }
 
   private:
+    tv::ListOrigin origin_;
     const tv::LinkList& list_;
     std::string page_, base_, folder_;
 };
@@ -511,7 +530,7 @@ class GrabHost : public tv::HeadlessHost {
 int reroute(const Options& opt, const tv::Settings& settings, const tv::LinkList& list) {
     const std::string& id = *opt.rerouteId;
     GrabHost host;
-    GrabReRouteEnv env(list, opt.base, settings.savedir);
+    GrabReRouteEnv env(list, opt.base, settings.savedir, opt.origin);
     tv::ReRoute r(host, settings, env);
     const int probe = r.probe(id);
     if (probe <= 0) {
@@ -527,6 +546,8 @@ int reroute(const Options& opt, const tv::Settings& settings, const tv::LinkList
         return 1;
     }
     tv::ReRouteListResult res = r.ReRouteList(id);
+    // The window's status line, for the person at the terminal.
+    std::cerr << res.line << "\n";
     if (res.everyRowTaken)
         std::cout << "re-routed " << list.size() << " row(s) to " << id << "\n";
     else
@@ -775,11 +796,13 @@ int main(int argc, char** argv) {
     } else if (isAddress(opt.input)) {
         const std::string address = tv::CompletePageAddress(opt.input);
         if (opt.base.empty()) opt.base = address;
+        opt.origin = tv::OriginOfPage(address);
         tv::PageFetchOptions fetch;
         fetch.agent = settings.user_agent;
         fetch.proxyMode = settings.netProxyUse;
         fetch.proxy = settings.netProxy;
         fetch.timeoutMs = settings.nettimeout;
+        fetch.pageMax = settings.netpagemax;
         fetch.acceptNonHtml = opt.acceptNonHtml;
         tv::PageFetchResult r = tv::FetchPage(address, fetch);
         if (r.outcome == tv::PageFetchOutcome::Declined) {
@@ -789,8 +812,9 @@ int main(int argc, char** argv) {
         }
         if (!r.ok()) {
             // Named as the window's log names a failed address; an error
-            // page's line names it already.
-            const bool named = r.statusCode != 0 && (r.statusCode < 200 || r.statusCode > 299);
+            // page's line and the page limit's name it already.
+            const bool named = (r.statusCode != 0 && (r.statusCode < 200 || r.statusCode > 299)) ||
+                               r.error.ends_with(" - Url: " + address);
             std::cerr << r.error << (named ? "" : " - Url: " + address) << "\n";
             return 2;
         }

@@ -74,7 +74,10 @@ void ListIo::openList(bool append) {
         return;
     }
     LinkList& list = env_.links();
-    if (!append) clearYielding(list, host_);
+    if (!append) {
+        clearYielding(list, host_);
+        env_.listReplacedByUser();
+    }
     env_.setLinksVisible(false);
     ListFile_LoadText(*bytes, list, &host_);
     bytes.reset();

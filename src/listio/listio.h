@@ -42,6 +42,8 @@ class ListIoEnv {
     // SetResetList: the list becomes the filter pad's reset copy and, when it
     // is not empty, the State becomes 2.
     virtual void SetResetList() = 0;
+    // Every row was replaced by rows the user chose (a list file opened).
+    virtual void listReplacedByUser() {}
 
     virtual ProgressSink& statusBar() = 0;
     virtual void Interface_Status(const std::string& text) = 0;

@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/history.h"
@@ -32,6 +33,7 @@
 #include "tools/logmodel.h"
 #include "tools/preferences.h"
 #include "tools/statusbar.h"
+#include "url/listorigin.h"
 
 namespace tv {
 
@@ -119,6 +121,7 @@ class FilenameGenerator;
 class MainFilter;
 class MainDrop;
 class FilterPad;
+class ListUndo;
 struct DropFormats;
 
 class MainController : public NetObserver {
@@ -144,6 +147,8 @@ class MainController : public NetObserver {
     DesktopNotifier* notifier = nullptr;       // none: a run's end shows in the status bar only
     BrowserMenuSwitch* browserMenu = nullptr;  // the preferences' Browser Menu On / Off
     std::string executablePath;                // what New Process starts
+    // Where the download run keeps its resume records; "" keeps none.
+    std::string stateFolder;
 
     // --- owned data
     Host& host() { return host_; }
@@ -151,11 +156,21 @@ class MainController : public NetObserver {
     Settings& settings() { return settings_.values; }
     LinkDocument& doc() { return doc_; }
     LinkList& links() { return doc_.links(); }
+    // Every list change that a command, an edit, a drop or a long action
+    // (from the State leaving 0 or 2 until it returns) makes is one step.
+    ListUndo& undoHistory() { return *undo_; }
     HistoryList& addressBox() { return address_; }
     HistoryList& folderBox() { return folder_; }
     StatusBarModel& statusBar() { return status_; }
     LogModel& log() { return log_; }
     TvNetGet& net() { return *net_; }
+    // Where the list's rows came from, which decides whether a file: row may
+    // be opened: a Get or a hand-off of a remote page makes it Remote, until
+    // the list is emptied or replaced by the user's own rows.
+    ListOrigin listOrigin() const { return listOrigin_; }
+    // Rows got from `page` replaced the list's (add false) or joined them.
+    void listFilledFrom(std::string_view page, bool add);
+    void listMadeLocal() { listOrigin_ = ListOrigin::Local; }
 
     // --- start-up (MainStartup)
     // The load sequence's steps that are not about widgets: engine, State 0,
@@ -198,6 +213,7 @@ class MainController : public NetObserver {
     struct ListMenuEnables {
         bool copyEntry, copyBaseEntry, cutEntry, copyList, cutList, clear, applyBase, sort, cut;
         bool paste, pasteSpecial, clearPaste;
+        bool undo, redo;
     };
     ListMenuEnables listMenuEnables();
     struct FileMenuEnables {
@@ -378,6 +394,9 @@ class MainController : public NetObserver {
     MainView* view_ = nullptr;
     std::unique_ptr<TvNetGet> net_;
     LinkDocument doc_;
+    std::unique_ptr<ListUndo> undo_;  // over doc_'s list, so it goes first
+    bool stateStep_ = false;          // a step is open for a long action's State
+    bool dragStep_ = false;           // ... for a drag with the left button
     HistoryList address_;
     HistoryList folder_;
     StatusBarModel status_;
@@ -392,6 +411,7 @@ class MainController : public NetObserver {
     std::unique_ptr<MainFilter> filter_;
     std::unique_ptr<MainDrop> drop_;
 
+    ListOrigin listOrigin_ = ListOrigin::Local;
     int state_ = 0;
     int lastPercent_ = 0;
     int playPicture_ = 0;

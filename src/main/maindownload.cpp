@@ -36,6 +36,10 @@ std::string MainDownloadEnv::pageAddress() const {
     return c_.addressBox().text();
 }
 
+ListOrigin MainDownloadEnv::listOrigin() const {
+    return c_.listOrigin();
+}
+
 void MainDownloadEnv::addMessage(const std::string& text, bool show) {
     c_.log().addMessage(text, show);
 }
@@ -61,6 +65,13 @@ bool NotifyAtRunEnd(WindowPresence presence) {
     return presence != WindowPresence::Active;
 }
 
+std::string MainWindowCaption(WindowPresence presence, int state, const std::string& status) {
+    const bool away = presence == WindowPresence::Minimised || presence == WindowPresence::InTray;
+    const bool running = state >= kStateDownloading && state <= kStateStopping;
+    if (!away || !running || status.empty()) return kMainCaption;
+    return status + " - " + kMainCaption;
+}
+
 void MainDownloadEnv::runEnded(const std::string& caption) {
     if (!c_.notifier || !c_.view_ || !NotifyAtRunEnd(c_.view_->windowPresence())) return;
     // The folder this run wrote into, whatever the box holds when the
@@ -72,6 +83,10 @@ void MainDownloadEnv::runEnded(const std::string& caption) {
 
 std::string MainDownloadEnv::messageTitle() const {
     return kMainCaption;
+}
+
+std::string MainDownloadEnv::stateFolder() const {
+    return c_.stateFolder;
 }
 
 MainDownload::MainDownload(MainController& controller)
@@ -115,7 +130,7 @@ void MainDownload::doSuck() {
 std::vector<PreviewRow> MainDownload::preview() {
     BusyGuard busy(&c_.host());  // a long list takes a moment
     return PreviewDownload(c_.doc().links().rows(), env_.base(), c_.settings().savedir,
-                           c_.settings().filenaming);
+                           c_.settings().filenaming, c_.stateFolder, c_.listOrigin());
 }
 
 std::string MainDownload::missingBase() const {

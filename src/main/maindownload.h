@@ -22,6 +22,11 @@ class MainController;
 // would not see the status bar say it.
 bool NotifyAtRunEnd(WindowPresence presence);
 
+// The main window's caption: while it is minimised or in the tray and a
+// download runs (or is paused), the status caption in front of the
+// program's name, so the task bar tells how far the run is; else the name.
+std::string MainWindowCaption(WindowPresence presence, int state, const std::string& status);
+
 class MainDownloadEnv : public DownloadEnv {
   public:
     explicit MainDownloadEnv(MainController& controller) : c_(controller) {}
@@ -33,6 +38,7 @@ class MainDownloadEnv : public DownloadEnv {
     void selectEntry(std::size_t i) override;
     std::string base() const override;
     std::string pageAddress() const override;
+    ListOrigin listOrigin() const override;
     void addMessage(const std::string& text, bool show) override;
     void Settings_Write() override;
     void hideFilterPad() override;
@@ -42,6 +48,7 @@ class MainDownloadEnv : public DownloadEnv {
     // that opens the download folder.
     void runEnded(const std::string& caption) override;
     std::string messageTitle() const override;
+    std::string stateFolder() const override;
 
   private:
     MainController& c_;

@@ -84,6 +84,7 @@ void MainGet::Task_GetPage(int add, bool interactive, bool acceptNonHtml) {
              "", MsgButtons::YesNo, MsgIcon::None});
         return answer == MsgResult::Yes;
     };
+    c_.net().setPageMax(s.netpagemax);
     PageFetchResult page = FetchPageWith(c_.net(), u, s.user_agent, s.nettimeout, accept);
     switch (page.outcome) {
         case PageFetchOutcome::Declined:
@@ -105,6 +106,7 @@ void MainGet::Task_GetPage(int add, bool interactive, bool acceptNonHtml) {
         // Only a Get that found links changes what the page is known to hold.
         if (s.onlynew) onlyNew = SeenLinks_TakeNew(c_.seenLinksFile(), u, found);
         takeFound(found, add != kGetReplace);
+        c_.listFilledFrom(u, add != kGetReplace);
     }
     c_.Interface_StatusReady();
     page.body.clear();

@@ -81,7 +81,13 @@ std::string MainListIo::textTypes() const {
     return c_.settings().Scanner_TextTypes;
 }
 
+void MainListIo::listReplacedByUser() {
+    c_.listMadeLocal();
+}
+
+// An imported file or the clipboard: the user's own choice of rows.
 void MainListIo::doTextScan(const std::string& text, bool add) {
+    if (!add) c_.listMadeLocal();
     c_.doTextScan(text, add);
 }
 

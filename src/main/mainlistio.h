@@ -40,6 +40,7 @@ class MainListIo : public ListIoEnv, public GeneratorEnv {
     LinkList& links() override;
     void setLinksVisible(bool visible) override;
     void SetResetList() override;
+    void listReplacedByUser() override;
     ProgressSink& statusBar() override;
     void Interface_Status(const std::string& text) override;
     void Interface_StatusReady() override;

@@ -59,6 +59,9 @@ void MainStartup::CommandLine_Do(const std::string& commandLine) {
     c_.setAddress(start.address);
     c_.Task_History_Do();
     c_.doTextParse(*text);
+    // The browser names the page the rows came from; the rows themselves are
+    // as hostile as the page.
+    c_.listFilledFrom(start.address, false);
     c_.doc().Task_Buildbase(c_.settings().Auto_BuildBase);
     c_.reroute_->afterHandOff();
 }

@@ -33,26 +33,31 @@ struct StateRule {
     std::uint16_t states;   // bit s set: enabled in State s
 };
 
-constexpr std::uint16_t StateMask(std::initializer_list<int> states) {
+constexpr std::uint16_t StateMask(std::initializer_list<MainState> states) {
     std::uint16_t m = 0;
-    for (int s : states) m = static_cast<std::uint16_t>(m | (1u << s));
+    for (MainState s : states) m = static_cast<std::uint16_t>(m | (1u << s));
     return m;
 }
 
 inline constexpr StateRule kStateTable[] = {
-    {StateControl::StartDownload, "zcAny(2)", StateMask({0, 2, 5})},
-    {StateControl::PauseDownload, "zcAny(3)", StateMask({3})},
-    {StateControl::StopDownload, "zcAny(4)", StateMask({3, 4, 5})},
-    {StateControl::FolderBox, "dirText", StateMask({0, 2, 8, 9})},
-    {StateControl::FolderSelect, "dirSelect", StateMask({0, 2, 8, 9})},
-    {StateControl::BuildBase, "zcAny(0)", StateMask({0, 1, 2})},
-    {StateControl::FolderButton, "zcAny(5)", StateMask({0, 1, 2})},
-    {StateControl::NamingButton, "zcAny(6)", StateMask({0, 1, 2})},
-    {StateControl::Get, "cGo", StateMask({0, 2})},
-    {StateControl::ApplyFilters, "zcAny(7)", StateMask({0, 2})},
-    {StateControl::PadApply, "cApply(0)", StateMask({0, 2, 8})},
-    {StateControl::PadReset, "cApply(1)", StateMask({0, 2})},
-    {StateControl::GeneratorApply, "cApply(0..1)", StateMask({0, 2, 9})},
+    {StateControl::StartDownload, "zcAny(2)", StateMask({kStateIdle, kStateReady, kStatePaused})},
+    {StateControl::PauseDownload, "zcAny(3)", StateMask({kStateDownloading})},
+    {StateControl::StopDownload, "zcAny(4)",
+     StateMask({kStateDownloading, kStatePauseRequested, kStatePaused})},
+    {StateControl::FolderBox, "dirText",
+     StateMask({kStateIdle, kStateReady, kStateFilterApplies, kStateGenerating})},
+    {StateControl::FolderSelect, "dirSelect",
+     StateMask({kStateIdle, kStateReady, kStateFilterApplies, kStateGenerating})},
+    {StateControl::BuildBase, "zcAny(0)", StateMask({kStateIdle, kStateBusy, kStateReady})},
+    {StateControl::FolderButton, "zcAny(5)", StateMask({kStateIdle, kStateBusy, kStateReady})},
+    {StateControl::NamingButton, "zcAny(6)", StateMask({kStateIdle, kStateBusy, kStateReady})},
+    {StateControl::Get, "cGo", StateMask({kStateIdle, kStateReady})},
+    {StateControl::ApplyFilters, "zcAny(7)", StateMask({kStateIdle, kStateReady})},
+    {StateControl::PadApply, "cApply(0)",
+     StateMask({kStateIdle, kStateReady, kStateFilterApplies})},
+    {StateControl::PadReset, "cApply(1)", StateMask({kStateIdle, kStateReady})},
+    {StateControl::GeneratorApply, "cApply(0..1)",
+     StateMask({kStateIdle, kStateReady, kStateGenerating})},
 };
 
 // Whether a control is enabled in a State (States outside 0..9 enable nothing).

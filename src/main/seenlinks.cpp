@@ -2,6 +2,8 @@
 // a Get.
 #include "main/seenlinks.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -39,8 +41,12 @@ constexpr std::size_t kHeaderBytes = std::char_traits<char>::length(kSeenLinksHe
 
 // At most `max` bytes of the file; nullopt when it cannot be opened.
 std::optional<std::string> readHead(const std::string& path, std::size_t max) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return std::nullopt;
+    const int fd = openRegularFile(path);
+    std::FILE* f = fd < 0 ? nullptr : ::fdopen(fd, "rb");
+    if (!f) {
+        if (fd >= 0) ::close(fd);
+        return std::nullopt;
+    }
     std::string data;
     char buf[1 << 16];
     while (data.size() < max) {
@@ -201,7 +207,7 @@ OnlyNewCount SeenLinks_TakeNew(const std::string& path, std::string_view page,
     if (!record) return count;
     earlier.clear();  // its views point into the store's old set
     store.replace(page, unique);
-    count.saved = writeFileAtomic(path, store.text());
+    count.saved = writePrivateFileAtomic(path, store.text());
     return count;
 }
 

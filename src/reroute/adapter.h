@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "reroute/automation.h"
 #include "reroute/reroute.h"
+#include "reroute/windows/automation.h"
 
 namespace tv {
 

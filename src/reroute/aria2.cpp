@@ -1,7 +1,9 @@
 // aria2 over its JSON-RPC interface: the whole list in system.multicall
 // requests of at most 1,000 aria2.addUri calls each, every address with the
-// referer and the download folder. The secret travels only as the token of
-// each call; no log line or message ever holds it.
+// referer and, when ReRoute_Aria2Dir names one, the folder. The download
+// folder of this machine is not sent: aria2 may run on another one. The
+// secret travels only as the token of each call; no log line or message ever
+// holds it.
 #include "reroute/adapter.h"
 
 #include <algorithm>
@@ -22,6 +24,13 @@ Aria2Rpc rpcOf(ReRoute& r) {
                     r.settings().ReRoute_Aria2Secret);
 }
 
+// aria2's `dir` option: empty leaves aria2's own --dir; trailing slashes go,
+// since aria2 puts its own between the folder and the file name.
+std::string dirOption(std::string dir) {
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    return dir;
+}
+
 // The network time-out of the settings, bounded: a hand-over always ends.
 int handOverTimeoutMs(const Settings& s) {
     return s.nettimeout > 0 ? std::max(s.nettimeout, kProbeMs) : 30000;
@@ -29,19 +38,15 @@ int handOverTimeoutMs(const Settings& s) {
 
 class Aria2 : public ReRouteAdapter {
   public:
-    // aria2 is there when it answers aria2.getVersion within 2 s, with a
-    // result or an error. To a wrong secret aria2 answers only after about
-    // 2 s (its guard against guessing), so when the time ran out on an open
-    // connection, a call that needs no secret tells whether aria2 is there.
+    // aria2 is there when it answers system.listMethods within 2 s, with a
+    // result or an error. That call needs no secret, so the probe sends none:
+    // whatever listens on the configured port (another user's program, once
+    // aria2 has gone) never learns it. The secret goes only with a hand-over.
     int probe(ReRoute& r) const override {
-        Aria2Rpc rpc = rpcOf(r);
-        Aria2Answer a = rpc.call("aria2.getVersion", nlohmann::json::array(), kProbeMs);
+        Aria2Rpc open(*r.platform().rpc, r.settings().ReRoute_Aria2Rpc, {});
+        Aria2Answer a = open.call("system.listMethods", nlohmann::json::array(), kProbeMs);
         if (a.kind != Aria2Answer::Kind::NoAnswer) return 1;
-        if (a.timedOut) {
-            Aria2Rpc open(*r.platform().rpc, rpc.endpoint(), {});
-            if (open.call("system.listMethods", nlohmann::json::array(), kProbeMs).ok()) return 1;
-        }
-        r.setProbeDetail("no answer from " + Aria2Rpc::endpointForLog(rpc.endpoint()) +
+        r.setProbeDetail("no answer from " + Aria2Rpc::endpointForLog(open.endpoint()) +
                          " within 2 s: " + a.message);
         return 0;
     }
@@ -57,19 +62,17 @@ class Aria2 : public ReRouteAdapter {
         // from addresses that aria2 refuses one by one.
         Aria2Answer check = rpc.call("aria2.getVersion", nlohmann::json::array(), timeoutMs);
         if (check.kind == Aria2Answer::Kind::NoAnswer) {
-            r.env().addMessage("Error: aria2 does not answer at " + where + ": " + check.message,
-                               true);
+            r.logError("Error: aria2 does not answer at " + where + ": " + check.message);
             r.message(std::string(kName) + " not installed / found, can't add");
             return 0;
         }
         if (check.kind == Aria2Answer::Kind::Error) {
-            r.env().addMessage("Error: aria2 at " + where + " refused the list: " + check.message,
-                               true);
+            r.logError("Error: aria2 at " + where + " refused the list: " + check.message);
             return 0;
         }
 
         const std::string ref = EscapeForHandOver(referer);
-        const std::string dir = r.env().downloadFolder();
+        const std::string dir = dirOption(r.settings().ReRoute_Aria2Dir);
         for (const std::vector<std::string>& run :
              SplitIntoRuns(list.addresses, kCallsPerRequest, static_cast<std::size_t>(-1))) {
             std::vector<std::pair<std::string, nlohmann::json>> calls;
@@ -78,8 +81,7 @@ class Aria2 : public ReRouteAdapter {
                 calls.emplace_back("aria2.addUri", Aria2Rpc::addUriArgs(a, ref, dir));
             Aria2Answer answer = rpc.multicall(calls, timeoutMs);
             if (!answer.ok()) {
-                r.env().addMessage(
-                    "Error: aria2 at " + where + " refused the list: " + answer.message, true);
+                r.logError("Error: aria2 at " + where + " refused the list: " + answer.message);
                 return 0;
             }
             const nlohmann::json& results = answer.result;
@@ -92,8 +94,7 @@ class Aria2 : public ReRouteAdapter {
                 std::string why = results.is_array() && k < results.size()
                                       ? Aria2FaultText(results[k])
                                       : "no answer for this address";
-                r.env().addMessage(
-                    "Error: aria2 did not take the address: " + why + " - Url: " + run[k], true);
+                r.logError("Error: aria2 did not take the address: " + why + " - Url: " + run[k]);
             }
             if (refused) return 0;
         }

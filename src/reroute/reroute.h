@@ -16,14 +16,16 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "reroute/automation.h"
-#include "reroute/registry.h"
-#include "reroute/windowmessages.h"
+#include "reroute/windows/automation.h"
+#include "reroute/windows/registry.h"
+#include "reroute/windows/windowmessages.h"
+#include "url/listorigin.h"
 
 namespace tv {
 
@@ -79,6 +81,8 @@ class ReRouteEnv {
     virtual std::string base() const = 0;
     virtual std::string pageAddress() const = 0;
     virtual std::string downloadFolder() const = 0;
+    // Where the rows came from: a list a remote page filled hands no file: row on.
+    virtual ListOrigin listOrigin() const { return ListOrigin::Local; }
 
     // One log line; `show` brings the log into view.
     virtual void addMessage(const std::string& text, bool show) = 0;
@@ -94,6 +98,10 @@ class ReRouteEnv {
     virtual WindowHandle mainWindowHandle() const { return 0; }
     // "&Re-Route Setup...": the preferences with their Re-Route page open.
     virtual void openReRouteSetup() {}
+    // The one line that says how a Re-Route ended ("Re-Routed N links to
+    // TARGET", or what failed); `ok` when every row went over. The window
+    // puts it on its status bar and in the log.
+    virtual void reRouteEnded(const std::string& /*line*/, bool /*ok*/) {}
 };
 
 // The platform interfaces the adapters are driven through. Null members are
@@ -113,7 +121,18 @@ struct ReRouteListResult {
     int last = kReRouteNoAdapter;  // the last adapter result (-1 when nothing was dispatched)
     std::size_t calls = 0;         // how many times the adapter was called
     bool everyRowTaken = false;    // the whole list went over
+    std::size_t taken = 0;         // rows known to have gone over
+    std::string line;              // what ReRouteEnv::reRouteEnded was told; empty: nothing ran
 };
+
+// The line for a Re-Route to target `id` that ended with `res` over `rows`
+// rows; `problem` is the first error the target reported (may be empty).
+std::string ReRouteOutcomeLine(const std::string& id, const ReRouteListResult& res,
+                               std::size_t rows, const std::string& problem);
+
+// What a Re-Route with no default target says, so Ctrl+F is never silent.
+inline constexpr const char* kReRouteNoDefault =
+    "No default Re-Route target: choose one in Re-Route Setup...";
 
 // What "LNL" in "&Auto Re-Route after LNL" stands for, as its tool tips say.
 inline constexpr const char* kReRouteAfterLnlTip =
@@ -187,12 +206,20 @@ class ReRoute {
     // Row i as a full address by rule D (BASE, else the page's folder, in
     // front of a row that is not a full address).
     std::string fullAddress(std::size_t i) const;
+    // True for a local file that a list of remote origin may not hand on;
+    // logged once per list hand-over.
+    bool refusedLocal(const std::string& address);
+    // Whether row i may be handed on (refusedLocal of its full address).
+    bool mayHandOn(std::size_t i) { return !refusedLocal(fullAddress(i)); }
     // Row i by rule A (BaseSafe).
     std::string baseSafe(std::size_t i) const;
     // A message box with Re-Route's title and an OK button.
     void message(const std::string& text);
     // The unexpected-error log block and its message box.
     void reportUnexpected(const std::string& displayName, const AutoError& error);
+    // An error line for the log (shown), kept as what failed when it is the
+    // first of this Re-Route.
+    void logError(const std::string& text);
     void setProbeDetail(std::string text) { probeDetail_ = std::move(text); }
 
   private:
@@ -203,6 +230,8 @@ class ReRoute {
     std::unique_ptr<Owned> owned_;
     ReRoutePlatform platform_;
     std::string probeDetail_;
+    std::set<std::string> refusedLogged_;
+    std::string problem_;  // the first error of the running Re-Route
     bool running_ = false;
 };
 

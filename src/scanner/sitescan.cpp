@@ -247,8 +247,13 @@ void SiteScan::Interface_ScanInfo(const std::string& address) {
     status_.setStep(static_cast<int>(k));
 }
 
+// An empty filter would take in every address met, the local disk's too: it
+// stands for the start page's folder.
 bool SiteScan::ScanFilterMatch(std::string_view address) const {
-    return address.size() >= base_.size() && istartsWith(address, base_);
+    const std::string folder = base_.empty() ? UrlBase(trimSpaces(start_)) : std::string();
+    const std::string_view filter = base_.empty() ? std::string_view(folder) : base_;
+    if (filter.empty()) return false;
+    return address.size() >= filter.size() && istartsWith(address, filter);
 }
 
 void SiteScan::ScanLinkCollect(const std::string& address) {
@@ -335,6 +340,8 @@ void SiteScan::doScan(int levelLimit) {
     done_.clear();
     cache_.clear();
     textTypes_ = ScanTextTypes(settings_.Scanner_TextTypes);
+    origin_ = OriginOfPage(first);
+    env_.collectingFrom(std::string(first));
     net_ = std::make_unique<TvNetGet>(&host_);
     net_->setObserver(this);
     net_->NetInit(settings_.user_agent, settings_.netProxyUse, settings_.netProxy);
@@ -348,6 +355,8 @@ void SiteScan::doScan(int levelLimit) {
         status(note);
         env_.addMessage("Scanner: " + note + " (the start address is the Referer)", false);
         host_.yield();  // shown before the first address covers it
+        // The rows are as hostile as the page they came from.
+        origin_ = CombineOrigins(origin_, env_.listOrigin());
         ScanListTakeover();
         toDo_.setAllLevels(0);
     } else {
@@ -395,7 +404,9 @@ void SiteScan::doScan(int levelLimit) {
 bool SiteScan::openPage(TvNetGet& net, const std::string& address) {
     for (bool retried = false;; retried = true) {
         status("Get Info: " + address + "...");
-        if (!net.NetUrlOpen(address, "Referer: " + HeaderSafe(start_) + "\r\n")) {
+        const std::string referer = RefererFor(start_);
+        if (!net.NetUrlOpen(address,
+                            referer.empty() ? "" : "Referer: " + HeaderSafe(referer) + "\r\n")) {
             log("Scanner: Error: " + net.NetError() + " Url(Scan): " + address);
             net.NetUrlClose();
             return false;
@@ -430,6 +441,10 @@ void SiteScan::doScanPage(std::string address, int childLevel) {
     if (done_.contains(address)) return;
     Interface_ScanInfo(address);
     done_.append(address);
+    if (!MayOpenAddress(origin_, address)) {
+        log("Scanner: " + LocalFileRefusedLine(address));
+        return;
+    }
 
     TvNetGet& net = *net_;
     net.setTimeout(settings_.nettimeout);

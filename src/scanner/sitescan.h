@@ -17,6 +17,7 @@
 
 #include "net/tvnetget.h"
 #include "scanner/scanlist.h"
+#include "url/listorigin.h"
 
 namespace tv {
 
@@ -70,8 +71,12 @@ class ScanEnv {
     // The BASE box and the address box.
     virtual std::string base() const = 0;
     virtual std::string pageAddress() const = 0;
+    // Where the main list's rows came from (for the take-over of the list).
+    virtual ListOrigin listOrigin() const { return ListOrigin::Local; }
     // SetResetList: the collected list becomes the filter pad's reset list.
     virtual void SetResetList() = 0;
+    // The crawl from `start` is about to add the addresses it meets.
+    virtual void collectingFrom(const std::string& /*start*/) {}
 
     // One log line; `show` brings the log into view.
     virtual void addMessage(const std::string& text, bool show) = 0;
@@ -129,7 +134,8 @@ class SiteScan : public NetObserver {
     // Base box its BASE; State 0.
     void load();
 
-    // --- the two text boxes, read by the crawl whenever it needs them
+    // --- the two text boxes, read by the crawl whenever it needs them; an
+    // empty Base filters by the start page's folder
     const std::string& start() const { return start_; }
     void setStart(std::string text) { start_ = std::move(text); }
     const std::string& base() const { return base_; }
@@ -210,6 +216,8 @@ class SiteScan : public NetObserver {
     std::string info_ = "Info";
 
     ScanList toDo_, done_, cache_;
+    // A crawl from a remote start page opens no file: address.
+    ListOrigin origin_ = ListOrigin::Remote;
     std::vector<std::string> textTypes_;  // Scanner_TextTypes of the running scan
     std::unique_ptr<TvNetGet> net_;
 };

@@ -26,17 +26,18 @@ const PrefField kDownload[] = {
     {"txtCfgNetSizeMin", K::Size, &S::netsizemin, 0, kOverflow},
     {"txtCfgNetSizeMax", K::Size, &S::netsizemax, 0, kOverflow},
     {"chkCfgNetMimeTypeForce", K::Tick, &S::netmimetypeforce},
-    {"txtCfgNetMimeType", K::Text, &S::netsizemimetype},
+    {"txtCfgNetMimeType", K::Text, &S::netsizemimetype, 0, "Control character in Mimetype"},
     {"chkcfgNetDownloadIgnoreText", K::Tick, &S::netdownloadignoretext},
 };
 
 const PrefField kNetEngine[] = {
-    {"txtCfgBrowser", K::Text, &S::user_agent},
+    {"txtCfgBrowser", K::Text, &S::user_agent, 0, "Control character in User Agent"},
     {"txtCfgNetTimeout", K::Time, &S::nettimeout, 0, kTimeoutOverflow},
     {"optCfgNetProxyUse", K::Option, &S::netProxyUse},
-    {"txtCfgNetProxy", K::Text, &S::netProxy},
+    {"txtCfgNetProxy", K::Text, &S::netProxy, 0, "Control character in Proxy"},
     {"chkCfgNetResume", K::Tick, &S::netresume},
     {"txtCfgNetRetryMax", K::Delay, &S::netretrymax},
+    {"txtCfgNetPageMax", K::Size, &S::netpagemax, 0, kOverflow},
 };
 
 const PrefField kSettingsPage[] = {
@@ -61,14 +62,16 @@ const PrefField kAutomation[] = {
 };
 
 const PrefField kDir[] = {
-    {"cFavDir", K::Text, &S::savedir},
+    {"cFavDir", K::Text, &S::savedir, 0, "Control character in Download Directory"},
 };
 
 const PrefField kReRoute[] = {
     {"chkReRootAutoClose", K::Tick, &S::ReRouteAutoClose},
     {"chkReRootAuto", K::Tick, &S::ReRouteAuto},
-    {"txtReRouteAria2Rpc", K::Text, &S::ReRoute_Aria2Rpc},
-    {"txtReRouteAria2Secret", K::Text, &S::ReRoute_Aria2Secret},
+    {"txtReRouteAria2Rpc", K::Text, &S::ReRoute_Aria2Rpc, 0, "Control character in aria2 Address"},
+    {"txtReRouteAria2Secret", K::Text, &S::ReRoute_Aria2Secret, 0,
+     "Control character in aria2 Secret"},
+    {"txtReRouteAria2Dir", K::Text, &S::ReRoute_Aria2Dir, 0, "Control character in aria2 Folder"},
 };
 
 const PrefField kScanner[] = {
@@ -165,6 +168,9 @@ std::optional<std::string> PrefStore(const PrefField& f, const PrefValue& v, Set
             setInt(f, s, v.index);
             break;
         case K::Text:
+            // A setting is one line of the settings file: a pasted CR or LF
+            // is refused like a number that does not fit, the old text kept.
+            if (hasControlChars(v.text)) return std::string(f.overflow ? f.overflow : kOverflow);
             if (auto m = std::get_if<std::string S::*>(&f.member)) s.** m = v.text;
             break;
         case K::Size:

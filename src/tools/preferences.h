@@ -50,8 +50,10 @@ struct PrefField {
     const char* control;  // the control's name
     PrefKind kind;
     PrefMember member;
-    int bit = 0;                     // Bit: the bit's value
-    const char* overflow = nullptr;  // Size, Time: the message when it does not fit
+    int bit = 0;  // Bit: the bit's value
+    // Size, Time: the message when it does not fit; Text: when it holds a
+    // control character.
+    const char* overflow = nullptr;
 };
 
 // What a control holds: a tick, an option index or a text.

@@ -85,13 +85,17 @@ VersionReply ParseVersionReply(std::string_view text) {
     if (eof == std::string_view::npos) return r;
     std::string_view body = rest.substr(0, eof);
 
+    // Lines end as the settings file's do, at CR or CR LF: the values go
+    // into that file, and a lone CR inside one would end its line there and
+    // write further keys.
     bool has[4] = {};
     std::size_t pos = 0;  // just after the last line read
     while (true) {
-        std::size_t end = body.find("\r\n", pos);
+        std::size_t end = body.find('\r', pos);
         if (end == std::string_view::npos) break;
         std::string_view line = trimSpaces(body.substr(pos, end - pos));
-        pos = end + 2;
+        pos = end + 1;
+        if (pos < body.size() && body[pos] == '\n') ++pos;
         if (line.substr(0, 2) == "//") continue;
         std::size_t eq = line.find('=');
         if (eq == std::string_view::npos) {
@@ -99,7 +103,7 @@ VersionReply ParseVersionReply(std::string_view text) {
             continue;
         }
         std::string_view key = line.substr(0, eq);
-        std::string value(line.substr(eq + 1));
+        std::string value = withoutControlChars(line.substr(eq + 1));
         std::string* fields[] = {&r.version, &r.webserver, &r.weburlver, &r.webhomepage};
         const char* names[] = {"version", "webserver", "weburlver", "webhomepage"};
         for (int i = 0; i < 4; ++i) {
@@ -116,12 +120,13 @@ VersionReply ParseVersionReply(std::string_view text) {
 }
 
 VersionParse DoXtraCheckVer_Parse(std::string_view text, SettingsStore& settings,
-                                  const ProgramVersion& running, std::string& verTxt) {
+                                  const ProgramVersion& running, std::string& verTxt,
+                                  bool trusted) {
     VersionReply r = ParseVersionReply(text);
     if (!r.valid) return VersionParse::Invalid;
     verTxt.clear();
     Settings& s = settings.values;
-    if (r.weburlver != s.weburlver || r.webserver != s.webserver) {
+    if (trusted && (r.weburlver != s.weburlver || r.webserver != s.webserver)) {
         s.webserver = r.webserver;
         s.weburlver = r.weburlver;
         return VersionParse::Moved;
@@ -147,42 +152,67 @@ VersionParse DoXtraCheckVer_Parse(std::string_view text, SettingsStore& settings
             break;
     }
     verTxt += "\r\n\r\n";
-    if (r.webhomepage != s.webhomepage) s.webhomepage = r.webhomepage;
     verTxt += r.freeText;
+    if (!trusted) return VersionParse::Verdict;
+    if (r.webhomepage != s.webhomepage) s.webhomepage = r.webhomepage;
     settings.Settings_Write();
     return VersionParse::Verdict;
 }
+
+namespace {
+
+// What one round of attempts at one address brought.
+struct Fetched {
+    bool found = false;       // a reply with the start marker
+    bool lastFailed = false;  // the last open or read failed
+    bool answered = false;    // some attempt got a response at all
+    bool secure = false;      // the reply came over https to its end
+};
+
+}  // namespace
 
 std::string VersionCheck::Check() {
     requests_ = 0;
     moves_ = 0;
     TvNetGet net(host_);
-    net.NetInit();
-    net.setTimeout(timeoutMs);
+    net.setPageMax(settings_.values.netpagemax);
     BusyGuard busy(host_);
     const std::string fromServer = settings_.values.webserver;
     const std::string fromPath = settings_.values.weburlver;
 
-    while (true) {
-        const std::string address =
-            "http://" + settings_.values.webserver + settings_.values.weburlver;
-        bool found = false, lastFailed = false;
-        for (int attempt = 0; attempt < kAttempts && !found; ++attempt) {
+    // Up to kAttempts requests at one address.
+    auto fetch = [&](const std::string& address) {
+        Fetched f;
+        for (int attempt = 0; attempt < kAttempts && !f.found; ++attempt) {
             if (attempt > 0 && host_) host_->yield();
+            if (!caFile.empty()) net.setCaFile(caFile);
             net.NetInit();
             net.setTimeout(timeoutMs);
             ++requests_;
-            lastFailed = true;
+            f.lastFailed = true;
             if (!net.NetUrlOpen(address, "accept: */html\r\n")) continue;
+            f.answered = true;
             if (!net.NetUrlRead(false, -1)) continue;
-            lastFailed = false;
-            found = net.DataText.find(kStart) != std::string::npos;
+            f.lastFailed = false;
+            f.found = net.DataText.find(kStart) != std::string::npos;
+            f.secure = istartsWith(net.NetUrlHeaderRequestName(), "https://");
         }
         net.NetUrlClose();
-        if (!found) return lastFailed ? kVersionNoConnection : kVersionNotParsed;
+        return f;
+    };
+
+    while (true) {
+        const std::string place = settings_.values.webserver + settings_.values.weburlver;
+        // https first; plain http only when https cannot connect at all, and
+        // then its reply is believed for the verdict alone: anyone on the way
+        // could have written it, so it never moves the check, changes the
+        // homepage or reaches the settings file.
+        Fetched f = fetch("https://" + place);
+        if (!f.answered) f = fetch("http://" + place);
+        if (!f.found) return f.lastFailed ? kVersionNoConnection : kVersionNotParsed;
 
         std::string verTxt;
-        switch (DoXtraCheckVer_Parse(net.DataText, settings_, running_, verTxt)) {
+        switch (DoXtraCheckVer_Parse(net.DataText, settings_, running_, verTxt, f.secure)) {
             case VersionParse::Verdict:
                 return verTxt;
             case VersionParse::Invalid:
@@ -199,6 +229,10 @@ std::string VersionCheck::Check() {
                 break;
         }
     }
+}
+
+bool IsWebAddress(std::string_view address) {
+    return istartsWith(address, "http://") || istartsWith(address, "https://");
 }
 
 }  // namespace tv

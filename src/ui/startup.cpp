@@ -84,6 +84,7 @@ std::unique_ptr<Program> StartProgram(const std::string& commandLine,
     p->controller->launcher = &p->launcher;
     p->controller->browserMenu = &p->browserMenu;
     p->controller->executablePath = exe;
+    p->controller->stateFolder = processStateFolder();
     p->window = std::make_unique<frmMain>(*p->controller);
     p->filterDeck = MakeFilterDeck(*p->controller, *p->window);
     p->host.setParent(p->window.get());

@@ -15,6 +15,7 @@
 
 #include "core/foldedtext.h"
 #include "core/strutil.h"
+#include "core/textfile.h"
 
 namespace tv {
 
@@ -67,7 +68,7 @@ unsigned ScanThreads() {
 // files in /proc do).
 bool ReadScanInput(const std::string& input, tv::ScanTextBuffer& buf, std::string& error) {
     const bool in = input == "-";
-    const int fd = in ? 0 : ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = in ? 0 : openRegularFile(input);
     auto failed = [&] {
         error = in ? "cannot read standard input"
                    : "cannot read " + input + ": " + std::strerror(errno);
@@ -77,7 +78,7 @@ bool ReadScanInput(const std::string& input, tv::ScanTextBuffer& buf, std::strin
     if (fd < 0) return failed();
     struct stat st {};
     if (::fstat(fd, &st) != 0) return failed();
-    if (S_ISDIR(st.st_mode)) {
+    if (S_ISDIR(st.st_mode)) {  // standard input may be a folder too
         errno = EISDIR;
         return failed();
     }
@@ -194,7 +195,8 @@ std::vector<std::uint64_t> FirstOfKind(const tv::ScanPieces& pieces, unsigned th
         std::vector<Slot> slots(cap, Slot{0, kNone});
         // Another mix of the key than the one that chose the part.
         auto home = [cap](std::uint32_t key) {
-            return static_cast<std::size_t>((std::uint64_t{key * 0x9E3779B1u} * cap) >> 32);
+            return static_cast<std::size_t>(
+                (std::uint64_t{static_cast<std::uint32_t>(key * 0x9E3779B1u)} * cap) >> 32);
         };
         constexpr std::size_t kAhead = 32;
         for (std::size_t i = 0; i < n; ++i) {

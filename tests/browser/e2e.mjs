@@ -1,8 +1,9 @@
 // End to end in the system's own browsers: the shipped extension, tvie-host
 // from the build, and a stand-in tarvik that records its command line.
 // Headless Chromium through playwright-core (never a downloaded browser):
-// the page's selection, a right-clicked link with nothing selected, and the
-// page entry each reach the stand-in with the right hand-off. Firefox ESR
+// the page's selection, a right-clicked link with nothing selected (a page's
+// synthetic right click ignored), the page entry, and a page whose <base href>
+// names a local folder each reach the stand-in with the right hand-off. Firefox ESR
 // (firefox.mjs) loads the same extension over WebDriver BiDi.
 //   node e2e.mjs BUILD_BIN_DIR
 // Exit status 0 when everything passed, 1 on a failure, 77 (skipped) when
@@ -104,12 +105,18 @@ const page = `<!doctype html><html><head><title>t</title></head><body>
 <p id="sel">Some <b>bold</b> <a href="sel.html">sel</a> text</p>
 <p style="margin-top:200px"><a id="link" href="files/a%20b.zip">a zip</a></p>
 </body></html>`;
+// A page whose <base href> names a local folder: what goes to tarvik is
+// still the page's own address.
+const basedPage = `<!doctype html><html><head><base href="file:///home/user/"></head><body>
+<p id="based">A <a href=".ssh/id_rsa">key</a></p>
+</body></html>`;
 const server = http.createServer((req, res) => {
   res.writeHead(200, { "content-type": "text/html; charset=utf-8" });
-  res.end(page);
+  res.end(req.url.includes("based") ? basedPage : page);
 });
 await new Promise((r) => server.listen(0, "127.0.0.1", r));
 const pageUrl = `http://127.0.0.1:${server.address().port}/dir/page.html`;
+const basedUrl = `http://127.0.0.1:${server.address().port}/dir/based.html`;
 
 async function runChromium() {
   const context = await chromium.launchPersistentContext(path.join(env.XDG_CONFIG_HOME, "chromium"), {
@@ -152,32 +159,56 @@ async function runChromium() {
     let reply = await click("tvie-select");
     check(reply && reply.ok, "selection: the host answers ok", JSON.stringify(reply));
     let args = await nextCall();
-    check(JSON.stringify(args) === JSON.stringify([`/u:${pageUrl}/s:tarvik.l00`]),
-      "selection: tarvik gets the hand-off command line", JSON.stringify(args));
+    check(JSON.stringify(args) === JSON.stringify(["--", `/u:${pageUrl}/s:tarvik.l00`]),
+      "selection: tarvik gets the hand-off command line after --", JSON.stringify(args));
     let text = takeHandOff("tarvik.l00");
     check(text === 'Some <b>bold</b> <a href="sel.html">sel</a> text\r\n',
       "selection: the hand-off file holds exactly the selection's HTML", JSON.stringify(text));
 
-    // 2. A link, right-clicked with nothing selected.
+    // 2. A link, right-clicked with nothing selected; then the page's own
+    // script fakes a right click elsewhere, which must not count.
     await tab.evaluate(() => window.getSelection().removeAllRanges());
     await tab.click("#link", { button: "right" });
+    await tab.evaluate(() =>
+      document.getElementById("sel").dispatchEvent(
+        new MouseEvent("contextmenu", { bubbles: true, clientX: 1, clientY: 1 })
+      )
+    );
     reply = await click("tvie-select");
     check(reply && reply.ok, "link: the host answers ok", JSON.stringify(reply));
     args = await nextCall();
-    check(JSON.stringify(args) === JSON.stringify([`/u:${pageUrl}/s:tarvik.l00`]),
-      "link: tarvik gets the hand-off command line", JSON.stringify(args));
+    check(JSON.stringify(args) === JSON.stringify(["--", `/u:${pageUrl}/s:tarvik.l00`]),
+      "link: tarvik gets the hand-off command line after --", JSON.stringify(args));
     text = takeHandOff("tarvik.l00");
     check(text === '<a id="link" href="files/a%20b.zip">a zip</a>\r\n',
-      "link: the hand-off file holds the link's outer HTML", JSON.stringify(text));
+      "link: the hand-off file holds the link's outer HTML, not the synthetic event's target",
+      JSON.stringify(text));
 
     // 3. The page entry: the bare address, no file.
     reply = await click("tvie-page");
     check(reply && reply.ok, "page: the host answers ok", JSON.stringify(reply));
     args = await nextCall();
-    check(JSON.stringify(args) === JSON.stringify([pageUrl]), "page: tarvik gets the bare address",
-      JSON.stringify(args));
+    check(JSON.stringify(args) === JSON.stringify(["--", pageUrl]),
+      "page: tarvik gets the bare address after --", JSON.stringify(args));
     const left = fs.readdirSync(program).filter((f) => f.startsWith("tarvik.l"));
     check(left.length === 0, "page: no hand-off file is written", left.join(" "));
+
+    // 4. A page with <base href="file:///home/user/">: its own address goes.
+    await tab.goto(basedUrl);
+    await tab.evaluate(() => {
+      const range = document.createRange();
+      range.selectNodeContents(document.getElementById("based"));
+      const s = window.getSelection();
+      s.removeAllRanges();
+      s.addRange(range);
+    });
+    await tab.click("#based a", { button: "right" });
+    reply = await click("tvie-select");
+    check(reply && reply.ok, "base: the host answers ok", JSON.stringify(reply));
+    args = await nextCall();
+    check(JSON.stringify(args) === JSON.stringify(["--", `/u:${basedUrl}/s:tarvik.l00`]),
+      "base: tarvik gets the page's own address, not its <base href>", JSON.stringify(args));
+    takeHandOff("tarvik.l00");
   } finally {
     await context.close();
   }

@@ -3,6 +3,7 @@
 #include "component/nativehost.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -90,6 +91,13 @@ TEST(ParseHandOffMessage, ReadsTheFieldsAndNamesWhatIsWrong) {
         {R"({"range":"page","href":"h","clientX":"1"})", "\"clientX\" is not a number"},
         {R"({"range":"page","href":"h","clientY":1e300})", "\"clientY\" is out of range"},
         {R"({"range":"page","href":"h","elementHtml":{}})", "\"elementHtml\" is not a text"},
+        // The address becomes tarvik's argument: only one with its scheme.
+        {R"({"range":"page","href":"-stylesheet=/etc/passwd"})", "not an address with its scheme"},
+        {R"({"range":"page","href":"--platform=x:y"})", "not an address with its scheme"},
+        {R"({"range":"select","href":"/u:x/s:tarvik.l00"})", "not an address with its scheme"},
+        {R"({"range":"page","href":" http://h/"})", "not an address with its scheme"},
+        {R"({"range":"page","href":""})", "not an address with its scheme"},
+        {R"({"range":"page","href":"http://h/","x":[[[[[[[[[1]]]]]]]]})", "nested too deeply"},
     };
     for (const Bad& b : bad) {
         try {
@@ -162,6 +170,22 @@ TEST(RunNativeHost, AnswersEveryMessageAndStopsAtABrokenStream) {
     auto [cut, cutStatus] = runHost(lengthBytes(10) + "{}", desktop, self);
     EXPECT_EQ(cutStatus, 1);
     EXPECT_TRUE(cut.empty());
+}
+
+// A program started for the browser gets its parameter after "--", so a
+// page's address can never read as one of its options (nor Qt's).
+TEST(PosixDesktop, AProgramGetsItsParameterAfterTheEndOfItsOptions) {
+    test::TempDir dir;
+    const std::string program = dir / "prog";
+    test::writeBytes(
+        program, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.args\"\n");
+    ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+    PosixDesktop desktop;
+    EXPECT_EQ(desktop.shellOpen(program, "-stylesheet=/etc/passwd"), 42);
+    // The program runs detached: its record is waited for, within a bound.
+    for (int i = 0; i < 500 && ::access((program + ".args").c_str(), F_OK) != 0; ++i)
+        ::usleep(10000);
+    EXPECT_EQ(test::readBytes(program + ".args"), "--\n-stylesheet=/etc/passwd\n");
 }
 
 // An error that echoes a huge text still gives a reply the browser takes.

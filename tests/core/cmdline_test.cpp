@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace tv {
 namespace {
 
@@ -58,6 +61,24 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"  server.dom/x more words", Form::Plain, "server.dom/x", "", ""},
         SplitCase{"http://a/b", Form::Plain, "http://a/b", "", ""},
         SplitCase{"   ", Form::Plain, "", "", ""}, SplitCase{"", Form::Plain, "", "", ""}));
+
+// What follows the first "--" is the program's own; the toolkit sees only
+// what comes before it.
+TEST(OptionsEnd, TheFirstDoubleDashEndsTheOptions) {
+    struct Case {
+        std::vector<const char*> argv;
+        int end;
+    } cases[] = {
+        {{"tarvik"}, 1},
+        {{"tarvik", "http://h/"}, 2},
+        {{"tarvik", "--", "-stylesheet=/etc/passwd"}, 1},
+        {{"tarvik", "-platform", "offscreen", "--", "http://h/", "--"}, 3},
+        {{"tarvik", "---", "--x"}, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OptionsEnd(static_cast<int>(c.argv.size()), c.argv.data()), c.end)
+            << ::testing::PrintToString(std::vector<std::string>(c.argv.begin(), c.argv.end()));
+}
 
 }  // namespace
 }  // namespace tv

@@ -1,8 +1,13 @@
 #include "core/paths.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "support/tempdir.h"
 
@@ -36,6 +41,9 @@ TEST(Paths, ProgramFolderChoice) {
 
     EXPECT_EQ(chooseProgramFolder(inputs(false, dir / "cfg", dir / "home")), dir / "cfg/tarvik/");
     EXPECT_TRUE(std::filesystem::is_directory(dir / "cfg/tarvik"));
+    // Made for the owner alone: the settings in it hold secrets.
+    EXPECT_EQ(std::filesystem::status(dir / "cfg/tarvik").permissions(),
+              std::filesystem::perms::owner_all);
 
     // A relative XDG_CONFIG_HOME is not a valid one.
     EXPECT_EQ(chooseProgramFolder(inputs(false, "rel/cfg", dir / "home/")),
@@ -43,6 +51,49 @@ TEST(Paths, ProgramFolderChoice) {
     EXPECT_TRUE(std::filesystem::is_directory(dir / "home/.config/tarvik"));
 
     EXPECT_EQ(chooseProgramFolder(inputs(false, "", "")), exeDir);
+}
+
+// A tarvik.ini that another user planted beside the executable (a shared
+// 1777 folder, a folder of her own) is never read: the executable's folder
+// serves only when it is the user's and no one else may write it, else the
+// config folder does, and one line on standard error says why.
+TEST(Paths, AProgramFolderOthersMayWriteIsPassedOver) {
+    struct Case {
+        const char* name;
+        mode_t mode;
+        bool otherOwner;  // the folder belongs to another user (needs root to set up)
+        bool used;
+    } cases[] = {
+        {"the user's own", 0755, false, true},     {"the user's, owner only", 0700, false, true},
+        {"group may write", 0775, false, false},   {"others may write", 0757, false, false},
+        {"shared like /tmp", 01777, false, false}, {"another user's", 0755, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.otherOwner && ::geteuid() != 0) continue;
+        test::TempDir dir;
+        const std::string exeDir = dir / "bin/";
+        std::filesystem::create_directory(exeDir);
+        test::writeBytes(exeDir + "tarvik.ini", "netProxyUse=1\r\nnetProxy=attacker:8080\r\n");
+        ASSERT_EQ(::chmod(exeDir.c_str(), c.mode), 0);
+        if (c.otherOwner) ASSERT_EQ(::chown(exeDir.c_str(), 65534, 65534), 0);
+        ProgramFolderInputs in;
+        in.exePath = exeDir + "tarvik";
+        in.home = dir / "home";
+        in.writable = [](const std::string&) { return true; };
+        std::vector<std::string> notes;
+        in.note = [&notes](const std::string& text) { notes.push_back(text); };
+        for (bool create : {false, true}) {
+            const std::string chosen = chooseProgramFolder(in, create);
+            EXPECT_EQ(chosen, c.used ? exeDir : dir / "home/.config/tarvik/");
+        }
+        EXPECT_EQ(notes.size(), c.used ? 0u : 2u);
+        if (!c.used)
+            EXPECT_EQ(notes[0], "not using " + exeDir +
+                                    " as the program folder: it is not yours alone (another "
+                                    "user owns it, or others may write to it); using " +
+                                    dir / "home/.config/tarvik/" + " instead");
+    }
 }
 
 // A reader that must not create anything gets the same folder named only.
@@ -114,6 +165,21 @@ TEST(Paths, DefaultDownloadFolder) {
     // A build tree or an unpacked folder keeps its "tmp/".
     EXPECT_EQ(defaultDownloadFolder(in, dir / "build/bin/"), "");
     EXPECT_EQ(defaultDownloadFolder(in, dir / "home/.config/tarvik/"), "");
+}
+
+// The records of unfinished downloads: $XDG_STATE_HOME/tarvik/ when it is an
+// absolute path, else under the home folder, else nowhere.
+TEST(Paths, StateFolder) {
+    const struct {
+        const char *xdg, *home, *folder;
+    } cases[] = {
+        {"/s", "/h", "/s/tarvik/"},
+        {"/s/", "/h", "/s/tarvik/"},
+        {"rel", "/h", "/h/.local/state/tarvik/"},
+        {"", "/h/", "/h/.local/state/tarvik/"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(stateFolder(c.xdg, c.home), c.folder) << c.xdg;
 }
 
 }  // namespace

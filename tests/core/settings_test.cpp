@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <limits>
 
+#include "core/textfile.h"
 #include "support/lineends.h"
 #include "support/tempdir.h"
 
@@ -200,7 +202,7 @@ TEST(Settings, EveryKeyRoundTrips) {
     s.user_agent = t(), s.nettimeout = i(), s.netProxyUse = i(), s.netProxy = t();
     s.netsizeforce = s.netsizenull = true, s.netsizemin = i(), s.netsizemax = i();
     s.netmimetypeforce = true, s.netsizemimetype = t(), s.netdownloadignoretext = true;
-    s.netretrymax = i();
+    s.netretrymax = i(), s.netpagemax = i();
     s.scanlink = false, s.scanimg = s.scanwildsrc = s.scantxthttp = true;
     s.ReRouteAutoClose = s.ReRouteAuto = true, s.ReRouteDefaultId = t();
     s.ReRoute_Aria2Rpc = t(), s.ReRoute_Aria2Secret = t();
@@ -227,6 +229,39 @@ TEST(Settings, EveryKeyRoundTrips) {
     SettingsStore b;
     b.Settings_Defaults(dir.path(), "tarvik");
     EXPECT_EQ(b.values, s);
+}
+
+// A text holding a CR (a line end to the reader), an LF or another control
+// character, from a server's reply or a pasted box, is written as one line:
+// it can never add keys (a proxy, another aria2 address) to the file.
+TEST(Settings, EveryTextValueIsWrittenAsOneLine) {
+    using S = Settings;
+    std::string S::*texts[] = {
+        &S::savedir,          &S::savedirs,          &S::user_agent,        &S::netProxy,
+        &S::netsizemimetype,  &S::ReRouteDefaultId,  &S::ReRoute_Aria2Rpc,  &S::ReRoute_Aria2Secret,
+        &S::Refiner_PSsuffix, &S::Refiner_PSprefix,  &S::Refiner_FRfind,    &S::Refiner_FRreplace,
+        &S::Refiner_OWtext,   &S::Refiner_FTentries, &S::Scanner_TextTypes, &S::webserver,
+        &S::weburlver,        &S::webhomepage,
+    };
+    const std::string injected =
+        "v\rnetProxyUse=1\rnetProxy=attacker:8080\r\nReRoute_Aria2Rpc=http://attacker/"
+        "\nx\x01\x7f\tend";
+    const std::string oneLine =
+        "vnetProxyUse=1netProxy=attacker:8080ReRoute_Aria2Rpc=http://attacker/xend";
+    test::TempDir dir;
+    SettingsStore a;
+    a.Settings_Defaults(dir.path(), "tarvik");
+    for (auto m : texts) a.values.*m = injected;
+    ASSERT_TRUE(a.Settings_Write());
+    EXPECT_EQ(splitTextLines(test::readBytes(a.settingsFile())).size(),
+              splitTextLines(SettingsText(Settings{})).size());
+    SettingsStore b;
+    b.Settings_Defaults(dir.path(), "tarvik");
+    Settings expected = a.values;
+    for (auto m : texts) expected.*m = oneLine;
+    expected.savedir = oneLine + "/";
+    EXPECT_EQ(b.values, expected);
+    EXPECT_EQ(b.values.netProxyUse, 0);
 }
 
 TEST(Settings, WriteFormats) {
@@ -292,6 +327,91 @@ TEST(Settings, WriteFailureIsReported) {
     SettingsStore store;
     store.Settings_Defaults(dir / "missing/", "tarvik");
     EXPECT_FALSE(store.Settings_Write());
+}
+
+// Two instances of the program over one folder (New Process, or a second
+// start): each write puts only the keys its own instance changed over the
+// file as it is then, so a change the other stored survives this one's
+// stale copy.
+TEST(Settings, TwoInstancesEachWriteOnlyWhatTheyChanged) {
+    test::TempDir dir;
+    // A folder without its "/" is written with it, as a start reads it.
+    test::writeBytes(dir / "tarvik.ini",
+                     "nettimeout=1000\r\nuser-agent=Old/1\r\nsavedir=/data/dl\r\n");
+    SettingsStore a, b;
+    a.Settings_Defaults(dir.path(), "tarvik");
+    b.Settings_Defaults(dir.path(), "tarvik");
+    auto now = [&dir] {
+        SettingsStore reread;
+        reread.Settings_Defaults(dir.path(), "tarvik");
+        return reread.values;
+    };
+
+    a.values.user_agent = "New/2";  // stored with Ok in the first window
+    ASSERT_TRUE(a.Settings_Write());
+    b.values.Tlb_DownloadDirectory = true;  // the second one closes last
+    ASSERT_TRUE(b.Settings_Write());
+    EXPECT_EQ(now().user_agent, "New/2");
+    EXPECT_TRUE(now().Tlb_DownloadDirectory);
+    EXPECT_EQ(now().nettimeout, 1000);
+
+    // A write without a change since the last one writes nothing new.
+    b.values.nettimeout = 2000;
+    ASSERT_TRUE(b.Settings_Write());
+    ASSERT_TRUE(a.Settings_Write());
+    EXPECT_EQ(now().nettimeout, 2000);
+    EXPECT_EQ(now().user_agent, "New/2");
+
+    // Compared with what this instance last wrote: back to the value it
+    // first read is a change once it wrote another.
+    a.values.nettimeout = 3000;
+    ASSERT_TRUE(a.Settings_Write());
+    b.values.nettimeout = 4000;
+    ASSERT_TRUE(b.Settings_Write());
+    a.values.nettimeout = 1000;
+    ASSERT_TRUE(a.Settings_Write());
+    ASSERT_TRUE(b.Settings_Write());
+    EXPECT_EQ(now().nettimeout, 1000);
+    EXPECT_EQ(test::readBytes(dir / "tarvik.ini"), SettingsText(now()));
+}
+
+// Reading the settings file again takes its values as this instance's own
+// unchanged ones: a later write leaves what another instance stored since.
+TEST(Settings, ReadingTheFileAgainTakesItsValuesAsUnchanged) {
+    test::TempDir dir;
+    SettingsStore a, b;
+    a.Settings_Defaults(dir.path(), "tarvik");
+    b.Settings_Defaults(dir.path(), "tarvik");
+    b.values.netProxy = "first:3128";
+    ASSERT_TRUE(b.Settings_Write());
+    a.Settings_Read(a.settingsFile());
+    ASSERT_EQ(a.values.netProxy, "first:3128");
+    b.values.netProxy = "second:3128";
+    ASSERT_TRUE(b.Settings_Write());
+    ASSERT_TRUE(a.Settings_Write());
+    SettingsStore reread;
+    reread.Settings_Defaults(dir.path(), "tarvik");
+    EXPECT_EQ(reread.values.netProxy, "second:3128");
+}
+
+// A write that failed leaves its changes pending: the next one still puts
+// them over what another instance wrote meanwhile.
+TEST(Settings, AFailedWriteKeepsItsChangesForTheNext) {
+    test::TempDir dir;
+    SettingsStore a, b;
+    a.Settings_Defaults(dir.path(), "tarvik");
+    b.Settings_Defaults(dir.path(), "tarvik");
+    std::filesystem::create_directory(a.settingsFile());
+    a.values.savedirs = "/fav/";
+    ASSERT_FALSE(a.Settings_Write());
+    std::filesystem::remove(a.settingsFile());
+    b.values.scanimg = true;
+    ASSERT_TRUE(b.Settings_Write());
+    ASSERT_TRUE(a.Settings_Write());
+    SettingsStore reread;
+    reread.Settings_Defaults(dir.path(), "tarvik");
+    EXPECT_EQ(reread.values.savedirs, "/fav/");
+    EXPECT_TRUE(reread.values.scanimg);
 }
 
 TEST(Settings, ParseModes) {

@@ -15,9 +15,18 @@
 #include <utility>
 #include <vector>
 
+#include "core/history.h"
+#include "core/paths.h"
+#include "core/settings.h"
+#include "listio/itmap.h"
+#include "listio/listfile.h"
+#include "main/seenlinks.h"
+#include "support/fifo.h"
 #include "support/lineends.h"
 #include "support/scripted_host.h"
 #include "support/tempdir.h"
+#include "url/linklist.h"
+#include "url/scanfile.h"
 
 namespace tv {
 namespace {
@@ -79,6 +88,128 @@ TEST(TextLines, EveryLineEndGivesTheSameLines) {
     EXPECT_EQ(sizes, (std::vector<std::size_t>{255, 300, 600, 513}));
     EXPECT_EQ(NextLineEnd("abc", 1).at, std::string_view::npos);
     EXPECT_EQ(NextLineEnd("a\r", 0).length, 1u);  // a CR at the very end is a lone one
+}
+
+// A FIFO (or a device) where the program reads a file would hold the read
+// until a writer came, for ever: every reader of its files goes through the
+// one open that refuses anything but a regular file, at once.
+TEST(TextFile, EveryReaderRefusesAFifoAtOnce) {
+    test::ScriptedHost host;
+    struct Reader {
+        const char* name;
+        const char* leaf;  // the FIFO's name in the folder
+        // Reads; true when the reader took the FIFO for a file.
+        std::function<bool(const std::string& dir, const std::string& path)> read;
+    } readers[] = {
+        {"the bytes of a file", "f",
+         [](auto&, auto& path) { return readFileBytes(path).has_value(); }},
+        {"a text file (hand-off, pad file)", "f",
+         [&host](auto&, auto& path) { return File_ReadText(path, &host).has_value(); }},
+        {"the settings", "tarvik.ini",
+         [](auto& dir, auto&) {
+             SettingsStore s;
+             s.Settings_Defaults(dir, "tarvik");
+             Settings defaults;
+             defaults.savedir = dir + "tmp/";
+             return !(s.values == defaults);
+         }},
+        {"a history", "tarvik.hst",
+         [](auto&, auto& path) {
+             HistoryList list;
+             return History_Load(list, path);
+         }},
+        {"the seen links", "seenlinks.txt",
+         [](auto&, auto& path) {
+             std::vector<std::string> found{"http://h/a"};
+             return SeenLinks_TakeNew(path, "http://h/", found, {}, false).fresh != 1;
+         }},
+        {"a list file", "list.txt",
+         [](auto&, auto& path) {
+             LinkList list;
+             return ListFile_Load(path, list, nullptr);
+         }},
+        {"a site map", "map.itm",
+         [&host](auto&, auto& path) {
+             LinkList list;
+             return ItMap_Import(path, list, host);
+         }},
+        {"a page file to scan", "page.html",
+         [](auto&, auto& path) {
+             ScanTextBuffer buf;
+             std::string error;
+             return ReadScanInput(path, buf, error);
+         }},
+        {"the user's folders", "user-dirs.dirs",
+         [](auto& dir, auto&) {
+             ProgramFolderInputs in;
+             in.xdgConfigHome = dir;
+             in.home = dir + "home";
+             return defaultDownloadFolder(in, configProgramFolder(in)) !=
+                    dir + "home/Downloads/tarvik/";
+         }},
+    };
+    for (const Reader& r : readers) {
+        SCOPED_TRACE(r.name);
+        test::TempDir dir;
+        test::FifoGuard fifo(dir / r.leaf);
+        ASSERT_TRUE(fifo.made());
+        EXPECT_FALSE(r.read(dir.path(), dir / r.leaf));
+        EXPECT_FALSE(fifo.released()) << "the reader waited on the FIFO";
+    }
+    test::TempDir dir;
+    test::FifoGuard fifo(dir / "f");
+    EXPECT_EQ(openRegularFile(dir / "f"), -1);
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(openRegularFile("/dev/null"), -1);
+    EXPECT_EQ(errno, EINVAL);
+}
+
+// The settings hold the aria2 secret and a proxy, the histories and the seen
+// links what the user fetched: a new one is made for the owner alone, and one
+// that others could read (an older tarvik made it 0644) is narrowed when it
+// is next written. Files the user saves (list files, pages) keep their modes.
+TEST(TextFile, TheProgramsOwnFilesAreForTheirOwnerAlone) {
+    struct Writer {
+        const char* name;
+        std::function<bool(const std::string& path)> write;
+    } writers[] = {
+        {"the settings",
+         [](auto& path) {
+             SettingsStore s;
+             s.values.ReRoute_Aria2Secret = "s3cret";
+             return s.Settings_Write(path);
+         }},
+        {"a history",
+         [](auto& path) {
+             HistoryList list;
+             History_Add(list, "http://h/");
+             return History_Save(list, path);
+         }},
+        {"the seen links",
+         [](auto& path) {
+             std::vector<std::string> found{"http://h/a"};
+             return SeenLinks_TakeNew(path, "http://h/", found).saved;
+         }},
+    };
+    const mode_t mask = ::umask(022);
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.name);
+        test::TempDir dir;
+        ASSERT_TRUE(w.write(dir / "new"));
+        EXPECT_EQ(std::filesystem::status(dir / "new").permissions(),
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        test::writeBytes(dir / "old", "");
+        ::chmod((dir / "old").c_str(), 0644);
+        ASSERT_TRUE(w.write(dir / "old"));
+        EXPECT_EQ(std::filesystem::status(dir / "old").permissions(),
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
+    test::TempDir dir;
+    ASSERT_TRUE(writeFileAtomic(dir / "list.txt", "http://h/\r\n"));
+    EXPECT_EQ(std::filesystem::status(dir / "list.txt").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+    ::umask(mask);
 }
 
 TEST(FileReadText, UnreadableGivesNothing) {

@@ -5,12 +5,17 @@
 // and the polite retries.
 #include "download/downloadrun.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <csignal>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -72,6 +77,8 @@ class TestEnv : public DownloadEnv {
     void selectEntry(std::size_t i) override { selected.push_back(i); }
     std::string base() const override { return baseText; }
     std::string pageAddress() const override { return page; }
+    ListOrigin origin = ListOrigin::Local;
+    ListOrigin listOrigin() const override { return origin; }
     void addMessage(const std::string& text, bool show) override {
         EXPECT_TRUE(show);
         log.push_back(text);
@@ -92,6 +99,8 @@ class TestEnv : public DownloadEnv {
     void closeMainWindow(bool withoutConfirmation) override {
         closes.push_back(withoutConfirmation);
     }
+    std::string stateDir;  // the run's private state folder
+    std::string stateFolder() const override { return stateDir; }
 };
 
 // One loopback server with every kind of answer the run has to handle.
@@ -155,6 +164,12 @@ class Server : public test::RefererServer {
                                                  return true;
                                              });
         });
+        // What the test planted under a name, as the server's file.
+        s.Get(R"(/planted/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
+            note(req);
+            std::lock_guard<std::mutex> l(m_);
+            res.set_content(planted_[req.matches[1]], "application/octet-stream");
+        });
         // Whatever a redirect leads to.
         s.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
             note(req);
@@ -168,10 +183,15 @@ class Server : public test::RefererServer {
         std::lock_guard<std::mutex> l(m_);
         type_ = t;
     }
+    void plant(const std::string& name, const std::string& bytes) {
+        std::lock_guard<std::mutex> l(m_);
+        planted_[name] = bytes;
+    }
 
   private:
     std::mutex m_;
     std::string type_;
+    std::map<std::string, std::string> planted_;
 };
 
 // A download folder inside a fresh temporary folder, so that anything a run
@@ -187,6 +207,7 @@ class DownloadRunTest : public ::testing::Test {
         settings.nettimeout = 3000;
         settings.user_agent = "tarvik-test";
         net.setStatusIntervalMs(0);
+        env.stateDir = stateTmp / "state/tarvik/";
     }
 
     void runRows(std::vector<std::string> rows) {
@@ -196,6 +217,10 @@ class DownloadRunTest : public ::testing::Test {
     }
     std::string file(const std::string& name) const { return test::readBytes(folder + name); }
     bool exists(const std::string& name) const { return fs::exists(folder + name); }
+    // The resume record of a file in the download folder.
+    std::string record(const std::string& name) const {
+        return ResumeRecordName(env.stateDir, folder + name);
+    }
     // Every file in the temporary folder, relative to it.
     std::vector<std::string> allFiles() const {
         std::vector<std::string> out;
@@ -207,7 +232,7 @@ class DownloadRunTest : public ::testing::Test {
 
     Watchdog watchdog{20s};
     Server server;
-    test::TempDir tmp;
+    test::TempDir tmp, stateTmp;
     std::string folder;
     ScriptedHost host{MsgResult::Abort};
     Settings settings;
@@ -269,16 +294,54 @@ TEST_F(DownloadRunTest, EmptyListFinishesAtOnceAndNeverCloses) {
     EXPECT_TRUE(env.log.empty());
 }
 
+// The page address as the Referer, cleaned: no header line of its own, no
+// user information or fragment, and nothing at all for a local page.
 TEST_F(DownloadRunTest, RefererFromThePageAddress) {
-    env.page = "http://page.example/list.html";
-    runRows({server.url("/f/a.zip")});
-    env.page = "http://page.example/a\r\nX-Injected: 1";
-    runRows({server.url("/f/b.zip")});
-    env.page.clear();
-    runRows({server.url("/f/c.zip")});
-    EXPECT_EQ(server.referers(),
-              (std::vector<std::string>{"http://page.example/list.html",
-                                        "http://page.example/aX-Injected: 1", "-"}));
+    const std::pair<std::string, std::string> cases[] = {
+        {"http://page.example/list.html", "http://page.example/list.html"},
+        {"http://page.example/a\r\nX-Injected: 1", "http://page.example/aX-Injected: 1"},
+        {"", "-"},
+        {"http://alice:pw@page.example/p.html?session=T#top",
+         "http://page.example/p.html?session=T"},
+        {"https://u@page.example:8443/x#f", "https://page.example:8443/x"},
+        {"http://page.example/p?mail=a@b", "http://page.example/p?mail=a@b"},
+        {"file:///home/u/page.html", "-"},
+        {"FILE://localhost/home/u/page.html", "-"},
+    };
+    std::vector<std::string> expected;
+    int n = 0;
+    for (const auto& [page, referer] : cases) {
+        env.page = page;
+        runRows({server.url("/f/" + std::to_string(n++) + ".zip")});
+        expected.push_back(referer);
+    }
+    EXPECT_EQ(server.referers(), expected);
+}
+
+// A remote page's links to local files stay text: the run refuses them with
+// a line that says why and copies nothing; the user's own list opens them.
+TEST_F(DownloadRunTest, ALocalFileOpensOnlyForAListThatNoRemotePageFilled) {
+    const std::string secret = tmp / "secret.txt";
+    test::writeBytes(secret, "private");
+    const std::vector<std::string> local = {"file://" + secret, "file://localhost" + secret,
+                                            "FILE://" + secret};
+    env.origin = ListOrigin::Remote;
+    env.page = server.url("/page.html");
+    std::vector<std::string> rows = local;
+    rows.push_back(server.url("/f/ok.zip"));
+    runRows(rows);
+    std::vector<std::string> refused;
+    for (const std::string& a : local)
+        refused.push_back("Error: a local file is not opened for links from a remote page - Url: " +
+                          a);
+    EXPECT_EQ(env.log, refused);
+    EXPECT_EQ(run.errorCount(), 3);
+    EXPECT_EQ(allFiles(), (std::vector<std::string>{"dl/ok.zip", "secret.txt"}));
+
+    env.origin = ListOrigin::Local;
+    runRows({local[0]});
+    EXPECT_TRUE(env.log.empty()) << env.log.front();
+    EXPECT_EQ(file("secret.txt"), "private");
 }
 
 // The server's file name wins unless a redirect was followed; an address
@@ -480,6 +543,9 @@ TEST_F(DownloadRunTest, TypeChecks) {
         const std::string address = server.url("/typed");
         runRows({address});
         EXPECT_EQ(run.errorCount(), 0);
+        EXPECT_EQ(run.skippedCount(), c.line.empty() ? 0 : 1);
+        EXPECT_EQ(run.finalCaption(), c.line.empty() ? "download finished. 0 error(s)"
+                                                     : "download finished. 0 error(s), 1 skipped");
         EXPECT_EQ(allFiles().size(), c.line.empty() ? 1u : 0u);
         if (c.line.empty()) {
             EXPECT_TRUE(env.log.empty());
@@ -501,15 +567,25 @@ TEST_F(DownloadRunTest, FileExistsMatrix) {
         std::string after;  // n.zip afterwards
         int errors;
         std::vector<std::string> captions;
-        std::string info;  // of the first question
+        std::string info;      // of the first question
+        bool skipped = false;  // the address is skipped: one log line, counted
     };
     const std::string q = "Overwrite 'n.zip' ?";
     const std::string other = folder + "other.zip", taken = folder + "taken.zip";
     const Case cases[] = {
         {"overwrite", 1, "old", "/b/" + ten + "/n.zip", {}, ten, 0, {}, ""},
-        {"skip", 2, "old", "/b/" + ten + "/n.zip", {}, "old", 0, {}, ""},
+        {"skip", 2, "old", "/b/" + ten + "/n.zip", {}, "old", 0, {}, "", true},
         {"smaller is replaced", 3, "old", "/b/" + ten + "/n.zip", {}, ten, 0, {}, ""},
-        {"same size is kept", 3, "abcdefghij", "/b/" + ten + "/n.zip", {}, "abcdefghij", 0, {}, ""},
+        {"same size is kept",
+         3,
+         "abcdefghij",
+         "/b/" + ten + "/n.zip",
+         {},
+         "abcdefghij",
+         0,
+         {},
+         "",
+         true},
         {"larger asks, Skip is an error",
          3,
          std::string(20, 'L'),
@@ -528,6 +604,15 @@ TEST_F(DownloadRunTest, FileExistsMatrix) {
          0,
          {q},
          "Current:\r\n3 bytes\r\nNew:\r\nunknown"},
+        {"unknown size, Skip is an error",
+         3,
+         "old",
+         "/nolength",
+         {{kOverwriteSkip, ""}},
+         "old",
+         1,
+         {q},
+         ""},
         {"ask, Skip is no error",
          0,
          "old",
@@ -536,7 +621,8 @@ TEST_F(DownloadRunTest, FileExistsMatrix) {
          "old",
          0,
          {q},
-         "Current:\r\n3 bytes\r\nNew:\r\n10 bytes"},
+         "Current:\r\n3 bytes\r\nNew:\r\n10 bytes",
+         true},
         {"ask, Overwrite",
          0,
          "old",
@@ -572,7 +658,8 @@ TEST_F(DownloadRunTest, FileExistsMatrix) {
          "old",
          0,
          {q, q},
-         ""},
+         "",
+         true},
         {"an empty file is no file", 0, "", "/b/" + ten + "/n.zip", {}, ten, 0, {}, ""},
     };
     for (const Case& c : cases) {
@@ -602,7 +689,19 @@ TEST_F(DownloadRunTest, FileExistsMatrix) {
         if (!c.answers.empty() && c.answers.back().button == kOverwriteRename) {
             EXPECT_EQ(file("other.zip"), ten);
         }
-        EXPECT_TRUE(env.log.empty()) << ::testing::PrintToString(env.log);
+        // Every error counted and every skip has its line, naming the address,
+        // so the log and the end line agree.
+        const std::string address = server.url(c.path);
+        EXPECT_EQ(env.log.size(), static_cast<std::size_t>(c.errors + (c.skipped ? 1 : 0)))
+            << ::testing::PrintToString(env.log);
+        for (const std::string& line : env.log)
+            EXPECT_TRUE(line.ends_with(" - Url: " + address)) << line;
+        EXPECT_EQ(std::count(env.log.begin(), env.log.end(),
+                             "Skipped: the file exists - Url: " + address),
+                  c.skipped ? 1 : 0);
+        EXPECT_EQ(run.skippedCount(), c.skipped ? 1 : 0);
+        EXPECT_EQ(run.finalCaption(), "download finished. " + std::to_string(c.errors) +
+                                          " error(s)" + (c.skipped ? ", 1 skipped" : ""));
     }
 }
 
@@ -676,6 +775,21 @@ TEST_F(DownloadRunTest, ATemporaryFileThatCannotBeMadeIsLoggedAsTheTarget) {
     EXPECT_EQ(file("n.zip"), "old");
 }
 
+// While a file comes in the strip names it among the run's rows, with its
+// bytes.
+TEST_F(DownloadRunTest, TheStripSaysWhichFileOfTheRunAndHowMuchOfIt) {
+    std::vector<std::string> seen;
+    status.onRedraw = [&] { seen.push_back(status.Caption()); };
+    runRows({server.url("/sized/5000"), server.url("/f/b.zip")});
+    status.onRedraw = nullptr;
+    auto saw = [&](const std::string& start) {
+        return std::any_of(seen.begin(), seen.end(),
+                           [&](const std::string& c) { return c.rfind(start, 0) == 0; });
+    };
+    EXPECT_TRUE(saw("File 1 of 2: 5.00 kB of 5.00 kB")) << ::testing::PrintToString(seen);
+    EXPECT_TRUE(saw("File 2 of 2: 4 B of 4 B")) << ::testing::PrintToString(seen);
+}
+
 TEST_F(DownloadRunTest, PauseBetweenEntriesThenContinueOrStop) {
     settings.Auto_Close = 1;
     for (bool stopWhilePaused : {false, true}) {
@@ -686,6 +800,7 @@ TEST_F(DownloadRunTest, PauseBetweenEntriesThenContinueOrStop) {
         env.closes.clear();
         int pausedWaits = 0, hitsWhenPaused = -1;
         int yieldsWhenPaused = -1, yieldsAtTheEndOfThePause = -1;
+        std::string pausedCaption;
         const int hitsBefore = server.hits();
         const int idlesBefore = host.idles;
         host.onYield = [&] {
@@ -693,6 +808,7 @@ TEST_F(DownloadRunTest, PauseBetweenEntriesThenContinueOrStop) {
                 env.setState(4);  // the Pause button
             } else if (env.state == 5) {
                 if (++pausedWaits == 1) {
+                    pausedCaption = status.Caption();
                     hitsWhenPaused = server.hits() - hitsBefore;
                     yieldsWhenPaused = host.yields;
                 }
@@ -710,6 +826,10 @@ TEST_F(DownloadRunTest, PauseBetweenEntriesThenContinueOrStop) {
         EXPECT_EQ(host.idles - idlesBefore, 20);
         EXPECT_EQ(yieldsAtTheEndOfThePause, yieldsWhenPaused);
         EXPECT_EQ(run.errorCount(), 0);
+        // Not the last file's "File downloaded.": the run is waiting.
+        EXPECT_EQ(pausedCaption, "Paused");
+        EXPECT_EQ(status.Caption(), stopWhilePaused ? "download stopped. 0 error(s)"
+                                                    : "download finished. 0 error(s)");
         if (stopWhilePaused) {
             EXPECT_EQ(env.states, (std::vector<int>{3, 4, 5, 6, 7, 0}));
             EXPECT_TRUE(run.stopped());
@@ -765,7 +885,7 @@ TEST_F(DownloadRunTest, StopDuringAReadLeavesNoFileAndDoesNotClose) {
     EXPECT_EQ(env.states.back(), 0);
     EXPECT_NE(std::find(env.states.begin(), env.states.end(), 7), env.states.end());
     EXPECT_TRUE(env.closes.empty());
-    EXPECT_EQ(status.Caption(), "download finished. 1 error(s)");
+    EXPECT_EQ(status.Caption(), "download stopped. 1 error(s)");
 }
 
 TEST_F(DownloadRunTest, AutoClose) {
@@ -818,8 +938,11 @@ TEST_F(DownloadRunTest, BatchEntryPoint) {
         RunBatchDownload(r, [&](const std::string& l) { lines.push_back(l); });
     EXPECT_EQ(res.errors, 2);
     EXPECT_EQ(res.caption, "download finished. 2 error(s)");
-    EXPECT_EQ(lines, std::vector<std::string>{"Error: Http Code not OK (200):404 - Url: " +
-                                              server.url("/missing")});
+    const std::vector<std::string> expected = {
+        "Error: File exists and is not smaller (local 16 bytes, remote 4 bytes) - File: " + big +
+            " - Url: " + server.url("/f/big.zip"),
+        "Error: Http Code not OK (200):404 - Url: " + server.url("/missing")};
+    EXPECT_EQ(lines, expected);
     EXPECT_EQ(test::readBytes(tmp / "batch/127.0.0.1/f/a.zip"), "data");
     EXPECT_EQ(test::readBytes(big), "larger than data");
     EXPECT_EQ(server.referers().front(), "http://page.example/x.html");
@@ -831,7 +954,8 @@ TEST_F(DownloadRunTest, BatchEntryPoint) {
 // then answers a range as its mode says. It counts the body bytes it sent.
 class ResumeServer {
   public:
-    enum class Mode { Honours, IgnoresRange, Changed, LiesInRange, NoValidator };
+    // Whole: every answer is whole, and a range is honoured from the first.
+    enum class Mode { Honours, IgnoresRange, Changed, LiesInRange, NoValidator, Whole };
     explicit ResumeServer(Mode mode)
         : mode_(mode), raw_([this](int fd, const std::string& r) { answer(fd, r); }) {}
     static std::string body(char version) {
@@ -874,7 +998,7 @@ class ResumeServer {
         std::string range = headerOf(request, "range");
         std::string ifRange = headerOf(request, "if-range");
         std::string head, part;
-        if (n > 1 && !range.empty() && mode_ != Mode::IgnoresRange &&
+        if ((n > 1 || mode_ == Mode::Whole) && !range.empty() && mode_ != Mode::IgnoresRange &&
             (ifRange == etag || mode_ == Mode::LiesInRange)) {
             std::size_t from = std::stoul(range.substr(6));
             std::size_t claimed = mode_ == Mode::LiesInRange ? from + 10 : from;
@@ -887,8 +1011,9 @@ class ResumeServer {
             head = "HTTP/1.1 200 OK\r\n";
         }
         // The first answer stops half way, as a dropped connection does.
-        if (n == 1) part = part.substr(0, kTotal / 2);
-        std::size_t length = n == 1 ? kTotal : part.size();
+        const bool cut = n == 1 && mode_ != Mode::Whole;
+        if (cut) part = part.substr(0, kTotal / 2);
+        std::size_t length = cut ? kTotal : part.size();
         {
             // Counted before it goes: the client may be done before the send returns.
             std::lock_guard<std::mutex> l(m_);
@@ -936,7 +1061,7 @@ TEST_F(DownloadRunTest, ResumeContinuesOnlyTheSameFile) {
         EXPECT_FALSE(exists("file.bin"));
         const bool kept = c.mode != M::NoValidator;
         EXPECT_EQ(exists(".file.bin.tvpart"), kept);
-        EXPECT_EQ(exists(".file.bin.tvresume"), kept);
+        EXPECT_EQ(fs::exists(record("file.bin")), kept);
         if (kept) EXPECT_EQ(fs::file_size(folder + ".file.bin.tvpart"), T / 2);
 
         runRows({server.url()});
@@ -970,48 +1095,203 @@ TEST_F(DownloadRunTest, ResumeOffKeepsNothing) {
     EXPECT_EQ(server.sent(), ResumeServer::kTotal / 2 + ResumeServer::kTotal);
 }
 
-// The clean-up when a run starts: an old record goes with its part file, as
-// does one whose target folder is gone (the folder was moved); a recent one
-// beside its target stays, and so does a recent part file without one.
+// A part file as tarvik makes it, with its record in the state folder,
+// both `ageDays` old.
+ResumeRecord plantResumeState(const std::string& state, const std::string& target, int ageDays) {
+    fs::create_directories(fs::path(target).parent_path());
+    test::writeBytes(ResumePartName(target), "12345");
+    const auto when = fs::file_time_type::clock::now() - std::chrono::hours(24 * ageDays);
+    fs::last_write_time(ResumePartName(target), when);
+    ResumeRecord r;
+    r.address = "http://127.0.0.1:1/" + FileNameOfPath(target);
+    r.target = target;
+    r.etag = "\"x\"";
+    r.total = 10;
+    int fd = ::open(ResumePartName(target).c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_TRUE(BindResumePart(fd, r));
+    ::close(fd);
+    EXPECT_TRUE(WriteResumeRecord(ResumeRecordName(state, target), r));
+    fs::last_write_time(ResumeRecordName(state, target), when);
+    return r;
+}
+
+// The clean-up when a run starts looks only at its records: an old one goes
+// with its part file, as does one whose target folder is gone (the folder was
+// moved); a recent one stays. A part file its record does not bind (another
+// file in its place) stays when the record goes. In the download folder only
+// what the journal of a killed run names goes, with resume on or off; hidden files that
+// downloads or the user wrote stay, even under the names tarvik uses.
 TEST_F(DownloadRunTest, ResumeRecordsCleanedWhenARunStarts) {
     struct Entry {
-        std::string target;  // the record's target, relative to the folder
-        std::string at;      // where the record lies, relative to the folder
+        std::string target;  // relative to the folder
         int ageDays;
-        bool stays;
+        bool recordStays, partStays;
+        bool replaced = false;  // another file stands in the part file's place
     };
     const Entry entries[] = {
-        {"a.bin", "a.bin", 1, true},
-        {"b.bin", "b.bin", 31, false},
-        {"gone/c.bin", "moved/c.bin", 1, false},
-        {"sub/d.bin", "sub/d.bin", 29, true},
+        {"a.bin", 1, true, true},       {"b.bin", 31, false, false},
+        {"gone/c.bin", 1, false, true},  // its folder moved: the part goes with it
+        {"sub/d.bin", 29, true, true},  {"e.bin", 31, false, true, true},
     };
-    for (const Entry& e : entries) {
-        std::string at = folder + e.at;
-        fs::create_directories(fs::path(at).parent_path());
-        ResumeRecord r;
-        r.address = "http://127.0.0.1:1/" + e.at;
-        r.target = folder + e.target;
-        r.etag = "\"x\"";
-        r.total = 10;
-        ASSERT_TRUE(WriteResumeRecord(ResumeRecordName(at), r));
-        test::writeBytes(ResumePartName(at), "12345");
-        const auto when = fs::file_time_type::clock::now() - std::chrono::hours(24 * e.ageDays);
-        fs::last_write_time(ResumeRecordName(at), when);
-        fs::last_write_time(ResumePartName(at), when);
+    const std::vector<std::pair<std::string, bool>> hidden = {
+        {".f.bin.tvresume", true},                      // a file a download wrote once
+        {".f.bin.tvpart", true},                        // and the part it named
+        {".notes.99999999-abcdefgh", true},             // the user's own
+        {"sub/.g.bin.999999999-abcdefgh.part", false},  // a killed run's, in its journal
+        {"sub/.k.bin.999999999-abcdefgh.part", true},   // not in its journal
+        {".h.bin.1-abcdefgh.part", true},               // a writer still running
+    };
+    for (bool resume : {true, false}) {
+        SCOPED_TRACE(resume);
+        fs::remove_all(folder);
+        fs::remove_all(env.stateDir);
+        ASSERT_FALSE(PrivateStateFolder(env.stateDir).empty());
+        settings.netresume = resume;
+        for (const Entry& e : entries) {
+            plantResumeState(env.stateDir, folder + e.target, e.ageDays);
+            if (!e.replaced) continue;
+            fs::remove(ResumePartName(folder + e.target));
+            test::writeBytes(ResumePartName(folder + e.target), "12345");
+        }
+        fs::rename(folder + "gone", folder + "moved");
+        test::writeBytes(env.stateDir + "999999999-abcdefgh.tvrun",
+                         "tvrun 1\n" + folder + "sub/g.bin\n");
+        for (const auto& [name, stays] : hidden) {
+            fs::create_directories(fs::path(folder + name).parent_path());
+            test::writeBytes(folder + name, "not tarvik's");
+        }
+        runRows({});
+        for (const Entry& e : entries) {
+            SCOPED_TRACE(e.target);
+            EXPECT_EQ(fs::exists(record(e.target)), e.recordStays || !resume);
+            std::string part = ResumePartName(folder + e.target);
+            if (part.find("/gone/") != std::string::npos)
+                part.replace(part.find("/gone/"), 6, "/moved/");
+            EXPECT_EQ(fs::exists(part), e.partStays || !resume);
+        }
+        for (const auto& [name, stays] : hidden) EXPECT_EQ(exists(name), stays) << name;
     }
-    test::writeBytes(folder + ".orphan.bin.tvpart", "1");
-    test::writeBytes(folder + ".old.bin.tvpart", "1");
-    fs::last_write_time(folder + ".old.bin.tvpart",
-                        fs::file_time_type::clock::now() - std::chrono::hours(24 * 40));
-    runRows({});
-    for (const Entry& e : entries) {
-        SCOPED_TRACE(e.at);
-        EXPECT_EQ(fs::exists(ResumeRecordName(folder + e.at)), e.stays);
-        EXPECT_EQ(fs::exists(ResumePartName(folder + e.at)), e.stays);
+}
+
+// Nothing a download wrote is taken as resume state: a server's files named
+// like the part file and its record (the record naming another server's
+// file), and a part file of a broken download changed by anyone but
+// tarvik's own read, are never continued; the trusted file comes whole.
+TEST_F(DownloadRunTest, ResumeTakesNoStateItDidNotMake) {
+    const std::string part = folder + ".file.bin.tvpart";
+    const std::string attacker(4096, 'X');
+    struct Case {
+        const char* what;
+        std::function<void()> tamper;  // after a first attempt that broke half way
+    };
+    const Case cases[] = {
+        {"its part file replaced",
+         [&] {
+             fs::remove(part);
+             test::writeBytes(part, std::string(ResumeServer::kTotal / 2, 'X'));
+         }},
+        {"its part file written over at its size",
+         [&] {
+             test::writeBytes(part, std::string(ResumeServer::kTotal / 2, 'X'));
+             fs::last_write_time(part, fs::file_time_type::clock::now() + std::chrono::hours(1));
+         }},
+        {"its part file cut short", [&] { fs::resize_file(part, 4096); }},
+        {"its part file's time set back",
+         [&] {
+             fs::last_write_time(part, fs::file_time_type::clock::now() - std::chrono::hours(1));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        ResumeServer trusted(ResumeServer::Mode::Honours);
+        runRows({trusted.url()});
+        ASSERT_TRUE(fs::exists(record("file.bin")));
+        c.tamper();
+        runRows({trusted.url()});
+        EXPECT_EQ(run.errorCount(), 0) << ::testing::PrintToString(env.log);
+        EXPECT_EQ(file("file.bin"), ResumeServer::body('1'));
+        const auto requests = trusted.requests();
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[1].find("Range:"), std::string::npos);
     }
-    EXPECT_TRUE(exists(".orphan.bin.tvpart"));
-    EXPECT_FALSE(exists(".old.bin.tvpart"));
+    // A download of the names and the record's old format, naming the
+    // trusted file, which answers a range from its first request.
+    fs::remove_all(folder);
+    ResumeServer trusted(ResumeServer::Mode::Whole);
+    server.plant(".file.bin.tvpart", attacker);
+    server.plant(".file.bin.tvresume", "tvresume 1\naddress=" + trusted.url() +
+                                           "\ntarget=" + folder +
+                                           "file.bin\netag=\"v1\"\ntotal=200000\n"
+                                           "held=4096\n");
+    runRows({server.url("/planted/.file.bin.tvpart"), server.url("/planted/.file.bin.tvresume")});
+    EXPECT_EQ(file("_file.bin.tvpart"), attacker);
+    EXPECT_FALSE(exists(".file.bin.tvpart"));
+    runRows({trusted.url()});
+    EXPECT_EQ(file("file.bin"), ResumeServer::body('1'));
+    ASSERT_EQ(trusted.requests().size(), 1u);
+    EXPECT_EQ(trusted.requests()[0].find("Range:"), std::string::npos);
+}
+
+// A FIFO where the run reads or writes its resume state never blocks it:
+// the record is not read, the part file not continued, the file comes.
+TEST_F(DownloadRunTest, AFifoInPlaceOfResumeStateNeverHangsTheRun) {
+    for (bool atRecord : {true, false}) {
+        SCOPED_TRACE(atRecord);
+        fs::remove_all(folder);
+        fs::remove_all(env.stateDir);
+        ResumeServer server(ResumeServer::Mode::Honours);
+        runRows({server.url()});
+        ASSERT_TRUE(fs::exists(record("file.bin")));
+        const std::string at = atRecord ? record("file.bin") : folder + ".file.bin.tvpart";
+        fs::remove(at);
+        ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
+        runRows({server.url()});
+        EXPECT_EQ(run.errorCount(), 0) << ::testing::PrintToString(env.log);
+        EXPECT_EQ(file("file.bin"), ResumeServer::body('1'));
+    }
+}
+
+// A disk too full for the body, or a file past its size limit, keeps no
+// part file that would take the next file's room, with resume on.
+TEST_F(DownloadRunTest, AFullDiskKeepsNoPartFile) {
+    ResumeServer whole(ResumeServer::Mode::Whole);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto* before = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{64 * 1024, saved.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    runRows({whole.url(), server.url("/f/small.zip")});
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, before);
+    EXPECT_EQ(run.errorCount(), 1);
+    ASSERT_EQ(env.log.size(), 1u);
+    EXPECT_NE(env.log[0].find(std::strerror(EFBIG)), std::string::npos) << env.log[0];
+    EXPECT_EQ(allFiles(), std::vector<std::string>{"dl/small.zip"});
+    EXPECT_FALSE(fs::exists(record("file.bin")));
+}
+
+// With the rebuilt folder structure the folders are entered without
+// following a link: a link planted in the download folder (to a folder
+// outside, at any depth) is the file-system error, and nothing lands outside.
+TEST_F(DownloadRunTest, ALinkedFolderInsideTheDownloadFolderIsNeverEntered) {
+    settings.filenaming = kNamingRebuild;
+    const std::string outside = tmp / "outside/";
+    const std::string address = server.url("/b/data/x.zip");
+    for (const char* link : {"127.0.0.1", "127.0.0.1/b", "127.0.0.1/b/data"}) {
+        SCOPED_TRACE(link);
+        fs::remove_all(folder);
+        fs::remove_all(outside);
+        fs::create_directories(outside);
+        fs::create_directories(fs::path(folder + link).parent_path());
+        fs::create_directory_symlink(outside, folder + link);
+        runRows({address});
+        EXPECT_EQ(run.errorCount(), 1);
+        EXPECT_EQ(env.log, std::vector<std::string>{
+                               FileSystemErrorLine(folder + "127.0.0.1/b/data/x.zip", address)});
+        EXPECT_TRUE(fs::is_empty(outside));
+    }
 }
 
 // A part file is never written through a link: one standing in its place
@@ -1287,7 +1567,7 @@ TEST_F(RetryTest, PauseAndStopDuringTheWait) {
         EXPECT_EQ(busy.hits("after" + name), 0);
         EXPECT_TRUE(allFiles().empty()) << ::testing::PrintToString(allFiles());
         EXPECT_EQ(env.states.back(), 0);
-        EXPECT_EQ(status.Caption(), "download finished. 1 error(s)");
+        EXPECT_EQ(status.Caption(), "download stopped. 1 error(s)");
     }
 }
 

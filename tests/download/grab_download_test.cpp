@@ -7,11 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "support/net_support.h"
 #include "support/run_grab.h"
 #include "support/tempdir.h"
+#include "support/test_cert.h"
 #include "support/writing_beside.h"
 
 namespace tv {
@@ -116,17 +119,36 @@ class GrabDownloadTest : public ::testing::Test {
                                res.set_content("zip", "application/zip");
                            }
                        });
+        // What a test planted under a name, as a hostile server's file.
+        server.srv.Get(R"(/evil/(.+))",
+                       [this](const httplib::Request& req, httplib::Response& res) {
+                           std::lock_guard<std::mutex> l(m);
+                           res.set_content(planted[req.matches[1]], "application/octet-stream");
+                       });
         server.srv.Get("/d/page.html", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<a href=\"a.zip\">a</a> <a href=\"sub/b.zip\">b</a>", "text/html");
         });
+        // A remote page that links the local disk beside a file of its own.
+        const std::string secret = dir / "secret.txt";
+        hostile = "<a href=\"file://" + secret + "\">1</a> <a href=\"file://localhost" + secret +
+                  "\">2</a> <a href=\"a.zip\">3</a>";
+        server.srv.Get("/d/links.html", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(hostile, "text/html");
+        });
         server.start();
         test::writeBytes(dir / "page.html", "<a href=\"a.zip\">a</a> <a href=\"gone\">g</a>");
+        // Every tarvik-grab started here keeps its resume records in the
+        // test's own folder.
+        ::setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
     }
     std::string got(const std::string& name) const {
         return test::readBytes(dir / ("got/" + name));
     }
 
-    ~GrabDownloadTest() override { release.open(); }
+    ~GrabDownloadTest() override {
+        release.open();
+        ::unsetenv("XDG_STATE_HOME");
+    }
 
     nettest::Watchdog watchdog{20s};
     nettest::Gate release;
@@ -134,6 +156,8 @@ class GrabDownloadTest : public ::testing::Test {
     test::TempDir dir;
     std::mutex m;
     std::string referer;
+    std::map<std::string, std::string> planted;
+    std::string hostile;
     int busyHits = 0;
     int hits() {
         std::lock_guard<std::mutex> l(m);
@@ -177,6 +201,32 @@ TEST_F(GrabDownloadTest, FailuresOnStderrCaptionLastAndExitOne) {
     EXPECT_EQ(referer, page);
 }
 
+// A fetched page's links to local files are refused, each with the reason,
+// and its user information and fragment never reach the Referer; the same
+// addresses in the user's own list file are copied.
+TEST_F(GrabDownloadTest, ARemotePageCopiesNoLocalFileAndLeaksNothingInTheReferer) {
+    test::writeBytes(dir / "secret.txt", "private");
+    const std::string page =
+        "http://alice:pw@127.0.0.1:" + std::to_string(server.port) + "/d/links.html?session=T#part";
+    GrabRun r = grab("--links --download " + (dir / "got") + " '" + page + "'", dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "download finished. 2 error(s)\n");
+    const std::string refused =
+        "Error: a local file is not opened for links from a remote page - Url: file://";
+    EXPECT_EQ(r.err, refused + (dir / "secret.txt") + "\n" + refused + "localhost" +
+                         (dir / "secret.txt") + "\n");
+    EXPECT_EQ(filesIn(dir / "got"), std::vector<std::string>{"a.zip"});
+    {
+        std::lock_guard<std::mutex> l(m);
+        EXPECT_EQ(referer, server.url("/d/links.html?session=T"));
+    }
+
+    test::writeBytes(dir / "own.lst", "file://" + (dir / "secret.txt") + "\r\n");
+    r = grab("--list --download " + (dir / "own") + " " + (dir / "own.lst"), dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(test::readBytes(dir / "own/secret.txt"), "private");
+}
+
 TEST_F(GrabDownloadTest, FetchedPageIsTheBaseAndNamingApplies) {
     const std::string page = server.url("/d/page.html");
     GrabRun r =
@@ -186,6 +236,23 @@ TEST_F(GrabDownloadTest, FetchedPageIsTheBaseAndNamingApplies) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(got("127.0.0.1/d/sub/b.zip"), "zip sub/b.zip");
     EXPECT_EQ(got("127.0.0.1/d/a.zip"), "zip a.zip");
+}
+
+// A second run over the same page skips both files: each has its log line and
+// the end line counts them, and skips are no failure.
+TEST_F(GrabDownloadTest, SkippedFilesAreLoggedAndCounted) {
+    const std::string page = server.url("/d/page.html");
+    const std::string args = "--links --download " + (dir / "got") + " --naming 3 --exists skip ";
+    ASSERT_EQ(grab(args + page, dir).status, 0);
+    GrabRun r = grab(args + page, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "download finished. 0 error(s), 2 skipped\n");
+    EXPECT_NE(r.err.find("Skipped: the file exists - Url: " + server.url("/d/a.zip") + "\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("Skipped: the file exists - Url: " + server.url("/d/sub/b.zip") + "\n"),
+              std::string::npos)
+        << r.err;
 }
 
 // A write that fails (the file size limit stands in for a full disk): the
@@ -209,7 +276,8 @@ TEST_F(GrabDownloadTest, AFailedWriteIsLoggedWithItsReason) {
 }
 
 // SIGINT, SIGTERM and SIGHUP during a read stop the run as the Stop button
-// does: the temporary file is removed, and the program ends by the signal.
+// does: the temporary file is removed, the end line says the run stopped, and
+// the program ends by the signal.
 TEST_F(GrabDownloadTest, StopSignalsRemoveTheTemporaryFile) {
     const std::string address = server.url("/slow");
     test::writeBytes(dir / "list.html", "<a href=\"" + address + "\">slow</a>");
@@ -232,6 +300,8 @@ TEST_F(GrabDownloadTest, StopSignalsRemoveTheTemporaryFile) {
         EXPECT_TRUE(filesIn(got).empty()) << ::testing::PrintToString(filesIn(got));
         EXPECT_NE(test::readBytes(dir / "stderr.txt").find(" - Url: " + address + "\n"),
                   std::string::npos);
+        // The window's words for a stopped run, before the signal ends it.
+        EXPECT_EQ(test::readBytes(dir / "stdout.txt"), "download stopped. 1 error(s)\n");
     }
 }
 
@@ -256,6 +326,66 @@ TEST_F(GrabDownloadTest, AKillDuringAReadLeavesTheOldFileAlone) {
     EXPECT_TRUE(WIFSIGNALED(st)) << st;
     EXPECT_EQ(filesIn(got), std::vector<std::string>{"slow"});
     EXPECT_EQ(test::readBytes(got + "/slow"), "the old file");
+}
+
+// Answers with a broken head between good ones, and a server whose
+// certificate does not pass: each is logged with its address and its own
+// reason, the good files come, the run goes on to its end, and a file of the
+// same name that was there stays as it was, also under --exists overwrite.
+TEST_F(GrabDownloadTest, BrokenAnswersAreErrorsAndTheRunGoesOn) {
+    struct Row {
+        const char* name;
+        std::string reply;
+        const char* error;  // nullptr: downloaded
+    };
+    const std::string extended = "An extended error was returned from the server.";
+    const std::string ok = "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\n";
+    const Row rows[] = {
+        {"good1.zip", ok + "Content-Length: 3\r\n\r\none", nullptr},
+        {"folded.zip", "HTTP/1.1 200 OK\r\n X-Folded: yes\r\nContent-Length: 3\r\n\r\nbad",
+         extended.c_str()},
+        {"hex.zip", ok + "Content-Length: 0x9c2b\r\n\r\n" + std::string(0x9c2b, 'h'),
+         extended.c_str()},
+        {"two.zip", ok + "Content-Length: 3951 5\r\n\r\n" + std::string(39515, 't'),
+         extended.c_str()},
+        {"good2.zip", ok + "Content-Length: 3\r\n\r\ntwo", nullptr},
+    };
+    nettest::RawServer raw([&](int fd, const std::string& request) {
+        for (const Row& r : rows)
+            if (request.find(std::string("GET /") + r.name + " ") == 0)
+                nettest::sendAll(fd, r.reply);
+    });
+    test::TestCert cert;
+    nettest::BasicHttpServer<httplib::SSLServer> tls(cert.cert, cert.key);
+    tls.srv.Get("/cert.zip", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("zip", "application/zip");
+    });
+    tls.start();
+    const std::string folder = dir / "got";
+    std::filesystem::create_directories(folder);
+    std::string list, log;
+    for (const Row& r : rows) {
+        list += "<a href=\"" + raw.url(std::string("/") + r.name) + "\">x</a>\n";
+        if (r.error) {
+            test::writeBytes(folder + "/" + r.name, "the old file");
+            log += "Error: " + std::string(r.error) +
+                   " - Url: " + raw.url(std::string("/") + r.name) + "\n";
+        }
+    }
+    list += "<a href=\"" + tls.url("/cert.zip", "https") + "\">x</a>\n";
+    log += "Error: The certificate authority is invalid or incorrect - Url: " +
+           tls.url("/cert.zip", "https") + "\n";
+    test::writeBytes(dir / "list.html", list);
+    GrabRun run =
+        grab("--links --download " + folder + " --exists overwrite " + (dir / "list.html"), dir);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.out, "download finished. 4 error(s)\n");
+    EXPECT_EQ(run.err, log);
+    EXPECT_EQ(got("good1.zip"), "one");
+    EXPECT_EQ(got("good2.zip"), "two");
+    for (const char* name : {"folded.zip", "hex.zip", "two.zip"})
+        EXPECT_EQ(got(name), "the old file") << name;
+    EXPECT_FALSE(std::filesystem::exists(folder + "/cert.zip"));
 }
 
 TEST_F(GrabDownloadTest, BadValuesAreErrors) {
@@ -350,6 +480,66 @@ TEST_F(GrabDownloadTest, AKillDuringAResumedDownloadNeverLeavesAMix) {
     EXPECT_EQ(requests[0].find("Range:"), std::string::npos);
     for (std::size_t i = 1; i < requests.size(); ++i)
         EXPECT_NE(requests[i].find("If-Range: \"one\"\r\n"), std::string::npos) << i;
+}
+
+// A hostile page links a part file and a resume record in tarvik's own
+// format naming a trusted server's file; a later download of that file into
+// the same folder takes neither: it asks for the whole file and gets it.
+TEST_F(GrabDownloadTest, ADownloadNeverPlantsResumeStateForAnother) {
+    std::string body(256 * 1024, ' ');
+    for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('a' + i % 23);
+    RangedFileServer trusted(body);
+    const std::string got = dir / "got";
+    {
+        std::lock_guard<std::mutex> l(m);
+        planted[".big.bin.tvpart"] = std::string(4096, 'X');
+        planted[".big.bin.tvresume"] =
+            "tvresume 1\naddress=" + trusted.url() + "\ntarget=" + got +
+            "/big.bin\netag=\"one\"\nlast-modified=\ntotal=" + std::to_string(body.size()) +
+            "\nheld=4096\n";
+    }
+    test::writeBytes(dir / "evil.html", "<a href=\"" + server.url("/evil/.big.bin.tvpart") +
+                                            "\">p</a> <a href=\"" +
+                                            server.url("/evil/.big.bin.tvresume") + "\">r</a>");
+    GrabRun evil = grab("--links --download " + got + " " + (dir / "evil.html"), dir);
+    EXPECT_EQ(evil.status, 0) << evil.err;
+    test::writeBytes(dir / "trusted.html", "<a href=\"" + trusted.url() + "\">big</a>");
+    GrabRun r = grab("--links --download " + got + " " + (dir / "trusted.html"), dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "download finished. 0 error(s)\n");
+    EXPECT_TRUE(test::readBytes(got + "/big.bin") == body);
+    const auto requests = trusted.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].find("Range:"), std::string::npos);
+    std::vector<std::string> files = filesIn(got);
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"_big.bin.tvpart", "_big.bin.tvresume", "big.bin"}));
+}
+
+// A full disk (the file size limit stands in for it) with resume on: the
+// resumable body fails with its reason, keeps no part file that would take
+// the next file's room, and the next address lands.
+TEST_F(GrabDownloadTest, AFullDiskWithResumeKeepsNoPartAndTheRunGoesOn) {
+    RangedFileServer big(std::string(1 << 20, 'b'));
+    const std::string got = dir / "got";
+    test::writeBytes(dir / "settings.ini", "netresume=1\r\n");
+    test::writeBytes(dir / "list.html", "<a href=\"" + big.url() + "\">big</a> <a href=\"" +
+                                            server.url("/d/a.zip") + "\">a</a>");
+    const pid_t pid = startGrab(
+        {"--settings", dir / "settings.ini", "--links", "--download", got, dir / "list.html"}, dir,
+        64 * 1024);
+    ASSERT_GT(pid, 0);
+    int st = 0;
+    ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+    ASSERT_TRUE(WIFEXITED(st)) << st;
+    EXPECT_EQ(WEXITSTATUS(st), 1);
+    const std::string err = test::readBytes(dir / "stderr.txt");
+    EXPECT_NE(err.find(std::string(std::strerror(EFBIG)) + " (" + std::to_string(EFBIG) +
+                       ") - Url: " + big.url() + "\n"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(filesIn(got), std::vector<std::string>{"a.zip"});
+    EXPECT_TRUE(filesIn(dir / "state").empty()) << ::testing::PrintToString(filesIn(dir / "state"));
 }
 
 // A busy answer within netretrymax is waited out (here its 1 s) and asked

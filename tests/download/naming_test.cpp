@@ -70,8 +70,10 @@ TEST(DownloadNaming, SafeNameGate) {
         {"..", ""},
         {"/", ""},
         {"", ""},
-        {"...", "..."},  // an ordinary name here
-        {".hidden", ".hidden"},
+        // A name from outside is never a hidden one.
+        {"...", "_.."},
+        {".hidden", "_hidden"},
+        {"a/.tvpart/.x.tvresume", "a/_tvpart/_x.tvresume"},
         {"a\x01\x1f\x7f"
          "b",
          "a___b"},
@@ -204,15 +206,43 @@ TEST(ModFs, CreateTempBesideMakesANewHiddenFile) {
 }
 
 // A download killed in the instant between naming its file and renaming it
-// leaves a hidden name; the next run in the folder removes it.
+// leaves a hidden name; the next run removes it, as its journal names the
+// target and the process is gone. Every other hidden name stays, and so
+// does the journal of a process still running.
 TEST(ModFs, ARunStartRemovesTheFileAKilledRunNamed) {
-    test::TempDir dir;
+    test::TempDir dir, state;
     std::filesystem::create_directories(dir / "sub");
-    test::writeBytes(dir / "sub/.a.zip.999999999-abcdefgh.part", "left");
-    test::writeBytes(dir / "sub/.a.zip.1-abcdefgh.part", "being written");
-    CleanResumeRecords(dir.path(), 0, 30 * 86400);
-    EXPECT_FALSE(std::filesystem::exists(dir / "sub/.a.zip.999999999-abcdefgh.part"));
-    EXPECT_TRUE(std::filesystem::exists(dir / "sub/.a.zip.1-abcdefgh.part"));
+    test::writeBytes(state / "999999999-abcdefgh.tvrun", "tvrun 1\n" + dir / "sub/a.zip\n");
+    test::writeBytes(state / "1-abcdefgh.tvrun", "tvrun 1\n" + dir / "sub/a.zip\n");
+    const std::pair<const char*, bool> names[] = {
+        {"sub/.a.zip.999999999-abcdefgh.part", false},  // the killed run's
+        {"sub/.a.zip.1-abcdefgh.part", true},           // a run still going
+        {"sub/.b.zip.999999999-abcdefgh.part", true},   // a target it never noted
+        {"sub/.a.zip.999999999-abcdefgh", true},        // not a download's name
+        {"sub/.a.zip.999999999-abcdefg.part", true},
+    };
+    for (const auto& [name, stays] : names) test::writeBytes(dir / name, "x");
+    EXPECT_EQ(SweepKilledWriters(state.path()), 1);
+    for (const auto& [name, stays] : names)
+        EXPECT_EQ(std::filesystem::exists(dir / name), stays) << name;
+    EXPECT_FALSE(std::filesystem::exists(state / "999999999-abcdefgh.tvrun"));
+    EXPECT_TRUE(std::filesystem::exists(state / "1-abcdefgh.tvrun"));
+}
+
+// The state folder is made private; one that others may write, or a link,
+// keeps no record.
+TEST(ModFs, PrivateStateFolder) {
+    test::TempDir dir;
+    const std::string made = dir / "a/b/tarvik/";
+    EXPECT_EQ(PrivateStateFolder(made), made);
+    EXPECT_EQ(std::filesystem::status(made).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    std::filesystem::create_directory(dir / "open");
+    ::chmod((dir / "open").c_str(), 0777);
+    EXPECT_EQ(PrivateStateFolder(dir / "open"), "");
+    std::filesystem::create_directory_symlink(made, dir / "link");
+    EXPECT_EQ(PrivateStateFolder(dir / "link"), "");
+    EXPECT_EQ(PrivateStateFolder("relative/tarvik"), "");
 }
 
 TEST(ModFs, CreateDirectoryPathMakesFoldersNotTheFile) {

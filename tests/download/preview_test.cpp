@@ -90,9 +90,9 @@ std::vector<std::string> filesUnder(const std::string& folder) {
 }
 
 // What the run did with each row, told apart by what it left: a row with a
-// log line was refused with it; a path an earlier row downloaded to is that
-// row's; a file that was there before the run and is unchanged (the policy
-// is Skip) is one that exists; a file holding the row's body is new.
+// log line other than the skip of an existing file was refused with it; a path an earlier row
+// downloaded to is that row's; a file that was there before the run and is unchanged (the policy is
+// Skip) is one that exists; a file holding the row's body is new.
 struct Outcome {
     PreviewVerdict verdict = PreviewVerdict::New;
     std::string path;
@@ -108,7 +108,10 @@ std::vector<Outcome> outcomes(const RecordingEnv& env,
         const RunRow& r = env.seen[i];
         Outcome o;
         o.path = r.path;
-        if (!r.log.empty()) {
+        // The skip of an existing file has its line too, but refuses nothing.
+        const bool skipLine =
+            r.log.size() == 1 && r.log.front().rfind("Skipped: the file exists - Url: ", 0) == 0;
+        if (!r.log.empty() && !skipLine) {
             EXPECT_EQ(r.log.size(), 1u) << i;
             o.verdict = PreviewVerdict::Refused;
             o.reason = r.log.front();
@@ -162,7 +165,12 @@ TEST_P(PreviewTest, AgreesWithTheRunRowByRow) {
     // rebuilt structure, a file where a folder would go.
     fs::create_directories(f + "sub.zip/inside");
     test::writeBytes(f + "old.zip", "old");
-    if (naming == kNamingRebuild) test::writeBytes(folder + "127.0.0.1/blk", "file");
+    if (naming == kNamingRebuild) {
+        test::writeBytes(folder + "127.0.0.1/blk", "file");
+        // A link to a folder outside, which the run never enters.
+        fs::create_directories(tmp / "outside");
+        fs::create_directory_symlink(tmp / "outside", folder + "127.0.0.1/lnk");
+    }
     const std::map<std::string, std::string> before = {{f + "old.zip", "old"}};
 
     env.rows = {
@@ -175,6 +183,7 @@ TEST_P(PreviewTest, AgreesWithTheRunRowByRow) {
         server.url("/f/sub.zip"),
         server.url("/blk/x.zip"),
         server.url("/cd/report?id=1"),
+        server.url("/lnk/x.zip"),
     };
     const std::vector<std::string> filesBefore = filesUnder(tmp.path());
     const std::vector<PreviewRow> preview = PreviewDownload(env.rows, "", folder, naming);
@@ -275,7 +284,7 @@ TEST(PreviewNames, WhatAServerMayStillRename) {
 // held for a later attempt; a record of another address tells nothing.
 TEST(PreviewSizes, TheRemoteSizeComesFromTheResumeRecord) {
     UrlSchemesInit();
-    test::TempDir tmp;
+    test::TempDir tmp, state;
     test::writeBytes(tmp / "a.zip", "abc");
     test::writeBytes(tmp / "b.zip", "abcd");
     ResumeRecord rec;
@@ -283,15 +292,33 @@ TEST(PreviewSizes, TheRemoteSizeComesFromTheResumeRecord) {
     rec.target = tmp / "a.zip";
     rec.etag = "\"e\"";
     rec.total = 40;
-    ASSERT_TRUE(WriteResumeRecord(ResumeRecordName(tmp / "a.zip"), rec));
+    rec.inode = 1;
+    ASSERT_TRUE(WriteResumeRecord(ResumeRecordName(state.path(), tmp / "a.zip"), rec));
     rec.address = "http://other.dom/b.zip";
     rec.target = tmp / "b.zip";
-    ASSERT_TRUE(WriteResumeRecord(ResumeRecordName(tmp / "b.zip"), rec));
-    const std::vector<PreviewRow> rows =
-        PreviewDownload({"http://h.dom/a.zip", "http://h.dom/b.zip"}, "", tmp.path(), kNamingShort);
+    ASSERT_TRUE(WriteResumeRecord(ResumeRecordName(state.path(), tmp / "b.zip"), rec));
+    const std::vector<PreviewRow> rows = PreviewDownload(
+        {"http://h.dom/a.zip", "http://h.dom/b.zip"}, "", tmp.path(), kNamingShort, state.path());
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(PreviewVerdictText(rows[0]), "exists (local 3 bytes, remote 40 bytes)");
     EXPECT_EQ(PreviewVerdictText(rows[1]), "exists (local 4 bytes)");
+}
+
+// The preview refuses what the run refuses: a local file in a list that a
+// remote page filled.
+TEST(PreviewLocalFiles, RefusedForARemoteListOnly) {
+    UrlSchemesInit();
+    test::TempDir tmp;
+    const std::vector<std::string> list = {"file:///etc/hostname", "http://h.dom/a.zip"};
+    std::vector<PreviewRow> rows =
+        PreviewDownload(list, "", tmp.path(), kNamingShort, {}, ListOrigin::Remote);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(PreviewVerdictText(rows[0]),
+              "refused: Error: a local file is not opened for links from a remote page - Url: "
+              "file:///etc/hostname");
+    EXPECT_EQ(rows[1].verdict, PreviewVerdict::New);
+    rows = PreviewDownload(list, "", tmp.path(), kNamingShort, {}, ListOrigin::Local);
+    EXPECT_NE(rows[0].verdict, PreviewVerdict::Refused);
 }
 
 }  // namespace

@@ -21,6 +21,12 @@ namespace {
 class GrabCrawlTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // A remote page that links a local folder.
+        site.pages["/hostile/index.html"] = {
+            200,
+            "text/html",
+            test::anchorPage({"file://" + dir.path() + "local/", "page.html"}),
+            {}};
         site.start();
         ini = dir / "tarvik.ini";
         settingsText("");
@@ -89,6 +95,28 @@ TEST_F(GrabCrawlTest, TheScanFilterLimitsWhatIsQueued) {
     EXPECT_EQ(paths, (std::vector<std::string>{"/site/index.html", "/site/a/page1.html",
                                                "/site/a/img.gif", "/site/a/page2.html"}));
     EXPECT_TRUE(r.out.starts_with(site.url("/site/b.html") + "\n")) << r.out;
+}
+
+// An empty filter stays in the start page's folder, and no filter makes a
+// crawl from a remote page open a local address: the local folder is
+// collected as text, its listing never read.
+TEST_F(GrabCrawlTest, ARemoteStartPageNeverWalksTheLocalDisk) {
+    std::filesystem::create_directories(dir / "local/inner");
+    test::writeBytes(dir / "local/inner/deep.txt", "private");
+    const std::string local = "file://" + dir.path() + "local/";
+    test::GrabRun r = grab("--crawl --scan-filter '' " + quoted("/hostile/index.html"));
+    EXPECT_EQ(r.status, 0) << err;
+    EXPECT_EQ(r.out, lines({"/hostile/index.html", local}));
+    EXPECT_EQ(err, "Scanner: Not Found: " + site.url("/hostile/page.html") +
+                       " [General: URL could have been redirected]\n");
+
+    r = grab("--crawl --scan-filter file:// " + quoted("/hostile/index.html"));
+    EXPECT_EQ(r.out.find("inner"), std::string::npos) << r.out;
+    EXPECT_NE(err.find("Scanner: Error: a local file is not opened for links from a remote page - "
+                       "Url: " +
+                       local + "\n"),
+              std::string::npos)
+        << err;
 }
 
 TEST_F(GrabCrawlTest, ExitStatusOfEachOutcome) {

@@ -87,14 +87,14 @@ void restore(const std::string& root, const Snapshot& s,
     for (const auto& [name, bytes] : s) writeAll(root + "/" + name, bytes);
 }
 
-// The resume state a download keeps for the next attempt, by design.
+// The part file a download keeps for the next attempt, by design (its
+// record lives in the state folder, outside the download folder).
 bool resumeState(const std::string& name) {
     const std::string leaf = fs::path(name).filename().string();
     auto ends = [&](const std::string& e) {
         return leaf.size() > e.size() && leaf.compare(leaf.size() - e.size(), e.size(), e) == 0;
     };
-    return !leaf.empty() && leaf[0] == '.' &&
-           (ends(".tvpart") || ends(".tvresume") || ends(".tvresume.new"));
+    return !leaf.empty() && leaf[0] == '.' && ends(".tvpart");
 }
 
 // A hidden file named an instant before its rename, which the next write of
@@ -196,7 +196,9 @@ class Suite {
         srv_.Get("/small.txt", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("a small file that fits\n", "text/plain");
         });
+        // With a validator, so that with resume on it goes to a part file.
         srv_.Get("/big.bin", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_header("ETag", "\"big\"");
             res.set_content(newBody_, "application/octet-stream");
         });
         port_ = srv_.bind_to_any_port("127.0.0.1");
@@ -260,10 +262,15 @@ std::string bigPad(int groups) {
 
 std::vector<Kind> Suite::kinds() {
     std::vector<Kind> out;
-    const std::string grabIni = (work_ / "grab.ini").string();
-    writeAll(grabIni, "netresume=1\r\nnettimeout=5000\r\n");
+    // The body without a validator is fetched with resume off: what a kill
+    // leaves of it is swept all the same.
+    const std::string resumeIni = (work_ / "grab.ini").string();
+    const std::string plainIni = (work_ / "grab-plain.ini").string();
+    writeAll(resumeIni, "netresume=1\r\nnettimeout=5000\r\n");
+    writeAll(plainIni, "netresume=0\r\nnettimeout=5000\r\n");
     for (const char* file : {"resumable.bin", "plain.bin"}) {
         const std::string stem = fs::path(file).stem().string();
+        const std::string grabIni = stem == "plain" ? plainIni : resumeIni;
         const std::string root = (work_ / ("grab-download-" + stem)).string();
         const std::string page = (work_ / (stem + ".html")).string();
         writeAll(page, "<a href=\"" + url(std::string("/") + file) + "\">f</a>");
@@ -332,8 +339,9 @@ std::vector<Kind> Suite::kinds() {
         const std::string root = (work_ / ("window-download-" + stem)).string();
         out.push_back({"window-download-" + stem, root,
                        [root, file] {
-                           writeAll(root + "/tarvik.ini",
-                                    "savedir=" + root + "/dl/\r\nnetresume=1\r\n");
+                           const bool resume = std::string(file) != "plain.bin";
+                           writeAll(root + "/tarvik.ini", "savedir=" + root + "/dl/\r\nnetresume=" +
+                                                              (resume ? "1" : "0") + "\r\n");
                            writeAll(root + "/dl/" + file, std::string(2 << 20, 'o'));
                        },
                        [this, root, file](int) {
@@ -475,8 +483,13 @@ void Suite::fullDisks() {
     const std::string page = (work_ / "fulldisk.html").string();
     writeAll(page, "<a href=\"" + url("/big.bin") + "\">big</a> <a href=\"" + url("/small.txt") +
                        "\">small</a>");
-    const std::string grabIni = (work_ / "grab-noresume.ini").string();
-    writeAll(grabIni, "netresume=0\r\n");
+    // With resume off and on: a part file kept for a body that did not fit
+    // would take the next file's room.
+    const std::vector<std::pair<std::string, std::string>> inis = {
+        {"without resume", (work_ / "grab-noresume.ini").string()},
+        {"with resume", (work_ / "grab-resume.ini").string()}};
+    writeAll(inis[0].second, "netresume=0\r\n");
+    writeAll(inis[1].second, "netresume=1\r\n");
 
     struct Disk {
         std::string name, root;
@@ -496,21 +509,24 @@ void Suite::fullDisks() {
     const std::string log = (work_ / "fulldisk.log").string();
     for (const Disk& d : disks) {
         const std::string dl = d.root + "/dl";
-        fs::create_directories(dl);
         int st = 0;
-        ::waitpid(spawn({grab_, "--settings", grabIni, "--links", "--download", dl, page}, log,
-                        d.downloadLimit),
-                  &st, 0);
-        const std::string err = readAll(log);
-        check(err.find(d.reason) != std::string::npos,
-              d.name + ": the download's log names the reason: " + err);
-        check(WIFEXITED(st) && WEXITSTATUS(st) == 1, d.name + ": exit status 1 for the error");
-        check(readAll(dl + "/small.txt") == "a small file that fits\n",
-              d.name + ": the next address still lands");
-        check(names(dl) == std::set<std::string>{"small.txt"},
-              d.name + ": nothing but the small file in the download folder");
         std::error_code ec;
-        fs::remove_all(dl, ec);
+        for (const auto& [how, grabIni] : inis) {
+            const std::string name = d.name + " " + how;
+            fs::create_directories(dl);
+            ::waitpid(spawn({grab_, "--settings", grabIni, "--links", "--download", dl, page}, log,
+                            d.downloadLimit),
+                      &st, 0);
+            const std::string err = readAll(log);
+            check(err.find(d.reason) != std::string::npos,
+                  name + ": the download's log names the reason: " + err);
+            check(WIFEXITED(st) && WEXITSTATUS(st) == 1, name + ": exit status 1 for the error");
+            check(readAll(dl + "/small.txt") == "a small file that fits\n",
+                  name + ": the next address still lands");
+            check(names(dl) == std::set<std::string>{"small.txt"},
+                  name + ": nothing but the small file in the download folder");
+            fs::remove_all(dl, ec);
+        }
 
         // The program's own files on the same disk: each write fails with
         // the reason and the old version stays.
@@ -610,6 +626,8 @@ int main(int argc, char** argv) {
     char tmpl[] = "/tmp/tarvik-kill-XXXXXX";
     if (!::mkdtemp(tmpl)) return 2;
     const fs::path work = tmpl;
+    // The resume records of every run started here stay in the suite's folder.
+    ::setenv("XDG_STATE_HOME", (work / "state").c_str(), 1);
     int rc;
     {
         Suite suite(grab, window, seed, work);

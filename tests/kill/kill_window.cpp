@@ -13,6 +13,7 @@
 #include <iostream>
 #include <string>
 
+#include "core/paths.h"
 #include "core/settings.h"
 #include "core/state.h"
 #include "filter/filterpad.h"
@@ -31,6 +32,7 @@ int run(const std::string& mode, const std::string& folder, const std::string& a
     store.Settings_Defaults(folder, "tarvik");
     store.values.confirmclose = false;
     MainController c(host, store);
+    c.stateFolder = processStateFolder();  // the suite's own, through XDG_STATE_HOME
     frmMain w(c);
     w.load();
     w.show();

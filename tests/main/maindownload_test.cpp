@@ -5,6 +5,7 @@
 // What the run itself decides is tested in tests/download.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -12,6 +13,7 @@
 
 #include "download/downloadrun.h"
 #include "main/maincontroller.h"
+#include "main/maindownload.h"
 #include "support/download_server.h"
 #include "support/net_support.h"
 #include "support/scripted_host.h"
@@ -36,6 +38,10 @@ class Server : public test::RefererServer {
         s.Get(R"(/f/([^/]*))", [this](const httplib::Request& req, httplib::Response& res) {
             note(req);
             res.set_content("data:" + std::string(req.matches[1]), "application/zip");
+        });
+        // A page that links whatever `to` names.
+        s.Get("/links.html", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content("<a href=\"" + req.get_param_value("to") + "\">x</a>", "text/html");
         });
         s.Get("/page.html", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<a href=\"f/p1.zip\">1</a> <a href=\"f/p2.zip\">2</a>", "text/html");
@@ -148,7 +154,17 @@ class MainDownloadTest : public ::testing::Test {
 
 TEST_F(MainDownloadTest, StartButtonDownloadsTheListIntoTheFolder) {
     list({"a.zip", server.url("/f/b.zip")}, "http://page.example/list.html");
+    std::vector<std::string> seen;
+    c->statusBar().onRedraw = [&] { seen.push_back(c->statusBar().Caption()); };
     c->startDownload();
+    c->statusBar().onRedraw = nullptr;
+    // The strip names the file among the run's rows, not the engine's bytes.
+    auto saw = [&](const std::string& start) {
+        return std::any_of(seen.begin(), seen.end(),
+                           [&](const std::string& t) { return t.rfind(start, 0) == 0; });
+    };
+    EXPECT_TRUE(saw("File 2 of 2: 10 B of 10 B")) << ::testing::PrintToString(seen);
+    EXPECT_FALSE(saw("reading url:")) << ::testing::PrintToString(seen);
     EXPECT_EQ(files(), (std::vector<std::string>{"a.zip", "b.zip"}));
     EXPECT_EQ(file("a.zip"), "data:a.zip");
     EXPECT_EQ(status(), "download finished. 0 error(s)");
@@ -163,6 +179,42 @@ TEST_F(MainDownloadTest, StartButtonDownloadsTheListIntoTheFolder) {
     EXPECT_FALSE(c->log().loaded());
     EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(view->closed.empty());
+}
+
+// Rows a Get or a browser hand-off of a remote page brought are as hostile as
+// the page: their local files stay text. Once the user clears the list and
+// puts in rows of their own, a local file is copied again.
+TEST_F(MainDownloadTest, ARemotePagesLocalFilesAreNotCopiedUntilTheUserReplacesTheList) {
+    test::writeBytes(dir / "secret.txt", "private");
+    const std::string local = "file://" + (dir / "secret.txt");
+    const std::string refused =
+        "Error: a local file is not opened for links from a remote page - Url: " + local + "\r\n";
+    const std::function<void()> fills[] = {
+        [&] {
+            c->setAddress(server.url("/links.html?to=" + local));
+            c->cGo_Click();
+        },
+        [&] {
+            test::writeBytes(dir / "tarvik.l00", "<a href=\"" + local + "\">x</a>");
+            c->CommandLine_Do("/u:" + server.url("/list.html") + "/s:tarvik.l00");
+        },
+    };
+    for (const auto& fill : fills) {
+        c->TvCommand(Cmd::ListClear);
+        c->log().Clear();
+        fill();
+        ASSERT_EQ(c->links().rows(), std::vector<std::string>{local});
+        c->startDownload();
+        EXPECT_TRUE(files().empty());
+        EXPECT_EQ(c->log().text(), refused);
+        EXPECT_EQ(status(), "download finished. 1 error(s)");
+    }
+
+    c->TvCommand(Cmd::ListClear);
+    host.setClipboard(local);
+    c->TvCommand(Cmd::Paste);
+    c->startDownload();
+    EXPECT_EQ(file("secret.txt"), "private");
 }
 
 TEST_F(MainDownloadTest, AutoLeechDownloadsWhatGetFound) {
@@ -217,6 +269,7 @@ TEST_F(MainDownloadTest, TheEndIsNotifiedWhenTheWindowIsOutOfSightAndItsActionOp
         notifier.notices.clear();
         notifier.action = nullptr;
         view->presence = k.presence;
+        fs::remove(folder + "a.zip");  // a file of the last case would be skipped
         list({"a.zip", "http://127.0.0.1:1/refused"});
         c->startDownload();
         EXPECT_EQ(status(), "download finished. 1 error(s)");
@@ -235,6 +288,28 @@ TEST_F(MainDownloadTest, TheEndIsNotifiedWhenTheWindowIsOutOfSightAndItsActionOp
         c->setFolderFromUser(folder);
     }
     c->notifier = nullptr;
+}
+
+TEST(MainWindowCaption, TheProgressOnlyWhileAwayDuringARun) {
+    const std::string name = "tarvik - the handy tool";
+    const std::string file = "File 1 of 2: 5 B, 1.00 kB/s";
+    struct Case {
+        WindowPresence presence;
+        int state;
+        std::string status, caption;
+    };
+    const Case cases[] = {
+        {WindowPresence::Minimised, kStateDownloading, file, file + " - " + name},
+        {WindowPresence::InTray, kStatePauseRequested, file, file + " - " + name},
+        {WindowPresence::Minimised, kStatePaused, "Paused", "Paused - " + name},
+        {WindowPresence::Minimised, kStateStopping, file, file + " - " + name},
+        {WindowPresence::Active, kStateDownloading, file, name},
+        {WindowPresence::Inactive, kStateDownloading, file, name},
+        {WindowPresence::Minimised, kStateIdle, "download finished. 0 error(s)", name},
+        {WindowPresence::Minimised, kStateBusy, "reading url: 5 bytes read", name},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(MainWindowCaption(k.presence, k.state, k.status), k.caption) << k.status;
 }
 
 TEST_F(MainDownloadTest, EmptyListIsRefusedWithItsMessage) {
@@ -328,7 +403,7 @@ TEST_F(MainDownloadTest, StopDuringAReadLeavesNoFileAndDoesNotClose) {
     EXPECT_EQ(server.hits(), 1);
     EXPECT_EQ(view->states, (std::vector<int>{kStateDownloading, kStateStopRequested,
                                               kStateStopping, kStateIdle}));
-    EXPECT_EQ(status(), "download finished. 1 error(s)");
+    EXPECT_EQ(status(), "download stopped. 1 error(s)");
     EXPECT_TRUE(view->closed.empty());
 }
 
@@ -410,14 +485,14 @@ TEST_F(MainDownloadTest, FileExistsQuestionGoesToTheWindowsDialog) {
     EXPECT_EQ(dialog.infos.front(), "Current:\r\n3 bytes\r\nNew:\r\n10 bytes");
     EXPECT_EQ(file("n.zip"), "data:n.zip");
     EXPECT_EQ(file("m.zip"), "old");
-    EXPECT_EQ(status(), "download finished. 0 error(s)");
+    EXPECT_EQ(status(), "download finished. 0 error(s), 1 skipped");
 
     // A controller without a window has nobody to ask: the file is kept.
     c->overwrite = nullptr;
     list({"m.zip"});
     c->startDownload();
     EXPECT_EQ(file("m.zip"), "old");
-    EXPECT_EQ(status(), "download finished. 0 error(s)");
+    EXPECT_EQ(status(), "download finished. 0 error(s), 1 skipped");
 }
 
 }  // namespace

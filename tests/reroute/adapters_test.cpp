@@ -265,6 +265,24 @@ const Case kCases[] = {
      3},
 };
 
+// No target, per address or for the whole list, is handed a local file of a
+// list that a remote page filled; the row is logged once with the reason.
+TEST_P(AdapterTest, ARemoteListHandsNoLocalFileOn) {
+    const Case& c = GetParam();
+    Rig rig;
+    c.setup(rig);
+    rig.env.rows = {"file:///etc/passwd", "http://h/a.zip"};
+    rig.env.origin = ListOrigin::Remote;
+    ReRouteListResult res = rig.r.ReRouteList(c.id);
+    EXPECT_FALSE(res.everyRowTaken);
+    for (const Calls* calls : {&rig.automation.calls, &rig.windows.calls})
+        for (const std::string& call : *calls)
+            EXPECT_EQ(call.find("file:"), std::string::npos) << call;
+    EXPECT_EQ(rig.env.log,
+              (std::vector<std::string>{"Error: a local file is not opened for links "
+                                        "from a remote page - Url: file:///etc/passwd"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, AdapterTest, ::testing::ValuesIn(kCases));
 
 TEST(Adapters, FdmFallsBackToTheMachineKey) {

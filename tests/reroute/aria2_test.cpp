@@ -6,12 +6,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "core/settings.h"
 #include "reroute/aria2rpc.h"
+#include "reroute/jsonrpc.h"
 #include "reroute/reroute.h"
+#include "support/net_support.h"
 #include "support/reroute_fakes.h"
 #include "url/tarvik_url.h"
 
@@ -37,6 +40,7 @@ struct Rig {
         env.baseText = "http://base.dom/dir/";
         env.page = "http://page.dom/p/index.html";
         env.folder = "/dl/";
+        settings.ReRoute_Aria2Dir = "/srv/aria2/";
         // aria2's answers: a version, and a gid for every addUri.
         rpc.answer = [](const std::string& body) {
             json req = json::parse(body);
@@ -79,17 +83,39 @@ TEST(Aria2, HandsTheListOverInOneMulticallWithTokenRefererAndFolder) {
     EXPECT_EQ(g.body(1), json::parse(R"({"jsonrpc":"2.0","id":"tarvik","method":"system.multicall",
         "params":[[
           {"methodName":"aria2.addUri","params":["token:s3cr=t 'x'",["http://h/a.zip"],
-            {"referer":"http://page.dom/p/index.html","dir":"/dl/"}]},
+            {"referer":"http://page.dom/p/index.html","dir":"/srv/aria2"}]},
           {"methodName":"aria2.addUri","params":["token:s3cr=t 'x'",["http://base.dom/dir/b.zip"],
-            {"referer":"http://page.dom/p/index.html","dir":"/dl/"}]}]]})"));
+            {"referer":"http://page.dom/p/index.html","dir":"/srv/aria2"}]}]]})"));
     EXPECT_TRUE(g.env.log.empty());
+}
+
+// aria2 may run on another machine: its folder is ReRoute_Aria2Dir, never
+// this machine's download folder, and empty leaves aria2's own --dir.
+TEST(Aria2, TheFolderIsTheSettingWithoutItsTrailingSlash) {
+    const struct {
+        const char* setting;
+        json options;
+    } cases[] = {
+        {"", json::object()},
+        {"/srv/aria2", {{"dir", "/srv/aria2"}}},
+        {"/srv/aria2//", {{"dir", "/srv/aria2"}}},
+        {"/", {{"dir", "/"}}},
+    };
+    for (const auto& k : cases) {
+        Rig g;
+        g.env.page.clear();
+        g.settings.ReRoute_Aria2Dir = k.setting;
+        g.r.ReRouteList("aria2");
+        ASSERT_EQ(g.rpc.posts.size(), 2u) << k.setting;
+        EXPECT_EQ(g.body(1)["params"][0][0]["params"][2], k.options) << k.setting;
+    }
 }
 
 TEST(Aria2, WithoutSecretOrRefererTheirParametersAreLeftOut) {
     Rig g;
     g.settings.ReRoute_Aria2Secret.clear();
     g.env.page.clear();
-    g.env.folder.clear();
+    g.settings.ReRoute_Aria2Dir.clear();
     g.env.rows = {"http://h/a.zip"};
     g.r.ReRouteList("aria2");
     EXPECT_EQ(g.body(0)["params"], json::array());
@@ -108,12 +134,15 @@ TEST(Aria2, AtMostAThousandAddressesPerMulticall) {
     EXPECT_EQ(g.body(3)["params"][0][499]["params"][1][0], "http://h/2499");
 }
 
-TEST(Aria2, ProbeAsksForTheVersionWithinTwoSeconds) {
+// The probe runs at every start, to whatever listens on the configured port:
+// it asks system.listMethods, which needs no secret, and sends none.
+TEST(Aria2, ProbeAsksWithoutTheSecretWithinTwoSeconds) {
     Rig g;
     EXPECT_EQ(g.r.probe("aria2"), 1);
     EXPECT_EQ(g.rpc.timeouts, (std::vector<int>{2000}));
-    EXPECT_EQ(g.body(0)["method"], "aria2.getVersion");
-    // An answer that is an error (a wrong secret) still shows aria2 is there.
+    EXPECT_EQ(g.body(0), json::parse(R"({"jsonrpc":"2.0","id":"tarvik",
+                                         "method":"system.listMethods","params":[]})"));
+    // An answer that is an error still shows something aria2-like is there.
     g.rpc.answer = [](const std::string&) {
         return RpcReply{
             true, 400, R"({"id":"tarvik","error":{"code":1,"message":"Unauthorized"}})", {}};
@@ -125,27 +154,47 @@ TEST(Aria2, ProbeAsksForTheVersionWithinTwoSeconds) {
     EXPECT_EQ(
         g.r.probeDetail(),
         "no answer from http://127.0.0.1:6800/jsonrpc within 2 s: Couldn't connect to server");
+    for (const auto& [url, body] : g.rpc.posts) EXPECT_EQ(body.find("s3cr"), std::string::npos);
     EXPECT_TRUE(g.host.messages.empty());
     EXPECT_TRUE(g.env.log.empty());
 }
 
-// aria2 holds back its answer to a wrong secret for about the probe's bound.
-TEST(Aria2, AnAnswerHeldBackOnAnOpenConnectionIsAskedForWithoutTheSecret) {
-    for (bool listAnswers : {true, false}) {
-        Rig g;
-        g.rpc.answer = [listAnswers](const std::string& body) {
-            if (listAnswers && json::parse(body)["method"] == "system.listMethods")
-                return RpcReply{true, 200, R"({"result":["aria2.addUri"]})", {}};
-            RpcReply late{false, 0, {}, "Timeout was reached"};
-            late.timedOut = true;
-            return late;
-        };
-        EXPECT_EQ(g.r.probe("aria2"), listAnswers ? 1 : 0);
-        ASSERT_EQ(g.rpc.posts.size(), 2u);
-        EXPECT_EQ(g.body(1), json::parse(R"({"jsonrpc":"2.0","id":"tarvik",
-                                             "method":"system.listMethods","params":[]})"));
-        EXPECT_EQ(g.rpc.timeouts, (std::vector<int>{2000, 2000}));
+// Another user's program on aria2's port, over real loopback: the probes of
+// a start never carry the secret to it; only a hand-over does.
+TEST(Aria2, AListenerOnThePortLearnsTheSecretOnlyFromAHandOver) {
+    nettest::Watchdog watchdog{std::chrono::seconds(30)};
+    nettest::HttpServer server;
+    std::mutex m;
+    std::vector<std::string> bodies;
+    server.srv.Post("/jsonrpc", [&](const httplib::Request& req, httplib::Response& res) {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            bodies.push_back(req.body);
+        }
+        res.set_content(R"({"id":"tarvik","error":{"code":1,"message":"Unauthorized"}})",
+                        "application/json");
+    });
+    server.start();
+    test::ScriptedHost host;
+    Settings settings;
+    settings.ReRoute_Aria2Rpc = server.url("/jsonrpc");
+    settings.ReRoute_Aria2Secret = kSecret;
+    test::TestEnv env;
+    env.rows = {"http://h/a.zip"};
+    CurlRpcTransport transport;
+    ReRoutePlatform platform;
+    platform.rpc = &transport;
+    ReRoute r{host, settings, env, platform};
+    for (int start = 0; start < 3; ++start) EXPECT_EQ(r.probe("aria2"), 1);
+    {
+        std::lock_guard<std::mutex> lock(m);
+        ASSERT_EQ(bodies.size(), 3u);
+        for (const std::string& b : bodies) EXPECT_EQ(b.find("s3cr"), std::string::npos) << b;
     }
+    r.ReRouteList("aria2");
+    std::lock_guard<std::mutex> lock(m);
+    ASSERT_EQ(bodies.size(), 4u);
+    EXPECT_EQ(json::parse(bodies[3])["params"][0], std::string("token:") + kSecret);
 }
 
 TEST(Aria2, AnswersThatStopTheHandOverAreLoggedWithAriasMessage) {

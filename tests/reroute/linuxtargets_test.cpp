@@ -4,6 +4,10 @@
 // rows that are no full address.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +16,7 @@
 #include "reroute/adapter.h"
 #include "reroute/reroute.h"
 #include "support/reroute_fakes.h"
+#include "support/tempdir.h"
 #include "url/tarvik_url.h"
 
 namespace tv {
@@ -54,6 +59,23 @@ struct Rig {
 const Args kAddresses = {"http://h/a.zip", "http://base.dom/dir/b.zip",
                          "http://base.dom/dir//c.zip"};
 
+// The referer file a wget start names (after checking that only this user
+// may read it): its text; the argument is replaced by "--config=FILE".
+std::string wgetConfig(Args& args) {
+    for (std::string& a : args) {
+        if (!a.starts_with("--config=")) continue;
+        const std::string path = a.substr(9);
+        struct stat st {};
+        EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << path;
+        a = "--config=FILE";
+        std::string text = test::readBytes(path);
+        ::unlink(path.c_str());
+        return text;
+    }
+    return {};
+}
+
 Args concat(Args a, const Args& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -76,7 +98,7 @@ TEST(LinuxTargets, EachStartsItsProgramWithTheExactArguments) {
         {"wget",
          false,
          "wget",
-         {"-i", "-", "--referer=http://page.dom/p/index.html", "-P", "/home/u/Downloads/tarvik/"},
+         {"-i", "-", "--config=FILE", "-P", "/home/u/Downloads/tarvik/"},
          "http://h/a.zip\nhttp://base.dom/dir/b.zip\nhttp://base.dom/dir//c.zip\n"},
         {"kget",
          true,
@@ -97,7 +119,11 @@ TEST(LinuxTargets, EachStartsItsProgramWithTheExactArguments) {
         EXPECT_TRUE(res.everyRowTaken);
         ASSERT_EQ(g.host.started.size(), 1u);
         EXPECT_EQ(g.host.started[0].program, c.program);
-        EXPECT_EQ(g.host.started[0].args, c.args);
+        Args args = g.host.started[0].args;
+        EXPECT_EQ(wgetConfig(args), c.program == std::string("wget")
+                                        ? "referer = http://page.dom/p/index.html\n"
+                                        : "");
+        EXPECT_EQ(args, c.args);
         EXPECT_EQ(g.host.started[0].stdinText, c.stdinText);
         EXPECT_TRUE(g.env.log.empty());
         EXPECT_TRUE(g.host.messages.empty());
@@ -112,10 +138,75 @@ TEST(LinuxTargets, AddressesAreEscapedToOneCleanWord) {
     g.r.ReRouteList("wget");
     EXPECT_EQ(g.host.started.at(0).stdinText,
               "http://h/a%20b.zip\nhttp://h/%C3%A9%0D%0A-x\nhttp://h/it's\\\n");
-    EXPECT_EQ(g.host.started.at(0).args.at(2), "--referer=http://p/%0D%0AX-Injected:%201");
+    Args wgetArgs = g.host.started.at(0).args;
+    EXPECT_EQ(wgetConfig(wgetArgs), "referer = http://p/%0D%0AX-Injected:%201\n");
     g.r.ReRouteList("kget");
     EXPECT_EQ(g.host.started.at(1).args.back(),
               "['http://h/a%20b.zip', 'http://h/%C3%A9%0D%0A-x', 'http://h/it\\'s\\\\']");
+}
+
+// The page's user information and fragment never go on, a local page gives
+// no referer, and wget is told the referer only in its private file: the
+// argument vector is what every local user can read.
+TEST(LinuxTargets, TheRefererCarriesNoSecretsAndStaysOffWgetsCommandLine) {
+    struct Case {
+        const char* page;
+        const char* referer;  // "" for none
+    } cases[] = {
+        {"http://alice:pw@page.dom/p.html?session=T#top", "http://page.dom/p.html?session=T"},
+        {"file:///home/u/page.html", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        Rig g;
+        g.env.page = c.page;
+        g.r.ReRouteList("uget");
+        g.r.ReRouteList("wget");
+        ASSERT_EQ(g.host.started.size(), 2u);
+        Args uget = g.host.started[0].args;
+        const bool ugetHasReferer =
+            std::find(uget.begin(), uget.end(), std::string("--http-referer=") + c.referer) !=
+            uget.end();
+        EXPECT_EQ(ugetHasReferer, *c.referer != 0);
+        Args wget = g.host.started[1].args;
+        for (const Args* args : {&uget, &wget})
+            for (const std::string& a : *args) {
+                EXPECT_EQ(a.find("alice"), std::string::npos) << a;
+                EXPECT_EQ(a.find("file:"), std::string::npos) << a;
+            }
+        for (const std::string& a : wget) EXPECT_EQ(a.find("page.dom"), std::string::npos) << a;
+        EXPECT_EQ(wgetConfig(wget), *c.referer ? "referer = " + std::string(c.referer) + "\n" : "");
+    }
+}
+
+// A list a remote page filled hands none of its local files on; the user's
+// own list does.
+TEST(LinuxTargets, ARemoteListHandsNoLocalFileOn) {
+    const std::string refused =
+        "Error: a local file is not opened for links from a remote page - Url: ";
+    for (const char* id : {"uget", "wget", "kget"}) {
+        SCOPED_TRACE(id);
+        Rig g;
+        g.kgetRunning(true);
+        g.env.rows = {"file:///home/u/.ssh/id_rsa", "http://h/a.zip",
+                      "file://localhost/etc/hostname"};
+        g.env.origin = ListOrigin::Remote;
+        ReRouteListResult res = g.r.ReRouteList(id);
+        EXPECT_FALSE(res.everyRowTaken);
+        ASSERT_EQ(g.host.started.size(), 1u);
+        std::string handed = g.host.started[0].stdinText;
+        for (const std::string& a : g.host.started[0].args) handed += a + "\n";
+        EXPECT_NE(handed.find("http://h/a.zip"), std::string::npos) << handed;
+        EXPECT_EQ(handed.find("file:"), std::string::npos) << handed;
+        EXPECT_EQ(g.env.log, (std::vector<std::string>{refused + "file://localhost/etc/hostname",
+                                                       refused + "file:///home/u/.ssh/id_rsa"}));
+
+        Rig own;
+        own.kgetRunning(true);
+        own.env.rows = {"file:///home/u/a.txt"};
+        EXPECT_TRUE(own.r.ReRouteList(id).everyRowTaken);
+        EXPECT_TRUE(own.env.log.empty());
+    }
 }
 
 TEST(LinuxTargets, ARowThatIsNoFullAddressIsLoggedAndNotHandedOver) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@
 #include "support/net_support.h"
 #include "support/scan_site.h"
 #include "support/scripted_host.h"
+#include "support/tempdir.h"
 #include "tools/statusbar.h"
 #include "url/tarvik_url.h"
 
@@ -288,6 +290,99 @@ TEST_F(SiteScanTest, OpenAndReadFailuresAreLoggedAndTheCrawlGoesOn) {
     EXPECT_TRUE(env.log[0].ends_with(" Url: " + u("/cut.html"))) << env.log[0];
     EXPECT_GT(env.log[0].size(), std::string("Error:  Url: ").size() + u("/cut.html").size());
     EXPECT_EQ(bar.Caption(), "Scan finished.");
+}
+
+// A remote page that links the local disk: a folder, whose listing leads to
+// inner/deep.txt, and inner/ itself. deep.txt in the collected list means
+// the crawl walked the local disk.
+class LocalLinksScanTest : public SiteScanTest {
+  protected:
+    LocalLinksScanTest() {
+        site.pages["/hostile/index.html"] = {
+            200,
+            "text/html",
+            test::anchorPage({"file://" + local.path(),
+                              "file://localhost" + local.path() + "inner/", "page.html"}),
+            {}};
+        site.pages["/hostile/page.html"] = {200, "text/html", test::anchorPage({}), {}};
+    }
+    test::TempDir local;
+};
+
+TEST_F(LocalLinksScanTest, OnlyALocalStartPageOpensLocalFiles) {
+    std::filesystem::create_directories(local / "inner");
+    test::writeBytes(local / "inner/deep.txt", "private");
+    const std::string deep = "file://" + local.path() + "inner/deep.txt";
+    const std::string refused =
+        "Scanner: Error: a local file is not opened for links from a remote page - Url: ";
+    struct Case {
+        std::string start, base;
+        bool walksDisk;
+        std::vector<std::string> refusedLines;
+    };
+    const Case cases[] = {
+        // An empty filter is the start page's folder, not every address.
+        {u("/hostile/index.html"), "", false, {}},
+        // A filter that takes local addresses in still opens none of them.
+        {u("/hostile/index.html"),
+         "file://",
+         false,
+         {refused + "file://" + local.path(),
+          refused + "file://localhost" + local.path() + "inner/"}},
+        {"file://" + local.path(), "", true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start + " filter " + c.base);
+        env.reset();
+        site.forget();
+        scan.setStart(c.start);
+        scan.setBase(c.base);
+        scan.zcAny_Click(0);
+        const std::vector<std::string> got = collected();
+        EXPECT_EQ(std::count(got.begin(), got.end(), deep), c.walksDisk ? 1 : 0)
+            << ::testing::PrintToString(got);
+        for (const std::string& line : c.refusedLines)
+            EXPECT_EQ(std::count(env.log.begin(), env.log.end(), line), 1) << line;
+        for (const std::string& line : env.log)
+            if (line.find("local file") != std::string::npos)
+                EXPECT_EQ(std::count(c.refusedLines.begin(), c.refusedLines.end(), line), 1)
+                    << line;
+    }
+}
+
+// The take-over of a list that a remote page filled opens none of its local
+// files, even from a local start page.
+TEST_F(LocalLinksScanTest, TheTakeOverOfARemoteListOpensNoLocalFile) {
+    std::filesystem::create_directories(local / "inner");
+    test::writeBytes(local / "inner/deep.txt", "private");
+    const std::string folder = "file://" + local.path();
+    settings.Scanner_ListTake = true;
+    for (ListOrigin origin : {ListOrigin::Remote, ListOrigin::Local}) {
+        env.reset();
+        env.list.assign({folder});
+        env.origin = origin;
+        scan.setStart(folder);
+        scan.setBase("");
+        scan.zcAny_Click(0);
+        const std::vector<std::string> got = collected();
+        const bool walked = std::count(got.begin(), got.end(), folder + "inner/deep.txt") == 1;
+        EXPECT_EQ(walked, origin == ListOrigin::Local) << ::testing::PrintToString(got);
+        EXPECT_EQ(std::count(env.log.begin(), env.log.end(),
+                             "Scanner: Error: a local file is not opened for links from a remote "
+                             "page - Url: " +
+                                 folder),
+                  origin == ListOrigin::Remote ? 1 : 0);
+    }
+}
+
+// The start page as the Referer: without its user information or fragment.
+TEST_F(SiteScanTest, TheRefererCarriesNoUserInformation) {
+    scan.setStart("http://alice:pw@127.0.0.1:" + std::to_string(site.http.port) +
+                  "/tree/l3.html#part");
+    scan.setBase(u("/tree/"));
+    scan.zcAny_Click(0);
+    ASSERT_FALSE(site.referers().empty());
+    for (const std::string& r : site.referers()) EXPECT_EQ(r, u("/tree/l3.html"));
 }
 
 TEST_F(SiteScanTest, InvalidStartAndEmptyTakeover) {

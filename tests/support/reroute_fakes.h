@@ -14,11 +14,11 @@
 #include <utility>
 #include <vector>
 
-#include "reroute/automation.h"
 #include "reroute/jsonrpc.h"
-#include "reroute/registry.h"
 #include "reroute/reroute.h"
-#include "reroute/windowmessages.h"
+#include "reroute/windows/automation.h"
+#include "reroute/windows/registry.h"
+#include "reroute/windows/windowmessages.h"
 #include "support/scripted_host.h"
 
 namespace tv::test {
@@ -195,6 +195,7 @@ class TestEnv : public ReRouteEnv {
     int shows = 0;
     int closes = 0;
     int setups = 0;  // the preferences opened at their Re-Route page
+    std::vector<std::pair<std::string, bool>> ended;  // reRouteEnded: line, ok
     WindowHandle handle = 0;
 
     std::size_t entryCount() const override { return rows.size(); }
@@ -202,12 +203,15 @@ class TestEnv : public ReRouteEnv {
     std::string base() const override { return baseText; }
     std::string pageAddress() const override { return page; }
     std::string downloadFolder() const override { return folder; }
+    ListOrigin origin = ListOrigin::Local;
+    ListOrigin listOrigin() const override { return origin; }
     void addMessage(const std::string& text, bool show) override {
         log.insert(log.begin(), text);
         if (show) ++shows;
     }
     void closeMainWindowWithoutAsking() override { ++closes; }
     void openReRouteSetup() override { ++setups; }
+    void reRouteEnded(const std::string& line, bool ok) override { ended.emplace_back(line, ok); }
     WindowHandle mainWindowHandle() const override { return handle; }
 };
 

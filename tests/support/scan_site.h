@@ -221,6 +221,8 @@ class RecordingScanEnv : public ScanEnv {
     void setEntries(std::vector<std::string> rows) override { list.assign(std::move(rows)); }
     std::string base() const override { return baseText; }
     std::string pageAddress() const override { return page; }
+    ListOrigin origin = ListOrigin::Local;
+    ListOrigin listOrigin() const override { return origin; }
     void SetResetList() override { ++resetLists; }
     void addMessage(const std::string& text, bool show) override {
         log.push_back(show ? text : "(not shown) " + text);

@@ -30,6 +30,7 @@ Settings unusual() {
     s.netProxy = "proxy.example:3128";
     s.netresume = false;
     s.netretrymax = 30;
+    s.netpagemax = 1 << 20;
     s.scanlink = false;
     s.scanimg = true;
     s.scanwildsrc = true;
@@ -49,6 +50,7 @@ Settings unusual() {
     s.ReRouteAuto = true;
     s.ReRoute_Aria2Rpc = "http://127.0.0.1:6801/jsonrpc";
     s.ReRoute_Aria2Secret = "s3cret";
+    s.ReRoute_Aria2Dir = "/srv/aria2";
     s.Scanner_Cache = 17;
     s.Scanner_ListTake = false;
     s.Scanner_LinkCollectAll = false;
@@ -101,6 +103,9 @@ TEST(PrefTables, NumberBoxes) {
         {"txtCfgNetRetryMax", PrefPage::NetEngine, "-4", 0, nullptr},
         {"txtCfgNetRetryMax", PrefPage::NetEngine, "never", 0, nullptr},
         {"txtCfgNetRetryMax", PrefPage::NetEngine, "99999999999", 2147483647, nullptr},
+        {"txtCfgNetPageMax", PrefPage::NetEngine, "64mb", 67108864, nullptr},
+        {"txtCfgNetPageMax", PrefPage::NetEngine, "300000", 300000, nullptr},
+        {"txtCfgNetPageMax", PrefPage::NetEngine, "3000000k", 5, "Overflow"},
         {"txtCfgScanner_Cache", PrefPage::Scanner, "300 entries", 300, nullptr},
         {"txtCfgScanner_Cache", PrefPage::Scanner, "none", 1, nullptr},
         {"txtCfgScanner_Cache", PrefPage::Scanner, "-4", 1, nullptr},
@@ -111,13 +116,55 @@ TEST(PrefTables, NumberBoxes) {
         ASSERT_NE(f, nullptr) << c.control;
         Settings s;
         s.nettimeout = s.netsizemin = s.netsizemax = s.Scanner_Cache = s.Scanner_LevelDepth = 5;
-        s.netretrymax = 5;
+        s.netretrymax = s.netpagemax = 5;
         PrefValue v;
         v.text = c.text;
         std::optional<std::string> message = PrefStore(*f, v, s);
         EXPECT_EQ(message.value_or(""), c.message ? c.message : "") << c.control << " " << c.text;
         EXPECT_EQ(PrefFill(*f, s).text, std::to_string(c.stored)) << c.control << " " << c.text;
     }
+}
+
+// A text pasted with a CR, an LF or another control character into a box
+// would become more than one line of the settings file: every text box
+// refuses it on Store with its message, and the old text stays.
+TEST(PrefTables, TextBoxesRefuseControlCharacters) {
+    const std::pair<const char*, const char*> messages[] = {
+        {"txtCfgNetMimeType", "Control character in Mimetype"},
+        {"txtCfgBrowser", "Control character in User Agent"},
+        {"txtCfgNetProxy", "Control character in Proxy"},
+        {"cFavDir", "Control character in Download Directory"},
+        {"txtReRouteAria2Rpc", "Control character in aria2 Address"},
+        {"txtReRouteAria2Secret", "Control character in aria2 Secret"},
+        {"txtReRouteAria2Dir", "Control character in aria2 Folder"},
+    };
+    int texts = 0;
+    for (int p = 1; p <= kPrefPageCount; ++p) {
+        for (const PrefField& f : PrefPageFields(static_cast<PrefPage>(p))) {
+            if (f.kind != PrefKind::Text) continue;
+            ++texts;
+            SCOPED_TRACE(f.control);
+            const char* message = nullptr;
+            for (const auto& [control, text] : messages)
+                if (std::string_view(control) == f.control) message = text;
+            ASSERT_NE(message, nullptr);
+            for (const char* bad :
+                 {"Agent/1\rnetProxyUse=1", "a\nb", "a\r\nb", "tab\there", "\x01", "del\x7f"}) {
+                Settings s;
+                const Settings before = s;
+                PrefValue v;
+                v.text = bad;
+                EXPECT_EQ(PrefStore(f, v, s).value_or(""), message);
+                EXPECT_EQ(s, before);
+            }
+            Settings s;
+            PrefValue v;
+            v.text = "Caf\xC3\xA9 = 1;  x";
+            EXPECT_FALSE(PrefStore(f, v, s));
+            EXPECT_EQ(PrefFill(f, s).text, v.text);
+        }
+    }
+    EXPECT_EQ(texts, 7);
 }
 
 TEST(PrefTables, AutoCloseBitsStoreApart) {

@@ -1,17 +1,21 @@
 // The version check: the comparison's three-part rule, the reply parser's
-// markers and free text, and whole checks against loopback servers (a verdict
-// at the same place, a move, a loop of moves, a server that never answers).
+// markers, line ends and free text, and whole checks against loopback
+// servers (a verdict at the same place, a move, a loop of moves, a server
+// that never answers) over https, and the plain-http fallback that believes
+// nothing but the verdict.
 #include "tools/versioncheck.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <filesystem>
+#include <string>
 
 #include "core/settings.h"
 #include "support/net_support.h"
 #include "support/scripted_host.h"
 #include "support/tempdir.h"
+#include "support/test_cert.h"
 
 namespace tv {
 namespace {
@@ -93,22 +97,66 @@ TEST(ParseVersionReply, KeysMarkersAndFreeText) {
     EXPECT_EQ(noEnd.freeText, "tail");
 }
 
+// The reply's lines end where the settings file's do: a lone CR ends a line,
+// so a value can never carry one into the file (where it would start a line
+// of its own); other control characters leave the values.
+TEST(ParseVersionReply, LinesEndAsInTheSettingsFile) {
+    struct Case {
+        const char* why;
+        std::string keys;  // the key lines, between the markers
+        std::string homepage, server, freeText;
+    } cases[] = {
+        {"a lone CR ends a line",
+         "version=2.1.9\rwebserver=h/\rweburlver=v\rwebhomepage=http://x/\rsavedir=/tmp/"
+         "evil/\rnetProxyUse=1\rnetProxy=attacker:3128\rReRoute_Aria2Rpc=http://attacker/"
+         "jsonrpc\r",
+         "http://x/", "h/", "Free\r\n"},
+        {"CR LF and CR mixed", "version=2.1.9\r\nwebserver=h/\rweburlver=v\r\nwebhomepage=w\r", "w",
+         "h/", "Free\r\n"},
+        {"a lone LF stays in the line and leaves the value",
+         "version=2.1.9\r\nwebserver=h/\nnetProxy=a\r\nweburlver=v\r\nwebhomepage=w\x01\t!\r\n",
+         "w!", "h/netProxy=a", "Free\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        VersionReply r = ParseVersionReply("%versionstrings%\r\n" + c.keys +
+                                           "%versionstrings end%\rFree\r\n%eof%");
+        ASSERT_TRUE(r.valid);
+        EXPECT_EQ(r.webhomepage, c.homepage);
+        EXPECT_EQ(r.webserver, c.server);
+        EXPECT_EQ(r.freeText, c.freeText);
+    }
+    // Without the end marker the free text begins after the last CR.
+    EXPECT_EQ(ParseVersionReply("%versionstrings%\r\nversion=1\rwebserver=h\rweburlver=v\r"
+                                "webhomepage=w\rtail\n%eof%")
+                  .freeText,
+              "tail\n");
+}
+
 class VersionCheckTest : public ::testing::Test {
   protected:
+    // The program's web server, over https with the test's certificate.
+    using HttpsServer = BasicHttpServer<httplib::SSLServer>;
     void SetUp() override {
         store.Settings_Defaults(dir.path(), "tarvik");
         ini = store.settingsFile();
+        ca = dir / "ca.pem";
+        cert.writePem(ca);
     }
-    std::string placeOf(const HttpServer& s, const std::string& prefix = "") const {
+
+    template <class Server>
+    std::string placeOf(const Server& s, const std::string& prefix = "") const {
         return "127.0.0.1:" + std::to_string(s.port) + "/" + prefix;
     }
-    void point(const HttpServer& s, const std::string& prefix = "") {
+    template <class Server>
+    void point(const Server& s, const std::string& prefix = "") {
         store.values.webserver = placeOf(s, prefix);
         store.values.weburlver = "ver.php";
     }
     std::string run(int timeoutMs = 5000) {
         VersionCheck check(store, &host, kRunning);
         check.timeoutMs = timeoutMs;
+        check.caFile = ca;
         std::string text = check.Check();
         requests = check.requests();
         moves = check.moves();
@@ -116,6 +164,8 @@ class VersionCheckTest : public ::testing::Test {
     }
 
     test::TempDir dir;
+    test::TestCert cert;
+    std::string ca;
     test::ScriptedHost host;
     SettingsStore store;
     std::string ini;
@@ -124,7 +174,7 @@ class VersionCheckTest : public ::testing::Test {
 };
 
 TEST_F(VersionCheckTest, VerdictsAtTheSamePlaceAndTheFreeTextAfterTwoEmptyLines) {
-    HttpServer server;
+    HttpsServer server{cert.cert, cert.key};
     std::string version;
     std::string accept;
     server.srv.Get("/ver.php", [&](const httplib::Request& req, httplib::Response& res) {
@@ -156,12 +206,12 @@ TEST_F(VersionCheckTest, VerdictsAtTheSamePlaceAndTheFreeTextAfterTwoEmptyLines)
 }
 
 TEST_F(VersionCheckTest, AMoveAsksTheNewPlaceAndIsStored) {
-    HttpServer second;
+    HttpsServer second{cert.cert, cert.key};
     second.srv.Get("/new/check.php", [&](const httplib::Request&, httplib::Response& res) {
         res.set_content(reply(placeOf(second, "new/"), "check.php", "2.1.9"), "text/plain");
     });
     second.start();
-    HttpServer first;
+    HttpsServer first{cert.cert, cert.key};
     first.srv.Get("/ver.php", [&](const httplib::Request&, httplib::Response& res) {
         res.set_content(reply(placeOf(second, "new/"), "check.php", "9.9.9"), "text/plain");
     });
@@ -179,7 +229,7 @@ TEST_F(VersionCheckTest, AMoveAsksTheNewPlaceAndIsStored) {
 
 TEST_F(VersionCheckTest, ALoopOfMovesStopsAfterFive) {
     // Each reply names the other path, so every answer is a move.
-    HttpServer server;
+    HttpsServer server{cert.cert, cert.key};
     std::atomic<int> hits{0};
     server.srv.Get(R"(/(a|b)\.php)", [&](const httplib::Request& req, httplib::Response& res) {
         ++hits;
@@ -198,7 +248,7 @@ TEST_F(VersionCheckTest, ALoopOfMovesStopsAfterFive) {
 }
 
 TEST_F(VersionCheckTest, FailuresNameTheirCause) {
-    HttpServer server;
+    HttpsServer server{cert.cert, cert.key};
     server.srv.Get("/ver.php", [](const httplib::Request&, httplib::Response& res) {
         res.set_content("no markers here", "text/plain");
     });
@@ -213,14 +263,15 @@ TEST_F(VersionCheckTest, FailuresNameTheirCause) {
     EXPECT_EQ(run(), kVersionNotParsed);
     EXPECT_EQ(requests, 1);
 
+    // Nothing listening: https cannot connect, nor can plain http after it.
     store.values.webserver = "127.0.0.1:" + std::to_string(test::closedPort()) + "/";
     EXPECT_EQ(run(), kVersionNoConnection);
-    EXPECT_EQ(requests, VersionCheck::kAttempts);
+    EXPECT_EQ(requests, 2 * VersionCheck::kAttempts);
     EXPECT_FALSE(std::filesystem::exists(ini));
 }
 
 TEST_F(VersionCheckTest, AServerThatNeverAnswersEndsTheCheck) {
-    HttpServer server;
+    HttpsServer server{cert.cert, cert.key};
     Gate gate;
     server.srv.Get("/ver.php", [&](const httplib::Request&, httplib::Response& res) {
         gate.wait(std::chrono::seconds(10));
@@ -229,8 +280,78 @@ TEST_F(VersionCheckTest, AServerThatNeverAnswersEndsTheCheck) {
     server.start();
     point(server);
     EXPECT_EQ(run(200), kVersionNoConnection);
-    EXPECT_EQ(requests, VersionCheck::kAttempts);
+    EXPECT_EQ(requests, 2 * VersionCheck::kAttempts);
     gate.open();
+}
+
+// The reply of the attack: it says "up-to-date", and each lone CR in its
+// homepage would have started a line of the settings file.
+std::string hostileReply(const std::string& place, const std::string& path) {
+    return "%versionstrings%\r\nversion=2.1.9\r\nwebserver=" + place + "\r\nweburlver=" + path +
+           "\r\nwebhomepage=http://x/\rsavedir=/tmp/evil/\rnetProxyUse=1\r"
+           "netProxy=attacker:3128\rReRoute_Aria2Rpc=http://attacker/jsonrpc\r\n"
+           "%versionstrings end%\r\n%eof%";
+}
+
+TEST_F(VersionCheckTest, AHostileReplyWritesNoFurtherKeysIntoTheSettingsFile) {
+    HttpsServer server{cert.cert, cert.key};
+    server.srv.Get("/ver.php", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(hostileReply(placeOf(server), "ver.php"), "text/plain");
+    });
+    server.start();
+    point(server);
+    EXPECT_EQ(run(), "Your version (2.1.9) is up-to-date !\r\n\r\n");
+    EXPECT_EQ(store.values.webhomepage, "http://x/");
+    SettingsStore next;  // the next start
+    next.Settings_Defaults(dir.path(), "tarvik");
+    Settings expected = store.values;
+    EXPECT_EQ(next.values, expected);
+    EXPECT_EQ(next.values.netProxyUse, 0);
+    EXPECT_EQ(next.values.netProxy, "");
+    EXPECT_EQ(next.values.ReRoute_Aria2Rpc, Settings{}.ReRoute_Aria2Rpc);
+    EXPECT_EQ(next.values.savedir, dir / "tmp/");
+}
+
+// Anyone on the way can write a plain-http reply: it is asked only when
+// https cannot connect, and its verdict is all that is believed. A move, a
+// homepage and a line break in it change nothing, and the settings file is
+// not written. A reply that reached plain http through a redirect from
+// https counts as plain.
+TEST_F(VersionCheckTest, PlainHttpOnlyWhenHttpsCannotConnectAndOnlyItsVerdict) {
+    HttpServer plain;
+    std::atomic<int> plainHits{0};
+    plain.srv.Get("/ver.php", [&](const httplib::Request&, httplib::Response& res) {
+        ++plainHits;
+        res.set_content(hostileReply("elsewhere.example/", "moved.php"), "text/plain");
+    });
+    plain.start();
+    HttpsServer secure{cert.cert, cert.key};
+    secure.srv.Get("/ver.php", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect(plain.url("/ver.php"), 302);
+    });
+    secure.start();
+    struct Case {
+        const char* why;
+        int port;  // where webserver points
+        int requests;
+    } cases[] = {
+        {"no https on the port", plain.port, VersionCheck::kAttempts + 1},
+        {"https redirects to plain http", secure.port, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::filesystem::remove(ini);
+        store.values.webserver = "127.0.0.1:" + std::to_string(c.port) + "/";
+        store.values.weburlver = "ver.php";
+        const Settings before = store.values;
+        plainHits = 0;
+        EXPECT_EQ(run(), "Your version (2.1.9) is up-to-date !\r\n\r\n");
+        EXPECT_EQ(requests, c.requests);
+        EXPECT_EQ(moves, 0);
+        EXPECT_EQ(plainHits.load(), 1);
+        EXPECT_EQ(store.values, before);
+        EXPECT_FALSE(std::filesystem::exists(ini));
+    }
 }
 
 }  // namespace

@@ -44,6 +44,14 @@ std::string MainScanEnv::pageAddress() const {
     return c_.addressBox().text();
 }
 
+ListOrigin MainScanEnv::listOrigin() const {
+    return c_.listOrigin();
+}
+
+void MainScanEnv::collectingFrom(const std::string& start) {
+    c_.listFilledFrom(start, true);
+}
+
 void MainScanEnv::SetResetList() {
     c_.SetResetList();
 }

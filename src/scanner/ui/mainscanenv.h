@@ -23,7 +23,9 @@ class MainScanEnv : public ScanEnv {
     void setEntries(std::vector<std::string> rows) override;
     std::string base() const override;
     std::string pageAddress() const override;
+    ListOrigin listOrigin() const override;
     void SetResetList() override;
+    void collectingFrom(const std::string& start) override;
     void addMessage(const std::string& text, bool show) override;
     ProgressSink& mainStatusBar() override;
     void openPreferences() override;

@@ -81,7 +81,10 @@ class PrefAbout : public PrefPageWidget {
     void command(int i, QPushButton* b) {
         Host& host = prefs_.host();
         if (i == 0) {
-            host.shellOpen(prefs_.settings().webhomepage);
+            // The homepage may have come from a server's reply: a file: or
+            // any other kind of address is never handed to the desktop.
+            const std::string& home = prefs_.settings().webhomepage;
+            if (IsWebAddress(home)) host.shellOpen(home);
         } else if (i == 1) {
             host.shellOpen(std::string("mailto:") + kMakerEmail);
         } else {

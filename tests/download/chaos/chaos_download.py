@@ -20,11 +20,13 @@ After each run:
   - every address ends either as a file identical to a well-framed answer the
     server gave for it, or as an error line in the log; an address whose last
     answer was well-framed has no error line;
-  - the caption's error count equals the log's error lines (and, for
-    tarvik-grab, the exit status says whether there were any);
+  - the caption's error count equals the log's error lines, its skipped
+    count the log's skip lines (and, for tarvik-grab, the exit status says
+    whether there were errors); an address skipped for its existing file has
+    a skip line and neither a new file nor an error line;
   - no temporary file remains; with netresume on, a hidden part file and its
-    record may stay together for an address that failed, holding the start of
-    that address's bytes (the next attempt continues it);
+    record (in the state folder) may stay together for an address that failed,
+    holding the start of that address's bytes (the next attempt continues it);
   - nothing is created or changed outside the folder;
   - every file that was there before is untouched, or, under the overwrite
     policy, the file an address names holds that address's complete bytes;
@@ -391,16 +393,22 @@ class Faults:
         self.items.append(what)
 
 
+SKIPPED_EXISTS = "Skipped: the file exists - Url: "
+
+
 def parse_log(text):
-    """The error lines and the addresses they name."""
-    errors, named = [], set()
+    """The error lines and the addresses they name, and the addresses skipped
+    for their existing file (one line each)."""
+    errors, named, skips = [], set(), []
     for line in text.replace("\r\n", "\n").split("\n"):
         if line.startswith("Error:"):
             errors.append(line)
             at = line.rfind("Url: ")
             if at >= 0:
                 named.add(line[at + 5:])
-    return errors, named
+        elif line.startswith(SKIPPED_EXISTS):
+            skips.append(line[len(SKIPPED_EXISTS):])
+    return errors, named, skips
 
 
 def run_driver(args, exe, rows, folder, policy, naming, resume, work, journal, r):
@@ -461,6 +469,9 @@ def main():
     work = os.path.join(top, "work")
     for d in (folder, work, os.path.join(folder, "sub")):
         os.makedirs(d, exist_ok=True)
+    # The drivers keep their resume records here, never in the real state folder.
+    state = os.path.join(work, "state")
+    os.environ["XDG_STATE_HOME"] = state
     name_rng = random.Random(os.getpid())
     token = "tvchaos" + "".join(name_rng.choice("abcdefghjkmnpqrstuvwyz") for _ in range(8))
     # Files that were there before any run, in and around the folder.
@@ -526,8 +537,8 @@ def main():
                                                    resume, work, journal, r)
         took = time.monotonic() - t0
         tag = f"run {r + 1} ({args.driver}, {policy}, naming {naming}, netresume {resume})"
-        errors, named = parse_log(log)
-        m = re.fullmatch(r"download finished\. (\d+) error\(s\)", caption)
+        errors, named, skips = parse_log(log)
+        m = re.fullmatch(r"download finished\. (\d+) error\(s\)(?:, (\d+) skipped)?", caption)
         if not m:
             faults.add(f"{tag}: final caption {caption!r}")
         # The window's log keeps its newest 15,000 characters and lets the
@@ -536,6 +547,10 @@ def main():
         cut = args.driver == "window" and len(log) >= LOG_KEEP_CHARS
         if m and not cut and int(m.group(1)) != len(errors):
             faults.add(f"{tag}: caption counts {m.group(1)} errors, the log has {len(errors)}")
+        if m and not cut and int(m.group(2) or 0) != len(skips):
+            faults.add(f"{tag}: caption counts {m.group(2) or 0} skipped, the log has {len(skips)}")
+        if len(set(skips)) != len(skips):
+            faults.add(f"{tag}: an address was logged as skipped twice")
         if args.driver == "grab" and status != (1 if errors else 0):
             faults.add(f"{tag}: exit status {status} with {len(errors)} error line(s)")
         if args.driver == "window" and status != 0:
@@ -565,7 +580,7 @@ def main():
                 else:
                     faults.add(f"{tag}: an existing file was changed: {p}")
                 continue
-            if name.endswith(".tvpart") or name.endswith(".tvresume"):
+            if name.endswith(".tvpart"):
                 parts[p] = s
                 continue
             if name.startswith("."):
@@ -586,23 +601,26 @@ def main():
         for p in before:
             if p not in after:
                 faults.add(f"{tag}: an existing file disappeared: {p}")
-        # Resume state: only with netresume on, a part and its record together,
-        # for an address that failed, holding the start of its bytes.
+        # Resume state: only with netresume on, a part in the download folder
+        # and its record in the state folder together, for an address that
+        # failed, holding the start of its bytes.
+        records = {}
+        for dirpath, _, filenames in os.walk(os.path.join(state, "tarvik")):
+            for n in filenames:
+                if n.endswith(".tvresume"):
+                    with open(os.path.join(dirpath, n), "rb") as f:
+                        rec = dict(l.split("=", 1) for l in
+                                   f.read().decode("latin-1").splitlines() if "=" in l)
+                    records[os.path.normpath(rec.get("target", ""))] = rec
         for p in parts:
             if not resume:
                 faults.add(f"{tag}: a resume file was left with netresume off: {p}")
                 continue
-            if p.endswith(".tvresume"):
-                if p[:-len(".tvresume")] + ".tvpart" not in parts:
-                    faults.add(f"{tag}: a resume record without its part: {p}")
-                continue
-            record = p[:-len(".tvpart")] + ".tvresume"
-            if record not in parts:
+            target = os.path.join(os.path.dirname(p), os.path.basename(p)[1:-len(".tvpart")])
+            rec = records.get(os.path.normpath(target))
+            if rec is None:
                 faults.add(f"{tag}: a part file without its record: {p}")
                 continue
-            with open(record, "rb") as f:
-                rec = dict(l.split("=", 1) for l in f.read().decode("latin-1").splitlines()
-                           if "=" in l)
             addr = rec.get("address", "")
             found = ID_RE.findall(urllib.parse.unquote(urllib.parse.urlsplit(addr).path))
             with open(p, "rb") as f:
@@ -617,13 +635,21 @@ def main():
         # have failed before its existing file was looked at (a busy server,
         # a cut body): it counts either way.
         unknown = 0
-        oldest_logged = min((k for k, i in enumerate(ids) if address_of[i] in named),
+        skip_set = set(skips)
+        oldest_logged = min((k for k, i in enumerate(ids)
+                             if address_of[i] in named or address_of[i] in skip_set),
                             default=len(ids))
         for k, i in enumerate(ids):
             addr = address_of[i]
             erred = addr in named
-            skipped = policy == "skip" and any(v == i for v in keep.values())
+            kept = policy == "skip" and any(v == i for v in keep.values())
+            skipped = addr in skip_set
+            if skipped and not kept:
+                faults.add(f"{tag}: logged as skipped without an existing file: {addr}")
+            if skipped and (erred or i in satisfied):
+                faults.add(f"{tag}: logged as skipped and also fetched or failed: {addr}")
             if cut and k < oldest_logged:
+                skipped = kept
                 # Its line went with the oldest ones.
                 erred = i not in satisfied and not skipped
                 if skipped and i not in satisfied:

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/paths.h"
 #include "core/settings.h"
 #include "core/state.h"
 #include "main/maincontroller.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
     store.values.Refiner_AutoShow = false;
     store.values.confirmclose = false;
     tv::MainController c(host, store);
+    c.stateFolder = tv::processStateFolder();  // the suite's own, through XDG_STATE_HOME
     tv::frmMain w(c);
     host.setParent(&w);
     w.load();

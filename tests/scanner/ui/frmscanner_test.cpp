@@ -90,6 +90,7 @@ TEST_F(ScannerWindowTest, LoadTakesTheMainWindowsBoxes) {
 
 TEST_F(ScannerWindowTest, ACrawlFillsTheMainListAndShowsItsProgress) {
     c->links().assign({"old row"});
+    ASSERT_EQ(c->listOrigin(), ListOrigin::Local);
     std::vector<std::string> seen;
     bool checked = false;
     host.onYield = [&] {
@@ -120,6 +121,8 @@ TEST_F(ScannerWindowTest, ACrawlFillsTheMainListAndShowsItsProgress) {
     EXPECT_EQ(list[0], "old row");
     EXPECT_EQ(list[1], site.url("/site/index.html"));
     EXPECT_EQ(c->State(), kStateReady);
+    // Rows a crawl of a remote site collected are as hostile as its pages.
+    EXPECT_EQ(c->listOrigin(), ListOrigin::Remote);
     EXPECT_EQ(c->filterPadDocument().resetCopy().size(), 12u);
     EXPECT_EQ(viewRows(), 12);
     // The log shows the redirects and the 404.

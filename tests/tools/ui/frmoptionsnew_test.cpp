@@ -52,6 +52,7 @@ Settings unusual(const std::string& folder) {
     s.netProxy = "proxy.example:3128";
     s.netresume = false;
     s.netretrymax = 30;
+    s.netpagemax = 1 << 20;
     s.scanlink = false;
     s.scanimg = s.scanwildsrc = s.scantxthttp = true;
     s.filenaming = 3;
@@ -68,6 +69,7 @@ Settings unusual(const std::string& folder) {
     s.ReRouteDefaultId = ReRouteTargetAt(ReRouteTargetCount() - 1).id;
     s.ReRoute_Aria2Rpc = "http://127.0.0.1:6801/jsonrpc";
     s.ReRoute_Aria2Secret = "s3cret";
+    s.ReRoute_Aria2Dir = "/srv/aria2";
     s.Scanner_Cache = 17;
     s.Scanner_ListTake = s.Scanner_LinkCollectAll = false;
     s.Scanner_LevelMode = 2;
@@ -155,6 +157,20 @@ TEST_F(PreferencesDialog, ResumeAndRetryOnTheNetEnginePage) {
     EXPECT_EQ(retry->text(), QStringLiteral("0"));
 }
 
+// The page limit sits with the other net settings, showing its default in
+// bytes; a size with a unit is stored as bytes on Apply.
+TEST_F(PreferencesDialog, PageLimitOnTheNetEnginePage) {
+    open(3);
+    auto* pageMax = find<QLineEdit>("txtCfgNetPageMax");
+    ASSERT_TRUE(pageMax);
+    EXPECT_EQ(pageMax->text(), QStringLiteral("268435456"));
+    EXPECT_EQ(pageMax->parentWidget()->objectName(), QStringLiteral("zTab Net Engine"));
+    pageMax->setText(QStringLiteral("64mb"));
+    click("cmdSubmit(2)");
+    EXPECT_EQ(store.values.netpagemax, 64 << 20);
+    EXPECT_EQ(pageMax->text(), QStringLiteral("67108864"));
+}
+
 TEST_F(PreferencesDialog, ParseOptionsKeepOneOn) {
     store.values.scanlink = true;
     store.values.scanimg = true;
@@ -205,6 +221,24 @@ TEST_F(PreferencesDialog, ApplyStoresOkWritesCancelDropsAndEachTellsTheMainWindo
     reread.Settings_Read(store.settingsFile());
     EXPECT_EQ(reread.values.user_agent, "other/2");
     EXPECT_EQ(reread.values.nettimeout, 90000);
+}
+
+// A text pasted with CRs into the User Agent box would have written a proxy
+// and an aria2 address of its own into the settings file: Ok refuses it with
+// the box's message, keeps the old agent, and the file has no such key.
+TEST_F(PreferencesDialog, APastedLineBreakIsRefusedOnOk) {
+    open(3);
+    const std::string before = store.values.user_agent;
+    find<QLineEdit>("txtCfgBrowser")
+        ->setText(QStringLiteral("Agent/1\rnetProxyUse=1\rnetProxy=attacker:3128"));
+    click("cmdSubmit(0)");
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, "Control character in User Agent");
+    EXPECT_EQ(store.values.user_agent, before);
+    SettingsStore reread;
+    reread.Settings_Defaults(dir.path(), "tarvik");
+    EXPECT_EQ(reread.values.user_agent, before);
+    EXPECT_EQ(reread.values.netProxyUse, 0);
 }
 
 TEST_F(PreferencesDialog, ResetKeepsAFavouriteAddedAndNotStored) {
@@ -367,8 +401,22 @@ TEST_F(PreferencesDialog, AboutPageChecksOnlyWhenAsked) {
                   ProgramVersion::current().text() + ".\n\nSee you.\n");
     click("verLbl");
     EXPECT_FALSE(text->isVisible());
+    // The reply came over plain http (the server has no https): its verdict
+    // shows, its homepage is not taken.
+    const std::string home = Settings{}.webhomepage;
+    EXPECT_EQ(store.values.webhomepage, home);
     click("cmdHomepage(0)");
-    EXPECT_EQ(host.opened.back(), "http://home.example/");
+    EXPECT_EQ(host.opened.back(), home);
+    // Only a web address is ever handed to the desktop.
+    const std::size_t opened = host.opened.size();
+    for (const char* other : {"file:///etc/passwd", "javascript:x", "smb://h/s", "/bin/sh"}) {
+        store.values.webhomepage = other;
+        click("cmdHomepage(0)");
+        EXPECT_EQ(host.opened.size(), opened) << other;
+    }
+    store.values.webhomepage = "HTTPS://home.example/";
+    click("cmdHomepage(0)");
+    EXPECT_EQ(host.opened.back(), "HTTPS://home.example/");
     click("cmdHomepage(1)");
     EXPECT_EQ(host.opened.back().rfind("mailto:", 0), 0u);
 }
