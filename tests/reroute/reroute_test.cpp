@@ -62,7 +62,7 @@ struct Rig {
     }
 };
 
-TEST(ReRouteTable, ThePartRowsExactlyThenTheLinuxTargets) {
+TEST(ReRouteTable, TheWindowsRowsExactlyThenTheLinuxTargets) {
     struct Row {
         const char* displayName;
         const char* id;
