@@ -19,7 +19,7 @@
 #include "tools/ui/frminfo.h"
 #include "tools/ui/frmoptionsnew.h"
 #include "tools/urlinfo.h"
-#include "ui/icons.h"
+#include "widgets/icons.h"
 
 namespace tv::uitest {
 namespace {

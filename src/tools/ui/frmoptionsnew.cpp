@@ -6,8 +6,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "ui/glist.h"
-#include "ui/qtstrings.h"
+#include "widgets/glist.h"
+#include "widgets/qtstrings.h"
 
 namespace tv {
 

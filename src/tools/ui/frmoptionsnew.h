@@ -11,7 +11,7 @@
 #include <array>
 #include <memory>
 
-#include "filter/glistmodel.h"
+#include "core/glistmodel.h"
 #include "main/mainlinks.h"
 #include "tools/preferences.h"
 #include "tools/ui/prefpage.h"

@@ -10,8 +10,8 @@
 #include "core/host.h"
 #include "tools/ui/prefpage.h"
 #include "tools/versioncheck.h"
-#include "ui/icons.h"
-#include "ui/qtstrings.h"
+#include "widgets/icons.h"
+#include "widgets/qtstrings.h"
 
 namespace tv {
 

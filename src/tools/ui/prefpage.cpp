@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "core/host.h"
-#include "ui/qtstrings.h"
+#include "widgets/qtstrings.h"
 
 namespace tv {
 

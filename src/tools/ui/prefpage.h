@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "filter/glistmodel.h"
+#include "core/glistmodel.h"
 #include "tools/preferences.h"
 
 class QLabel;

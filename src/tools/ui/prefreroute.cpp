@@ -11,7 +11,7 @@
 #include "core/host.h"
 #include "reroute/reroute.h"
 #include "tools/ui/prefpage.h"
-#include "ui/qtstrings.h"
+#include "widgets/qtstrings.h"
 
 namespace tv {
 

@@ -8,7 +8,7 @@
 
 #include "core/host.h"
 #include "tools/ui/prefpage.h"
-#include "ui/qtstrings.h"
+#include "widgets/qtstrings.h"
 
 namespace tv {
 

@@ -26,7 +26,7 @@
 #include "support/scripted_host.h"
 #include "support/tempdir.h"
 #include "tools/versioncheck.h"
-#include "ui/glist.h"
+#include "widgets/glist.h"
 
 namespace tv {
 namespace {

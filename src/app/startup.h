@@ -1,6 +1,6 @@
-// src/ui/ holds only what is application-wide: main(), this start-up, the Qt
-// host, icons, the UTF-8 helpers and the screenshot scenes. Every window sits
-// in its subsystem's ui/ folder.
+// src/app/ is the composition root on top of every room: main(), this
+// start-up, the Qt host, the links and the preferences dialog. What windows
+// share sits in src/widgets/; every window in its subsystem's ui/ folder.
 //
 // The program's start-up in its fixed order (scheme table, Re-Route table,
 // first-start set-up, settings, main window, command line) and the objects that live as
@@ -8,17 +8,18 @@
 #pragma once
 
 #include <QApplication>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "app/qthost.h"
+#include "app/qtlinks.h"
 #include "core/paths.h"
 #include "core/settings.h"
 #include "filter/ui/frmrefinenew.h"
 #include "main/maincontroller.h"
 #include "main/ui/frmmain.h"
 #include "tools/ui/frmoptionsnew.h"
-#include "ui/qthost.h"
-#include "ui/qtlinks.h"
 
 namespace tv {
 
@@ -69,6 +70,11 @@ std::string JoinCommandLine(int argc, char** argv);
 // on once the event loop runs. programFolder empty: the usual choice.
 std::unique_ptr<Program> StartProgram(const std::string& commandLine,
                                       const std::string& programFolder = {});
+
+// The program's main(): the application object over Qt's share of the
+// command line, the start-up, the event loop; its exit code. `started` runs
+// once the program is up (the screenshot rig's scenes), before the loop.
+int RunTarvik(int argc, char** argv, const std::function<void(Program&)>& started = {});
 
 // The browser-menu switch as the first-start question's Yes runs it, with the
 // outcome shown: "Integration succesfull" or "Integration failed"; a

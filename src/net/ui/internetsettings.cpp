@@ -1,11 +1,11 @@
 // Opening the desktop's proxy settings.
-#include "ui/internetsettings.h"
+#include "net/ui/internetsettings.h"
 
 #include <QProcess>
 #include <QStandardPaths>
 
 #include "core/host.h"
-#include "ui/qtstrings.h"
+#include "widgets/qtstrings.h"
 
 namespace tv {
 

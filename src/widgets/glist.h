@@ -6,7 +6,7 @@
 // zones, renaming by double-click, the pointing hand over the toggle zone,
 // and dragging a block with a focus line and a drop marker drawn inverted.
 // The window around it scrolls it (heightChanged tells the new height).
-// It lives with the application-wide widgets because the filter pad and the
+// It lives with the widgets that windows share because the filter pad and the
 // preferences both host their entries in it.
 #pragma once
 
@@ -18,7 +18,7 @@
 #include <functional>
 #include <map>
 
-#include "filter/glistmodel.h"
+#include "core/glistmodel.h"
 
 namespace tv {
 

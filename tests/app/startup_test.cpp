@@ -1,7 +1,7 @@
 // The start-up as the program runs it: the Re-Route table is known before
 // the settings are read, and the first-start set-up question answered Yes
 // switches the browser menu on and shows the outcome.
-#include "ui/startup.h"
+#include "app/startup.h"
 
 #include <gtest/gtest.h>
 

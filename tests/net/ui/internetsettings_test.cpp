@@ -1,6 +1,6 @@
 // The internet settings helper: the first known panel on PATH is started
 // with its page; with none on PATH the user is told.
-#include "ui/internetsettings.h"
+#include "net/ui/internetsettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Starting programs through QProcess, with an argument list and no shell.
-#include "ui/qtlinks.h"
+#include "app/qtlinks.h"
 
 #include <QProcess>
 #include <QStringList>
 
-#include "ui/qtstrings.h"
+#include "widgets/qtstrings.h"
 
 namespace tv {
 

@@ -1,5 +1,5 @@
 // Qt implementations of the host's desktop services.
-#include "ui/qthost.h"
+#include "app/qthost.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -17,8 +17,8 @@
 
 #include "core/program.h"
 #include "listio/ui/filedialog.h"
-#include "ui/qtstrings.h"
 #include "url/tarvik_url.h"
+#include "widgets/qtstrings.h"
 
 namespace tv {
 

@@ -2,7 +2,7 @@
 // levels, the checked state, where adds go, deleting with children, collapsing
 // (with Alt), the press zones, renaming, drop zones and block moves, and what
 // the observer hears.
-#include "filter/glistmodel.h"
+#include "core/glistmodel.h"
 
 #include <gtest/gtest.h>
 

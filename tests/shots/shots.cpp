@@ -1,5 +1,5 @@
 // The scripted screenshot run.
-#include "ui/shots.h"
+#include "shots/shots.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/startup.h"
 #include "download/overwrite.h"
 #include "download/ui/frmoverwrite.h"
 #include "download/ui/frmpreview.h"
@@ -35,10 +36,9 @@
 #include "tools/ui/frmfiler.h"
 #include "tools/ui/frminfo.h"
 #include "tools/ui/frmoptionsnew.h"
-#include "ui/icons.h"
-#include "ui/qtstrings.h"
-#include "ui/startup.h"
 #include "url/tarvik_url.h"
+#include "widgets/icons.h"
+#include "widgets/qtstrings.h"
 
 namespace tv {
 

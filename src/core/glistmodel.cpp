@@ -1,5 +1,5 @@
 // The grouped list's entries and their structural rules.
-#include "filter/glistmodel.h"
+#include "core/glistmodel.h"
 
 #include "core/strutil.h"
 

@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "app/qthost.h"
 #include "support/tempdir.h"
-#include "ui/qthost.h"
 
 namespace tv {
 namespace {

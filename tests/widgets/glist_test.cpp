@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "filter/ui/deck_support.h"
-#include "ui/glist.h"
+#include "widgets/glist.h"
 
 namespace tv {
 namespace {

@@ -1,15 +1,18 @@
 // Start-up order of the program.
-#include "ui/startup.h"
+#include "app/startup.h"
 
 #include <malloc.h>
 
+#include <vector>
+
 #include <QTimer>
 
+#include "core/cmdline.h"
 #include "core/paths.h"
 #include "core/selfsetup.h"
 #include "core/strutil.h"
+#include "net/ui/internetsettings.h"
 #include "reroute/reroutecontroller.h"
-#include "ui/internetsettings.h"
 #include "url/tarvik_url.h"
 
 namespace tv {
@@ -105,6 +108,25 @@ std::unique_ptr<Program> StartProgram(const std::string& commandLine,
                            [raw, commandLine] { raw->controller->CommandLine_Do(commandLine); });
     }
     return p;
+}
+
+int RunTarvik(int argc, char** argv, const std::function<void(Program&)>& started) {
+    // What follows "--" is tarvik's own (the browser passes a page's address
+    // there): Qt is never shown it, so no page can hand Qt an option such as
+    // -stylesheet.
+    int qtArgc = OptionsEnd(argc, argv);
+    const std::string own = JoinCommandLine(argc - qtArgc, argv + qtArgc);
+    std::vector<char*> qtArgv(argv, argv + qtArgc);
+    qtArgv.push_back(nullptr);
+    QApplication app(qtArgc, qtArgv.data());
+    QApplication::setApplicationName(QStringLiteral("tarvik"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    std::string commandLine = JoinCommandLine(qtArgc, qtArgv.data());
+    if (!commandLine.empty() && !own.empty()) commandLine += ' ';
+    commandLine += own;
+    std::unique_ptr<Program> program = StartProgram(commandLine);
+    if (started) started(*program);
+    return QApplication::exec();
 }
 
 }  // namespace tv

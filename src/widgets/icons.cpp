@@ -1,5 +1,5 @@
 // Vector drawings of the button pictures.
-#include "ui/icons.h"
+#include "widgets/icons.h"
 
 #include <QPainter>
 #include <QPainterPath>

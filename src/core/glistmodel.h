@@ -15,6 +15,8 @@
 // Rename, dropZone and MoveBlock. controlHeight tells the model how tall a
 // hosted editor is; Size() re-measures and reports heightChanged for the
 // scroll bar. Operations named Silent* change the entries without telling.
+// It sits in the core, below every subsystem, because the filter pad's
+// document holds one and the preferences dialog another.
 #pragma once
 
 #include <functional>

@@ -1,6 +1,6 @@
 // The grouped list's drawing, its hosted editors and its mouse.
-#include "ui/glist.h"
-#include "ui/qtstrings.h"
+#include "widgets/glist.h"
+#include "widgets/qtstrings.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
