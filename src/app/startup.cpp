@@ -35,8 +35,6 @@ void IntegrateBrowserMenu(Host& host, BrowserMenuSwitch& menu, int mode) {
 
 void MainPreferencesEnv::zmDir_Build() {
     window->zmDir_Build();
-    // The folder box shows the download folder the Dir page stored.
-    controller->setFolderFromUser(controller->settings().savedir);
 }
 
 void MainPreferencesEnv::zmRlist_Build() {

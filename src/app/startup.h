@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "app/frmoptionsnew.h"
 #include "app/qthost.h"
 #include "app/qtlinks.h"
 #include "core/paths.h"
@@ -19,7 +20,6 @@
 #include "filter/ui/frmrefinenew.h"
 #include "main/maincontroller.h"
 #include "main/ui/frmmain.h"
-#include "tools/ui/frmoptionsnew.h"
 
 namespace tv {
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/settingsnotice.h"
+
 namespace tv {
 
 // Defaults of the two long texts.
@@ -121,6 +123,8 @@ struct Settings {
 class SettingsStore {
   public:
     Settings values;
+    // "These settings changed", sent after the preferences stored.
+    SettingsNotice changed;
 
     // programFolder: the program folder (a trailing "/" is added when missing);
     // exeBase: the executable's base name, lower-cased here; saveDir: the

@@ -31,7 +31,7 @@
 #include "net/tvnetget.h"
 #include "reroute/reroute.h"
 #include "tools/logmodel.h"
-#include "tools/preferences.h"
+#include "main/preferences.h"
 #include "tools/statusbar.h"
 #include "url/listorigin.h"
 

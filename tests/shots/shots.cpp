@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/frmoptionsnew.h"
 #include "app/startup.h"
 #include "download/overwrite.h"
 #include "download/ui/frmoverwrite.h"
@@ -35,7 +36,6 @@
 #include "tools/filenamegen.h"
 #include "tools/ui/frmfiler.h"
 #include "tools/ui/frminfo.h"
-#include "tools/ui/frmoptionsnew.h"
 #include "url/tarvik_url.h"
 #include "widgets/icons.h"
 #include "widgets/qtstrings.h"

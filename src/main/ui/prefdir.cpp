@@ -1,13 +1,14 @@
 // The Dir page: the download folder and its favourites. The favourites list
 // is filled without being emptied, so a folder added and not yet stored
 // survives Reset.
+#include "main/ui/prefdir.h"
+
 #include <QGridLayout>
 #include <QListWidget>
 #include <QToolButton>
 
 #include "core/host.h"
 #include "core/strutil.h"
-#include "tools/ui/prefpage.h"
 #include "widgets/qtstrings.h"
 
 namespace tv {

@@ -1,11 +1,11 @@
 // The Scanner page: the cache, taking the list over, the depth.
+#include "scanner/ui/prefscanner.h"
+
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-
-#include "tools/ui/prefpage.h"
 
 namespace tv {
 

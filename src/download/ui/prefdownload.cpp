@@ -1,9 +1,10 @@
 // The Download page: the size check, the Mimetype filter, ignoring text/html.
+#include "download/ui/prefdownload.h"
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "tools/ui/prefpage.h"
 #include "widgets/qtstrings.h"
 
 namespace tv {

@@ -1,13 +1,14 @@
 // The Net Engine page: the agent, the time-out, the proxy choice, the
 // shortcut to the desktop's internet settings, resuming broken downloads and
 // the longest wait a busy server is given.
+#include "net/ui/prefnetengine.h"
+
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "tools/ui/prefpage.h"
 #include "widgets/qtstrings.h"
 
 namespace tv {

@@ -1,7 +1,7 @@
 // The preferences without their window: every page's table carries its
 // settings through Fill and Store unchanged, the boxes' number rules, the
 // parse-option rule, the favourites, and the button bar's sequence.
-#include "tools/preferences.h"
+#include "main/preferences.h"
 
 #include <gtest/gtest.h>
 
@@ -276,6 +276,27 @@ TEST_F(PreferencesButtons, ApplyStoresWithoutWritingOkWrites) {
     reread.Settings_Read(store.settingsFile());
     EXPECT_EQ(reread.values.nettimeout, 60000);
     EXPECT_TRUE(reread.values.netsizeforce);
+}
+
+// Apply and Ok tell the settings-changed notice once, after the pages stored
+// and before the main window's menus are rebuilt; Reset and Cancel store
+// nothing and tell nothing.
+TEST_F(PreferencesButtons, AStoreTellsTheSettingsChangedNotice) {
+    std::vector<std::string> told;
+    SettingsNotice::Subscription s = store.changed.subscribe([&](const Settings& now) {
+        told.push_back(now.savedir);
+        env.calls.push_back("changed");
+    });
+    form.controls["cFavDir"].text = "/stored/";
+    prefs.press(PrefButton::Apply);
+    EXPECT_EQ(told, (std::vector<std::string>{"/stored/"}));
+    EXPECT_EQ(env.calls, (std::vector<std::string>{"changed", "zmDir_Build", "zmRlist_Build",
+                                                   "Interface_Set"}));
+    prefs.press(PrefButton::Reset);
+    prefs.press(PrefButton::Cancel);
+    EXPECT_EQ(told.size(), 1u);
+    prefs.press(PrefButton::Ok);
+    EXPECT_EQ(told.size(), 2u);
 }
 
 TEST_F(PreferencesButtons, CancelAndResetStoreNothing) {

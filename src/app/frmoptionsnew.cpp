@@ -1,11 +1,19 @@
 // The preferences dialog: the list of pages, its scroll bar and the button bar.
-#include "tools/ui/frmoptionsnew.h"
+#include "app/frmoptionsnew.h"
 
 #include <QHBoxLayout>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "download/ui/prefdownload.h"
+#include "main/ui/prefautomation.h"
+#include "main/ui/prefdir.h"
+#include "main/ui/prefsettings.h"
+#include "net/ui/prefnetengine.h"
+#include "reroute/ui/prefreroute.h"
+#include "scanner/ui/prefscanner.h"
+#include "tools/ui/prefabout.h"
 #include "widgets/glist.h"
 #include "widgets/qtstrings.h"
 
@@ -17,27 +25,16 @@ namespace {
 constexpr int kBarWidth = 500;
 constexpr int kMinHeight = 180;
 
+// Every page's maker, in the order of the entries (PrefPage 1 to 8); each
+// page lives in the room of the subsystem it configures.
+constexpr std::array<PrefPageMaker, kPrefPageCount> kPageMakers = {
+    makePrefAbout,      makePrefDownload, makePrefNetEngine, makePrefSettings,
+    makePrefAutomation, makePrefDir,      makePrefReRoute,   makePrefScanner,
+};
+
 std::unique_ptr<PrefPageWidget> makePage(PrefPage page, Preferences& p, const PrefServices& s,
                                          QWidget* parent) {
-    switch (page) {
-        case PrefPage::About:
-            return makePrefAbout(p, s, parent);
-        case PrefPage::Download:
-            return makePrefDownload(p, s, parent);
-        case PrefPage::NetEngine:
-            return makePrefNetEngine(p, s, parent);
-        case PrefPage::Settings:
-            return makePrefSettings(p, s, parent);
-        case PrefPage::Automation:
-            return makePrefAutomation(p, s, parent);
-        case PrefPage::Dir:
-            return makePrefDir(p, s, parent);
-        case PrefPage::ReRoute:
-            return makePrefReRoute(p, s, parent);
-        case PrefPage::Scanner:
-            return makePrefScanner(p, s, parent);
-    }
-    return nullptr;
+    return kPageMakers[static_cast<std::size_t>(page) - 1](p, s, parent);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The Settings page: the parse options (at least one stays on), the file
 // naming, the browser menu buttons and the close question.
+#include "main/ui/prefsettings.h"
+
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -7,7 +9,6 @@
 #include <QVBoxLayout>
 
 #include "core/host.h"
-#include "tools/ui/prefpage.h"
 #include "widgets/qtstrings.h"
 
 namespace tv {

@@ -1,5 +1,5 @@
 // A page of the preferences: a frame whose controls are bound once each to
-// their setting through the page's table (tools/preferences.h). Fill and
+// their setting through the page's table (main/preferences.h). Fill and
 // Store walk the bindings; a page adds what its table cannot say (the
 // enabling rules, the Dir and Re-Route lists, the About buttons).
 #pragma once
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/glistmodel.h"
-#include "tools/preferences.h"
+#include "main/preferences.h"
 
 class QLabel;
 class QLayout;
@@ -79,14 +79,9 @@ class PrefPageControl : public GlistControl {
     PrefPage page;
 };
 
-// One maker per page, each in its own file.
-std::unique_ptr<PrefPageWidget> makePrefAbout(Preferences&, const PrefServices&, QWidget*);
-std::unique_ptr<PrefPageWidget> makePrefDownload(Preferences&, const PrefServices&, QWidget*);
-std::unique_ptr<PrefPageWidget> makePrefNetEngine(Preferences&, const PrefServices&, QWidget*);
-std::unique_ptr<PrefPageWidget> makePrefSettings(Preferences&, const PrefServices&, QWidget*);
-std::unique_ptr<PrefPageWidget> makePrefAutomation(Preferences&, const PrefServices&, QWidget*);
-std::unique_ptr<PrefPageWidget> makePrefDir(Preferences&, const PrefServices&, QWidget*);
-std::unique_ptr<PrefPageWidget> makePrefReRoute(Preferences&, const PrefServices&, QWidget*);
-std::unique_ptr<PrefPageWidget> makePrefScanner(Preferences&, const PrefServices&, QWidget*);
+// Makes a page's widget; each page's maker sits with the page in the room of
+// the subsystem it configures, and the dialog hosts what they make.
+using PrefPageMaker = std::unique_ptr<PrefPageWidget> (*)(Preferences&, const PrefServices&,
+                                                          QWidget*);
 
 }  // namespace tv

@@ -1,6 +1,6 @@
 // The preferences' tables and rules. Each page's table names every control
 // that edits a setting once; the dialog's pages and the tests both drive them.
-#include "tools/preferences.h"
+#include "main/preferences.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -248,6 +248,7 @@ void Preferences::load() {
 
 void Preferences::store() {
     if (form_) form_->Store();
+    store_.changed.notify(store_.values);
     env_.zmDir_Build();
     env_.zmRlist_Build();
 }

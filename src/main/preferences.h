@@ -134,8 +134,8 @@ class Preferences {
     void load();
     // Runs a button; true when the dialog closes.
     bool press(PrefButton button);
-    // Store with what the main window rebuilds after it (the folder menu,
-    // the Re-Route menu).
+    // Store, the settings-changed notice to whoever shows a setting, then
+    // what the main window rebuilds (the folder menu, the Re-Route menu).
     void store();
 
     // An edit of the agent or proxy box, or a choice of proxy option.

@@ -1,4 +1,5 @@
-// frmOptionsNew: the preferences dialog. Its pages are the collapsible
+// frmOptionsNew: the preferences dialog. It only hosts the pages, each of
+// which lives in the room of the subsystem it configures. Its pages are the collapsible
 // entries of a Glist in page mode beside a scroll bar, over the bar of Ok,
 // Cancel, Apply and Reset; the button bar's rules are Preferences'.
 // PreferencesOpener is the main window's way in: it opens the dialog modally
@@ -13,8 +14,8 @@
 
 #include "core/glistmodel.h"
 #include "main/mainlinks.h"
-#include "tools/preferences.h"
-#include "tools/ui/prefpage.h"
+#include "main/preferences.h"
+#include "widgets/prefpage.h"
 
 namespace tv {
 

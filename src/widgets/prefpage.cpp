@@ -1,5 +1,5 @@
 // The bindings every page shares.
-#include "tools/ui/prefpage.h"
+#include "widgets/prefpage.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -4,7 +4,7 @@
 // the Re-Route page's notice, the About page's check against a loopback
 // server, the opener's entries, and the dialog's widening and scroll bar,
 // the section captions' contrast and the Dir page's folder chooser.
-#include "tools/ui/frmoptionsnew.h"
+#include "app/frmoptionsnew.h"
 
 #include <gtest/gtest.h>
 

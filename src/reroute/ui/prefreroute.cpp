@@ -1,6 +1,8 @@
 // The Re-Route page: the two automation ticks, the default target with the
 // notice when it is not installed, the target's website, and the aria2
 // target's address and secret (the secret shown as a password).
+#include "reroute/ui/prefreroute.h"
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
@@ -10,7 +12,6 @@
 
 #include "core/host.h"
 #include "reroute/reroute.h"
-#include "tools/ui/prefpage.h"
 #include "widgets/qtstrings.h"
 
 namespace tv {

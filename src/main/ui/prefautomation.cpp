@@ -1,11 +1,11 @@
 // The Automation page: the FilterDeck after a Get, Auto Download and Auto
 // Close, Auto-BuildBase and the clipboard monitor.
+#include "main/ui/prefautomation.h"
+
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
-
-#include "tools/ui/prefpage.h"
 
 namespace tv {
 
