@@ -1,10 +1,12 @@
 // Fuzzes the header helpers with what a server may send: the input is split
 // into a header name and a head block, and every helper must keep its word on
-// it (values found inside the block, sizes never negative, request lines
-// without line breaks, the reported request block without CR LF).
+// it (values found inside the block, sizes never negative, a Content-Length
+// taken only when it is one plain number, request lines without line breaks,
+// the reported request block without CR LF).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +39,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int64_t n = tv::parseSize(value);
     FUZZ_CHECK(n >= 0);
     if (n > 0) FUZZ_CHECK(trimmed.find_first_not_of("0123456789") == std::string_view::npos);
+
+    // A length is taken only as the plain number every such line holds: what
+    // the first line says, exactly; none when no line has the name.
+    const std::optional<std::int64_t> length = tv::ContentLengthOf(block);
+    const std::string first = tv::headerValueIn(block, "content-length");
+    if (length && *length < 0) FUZZ_CHECK(first.empty());
+    if (length && *length >= 0) {
+        const std::string_view digits = tv::trimBlanks(first);
+        FUZZ_CHECK(!digits.empty() && digits.find_first_not_of("0123456789") == digits.npos);
+        FUZZ_CHECK(tv::parseSize(first) == *length);
+    }
 
     const std::string type = tv::mediaType(value);
     FUZZ_CHECK(type.find(';') == std::string::npos);

@@ -97,8 +97,10 @@ const char kUsage[] =
     "                the page address is the Referer and its folder the BASE; the\n"
     "                file: rows of a fetched remote page are refused. Log\n"
     "                lines go to standard error, the final \"download finished.\"\n"
-    "                line to standard output. Relative rows without a BASE (no\n"
-    "                page address) are an error before any request\n"
+    "                line (\"download stopped.\" after a stop signal) with the\n"
+    "                errors and skipped rows to standard output. Relative rows\n"
+    "                without a BASE (no page address) are an error before any\n"
+    "                request\n"
     "  --naming N    file naming: 0 long, 1 short, 2 server-dir + short, 3 rebuild\n"
     "                the directory structure (default: the settings)\n"
     "  --dry-run     with --download: request nothing and write nothing; print one\n"
@@ -470,14 +472,16 @@ int download(const Options& opt, const tv::Settings& settings, const tv::LinkLis
     r.stopRequested = [] { return gStopSignal != 0; };
     catchStopSignals();
     tv::BatchDownloadResult res = tv::RunBatchDownload(r, log, message);
+    // The window's last caption, also for a run a signal stopped, so the
+    // line says what became of the rows before the program ends by it.
+    std::cout << res.caption << "\n";
+    std::cout.flush();
     if (const int sig = gStopSignal) {
         std::fflush(stderr);
         std::signal(sig, SIG_DFL);
         std::raise(sig);
         return 128 + sig;
     }
-    std::cout << res.caption << "\n";
-    std::cout.flush();
     if (!std::cout) return fail("cannot write the output");
     return res.errors == 0 ? 0 : 1;
 }
@@ -793,6 +797,7 @@ int main(int argc, char** argv) {
         fetch.proxyMode = settings.netProxyUse;
         fetch.proxy = settings.netProxy;
         fetch.timeoutMs = settings.nettimeout;
+        fetch.pageMax = settings.netpagemax;
         fetch.acceptNonHtml = opt.acceptNonHtml;
         tv::PageFetchResult r = tv::FetchPage(address, fetch);
         if (r.outcome == tv::PageFetchOutcome::Declined) {
@@ -802,8 +807,9 @@ int main(int argc, char** argv) {
         }
         if (!r.ok()) {
             // Named as the window's log names a failed address; an error
-            // page's line names it already.
-            const bool named = r.statusCode != 0 && (r.statusCode < 200 || r.statusCode > 299);
+            // page's line and the page limit's name it already.
+            const bool named = (r.statusCode != 0 && (r.statusCode < 200 || r.statusCode > 299)) ||
+                               r.error.ends_with(" - Url: " + address);
             std::cerr << r.error << (named ? "" : " - Url: " + address) << "\n";
             return 2;
         }

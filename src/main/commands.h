@@ -19,6 +19,9 @@ enum class Cmd : int {
     ListClear = 1009,
     Paste = 1010,
     ListSort = 1011,
+    // The list's undo history: the last list change undone, and done again
+    ListUndo = 1012,
+    ListRedo = 1013,
     ReUse = 1100,
     ApplyBase = 2000,
     BuildBase = 2001,

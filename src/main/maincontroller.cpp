@@ -14,6 +14,7 @@
 #include "main/mainstartup.h"
 #include "main/seenlinks.h"
 #include "url/linklist.h"
+#include "url/listundo.h"
 
 namespace tv {
 
@@ -26,7 +27,10 @@ std::string Text_FirstLine(const std::string& text) {
 }
 
 MainController::MainController(Host& host, SettingsStore& settings, ReRoutePlatform reroutePlatform)
-    : host_(host), settings_(settings), net_(std::make_unique<TvNetGet>(&host)) {
+    : host_(host),
+      settings_(settings),
+      net_(std::make_unique<TvNetGet>(&host)),
+      undo_(std::make_unique<ListUndo>(doc_.links())) {
     net_->setObserver(this);
     download_ = std::make_unique<MainDownload>(*this);
     list_ = std::make_unique<MainList>(*this);
@@ -72,9 +76,19 @@ void MainController::load() {
 // ---------------------------------------------------------------- State
 
 void MainController::setState(int state) {
+    // What a long action does to the list, from its start to its end, is
+    // undone as one.
+    const bool busy = !StateAllowsStart(state);
+    if (busy && !stateStep_) undo_->begin();
+    if (!busy && stateStep_) undo_->end();
+    stateStep_ = busy;
     state_ = state;
     Interface_Set_State(state);
     if (StateAllowsStart(state)) Interface_StatusReady();
+    // A filter edits every row in place: the step's copy of them is made
+    // now, the window running between slices, rather than in one go when
+    // the first filter gathers its rows.
+    if (state == kStateFilterApplies) undo_->keepAllRows([this] { host_.yield(); });
 }
 
 void MainController::Interface_Set_State(int state) {
@@ -131,6 +145,12 @@ void MainController::StatusChangedPer() {
 
 void MainController::TvCommand(int command) {
     const Cmd cmd = static_cast<Cmd>(command);
+    // Undo and Redo refuse inside a step; every other command is one.
+    if (cmd == Cmd::ListUndo || cmd == Cmd::ListRedo) {
+        list_->TvCommand(cmd);
+        return;
+    }
+    ListUndo::Step step(*undo_);
     if (list_->TvCommand(cmd)) return;
     switch (cmd) {
         case Cmd::Get:
@@ -166,6 +186,7 @@ MainController::FileMenuEnables MainController::fileMenuEnables() {
 }
 
 void MainController::editEntry() {
+    ListUndo::Step step(*undo_);
     list_->editEntry();
 }
 
@@ -181,7 +202,12 @@ void MainController::selectedRowChanged() {
     list_->selectedRowChanged();
 }
 
+// A drag, from the button going down until it comes up, is one step; a
+// press whose release never came ends the last one first.
 void MainController::listMouseDown(int rowHeight, double y, int topIndex) {
+    if (dragStep_) undo_->end();
+    undo_->begin();
+    dragStep_ = true;
     list_->listMouseDown(rowHeight, y, topIndex);
 }
 
@@ -190,6 +216,7 @@ bool MainController::dropAllowed() const {
 }
 
 bool MainController::dropLinks(const DropFormats& formats) {
+    ListUndo::Step step(*undo_);
     return drop_->drop(formats);
 }
 
@@ -199,11 +226,14 @@ void MainController::listMouseMove(int rowHeight, double y, int topIndex) {
 
 void MainController::listMouseUp() {
     list_->listMouseUp();
+    if (dragStep_) undo_->end();
+    dragStep_ = false;
 }
 
 // ---------------------------------------------------------------- Get, clipboard (MainGet)
 
 void MainController::cGo_Click() {
+    ListUndo::Step step(*undo_);
     get_->cGo_Click();
 }
 
@@ -508,6 +538,7 @@ void MainController::setFileExists(int i) {
 }
 
 void MainController::macroMutalis() {
+    ListUndo::Step step(*undo_);
     TvCommand(Cmd::ListClear);
     TvCommand(Cmd::Paste);
     TvCommand(Cmd::FilterApply);
@@ -527,6 +558,7 @@ void MainController::clearClipboard() {
 }
 
 void MainController::clearAll() {
+    ListUndo::Step step(*undo_);
     get_->clearSource();
     setAddress("");
     doc_.setBase("");
@@ -545,6 +577,7 @@ void MainController::openPreferences(int page) {
 }
 
 void MainController::logListUrls() {
+    ListUndo::Step step(*undo_);
     BusyGuard busy(&host_);
     std::string urls = log_.urlsText();
     if (urls.empty()) return;

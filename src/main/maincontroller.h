@@ -121,6 +121,7 @@ class FilenameGenerator;
 class MainFilter;
 class MainDrop;
 class FilterPad;
+class ListUndo;
 struct DropFormats;
 
 class MainController : public NetObserver {
@@ -155,6 +156,9 @@ class MainController : public NetObserver {
     Settings& settings() { return settings_.values; }
     LinkDocument& doc() { return doc_; }
     LinkList& links() { return doc_.links(); }
+    // Every list change that a command, an edit, a drop or a long action
+    // (from the State leaving 0 or 2 until it returns) makes is one step.
+    ListUndo& undoHistory() { return *undo_; }
     HistoryList& addressBox() { return address_; }
     HistoryList& folderBox() { return folder_; }
     StatusBarModel& statusBar() { return status_; }
@@ -209,6 +213,7 @@ class MainController : public NetObserver {
     struct ListMenuEnables {
         bool copyEntry, copyBaseEntry, cutEntry, copyList, cutList, clear, applyBase, sort, cut;
         bool paste, pasteSpecial, clearPaste;
+        bool undo, redo;
     };
     ListMenuEnables listMenuEnables();
     struct FileMenuEnables {
@@ -389,6 +394,9 @@ class MainController : public NetObserver {
     MainView* view_ = nullptr;
     std::unique_ptr<TvNetGet> net_;
     LinkDocument doc_;
+    std::unique_ptr<ListUndo> undo_;  // over doc_'s list, so it goes first
+    bool stateStep_ = false;          // a step is open for a long action's State
+    bool dragStep_ = false;           // ... for a drag with the left button
     HistoryList address_;
     HistoryList folder_;
     StatusBarModel status_;

@@ -84,6 +84,7 @@ void MainGet::Task_GetPage(int add, bool interactive, bool acceptNonHtml) {
              "", MsgButtons::YesNo, MsgIcon::None});
         return answer == MsgResult::Yes;
     };
+    c_.net().setPageMax(s.netpagemax);
     PageFetchResult page = FetchPageWith(c_.net(), u, s.user_agent, s.nettimeout, accept);
     switch (page.outcome) {
         case PageFetchOutcome::Declined:

@@ -3,6 +3,7 @@
 #include "main/mainlist.h"
 
 #include "url/linklist.h"
+#include "url/listundo.h"
 
 namespace tv {
 
@@ -46,11 +47,17 @@ bool MainList::TvCommand(Cmd command) {
     const bool hasRow = list.selected() >= 0;
     switch (command) {
         case Cmd::CopyEntry:
-            host.setClipboardText(selectedRow());
+            // Several selected rows go one a line; one goes as it stands.
+            host.setClipboardText(list.selectedCount() > 1 ? List_SelectedText(list)
+                                                           : selectedRow());
             c_.ready();
             break;
         case Cmd::CopyBaseEntry:
-            host.setClipboardText(doc.JoinBase(selectedRow()));
+            host.setClipboardText(
+                list.selectedCount() > 1
+                    ? List_SelectedText(list,
+                                        [&doc](const std::string& r) { return doc.JoinBase(r); })
+                    : doc.JoinBase(selectedRow()));
             c_.ready();
             break;
         case Cmd::PasteEntry:
@@ -66,7 +73,12 @@ bool MainList::TvCommand(Cmd command) {
             break;
         case Cmd::DeleteEntry:
             if (!c_.allowed() || !hasRow) break;
-            doc.List_RemoveEntry(list.selected());
+            if (list.selectedCount() > 1) {
+                List_RemoveSelected(list);
+                c_.ready();
+            } else {
+                doc.List_RemoveEntry(list.selected());
+            }
             break;
         case Cmd::CopyList:
             listOperation(&MainList::copyList);
@@ -96,6 +108,13 @@ bool MainList::TvCommand(Cmd command) {
         case Cmd::ListSort: {
             BusyGuard busy(&host);
             List_Sort(list, false);
+            break;
+        }
+        case Cmd::ListUndo:
+        case Cmd::ListRedo: {
+            if (!c_.allowed()) break;
+            BusyGuard busy(&host);
+            if (command == Cmd::ListUndo ? c_.undo_->undo() : c_.undo_->redo()) c_.ready();
             break;
         }
         case Cmd::ReUse:
@@ -172,6 +191,8 @@ MainController::ListMenuEnables MainList::listMenuEnables() {
     e.copyList = e.cutList = e.clear = e.applyBase = e.sort = any;
     e.cut = e.cutEntry || e.cutList;
     e.paste = e.pasteSpecial = e.clearPaste = clip;
+    e.undo = c_.allowed() && c_.undo_->canUndo();
+    e.redo = c_.allowed() && c_.undo_->canRedo();
     return e;
 }
 

@@ -1,5 +1,5 @@
 // MainList: the link list's side of the main window. It owns the list
-// commands of the dispatcher (copy, paste, cut, delete, clear, sort, Re-Use,
+// commands of the dispatcher (copy, paste, cut, delete, clear, sort, undo, Re-Use,
 // Apply and Build Base), the List menu's handler and the rules that enable
 // its items and the File menu's list items, the Edit, Open and Info entries
 // and the drag move of a row. It keeps no state of its own: the rows, the

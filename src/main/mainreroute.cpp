@@ -5,12 +5,19 @@
 
 namespace tv {
 
+// Several selected rows go alone; one selected row, or none, hands over the
+// whole list as ever.
 std::size_t MainReRouteEnv::entryCount() const {
-    return c_.doc().links().size();
+    const LinkList& list = c_.doc().links();
+    return list.selectedCount() > 1 ? list.selectedCount() : list.size();
 }
 
 std::string MainReRouteEnv::entry(std::size_t i) const {
     const LinkList& list = c_.doc().links();
+    if (list.selectedCount() > 1) {
+        if (i >= list.selectedCount()) return {};
+        i = list.selection()[i];
+    }
     return i < list.size() ? list.row(i) : std::string();
 }
 

@@ -37,6 +37,7 @@ const PrefField kNetEngine[] = {
     {"txtCfgNetProxy", K::Text, &S::netProxy, 0, "Control character in Proxy"},
     {"chkCfgNetResume", K::Tick, &S::netresume},
     {"txtCfgNetRetryMax", K::Delay, &S::netretrymax},
+    {"txtCfgNetPageMax", K::Size, &S::netpagemax, 0, kOverflow},
 };
 
 const PrefField kSettingsPage[] = {

@@ -22,11 +22,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr long kCurlBufferSize = 512 * 1024;  // curl's upper limit; 16 kB costs throughput
-constexpr int kWaitSliceMs = 10;              // longest stretch without a yield while waiting
+constexpr long kCurlBufferSize = 512L * 1024;  // curl's upper limit; 16 kB costs throughput
+constexpr int kWaitSliceMs = 10;               // longest stretch without a yield while waiting
 // A request closed with its body unread keeps its connection when the body is
 // no longer than this and arrives within kFinishMs: it is read and dropped.
-constexpr long long kFinishLimit = 64 * 1024;
+constexpr long long kFinishLimit = 64LL * 1024;
 constexpr int kFinishMs = 50;
 // A reply that comes at all from a near server (the loopback, the LAN) comes
 // within a fraction of a millisecond. Sleeping in poll for it costs a wake-up
@@ -106,7 +106,10 @@ class Utf8Ctype {
 struct CurlSession::State {
     Host* host = nullptr;
     CURLM* multi = nullptr;
+    CURLSH* share = nullptr;  // the cookies, names and TLS sessions every easy handle sees
     CURL* easy = nullptr;
+    CurlOptions options;    // what a replacement easy handle is set up with
+    bool easyUsed = false;  // a transfer ran on it
     curl_slist* headers = nullptr;
     int timeoutMs = 0;
 
@@ -137,10 +140,48 @@ struct CurlSession::State {
         endTransfer();
         if (easy) curl_easy_cleanup(easy);
         if (multi) curl_multi_cleanup(multi);
+        if (share) curl_share_cleanup(share);
     }
 
-    void configure(const CurlOptions& o) {
+    bool open(const CurlOptions& o) {
+        multi = curl_multi_init();
+        share = curl_share_init();
+        easy = curl_easy_init();
+        if (!multi || !share || !easy) return false;
+        // Connections live in the multi handle's cache; the rest a new easy
+        // handle would lose lives here.
+        for (curl_lock_data d :
+             {CURL_LOCK_DATA_COOKIE, CURL_LOCK_DATA_DNS, CURL_LOCK_DATA_SSL_SESSION})
+            curl_share_setopt(share, CURLSHOPT_SHARE, d);
+        options = o;
+        configure();
+        return true;
+    }
+
+    // This platform's libcurl keeps a pointer to the last header of a
+    // transfer on its easy handle after freeing it. An answer whose first
+    // header line begins with a blank (a folded line with nothing before it)
+    // is joined onto that freed header: on a used handle memory is freed
+    // twice and the process dies; on a fresh one the answer fails cleanly.
+    // So every request gets a handle no transfer ran on; the session's
+    // cookies and connections stay in the share and the multi handle, so
+    // nothing else changes. Setting one up costs a few microseconds.
+    bool renewUsedEasy() {
+        if (!easyUsed) return true;
+        CURL* fresh = curl_easy_init();
+        if (!fresh) return false;
+        curl_easy_cleanup(easy);
+        easy = fresh;
+        easyUsed = false;
+        options.timeoutMs = timeoutMs;
+        configure();
+        return true;
+    }
+
+    void configure() {
+        const CurlOptions& o = options;
         CURL* e = easy;
+        curl_easy_setopt(e, CURLOPT_SHARE, share);
         if (!o.agent.empty()) curl_easy_setopt(e, CURLOPT_USERAGENT, o.agent.c_str());
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
@@ -232,9 +273,12 @@ struct CurlSession::State {
     // server's answer that was wrong, not the address or the connection.
     int failureNumber() const {
         constexpr std::string_view kHeadTooLarge = "Too large response headers";
+        // A folded header line with nothing to fold onto fails as a bad
+        // argument.
         bool broken =
             (result == CURLE_UNSUPPORTED_PROTOCOL && awaitingStatus) ||  // no status line
             (result == CURLE_OUT_OF_MEMORY && inHead) ||                 // a line over the limit
+            (result == CURLE_BAD_FUNCTION_ARGUMENT && inHead) ||         // a folded first line
             (result == CURLE_RECV_ERROR &&                               // the head over the limit
              std::string_view(errorText).substr(0, kHeadTooLarge.size()) == kHeadTooLarge);
         return broken ? kNetErrExtended : NetErrorFromCurlCode(result);
@@ -281,12 +325,9 @@ struct CurlSession::State {
     // broken head on a reused connection is the old server's fault, not this
     // answer's: the request is asked once more on a new connection.
     int request(std::string_view address, std::string_view extra, const bool& stop) {
-        int failure = requestOn(address, extra, stop);
+        int failure = requestOn(address, extra, stop, false);
         if (failure != kNetErrExtended || !reusedConnection()) return failure;
-        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
-        failure = requestOn(address, extra, stop);
-        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 0L);
-        return failure;
+        return requestOn(address, extra, stop, true);
     }
 
     bool reusedConnection() {
@@ -294,16 +335,19 @@ struct CurlSession::State {
         return curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &made) == CURLE_OK && made == 0;
     }
 
-    int requestOn(std::string_view address, std::string_view extra, const bool& stop) {
+    int requestOn(std::string_view address, std::string_view extra, const bool& stop,
+                  bool freshConnection) {
         if (!hasScheme(address)) return kNetErrUnrecognizedScheme;
         beginTransfer();
+        if (!renewUsedEasy()) return kNetErrOutOfHandles;
+        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, freshConnection ? 1L : 0L);
         std::string target = requestAddress(address);
         curl_easy_setopt(easy, CURLOPT_URL, target.c_str());
         for (const std::string& line : requestHeaderLines(extra))
             headers = curl_slist_append(headers, line.c_str());
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
         if (curl_multi_add_handle(multi, easy) != CURLM_OK) return kNetErrInternal;
-        inMulti = true;
+        inMulti = easyUsed = true;
         silent = {};
         int failure = 0;
         while (true) {
@@ -445,10 +489,7 @@ std::unique_ptr<CurlSession> CurlSession::Open(Host* host, const CurlOptions& op
     ensureCurlGlobal();
     auto s = std::make_unique<State>();
     s->host = host;
-    s->multi = curl_multi_init();
-    s->easy = curl_easy_init();
-    if (!s->multi || !s->easy) return nullptr;
-    s->configure(options);
+    if (!s->open(options)) return nullptr;
     return std::unique_ptr<CurlSession>(new CurlSession(std::move(s)));
 }
 

@@ -1,10 +1,9 @@
-// The engine's libcurl session: one easy handle on its own multi handle, so
-// connections and the cookies received (in memory only) are kept between
-// requests; its callbacks; a request up to its final head; and the body
-// pulled into a ReadAccount. It never blocks the thread for long: every wait
-// is a short curl_multi_poll followed by a yield through the host, and every
-// wait checks the stop flag and the "no byte for the time-out" rule. Nothing
-// outside this file sees curl.
+// The engine's libcurl session: a multi handle of its own, whose cache keeps
+// the connections, and a share that keeps the cookies received (in memory
+// only), with a fresh easy handle for each request; its callbacks; a request up to its final head;
+// and the body pulled into a ReadAccount. It never blocks the thread for long: every wait is a
+// short curl_multi_poll followed by a yield through the host, and every wait checks the stop flag
+// and the "no byte for the time-out" rule. Nothing outside this file sees curl.
 #pragma once
 
 #include <memory>

@@ -1,6 +1,7 @@
 // The header helpers of the net engine: pure string work on HTTP heads.
 #include "net/httpheaders.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -48,6 +49,24 @@ std::int64_t parseSize(std::string_view text) {
         v = v * 10 + (c - '0');
     }
     return clampedSize(v);
+}
+
+std::optional<std::int64_t> ContentLengthOf(std::string_view headers) {
+    constexpr std::string_view kName = "content-length:";
+    std::int64_t length = -1;
+    for (std::size_t pos = 0; pos < headers.size();) {
+        std::size_t end = std::min(headers.find("\r\n", pos), headers.size());
+        std::string_view line = headers.substr(pos, end - pos);
+        pos = end + 2;
+        if (line.size() < kName.size() || !iequals(line.substr(0, kName.size()), kName)) continue;
+        std::string_view v = trimBlanks(line.substr(kName.size()));
+        if (v.empty() || v.size() > 18 || v.find_first_not_of("0123456789") != v.npos)
+            return std::nullopt;
+        std::int64_t n = parseSize(v);
+        if (length >= 0 && n != length) return std::nullopt;
+        length = n;
+    }
+    return length;
 }
 
 std::string mediaType(std::string_view contentType) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,13 @@ std::int64_t clampedSize(long long v);
 // A Content-Length value: digits only, blanks around them allowed; 0 for
 // anything else (and for more digits than a 64-bit size can be sure of).
 std::int64_t parseSize(std::string_view text);
+
+// The Content-Length of a response head (CR LF lines): -1 when it has none;
+// the length when each of its Content-Length lines holds the same plain
+// decimal number (digits only, blanks around them, at most 18 digits);
+// nullopt when one holds anything else or two differ. curl reads "0x9c2b" as 0
+// and "3951 5" as 3951 and ends the body there, so such a head is broken.
+std::optional<std::int64_t> ContentLengthOf(std::string_view headers);
 
 // "text/html" of "text/html; charset=x", blanks off.
 std::string mediaType(std::string_view contentType);

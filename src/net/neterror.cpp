@@ -93,6 +93,8 @@ std::string TranslateErrorCode(int number) {
             return "The connection with the server has been reset.";
         case 12036:
             return "The request failed because the handle already exists.";
+        case 12045:
+            return "The certificate authority is invalid or incorrect";
         default:
             return "Error details not available (" + std::to_string(number) + ").";
     }
@@ -110,13 +112,16 @@ int NetErrorFromCurlCode(int curlCode) {
             return kNetErrNameNotResolved;
         case CURLE_COULDNT_CONNECT:
         case CURLE_SSL_CONNECT_ERROR:
-        case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_CERTPROBLEM:
         case CURLE_SSL_CIPHER:
-        case CURLE_SSL_ISSUER_ERROR:
         case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-        case CURLE_SSL_INVALIDCERTSTATUS:
             return kNetErrCannotConnect;
+        // The server's certificate did not pass: not trusted, not for this
+        // host, out of date, revoked. A closed port is another matter.
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+            return kNetErrInvalidCa;
         case CURLE_GOT_NOTHING:
         case CURLE_PARTIAL_FILE:
             return kNetErrConnectionAborted;

@@ -24,6 +24,7 @@ enum NetErrorNumber : int {
     kNetErrCannotConnect = 12029,
     kNetErrConnectionAborted = 12030,
     kNetErrConnectionReset = 12031,
+    kNetErrInvalidCa = 12045,
 };
 
 // The English text of an error number; no side effects.

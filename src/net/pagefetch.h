@@ -55,6 +55,7 @@ struct PageFetchOptions {
     int proxyMode = 0;      // netProxyUse, a NetProxyMode value
     std::string proxy;      // netProxy
     int timeoutMs = 30000;  // nettimeout
+    long long pageMax = 0;  // netpagemax; 0: the engine's default
     bool acceptNonHtml = false;
 };
 

@@ -32,11 +32,13 @@ int writeAll(int fd, const char* p, std::size_t n, std::size_t& written) {
 
 }  // namespace
 
-void Prefaulter::arm(std::string& text) {
-    if (text.capacity() < 4 * kHuge) return;
+void Prefaulter::arm(std::string& text, long long upto) {
+    const std::size_t cap =
+        std::min(text.capacity(), static_cast<std::size_t>(std::max(upto, 0LL)));
+    if (cap < 4 * kHuge) return;
     text_ = &text;
     base_ = text.data();
-    cap_ = text.capacity();
+    cap_ = cap;
     done_ = 0;
     auto p = reinterpret_cast<std::uintptr_t>(base_);
     auto begin = (p + kHuge - 1) & ~(kHuge - 1);
@@ -63,18 +65,19 @@ void Prefaulter::ahead(std::size_t need) {
 #endif
 }
 
-void TextTarget::reserve(long long want) {
+void TextTarget::reserve(long long room, long long expected) {
     // Content-Length is only a claim: when it cannot be had, grow as usual.
     try {
-        if (static_cast<long long>(text_.capacity()) < want)
-            text_.reserve(static_cast<std::size_t>(want));
+        if (static_cast<long long>(text_.capacity()) < room)
+            text_.reserve(static_cast<std::size_t>(room));
     } catch (const std::bad_alloc&) {
     }
-    prefault_.arm(text_);
+    prefault_.arm(text_, expected);
 }
 
 int TextTarget::put(long long, std::string_view a, std::string_view b, std::size_t& written) {
-    prefault_.ahead(text_.size() + a.size() + b.size());
+    const std::size_t need = text_.size() + a.size() + b.size();
+    prefault_.ahead(need);
     text_.append(a);
     text_.append(b);
     written += a.size() + b.size();

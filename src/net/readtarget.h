@@ -20,7 +20,8 @@ class Prefaulter {
     static constexpr std::size_t kHuge = 2u << 20;
     static constexpr std::size_t kWindow = 16u << 20;
 
-    void arm(std::string& text);
+    // Over the first `upto` bytes of the text's buffer (the length claimed).
+    void arm(std::string& text, long long upto);
     // Makes sure the first `need` bytes of the buffer are faulted in.
     void ahead(std::size_t need);
 
@@ -35,9 +36,10 @@ class Prefaulter {
 class TextTarget final : public ChunkTarget {
   public:
     explicit TextTarget(std::string& text) : text_(text) {}
-    // Room for `want` bytes when it can be had (otherwise the text grows as
-    // usual), and the prefaulter armed over it.
-    void reserve(long long want);
+    // Room for `room` bytes when it can be had (otherwise the text grows as
+    // usual), and the prefaulter armed over the first `expected` of them.
+    // Room no byte reached is only address space.
+    void reserve(long long room, long long expected);
     int put(long long at, std::string_view a, std::string_view b, std::size_t& written) override;
 
   private:

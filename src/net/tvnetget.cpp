@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <ctime>
+#include <optional>
 
 #include "core/strutil.h"
 #include "net/curlsession.h"
@@ -161,12 +162,19 @@ bool TvNetGet::openRemote(std::string_view address, std::string_view headers) {
         setError(failure);
         return false;
     }
-    finishRemoteHeaders();
+    if (!finishRemoteHeaders()) {
+        // A length that is no length would end or cut the body wherever
+        // curl read it: nothing of such an answer is taken.
+        session_->endTransfer();
+        resetResponse();
+        setError(kNetErrExtended);
+        return false;
+    }
     handleUrl_ = newHandle();
     return true;
 }
 
-void TvNetGet::finishRemoteHeaders() {
+bool TvNetGet::finishRemoteHeaders() {
     CurlHead h = session_->head(url_);
     resetResponse();
     redirects_ = h.redirects;
@@ -179,7 +187,9 @@ void TvNetGet::finishRemoteHeaders() {
     if (http) {
         requestHeaders_ = nulSeparatedLines(h.requestBlock);
         statusCode_ = h.statusCode;
-        urlSize_ = parseSize(headerValueIn(responseHeaders_, "content-length"));
+        std::optional<std::int64_t> length = ContentLengthOf(responseHeaders_);
+        if (!length) return false;
+        urlSize_ = clampedSize(*length);
         contentType_ = std::string(trimBlanks(headerValueIn(responseHeaders_, "content-type")));
     } else {
         // ftp has no HTTP headers: the request is named by its address, and a
@@ -188,6 +198,7 @@ void TvNetGet::finishRemoteHeaders() {
         statusCode_ = 200;
         urlSize_ = clampedSize(h.contentLength);
     }
+    return true;
 }
 
 bool TvNetGet::openLocal(std::string_view address) {
@@ -222,6 +233,15 @@ bool TvNetGet::NetUrlRead(bool save, int max) {
             return false;
         }
     }
+    // A read into memory that could pass the page limit is held to it; a
+    // shorter max (the scanner's cut) is a cut, not a failure.
+    const long long maxLimit = ReadLimitFor(max);
+    const bool bounded = !save && (maxLimit < 0 || maxLimit > pageMax_);
+    if (bounded && urlSize_ > pageMax_) {
+        setPageTooLong();
+        busy_ = false;
+        return false;
+    }
     stopRequested_ = false;
     DataText.clear();
     TextTarget text(DataText);
@@ -229,10 +249,24 @@ bool TvNetGet::NetUrlRead(bool save, int max) {
     ReadCtx c(*this, save ? static_cast<ChunkTarget&>(file) : text);
     ReadAccount& a = c.account;
     a.start(max, urlSize_);
-    if (!save && urlSize_ > 0) text.reserve(ReadReserveFor(a.sink().limit(), urlSize_));
+    if (bounded) a.sink().setLimit(pageMax_ + 1);  // one byte past it tells
+    if (!save) {
+        const long long expected = urlSize_ > 0 ? ReadReserveFor(a.sink().limit(), urlSize_) : 0;
+        // A page that may run to the limit gets room for all of it at once:
+        // a text that grows copies itself into a buffer twice its size, so
+        // its last growth before the limit held about twice the limit.
+        text.reserve(bounded ? a.sink().limit() : expected, expected);
+    }
     a.timer().Init();
     a.timer().Start();
     bool ok = isLocal_ ? readLocal(c) : readRemote(c);
+    if (ok && bounded && a.sink().total() > pageMax_) {
+        // Nothing of a page that is no page is kept.
+        ok = false;
+        setPageTooLong();
+        DataText.clear();
+        DataText.shrink_to_fit();
+    }
     a.timer().Finish();
     // A stop names itself, so whoever reports the failed read has a reason.
     if (a.stopped()) setError(kNetErrCancelled);
@@ -243,6 +277,11 @@ bool TvNetGet::NetUrlRead(bool save, int max) {
     }
     busy_ = false;
     return ok;
+}
+
+void TvNetGet::setPageTooLong() {
+    netError_ = "The page is longer than netpagemax (" + std::to_string(pageMax_) +
+                " bytes) - Url: " + url_;
 }
 
 bool TvNetGet::readRemote(ReadCtx& c) {

@@ -1,6 +1,6 @@
-// TvNetGet: the program's HTTP client. One session (one curl easy handle on
-// one multi handle, so connections and the cookies received are kept between
-// requests; cookies only in memory) and at most one open request at a time.
+// TvNetGet: the program's HTTP client. One session (one curl multi handle and
+// share, so connections and the cookies received are kept between requests;
+// cookies only in memory) and at most one open request at a time.
 // Opening returns once the final response's headers are in; reading pulls the
 // body into memory (DataText) or into a file (DataFilename). file: addresses
 // are served from the local file system with the same interface. Progress
@@ -76,6 +76,7 @@ class TvNetGet {
     TvNetGet& operator=(const TvNetGet&) = delete;
 
     void setObserver(NetObserver* observer) { observer_ = observer; }
+    NetObserver* observer() const { return observer_; }
     Host* host() const { return host_; }
 
     // --- request and headers
@@ -166,6 +167,15 @@ class TvNetGet {
     // status and yields after every block.
     void setStatusIntervalMs(int ms) { statusIntervalMs_ = ms; }
 
+    // A read into memory (not a saving one) that passes this many bytes ends
+    // false, NetError naming the limit and the address; so does one whose
+    // Content-Length says more, before a byte is read. An endless page would
+    // otherwise take all memory. The netpagemax setting; 0 or less: the
+    // default, which any real page stays under.
+    static constexpr long long kDefaultPageMax = 256LL << 20;
+    void setPageMax(long long bytes) { pageMax_ = bytes > 0 ? bytes : kDefaultPageMax; }
+    long long pageMax() const { return pageMax_; }
+
     // A CA bundle to trust instead of the system's (applied by NetInit).
     void setCaFile(std::string path) { caFile_ = std::move(path); }
 
@@ -173,13 +183,14 @@ class TvNetGet {
     struct ReadCtx;
 
     void SetStatus(const std::string& text, int percent = 0);
+    void setPageTooLong();
     void setError(int number) { netError_ = tv::TranslateErrorCode(number); }
     void SetErrorFromLastError(int number) {
         if (number > 0) setError(number);
     }
     bool openLocal(std::string_view address);
     bool openRemote(std::string_view address, std::string_view headers);
-    void finishRemoteHeaders();
+    bool finishRemoteHeaders();
     void resetResponse();
     void closeRequest();
     bool readRemote(ReadCtx& ctx);
@@ -209,6 +220,7 @@ class TvNetGet {
     bool stopRequested_ = false;
     bool isLocal_ = false;
     int statusIntervalMs_ = 16;
+    long long pageMax_ = kDefaultPageMax;
     std::string caFile_;
     bool busy_ = false;  // inside an operation that yields; re-entry only asks it to stop
 };

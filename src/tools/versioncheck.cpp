@@ -175,6 +175,7 @@ std::string VersionCheck::Check() {
     requests_ = 0;
     moves_ = 0;
     TvNetGet net(host_);
+    net.setPageMax(settings_.values.netpagemax);
     BusyGuard busy(host_);
     const std::string fromServer = settings_.values.webserver;
     const std::string fromPath = settings_.values.weburlver;

@@ -153,6 +153,14 @@ void LinkList::append(std::string text) {
     notifyAppended(rows_.size() - 1, 1);
 }
 
+void LinkList::appendRows(std::vector<std::string>&& rows) {
+    if (rows.empty()) return;
+    Batch batch(*this);
+    reserve(rows_.size() + rows.size());
+    for (std::string& r : rows) append(std::move(r));
+    rows.clear();
+}
+
 template <typename Text>
 bool LinkList::appendUniqueImpl(Text&& text) {
     const std::string_view view = text;
@@ -220,30 +228,128 @@ void LinkList::insert(std::size_t index, std::string text) {
     }
     rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(index), std::move(text));
     indexDirty();
+    if (recorder_) recorder_->inserted(index);
     int old = selected_;
     if (selected_ >= static_cast<int>(index)) ++selected_;
+    shiftSelection(index, true);
     notifyOther(Change::Reset, 0, 0);
-    if (selected_ != old) setSelected(selected_);
+    selectionMoved(old);
 }
 
 void LinkList::setRow(std::size_t i, std::string text) {
     if (i >= rows_.size()) return;
-    rows_[i] = std::move(text);
+    rows_[i].swap(text);
     indexDirty();
+    if (recorder_) recorder_->changed(i, text);
     notifyOther(Change::Changed, i, 1);
 }
 
 void LinkList::remove(std::size_t i) {
     if (i >= rows_.size()) return;
+    std::vector<std::string> gone;
+    gone.push_back(std::move(rows_[i]));
     rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(i));
     indexDirty();
+    if (recorder_) recorder_->removed({i}, gone);
     int old = selected_;
+    shiftSelection(i, false);
     if (selected_ == static_cast<int>(i))
-        selected_ = -1;
+        selected_ = selection_.empty() ? -1 : static_cast<int>(selection_.front());
     else if (selected_ > static_cast<int>(i))
         --selected_;
     notifyOther(Change::Removed, i, 1);
-    if (selected_ != old) setSelected(selected_);
+    selectionMoved(old);
+}
+
+// Keeps selection_ on its rows when row `at` came or went; the change of
+// selected_ is the caller's.
+void LinkList::shiftSelection(std::size_t at, bool inserted) {
+    if (selection_.empty()) return;
+    auto first = std::lower_bound(selection_.begin(), selection_.end(), at);
+    if (!inserted && first != selection_.end() && *first == at) first = selection_.erase(first);
+    for (auto it = first; it != selection_.end(); ++it) inserted ? ++*it : --*it;
+    batchSelection_ = true;  // told by selectionMoved
+}
+
+// Tells the observer about a selection that followed its rows.
+void LinkList::selectionMoved(int old) {
+    if (selected_ != old || batchSelection_) {
+        if (batchDepth_ == 0) batchSelection_ = false;
+        setSelected(selected_);
+    }
+}
+
+std::vector<std::string> LinkList::removeRows(const std::vector<std::size_t>& at) {
+    std::vector<std::size_t> done;
+    std::vector<std::string> gone;
+    done.reserve(at.size());
+    gone.reserve(at.size());
+    std::size_t out = 0, next = 0;
+    for (std::size_t k = 0; k < rows_.size(); ++k) {
+        while (next < at.size() && at[next] < k) ++next;  // unsorted or repeated: skipped
+        if (next < at.size() && at[next] == k) {
+            done.push_back(k);
+            gone.push_back(std::move(rows_[k]));
+            ++next;
+            continue;
+        }
+        if (out != k) rows_[out] = std::move(rows_[k]);
+        ++out;
+    }
+    if (done.empty()) return gone;
+    rows_.resize(out);
+    indexDirty();
+    if (recorder_) recorder_->removed(done, gone);
+    notifyOther(Change::Reset, 0, 0);
+    selectNone();
+    return gone;
+}
+
+void LinkList::insertRows(const std::vector<std::size_t>& at, std::vector<std::string>&& texts) {
+    const std::size_t n = std::min(at.size(), texts.size());
+    if (n == 0) return;
+    std::vector<std::string> old;
+    old.swap(rows_);
+    rows_.reserve(old.size() + n);
+    std::size_t from = 0, k = 0;
+    while (k < n || from < old.size()) {
+        if (k < n && at[k] <= rows_.size()) {
+            rows_.push_back(std::move(texts[k++]));
+        } else if (from < old.size()) {
+            rows_.push_back(std::move(old[from++]));
+        } else {
+            break;  // indexes past the end: the rest go last
+        }
+    }
+    for (; k < n; ++k) rows_.push_back(std::move(texts[k]));
+    texts.clear();
+    indexDirty();
+    notifyOther(Change::Reset, 0, 0);
+    selectNone();
+}
+
+void LinkList::swapRows(std::vector<std::string>& other) {
+    rows_.swap(other);
+    index_->stale = true;
+    notifyOther(Change::Reset, 0, 0);
+    selectNone();
+}
+
+std::vector<std::string> LinkList::takeTail(std::size_t first) {
+    std::vector<std::string> tail;
+    if (first >= rows_.size()) return tail;
+    tail.assign(std::make_move_iterator(rows_.begin() + static_cast<std::ptrdiff_t>(first)),
+                std::make_move_iterator(rows_.end()));
+    rows_.resize(first);
+    indexDirty();
+    notifyOther(Change::Removed, first, tail.size());
+    int old = selected_;
+    while (!selection_.empty() && selection_.back() >= first) selection_.pop_back();
+    if (selected_ >= static_cast<int>(first))
+        selected_ = selection_.empty() ? -1 : static_cast<int>(selection_.front());
+    batchSelection_ = true;
+    selectionMoved(old);
+    return tail;
 }
 
 void LinkList::move(std::size_t from, std::size_t to) {
@@ -255,51 +361,80 @@ void LinkList::move(std::size_t from, std::size_t to) {
     else
         std::rotate(b + t, b + f, b + f + 1);
     indexDirty();
+    if (recorder_) recorder_->moved(from, to);
     std::size_t first = std::min(from, to);
     notifyOther(Change::Changed, first, std::max(from, to) - first + 1);
 }
 
 void LinkList::clear() {
+    if (recorder_ && !rows_.empty()) recorder_->replacing(rows_, true);
     std::vector<std::string>().swap(rows_);
     index_->reset();
-    int old = selected_;
-    selected_ = -1;
     notifyOther(Change::Reset, 0, 0);
-    if (old != -1) setSelected(-1);
+    selectNone();
 }
 
 void LinkList::assign(std::vector<std::string> rows) {
+    if (recorder_) recorder_->replacing(rows_, true);
     rows_ = std::move(rows);
     indexDirty();
-    int old = selected_;
-    selected_ = -1;
     notifyOther(Change::Reset, 0, 0);
-    if (old != -1) setSelected(-1);
+    selectNone();
 }
 
 void LinkList::rewrite(const std::function<void(std::vector<std::string>&)>& edit) {
+    if (recorder_) recorder_->replacing(rows_, false);
     edit(rows_);
     indexDirty();
-    int old = selected_;
-    selected_ = -1;
     notifyOther(Change::Reset, 0, 0);
-    if (old != -1) setSelected(-1);
+    selectNone();
 }
 
 void LinkList::select(int row) {
     if (row < 0 || static_cast<std::size_t>(row) >= rows_.size()) row = -1;
-    if (row != selected_) setSelected(row);
+    const bool same = row == -1 ? selection_.empty()
+                                : selection_.size() == 1 && selection_.front() == std::size_t(row);
+    if (row == selected_ && same) return;
+    selection_.clear();
+    if (row >= 0) selection_.push_back(static_cast<std::size_t>(row));
+    batchSelection_ = true;
+    setSelected(row);
 }
 
-// Stores the selection and tells the observer; callers compare with the old
-// value first, so a call means it changed.
+void LinkList::setSelection(std::vector<std::size_t> rows, int current) {
+    std::erase_if(rows, [&](std::size_t r) { return r >= rows_.size(); });
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    int want = -1;
+    if (!rows.empty())
+        want = current >= 0 && std::binary_search(rows.begin(), rows.end(), std::size_t(current))
+                   ? current
+                   : static_cast<int>(rows.front());
+    if (want == selected_ && rows == selection_) return;
+    selection_ = std::move(rows);
+    batchSelection_ = true;
+    setSelected(want);
+}
+
+void LinkList::selectNone() {
+    if (selected_ == -1 && selection_.empty()) return;
+    selection_.clear();
+    batchSelection_ = true;
+    setSelected(-1);
+}
+
+// Stores the selected row and tells the observer; callers compare with the
+// old selection first, so a call means it changed.
 void LinkList::setSelected(int row) {
     selected_ = row;
-    if (batchDepth_ == 0 && observer_) observer_->selectionChanged(row);
+    if (batchDepth_ > 0) return;
+    batchSelection_ = false;
+    if (observer_) observer_->selectionChanged(row);
 }
 
 void LinkList::notifyAppended(std::size_t first, std::size_t count) {
     ++revision_;
+    if (recorder_) recorder_->appended(first);
     if (batchDepth_ > 0) {
         batchAppended_ = true;
         return;
@@ -333,17 +468,20 @@ LinkList::Batch::Batch(LinkList& list) : list_(list) {
     list_.batchSelected_ = list_.selected_;
     list_.batchOther_ = false;
     list_.batchAppended_ = false;
+    list_.batchSelection_ = false;
 }
 
 LinkList::Batch::~Batch() {
     if (--list_.batchDepth_ > 0) return;
     LinkListObserver* o = list_.observer_;
+    const bool selection = list_.batchSelection_ || list_.selected_ != list_.batchSelected_;
+    list_.batchSelection_ = false;
     if (!o) return;
     if (list_.batchOther_)
         o->listReset();
     else if (list_.batchAppended_)
         o->rowsAppended(list_.batchAppendFrom_, list_.rows_.size() - list_.batchAppendFrom_);
-    if (list_.selected_ != list_.batchSelected_) o->selectionChanged(list_.selected_);
+    if (selection) o->selectionChanged(list_.selected_);
 }
 
 bool List_Contains(const LinkList& list, std::string_view text) {
@@ -453,6 +591,26 @@ void List_RemoveEntry(LinkList& list, int i) {
     list.remove(static_cast<std::size_t>(i));
     if (static_cast<std::size_t>(i) >= list.size()) --i;
     if (i >= 0) list.select(i);
+}
+
+void List_RemoveSelected(LinkList& list) {
+    if (list.selectedCount() <= 1) {
+        List_RemoveEntry(list, list.selected());
+        return;
+    }
+    const std::size_t first = list.selection().front();
+    list.removeRows(list.selection());
+    if (!list.empty()) list.select(static_cast<int>(std::min(first, list.size() - 1)));
+}
+
+std::string List_SelectedText(const LinkList& list,
+                              const std::function<std::string(const std::string&)>& each) {
+    std::string out;
+    for (std::size_t r : list.selection()) {
+        if (!out.empty() || r != list.selection().front()) out += '\n';
+        out += each ? each(list.row(r)) : list.row(r);
+    }
+    return out;
 }
 
 int ListRowCalc(int rowHeight, double y, int topIndex, int rowCount) {

@@ -1,5 +1,6 @@
-// The link list: ordered rows kept as bytes, a single selection, and a
-// case-insensitive index so that List_Contains and List_AddUnique stay O(1).
+// The link list: ordered rows kept as bytes, the selection (one row or
+// several), and a case-insensitive index so that List_Contains and
+// List_AddUnique stay O(1).
 // Views listen through LinkListObserver; a Batch groups many changes into one
 // notification. Also the list operations that work on any list: adding without
 // duplicates, text round trips, sorting, and the row arithmetic of dragging.
@@ -24,7 +25,27 @@ class LinkListObserver {
     virtual void rowsRemoved(std::size_t first, std::size_t count) = 0;
     virtual void rowsChanged(std::size_t first, std::size_t count) = 0;
     virtual void listReset() = 0;  // anything may have changed
+    // The selected row or the set of selected rows changed; `row` is selected().
     virtual void selectionChanged(int row) = 0;
+};
+
+// Hears every change of the rows before or as it happens, with what the
+// change takes away, so that it can be put back (the undo history). A hook
+// handed a vector of texts that are leaving the list may swap them out and
+// keep them; texts left in place are the caller's.
+class LinkListRecorder {
+  public:
+    virtual ~LinkListRecorder() = default;
+    virtual void appended(std::size_t first) = 0;  // rows from `first` on are new
+    virtual void inserted(std::size_t at) = 0;
+    // Rows at these ascending indexes (of the list before) left, with their texts.
+    virtual void removed(const std::vector<std::size_t>& at, std::vector<std::string>& texts) = 0;
+    virtual void changed(std::size_t at, std::string& old) = 0;  // after setRow
+    virtual void moved(std::size_t from, std::size_t to) = 0;
+    // All rows are about to be replaced. `discarded`: the list drops `rows`
+    // right after the call (clear, assign), so they may be swapped out;
+    // otherwise they are edited in place and must be copied.
+    virtual void replacing(std::vector<std::string>& rows, bool discarded) = 0;
 };
 
 // Owns the rows, the selected row and the case-insensitive index over the rows.
@@ -67,11 +88,31 @@ class LinkList {
     // regrow either.
     void reserve(std::size_t n);
 
-    // Selection follows its row through inserts and removes; removing the
-    // selected row, clear and assign select none; setRow and move keep the
-    // selected index.
+    // Many rows at once, each a single pass over the list. Indexes ascending
+    // and in range (others are skipped). removeRows returns the texts that
+    // left unless the recorder kept them; insertRows puts texts at the
+    // indexes they have in the list afterwards. Both select none.
+    std::vector<std::string> removeRows(const std::vector<std::size_t>& at);
+    void insertRows(const std::vector<std::size_t>& at, std::vector<std::string>&& texts);
+    // The rows trade places with `other` in O(1); selects none.
+    void swapRows(std::vector<std::string>& other);
+    // Rows from `first` on leave the list, handed back; and appended again.
+    std::vector<std::string> takeTail(std::size_t first);
+    void appendRows(std::vector<std::string>&& rows);
+
+    // The selected row and the set of selected rows. A single selection is
+    // both; with several, selected() is the current one among them (the row
+    // that one-row commands act on). Selection follows its rows through
+    // inserts and removes; removing the selected row, clear and assign
+    // select none; setRow and move keep the selected indexes.
     int selected() const { return selected_; }  // -1 for none
-    void select(int row);                       // out of range selects none
+    void select(int row);                       // one row; out of range selects none
+    // Ascending; empty for none, {selected()} for a single selection.
+    const std::vector<std::size_t>& selection() const { return selection_; }
+    // Several rows: any order, duplicates and rows out of range dropped;
+    // `current` becomes selected() when it is among them, else the first.
+    void setSelection(std::vector<std::size_t> rows, int current);
+    std::size_t selectedCount() const { return selection_.size(); }
 
     bool contains(std::string_view text) const;  // whole row, ASCII case-insensitive
 
@@ -80,6 +121,7 @@ class LinkList {
     std::uint64_t revision() const { return revision_; }
 
     void setObserver(LinkListObserver* observer) { observer_ = observer; }
+    void setRecorder(LinkListRecorder* recorder) { recorder_ = recorder; }
 
     // While a Batch is alive, observers hear nothing; at its end they get one
     // rowsAppended (only appends happened) or one listReset, followed by one
@@ -104,12 +146,18 @@ class LinkList {
     void notifyAppended(std::size_t first, std::size_t count);
     void notifyOther(Change kind, std::size_t first, std::size_t count);
     void setSelected(int row);
+    void selectNone();
+    void selectionMoved(int old);  // after selection_ followed a change
+    void shiftSelection(std::size_t at, bool inserted);
 
     std::vector<std::string> rows_;
     int selected_ = -1;
+    std::vector<std::size_t> selection_;
     mutable std::unique_ptr<Index> index_;
     LinkListObserver* observer_ = nullptr;
+    LinkListRecorder* recorder_ = nullptr;
     int batchDepth_ = 0;
+    bool batchSelection_ = false;  // the set of selected rows changed in the batch
     std::size_t batchAppendFrom_ = 0;
     int batchSelected_ = -1;
     bool batchOther_ = false;
@@ -143,6 +191,13 @@ void List_Sort(LinkList& list, bool descending);
 // Removes row i and keeps a selection: row i, or the new last row when i was
 // the last; none when the list is now empty. Out of range: nothing.
 void List_RemoveEntry(LinkList& list, int i);
+// The same for every selected row: the row now at the first removed index
+// (or the new last) is selected. One selected row is List_RemoveEntry.
+void List_RemoveSelected(LinkList& list);
+// The selected rows' texts in order, LF between them (the clipboard's form);
+// `each` turns a row into what is copied.
+std::string List_SelectedText(const LinkList& list,
+                              const std::function<std::string(const std::string&)>& each = {});
 
 // Row arithmetic for dragging. The row under the vertical position y (pixels,
 // rounded halves to even) given the row height and the topmost visible row;

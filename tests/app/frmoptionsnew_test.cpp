@@ -52,6 +52,7 @@ Settings unusual(const std::string& folder) {
     s.netProxy = "proxy.example:3128";
     s.netresume = false;
     s.netretrymax = 30;
+    s.netpagemax = 1 << 20;
     s.scanlink = false;
     s.scanimg = s.scanwildsrc = s.scantxthttp = true;
     s.filenaming = 3;
@@ -153,6 +154,20 @@ TEST_F(PreferencesDialog, ResumeAndRetryOnTheNetEnginePage) {
     EXPECT_FALSE(store.values.netresume);
     EXPECT_EQ(store.values.netretrymax, 0);
     EXPECT_EQ(retry->text(), QStringLiteral("0"));
+}
+
+// The page limit sits with the other net settings, showing its default in
+// bytes; a size with a unit is stored as bytes on Apply.
+TEST_F(PreferencesDialog, PageLimitOnTheNetEnginePage) {
+    open(3);
+    auto* pageMax = find<QLineEdit>("txtCfgNetPageMax");
+    ASSERT_TRUE(pageMax);
+    EXPECT_EQ(pageMax->text(), QStringLiteral("268435456"));
+    EXPECT_EQ(pageMax->parentWidget()->objectName(), QStringLiteral("zTab Net Engine"));
+    pageMax->setText(QStringLiteral("64mb"));
+    click("cmdSubmit(2)");
+    EXPECT_EQ(store.values.netpagemax, 64 << 20);
+    EXPECT_EQ(pageMax->text(), QStringLiteral("67108864"));
 }
 
 TEST_F(PreferencesDialog, ParseOptionsKeepOneOn) {

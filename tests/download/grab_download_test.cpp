@@ -21,6 +21,7 @@
 #include "support/net_support.h"
 #include "support/run_grab.h"
 #include "support/tempdir.h"
+#include "support/test_cert.h"
 #include "support/writing_beside.h"
 
 namespace tv {
@@ -237,6 +238,23 @@ TEST_F(GrabDownloadTest, FetchedPageIsTheBaseAndNamingApplies) {
     EXPECT_EQ(got("127.0.0.1/d/a.zip"), "zip a.zip");
 }
 
+// A second run over the same page skips both files: each has its log line and
+// the end line counts them, and skips are no failure.
+TEST_F(GrabDownloadTest, SkippedFilesAreLoggedAndCounted) {
+    const std::string page = server.url("/d/page.html");
+    const std::string args = "--links --download " + (dir / "got") + " --naming 3 --exists skip ";
+    ASSERT_EQ(grab(args + page, dir).status, 0);
+    GrabRun r = grab(args + page, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "download finished. 0 error(s), 2 skipped\n");
+    EXPECT_NE(r.err.find("Skipped: the file exists - Url: " + server.url("/d/a.zip") + "\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("Skipped: the file exists - Url: " + server.url("/d/sub/b.zip") + "\n"),
+              std::string::npos)
+        << r.err;
+}
+
 // A write that fails (the file size limit stands in for a full disk): the
 // log line gives the write's own reason, and no temporary file is left.
 TEST_F(GrabDownloadTest, AFailedWriteIsLoggedWithItsReason) {
@@ -258,7 +276,8 @@ TEST_F(GrabDownloadTest, AFailedWriteIsLoggedWithItsReason) {
 }
 
 // SIGINT, SIGTERM and SIGHUP during a read stop the run as the Stop button
-// does: the temporary file is removed, and the program ends by the signal.
+// does: the temporary file is removed, the end line says the run stopped, and
+// the program ends by the signal.
 TEST_F(GrabDownloadTest, StopSignalsRemoveTheTemporaryFile) {
     const std::string address = server.url("/slow");
     test::writeBytes(dir / "list.html", "<a href=\"" + address + "\">slow</a>");
@@ -281,6 +300,8 @@ TEST_F(GrabDownloadTest, StopSignalsRemoveTheTemporaryFile) {
         EXPECT_TRUE(filesIn(got).empty()) << ::testing::PrintToString(filesIn(got));
         EXPECT_NE(test::readBytes(dir / "stderr.txt").find(" - Url: " + address + "\n"),
                   std::string::npos);
+        // The window's words for a stopped run, before the signal ends it.
+        EXPECT_EQ(test::readBytes(dir / "stdout.txt"), "download stopped. 1 error(s)\n");
     }
 }
 
@@ -305,6 +326,66 @@ TEST_F(GrabDownloadTest, AKillDuringAReadLeavesTheOldFileAlone) {
     EXPECT_TRUE(WIFSIGNALED(st)) << st;
     EXPECT_EQ(filesIn(got), std::vector<std::string>{"slow"});
     EXPECT_EQ(test::readBytes(got + "/slow"), "the old file");
+}
+
+// Answers with a broken head between good ones, and a server whose
+// certificate does not pass: each is logged with its address and its own
+// reason, the good files come, the run goes on to its end, and a file of the
+// same name that was there stays as it was, also under --exists overwrite.
+TEST_F(GrabDownloadTest, BrokenAnswersAreErrorsAndTheRunGoesOn) {
+    struct Row {
+        const char* name;
+        std::string reply;
+        const char* error;  // nullptr: downloaded
+    };
+    const std::string extended = "An extended error was returned from the server.";
+    const std::string ok = "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\n";
+    const Row rows[] = {
+        {"good1.zip", ok + "Content-Length: 3\r\n\r\none", nullptr},
+        {"folded.zip", "HTTP/1.1 200 OK\r\n X-Folded: yes\r\nContent-Length: 3\r\n\r\nbad",
+         extended.c_str()},
+        {"hex.zip", ok + "Content-Length: 0x9c2b\r\n\r\n" + std::string(0x9c2b, 'h'),
+         extended.c_str()},
+        {"two.zip", ok + "Content-Length: 3951 5\r\n\r\n" + std::string(39515, 't'),
+         extended.c_str()},
+        {"good2.zip", ok + "Content-Length: 3\r\n\r\ntwo", nullptr},
+    };
+    nettest::RawServer raw([&](int fd, const std::string& request) {
+        for (const Row& r : rows)
+            if (request.find(std::string("GET /") + r.name + " ") == 0)
+                nettest::sendAll(fd, r.reply);
+    });
+    test::TestCert cert;
+    nettest::BasicHttpServer<httplib::SSLServer> tls(cert.cert, cert.key);
+    tls.srv.Get("/cert.zip", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("zip", "application/zip");
+    });
+    tls.start();
+    const std::string folder = dir / "got";
+    std::filesystem::create_directories(folder);
+    std::string list, log;
+    for (const Row& r : rows) {
+        list += "<a href=\"" + raw.url(std::string("/") + r.name) + "\">x</a>\n";
+        if (r.error) {
+            test::writeBytes(folder + "/" + r.name, "the old file");
+            log += "Error: " + std::string(r.error) +
+                   " - Url: " + raw.url(std::string("/") + r.name) + "\n";
+        }
+    }
+    list += "<a href=\"" + tls.url("/cert.zip", "https") + "\">x</a>\n";
+    log += "Error: The certificate authority is invalid or incorrect - Url: " +
+           tls.url("/cert.zip", "https") + "\n";
+    test::writeBytes(dir / "list.html", list);
+    GrabRun run =
+        grab("--links --download " + folder + " --exists overwrite " + (dir / "list.html"), dir);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.out, "download finished. 4 error(s)\n");
+    EXPECT_EQ(run.err, log);
+    EXPECT_EQ(got("good1.zip"), "one");
+    EXPECT_EQ(got("good2.zip"), "two");
+    for (const char* name : {"folded.zip", "hex.zip", "two.zip"})
+        EXPECT_EQ(got(name), "the old file") << name;
+    EXPECT_FALSE(std::filesystem::exists(folder + "/cert.zip"));
 }
 
 TEST_F(GrabDownloadTest, BadValuesAreErrors) {

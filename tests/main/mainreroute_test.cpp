@@ -66,5 +66,39 @@ TEST(MainReRoute, TargetsGetTheWindowsRowsAddressAndFolderAndReportIntoItsLog) {
     EXPECT_NE(c.log().text().find("refused the list: Unauthorized"), std::string::npos);
 }
 
+TEST(MainReRoute, SeveralSelectedRowsGoAloneAndOneSelectedRowLeavesTheWholeList) {
+    UrlSchemesInit();
+    test::TempDir dir;
+    test::ScriptedHost host;
+    test::RecordingRpc rpc;
+    SettingsStore store;
+    store.Settings_Defaults(dir.path(), "tarvik");
+    ReRoutePlatform platform;
+    platform.rpc = &rpc;
+    MainController c(host, store, platform);
+    c.links().assign({"http://o/a", "http://o/b", "http://o/c"});
+    rpc.answer = [](const std::string& body) {
+        const json req = json::parse(body);
+        if (req["method"] != "system.multicall") return answer({{"version", "1.36.0"}});
+        json taken = json::array();
+        for (std::size_t i = 0; i < req["params"][0].size(); ++i) taken.push_back({"1"});
+        return answer(taken);
+    };
+    auto handed = [&] {
+        rpc.posts.clear();
+        c.ReRouteList("aria2");
+        std::vector<std::string> out;
+        if (rpc.posts.size() != 2) return out;
+        const json calls = json::parse(rpc.posts[1].second)["params"][0];
+        for (std::size_t i = 0; i < calls.size(); ++i)
+            out.push_back(calls[i]["params"][0][0].get<std::string>());
+        return out;
+    };
+    c.links().setSelection({2, 0}, 2);
+    EXPECT_EQ(handed(), (std::vector<std::string>{"http://o/a", "http://o/c"}));
+    c.links().select(1);
+    EXPECT_EQ(handed(), (std::vector<std::string>{"http://o/a", "http://o/b", "http://o/c"}));
+}
+
 }  // namespace
 }  // namespace tv

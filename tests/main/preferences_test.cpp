@@ -30,6 +30,7 @@ Settings unusual() {
     s.netProxy = "proxy.example:3128";
     s.netresume = false;
     s.netretrymax = 30;
+    s.netpagemax = 1 << 20;
     s.scanlink = false;
     s.scanimg = true;
     s.scanwildsrc = true;
@@ -101,6 +102,9 @@ TEST(PrefTables, NumberBoxes) {
         {"txtCfgNetRetryMax", PrefPage::NetEngine, "-4", 0, nullptr},
         {"txtCfgNetRetryMax", PrefPage::NetEngine, "never", 0, nullptr},
         {"txtCfgNetRetryMax", PrefPage::NetEngine, "99999999999", 2147483647, nullptr},
+        {"txtCfgNetPageMax", PrefPage::NetEngine, "64mb", 67108864, nullptr},
+        {"txtCfgNetPageMax", PrefPage::NetEngine, "300000", 300000, nullptr},
+        {"txtCfgNetPageMax", PrefPage::NetEngine, "3000000k", 5, "Overflow"},
         {"txtCfgScanner_Cache", PrefPage::Scanner, "300 entries", 300, nullptr},
         {"txtCfgScanner_Cache", PrefPage::Scanner, "none", 1, nullptr},
         {"txtCfgScanner_Cache", PrefPage::Scanner, "-4", 1, nullptr},
@@ -111,7 +115,7 @@ TEST(PrefTables, NumberBoxes) {
         ASSERT_NE(f, nullptr) << c.control;
         Settings s;
         s.nettimeout = s.netsizemin = s.netsizemax = s.Scanner_Cache = s.Scanner_LevelDepth = 5;
-        s.netretrymax = 5;
+        s.netretrymax = s.netpagemax = 5;
         PrefValue v;
         v.text = c.text;
         std::optional<std::string> message = PrefStore(*f, v, s);

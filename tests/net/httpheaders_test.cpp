@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,38 @@ TEST(HttpHeaders, BlanksSizesAndMediaTypes) {
          {Type{"text/html; charset=x", "text/html"}, Type{" text/html\t", "text/html"},
           Type{"text/plain;", "text/plain"}, Type{";x", ""}, Type{"", ""}})
         EXPECT_EQ(mediaType(c.in), c.out) << c.in;
+}
+
+TEST(HttpHeaders, ContentLengthIsOnePlainNumber) {
+    struct Case {
+        const char* head;
+        std::optional<std::int64_t> length;
+    };
+    const Case cases[] = {
+        {"HTTP/1.1 200 OK\r\nContent-Length: 42\r\n", 42},
+        {"HTTP/1.1 200 OK\r\ncontent-length:\t 007 \t", 7},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 42\r\nContent-Length: 42\r\n", 42},
+        {"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n", -1},
+        {"", -1},
+        {"X-Content-Length: 0x1\r\nContent-Length : 5\r\n", -1},  // neither is the header
+        {"Content-Length: 999999999999999999", 999999999999999999LL},
+        {"Content-Length: 0x9c2b", std::nullopt},
+        {"Content-Length: 3951 5", std::nullopt},
+        {"Content-Length: 42\r\nContent-Length: 43", std::nullopt},
+        {"Content-Length: 42, 42", std::nullopt},
+        {"Content-Length: -1", std::nullopt},
+        {"Content-Length: +1", std::nullopt},
+        {"Content-Length:", std::nullopt},
+        {"Content-Length: \t", std::nullopt},
+        {"Content-Length: 1000000000000000000", std::nullopt},  // 19 digits
+        {"Content-Length: 4x", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.head);
+        std::optional<std::int64_t> got = ContentLengthOf(c.head);
+        ASSERT_EQ(got.has_value(), c.length.has_value());
+        if (got) EXPECT_EQ(*got, *c.length);
+    }
 }
 
 TEST(HttpHeaders, StatusLineCode) {

@@ -28,6 +28,8 @@ TEST(NetErrorText, TableEntriesAndFallback) {
         {12023, "Direct network access cannot be made at this time. "},
         {12031, "The connection with the server has been reset."},
         {12036, "The request failed because the handle already exists."},
+        {12045, "The certificate authority is invalid or incorrect"},
+        {12044, "Error details not available (12044)."},
         {12035, "Error details not available (12035)."},
         {12032, "Error details not available (12032)."},
         {0, "Error details not available (0)."},
@@ -55,7 +57,10 @@ TEST(NetErrorText, CurlFailuresMapOntoTheTable) {
         {CURLE_COULDNT_RESOLVE_HOST, 12007},
         {CURLE_COULDNT_RESOLVE_PROXY, 12007},
         {CURLE_COULDNT_CONNECT, 12029},
-        {CURLE_PEER_FAILED_VERIFICATION, 12029},
+        {CURLE_PEER_FAILED_VERIFICATION, 12045},
+        {CURLE_SSL_ISSUER_ERROR, 12045},
+        {CURLE_SSL_INVALIDCERTSTATUS, 12045},
+        {CURLE_SSL_CONNECT_ERROR, 12029},
         {CURLE_GOT_NOTHING, 12030},
         {CURLE_PARTIAL_FILE, 12030},
         {CURLE_RECV_ERROR, 12031},
@@ -75,7 +80,7 @@ TEST(NetErrorText, CurlFailuresMapOntoTheTable) {
     // Every failure gets a number with a text of its own.
     for (int code = 1; code < CURL_LAST; ++code) {
         int n = NetErrorFromCurlCode(code);
-        EXPECT_TRUE(n >= 12001 && n <= 12031) << code;
+        EXPECT_TRUE((n >= 12001 && n <= 12031) || n == 12045) << code;
     }
 }
 

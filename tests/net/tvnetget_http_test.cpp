@@ -652,6 +652,139 @@ TEST_F(NetRaw, BytesLeftOnAKeptConnectionAreNotTheNextAnswer) {
     EXPECT_EQ(srv.connections, 2);
 }
 
+// An answer that libcurl itself refuses is a broken head and leaves the
+// session able to ask again: the request after it, on the same engine, is
+// answered normally and still carries the cookie the session received before.
+TEST_F(NetRaw, AnAnswerCurlRefusesDoesNotBreakTheNextRequest) {
+    struct Row {
+        const char* reply;
+        bool opens;
+        const char* body;
+    };
+    const Row rows[] = {
+        {"HTTP/1.1 200 OK\r\nSet-Cookie: seen=1; Path=/\r\nContent-Length: 3\r\n\r\none", true,
+         "one"},
+        // The first header line begins with a blank: a folded line with
+        // nothing to fold onto.
+        {"HTTP/1.1 200 OK\r\n X-Folded: yes\r\nContent-Length: 3\r\n\r\nbad", false, ""},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\ntwo", true, "two"},
+    };
+    std::atomic<int> row{0};
+    std::string lastRequest;  // written while the engine waits for the answer
+    RawServer srv([&](int fd, const std::string& request) {
+        lastRequest = request;
+        sendAll(fd, rows[row].reply);
+    });
+    for (; row < 3; ++row) {
+        SCOPED_TRACE(rows[row].reply);
+        const Row& r = rows[row];
+        ASSERT_EQ(net.NetUrlOpen(srv.url("/" + std::to_string(row)), ""), r.opens)
+            << net.NetError();
+        if (!r.opens) {
+            EXPECT_EQ(net.NetError(), "An extended error was returned from the server.");
+            continue;
+        }
+        ASSERT_TRUE(net.NetUrlRead(false, -1)) << net.NetError();
+        EXPECT_EQ(net.DataText, r.body);
+        net.NetUrlClose();
+    }
+    EXPECT_NE(lastRequest.find("\r\nCookie: seen=1\r\n"), std::string::npos) << lastRequest;
+}
+
+// A read into memory stops at the page limit with an error that names it and
+// the address, holding no more than the limit; a length that says more fails
+// before a byte is read. A cut below the limit (the scanner's max) and a
+// saving read are no pages and pass.
+TEST_F(NetRaw, PageReadsEndAtThePageLimit) {
+    constexpr long long kLimit = 64 * 1024;
+    const std::string endless = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n";
+    const std::string exact =
+        "HTTP/1.1 200 OK\r\nContent-Length: 65536\r\n\r\n" + std::string(kLimit, 'x');
+    const std::string closes = "HTTP/1.0 200 OK\r\n\r\n" + std::string(kLimit, 'x');
+    const std::string claims = "HTTP/1.1 200 OK\r\nContent-Length: 65537\r\n\r\n";
+    struct Row {
+        const std::string& head;
+        bool save;
+        int max;
+        bool ok;
+        long long bytes;  // what the read kept
+    };
+    const Row rows[] = {
+        {endless, false, -1, false, 0},
+        {endless, false, 100000, false, 0},  // a max above the limit does not lift it
+        {claims, false, -1, false, 0},
+        {exact, false, -1, true, kLimit},
+        {closes, false, -1, true, kLimit},   // grown to the limit, never to twice it
+        {endless, false, 1000, true, 1024},  // a cut
+        {endless, true, 100000, true, 100096},
+    };
+    const std::string path = ::testing::TempDir() + "tvnet_pagemax_" + std::to_string(::getpid());
+    net.setPageMax(kLimit);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.head.substr(0, 40) + " save " + std::to_string(r.save) + " max " +
+                     std::to_string(r.max));
+        RawServer srv([&](int fd, const std::string&) {
+            if (&r.head == &endless)
+                sendEndless(fd, r.head);
+            else
+                sendAll(fd, r.head);
+        });
+        const std::string address = srv.url("/page.html");
+        ASSERT_TRUE(net.NetUrlOpen(address, "")) << net.NetError();
+        net.DataFilename = path;
+        EXPECT_EQ(net.NetUrlRead(r.save, r.max), r.ok) << net.NetError();
+        if (!r.ok) {
+            EXPECT_EQ(net.NetError(),
+                      "The page is longer than netpagemax (65536 bytes) - Url: " + address);
+        }
+        const long long kept = r.save ? static_cast<long long>(std::filesystem::file_size(path))
+                                      : static_cast<long long>(net.DataText.size());
+        EXPECT_EQ(kept, r.bytes);
+        EXPECT_LE(net.DataText.capacity(), static_cast<std::size_t>(kLimit + 1));
+        net.NetUrlClose();
+    }
+    std::filesystem::remove(path);
+    net.setPageMax(0);
+    EXPECT_EQ(net.pageMax(), 256LL << 20);
+}
+
+// A Content-Length that is not one plain number is a broken head: curl would
+// end the body at whatever it read of it, so nothing of the answer is taken.
+TEST_F(NetRaw, ALengthThatIsNoNumberIsABrokenHead) {
+    struct Row {
+        const char* lengths;
+        bool opens;
+    };
+    const Row rows[] = {
+        {"Content-Length: 0x9c2b\r\n", false},
+        {"Content-Length: 3951 5\r\n", false},
+        {"Content-Length: 3951\r\ncontent-length: 3952\r\n", false},
+        {"Content-Length: 3951, 3951\r\n", false},
+        {"Content-Length: +3951\r\n", false},
+        {"Content-Length:\r\n", false},
+        {"Content-Length: 3951\r\nCONTENT-LENGTH:\t3951 \r\n", true},
+        {"Content-Length: 3951\r\n", true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.lengths);
+        RawServer srv([&](int fd, const std::string&) {
+            sendAll(fd,
+                    std::string("HTTP/1.1 200 OK\r\n") + r.lengths + "\r\n" + patternBody(3951));
+        });
+        ASSERT_EQ(net.NetUrlOpen(srv.url("/f.zip"), ""), r.opens) << net.NetError();
+        if (!r.opens) {
+            EXPECT_EQ(net.NetError(), "An extended error was returned from the server.");
+            EXPECT_EQ(net.HandleUrl(), 0u);
+            EXPECT_FALSE(net.NetUrlRead(false, -1));
+            continue;
+        }
+        EXPECT_EQ(net.UrlSize(), 3951);
+        ASSERT_TRUE(net.NetUrlRead(false, -1));
+        EXPECT_EQ(net.DataText, patternBody(3951));
+        net.NetUrlClose();
+    }
+}
+
 TEST_F(NetRaw, StatusesCountWhole256ByteChunks) {
     Gate gate;
     RawServer srv([&](int fd, const std::string&) {

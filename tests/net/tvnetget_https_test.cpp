@@ -1,11 +1,7 @@
 // The request name keeps the scheme a request really used: an https request
 // against a loopback TLS server with a certificate made for the test, and the
-// naming rule on captured request headers.
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-#include <openssl/x509v3.h>
-
+// naming rule on captured request headers. A certificate that does not pass
+// is told apart from a server that cannot be reached.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,50 +11,14 @@
 #include "net/tvnetget.h"
 #include "support/net_support.h"
 #include "support/scripted_host.h"
+#include "support/test_cert.h"
 
 namespace tv {
 namespace {
 
 using namespace nettest;
 using test::ScriptedHost;
-
-// A self-signed certificate for 127.0.0.1 and its key.
-struct TestCert {
-    EVP_PKEY* key = nullptr;
-    X509* cert = nullptr;
-    TestCert() {
-        key = EVP_EC_gen("P-256");
-        cert = X509_new();
-        X509_set_version(cert, 2);
-        ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
-        X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
-        X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
-        X509_set_pubkey(cert, key);
-        X509_NAME* name = X509_get_subject_name(cert);
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                                   reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
-        X509_set_issuer_name(cert, name);
-        X509V3_CTX ctx;
-        X509V3_set_ctx_nodb(&ctx);
-        X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
-        for (const char* ext : {"IP:127.0.0.1", "critical,CA:TRUE"}) {
-            int nid = ext[0] == 'I' ? NID_subject_alt_name : NID_basic_constraints;
-            X509_EXTENSION* e = X509V3_EXT_conf_nid(nullptr, &ctx, nid, ext);
-            X509_add_ext(cert, e, -1);
-            X509_EXTENSION_free(e);
-        }
-        X509_sign(cert, key, EVP_sha256());
-    }
-    ~TestCert() {
-        X509_free(cert);
-        EVP_PKEY_free(key);
-    }
-    void writePem(const std::string& path) const {
-        FILE* f = std::fopen(path.c_str(), "w");
-        PEM_write_X509(f, cert);
-        std::fclose(f);
-    }
-};
+using test::TestCert;
 
 TEST(NetHttps, RequestNameOfAnHttpsRequestKeepsHttps) {
     Watchdog watchdog;
@@ -86,6 +46,52 @@ TEST(NetHttps, RequestNameOfAnHttpsRequestKeepsHttps) {
     net.NetClose();
     server.stop();
     std::filesystem::remove(ca);
+}
+
+// Not trusted, made for another address, out of date: each is the
+// certificate's fault, worded as such, never as a closed port.
+TEST(NetHttps, ACertificateThatFailsIsNotAClosedPort) {
+    Watchdog watchdog;
+    struct Row {
+        const char* why;
+        std::string ip;
+        long validFrom, validTo;
+        bool trusted;
+        bool opens;
+    };
+    const Row rows[] = {
+        {"not trusted", "127.0.0.1", -3600, 3600, false, false},
+        {"another address", "10.0.0.1", -3600, 3600, true, false},
+        {"out of date", "127.0.0.1", -7200, -3600, true, false},
+        {"good", "127.0.0.1", -3600, 3600, true, true},
+    };
+    const std::string ca =
+        ::testing::TempDir() + "tvnet_ca2_" + std::to_string(::getpid()) + ".pem";
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        TestCert tc(r.ip, r.validFrom, r.validTo);
+        tc.writePem(ca);
+        BasicHttpServer<httplib::SSLServer> server(tc.cert, tc.key);
+        server.srv.Get("/page", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("<html></html>", "text/html");
+        });
+        server.start();
+        TvNetGet net;
+        if (r.trusted) net.setCaFile(ca);
+        net.NetInit("a", 0, "");
+        net.setTimeout(5000);
+        EXPECT_EQ(net.NetUrlOpen(server.url("/page", "https"), ""), r.opens) << net.NetError();
+        if (!r.opens) {
+            EXPECT_EQ(net.NetError(), "The certificate authority is invalid or incorrect");
+        }
+        net.NetClose();
+        server.stop();
+    }
+    std::filesystem::remove(ca);
+    TvNetGet net;
+    net.NetInit("a", 0, "");
+    EXPECT_FALSE(net.NetUrlOpen("https://127.0.0.1:" + std::to_string(closedPort()) + "/", ""));
+    EXPECT_EQ(net.NetError(), "The attempt to connect to the server failed.");
 }
 
 TEST(NetRequestName, FromCapturedRequestHeaders) {

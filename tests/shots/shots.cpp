@@ -200,6 +200,27 @@ void StartShotSequence(Program& program, const QString& folder) {
         if (!c.toolbarVisible()) c.toggleToolbar();
         s->run(400);
     });
+    // 3a. Several rows selected with Shift and Ctrl, the List menu popped
+    // up over them as the right button does.
+    s->steps.push_back([s, &w, &c] {
+        c.links().setSelection({2, 3, 4, 7}, 7);
+        LinkListView* list = w.ListLinks();
+        const QRect row = list->visualRect(w.listModel()->index(2));
+        QMenu* menu = w.menu(QStringLiteral("zmL"));
+        // Beside the rows' texts, from the first selected row down, so that
+        // it stays inside the window.
+        menu->popup(list->viewport()->mapToGlobal(QPoint(row.left() + 330, row.top())));
+        QTimer::singleShot(600, &w, [s, &w, menu] {
+            QScreen* screen = QGuiApplication::primaryScreen();
+            QRect area = w.frameGeometry().united(menu->geometry());
+            area = area.adjusted(-6, -6, 6, 6).intersected(screen->geometry());
+            s->save(screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()),
+                    "main-selection.png");
+            menu->close();
+            w.controller().links().select(3);  // as the scenes after it found it
+            s->run(300);
+        });
+    });
     // 4. The filter pad beside the window, one editor panel open at a time.
     s->steps.push_back([s] {
         // Room for the pad at its default width at the main window's right.
@@ -389,14 +410,17 @@ void StartShotSequence(Program& program, const QString& folder) {
         s->run(200);
     });
     // 11. Its download from a server that sends 300 kB/s, photographed while
-    // the first file is under way, so the caption lies over both boxes, over
-    // the current file's box alone and over the bare strip.
+    // the first file is under way, so the caption (the file of the run, its
+    // bytes, the speed and the time left) lies over both boxes, over the
+    // current file's box alone and over the bare strip.
     s->steps.push_back([s, &w, &c] {
         auto* poll = new QTimer(&w);
         auto shot = std::make_shared<bool>(false);
         QObject::connect(poll, &QTimer::timeout, &w, [s, &w, &c, shot] {
             const StatusBarModel& bar = c.statusBar();
-            if (*shot || bar.Mode() != 1 || bar.step() != 0 || bar.Percent() < 30) return;
+            if (*shot || bar.Mode() != 1 || bar.step() != 0 || bar.Percent() < 30 ||
+                bar.Caption().find(" left") == std::string::npos)
+                return;
             *shot = true;
             s->save(w.grab(), "download-progress.png");
         });

@@ -228,6 +228,21 @@ inline std::string readFile(const std::string& path) {
     return out;
 }
 
+// Sends a head and then body bytes until the client goes away (or, as a
+// bound, `most` bytes went): an answer that never ends.
+inline void sendEndless(int fd, const std::string& head, long long most = 4LL << 30) {
+    sendAll(fd, head);
+    const std::string block(64 * 1024, 'e');
+    for (long long sent = 0; sent < most; sent += static_cast<long long>(block.size())) {
+        std::size_t off = 0;
+        while (off < block.size()) {
+            ssize_t n = ::send(fd, block.data() + off, block.size() - off, MSG_NOSIGNAL);
+            if (n <= 0) return;
+            off += static_cast<std::size_t>(n);
+        }
+    }
+}
+
 // Body bytes that show where a cut or a limit fell.
 inline std::string patternBody(std::size_t n) {
     std::string s(n, '\0');

@@ -203,6 +203,37 @@ TEST(LinkList, SelectionFollowsItsRow) {
     EXPECT_EQ(list.selected(), -1);
 }
 
+TEST(LinkList, SeveralSelectedRowsFollowTheirRowsAndGoTogether) {
+    using Sel = std::vector<std::size_t>;
+    LinkList list;
+    fill(list, {"0", "1", "2", "3", "4", "5"});
+    list.setSelection({4, 1, 9, 1, 2}, 2);  // any order; repeats and rows past the end dropped
+    EXPECT_EQ(list.selection(), (Sel{1, 2, 4}));
+    EXPECT_EQ(list.selected(), 2);
+    list.setSelection({3, 5}, 0);  // the current row is not among them: the first is
+    EXPECT_EQ(list.selected(), 3);
+    list.setSelection({1, 2, 4}, 4);
+    list.insert(0, "new");
+    list.remove(3);  // one of them, not the current
+    EXPECT_EQ(list.selection(), (Sel{2, 4}));
+    EXPECT_EQ(list.selected(), 4);
+    EXPECT_EQ(List_SelectedText(list), "1\n4");
+    EXPECT_EQ(List_SelectedText(list, [](const std::string& r) { return "b/" + r; }), "b/1\nb/4");
+    List_RemoveSelected(list);  // the row now at the first removed index is selected
+    EXPECT_EQ(list.rows(), (Rows{"new", "0", "3", "5"}));
+    EXPECT_EQ(list.selection(), (Sel{2}));
+    EXPECT_EQ(list.selected(), 2);
+    EXPECT_EQ(List_SelectedText(list), "3");  // one row: as it stands
+    list.setSelection({2, 3}, 3);
+    List_RemoveSelected(list);  // up to the end: the new last row
+    EXPECT_EQ(list.selected(), 1);
+    list.select(0);
+    EXPECT_EQ(list.selection(), (Sel{0}));
+    list.clear();
+    EXPECT_TRUE(list.selection().empty());
+    EXPECT_EQ(List_SelectedText(list), "");
+}
+
 TEST(LinkList, RowMoveShiftsTheRowsBetween) {
     struct Case {
         int from, to;
@@ -328,6 +359,22 @@ struct Recorder : LinkListObserver {
     void listReset() override { events.push_back("reset"); }
     void selectionChanged(int row) override { events.push_back("select " + std::to_string(row)); }
 };
+
+TEST(LinkList, ObserverHearsASelectionOfSeveralRowsOnce) {
+    LinkList list;
+    fill(list, {"a", "b", "c"});
+    Recorder rec;
+    list.setObserver(&rec);
+    list.setSelection({0, 1}, 0);
+    list.setSelection({0, 1}, 0);  // the same: nothing to tell
+    list.setSelection({0, 2}, 0);  // same current row, other rows
+    {
+        LinkList::Batch batch(list);
+        list.setSelection({1, 2}, 1);
+        list.setSelection({0, 2}, 0);  // back to how the batch found it, yet told
+    }
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"select 0", "select 0", "select 0"}));
+}
 
 TEST(LinkList, ObserverHearsEachChange) {
     LinkList list;

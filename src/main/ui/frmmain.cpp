@@ -19,11 +19,13 @@
 #include <optional>
 
 #include "download/ui/frmoverwrite.h"
+#include "main/maindownload.h"
 #include "main/ui/frmmainlinks.h"
 #include "main/ui/linklistmodel.h"
 #include "main/ui/linklistview.h"
 #include "tools/ui/ctlstatusbar.h"
 #include "tools/ui/frmlog.h"
+#include "url/listundo.h"
 #include "widgets/icons.h"
 #include "widgets/qtstrings.h"
 
@@ -72,6 +74,8 @@ const WindowKey kWindowKeys[] = {
     {Qt::ControlModifier, Qt::Key_V, KeyScope::List, Cmd::Paste},
     {Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_C, KeyScope::List, Cmd::CopyList},
     {Qt::ControlModifier, Qt::Key_X, KeyScope::List, Cmd::CutEntry},
+    {Qt::ControlModifier, Qt::Key_Z, KeyScope::OutsideText, Cmd::ListUndo},
+    {Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z, KeyScope::OutsideText, Cmd::ListRedo},
     {Qt::NoModifier, Qt::Key_Return, KeyScope::List, {}, &MainController::infoEntry},
     {Qt::NoModifier, Qt::Key_Enter, KeyScope::List, {}, &MainController::infoEntry},
     {{}, Qt::Key_Return, KeyScope::AddressBox, {}, &MainController::cGo_Click},
@@ -116,6 +120,7 @@ frmMain::frmMain(MainController& controller, QWidget* parent)
 frmMain::~frmMain() {
     unbindToolWindows();
     c_.setView(nullptr);
+    c_.undoHistory().onRelease = nullptr;
     if (c_.overwrite == this) c_.overwrite = nullptr;
     if (c_.notifier == &notify_) c_.notifier = nullptr;
     if (c_.generator == &listio_) c_.generator = nullptr;
@@ -239,6 +244,7 @@ void frmMain::buildWidgets() {
 
     status_ = new ctlStatusBar(&c_.statusBar(), central);
     status_->setObjectName(QStringLiteral("StatusBar"));
+    connect(status_, &ctlStatusBar::changed, this, &frmMain::updateCaption);
     v->addWidget(status_);
     setCentralWidget(central);
 
@@ -316,28 +322,17 @@ void frmMain::bindController() {
     list_->onInfo = [&c] { c.infoEntry(); };
     list_->onDropAllowed = [&c] { return c.dropAllowed(); };
     list_->onDrop = [&c](const DropFormats& f) { return c.dropLinks(f); };
-    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
-                if (updating_) return;
-                int row = current.isValid() ? current.row() : -1;
-                if (row != c_.links().selected()) {
-                    c_.links().select(row);
-                    c_.selectedRowChanged();
-                }
-            });
-    connect(model_, &LinkListModel::selectedRowChanged, this, [this](int row) {
-        updating_ = true;
-        QModelIndex want = row >= 0 ? model_->index(row) : QModelIndex();
-        if (list_->currentIndex() != want) {
-            if (want.isValid()) {
-                list_->selectionModel()->setCurrentIndex(want, QItemSelectionModel::ClearAndSelect);
-                list_->scrollTo(want);
-            } else {
-                list_->selectionModel()->clear();
-            }
-        }
-        updating_ = false;
+    list_->onSelectedRowChanged = [&c] { c.selectedRowChanged(); };
+
+    // Steps that left the undo history are freed a slice at a time while
+    // the window is idle.
+    undoRelease_.setInterval(10);
+    connect(&undoRelease_, &QTimer::timeout, this, [this] {
+        if (!c_.undoHistory().releaseSome(ListUndo::kReleaseSlice)) undoRelease_.stop();
     });
+    c.undoHistory().onRelease = [this] {
+        if (!undoRelease_.isActive()) undoRelease_.start();
+    };
 
     monitor_.setObjectName(QStringLiteral("timCBmonitor"));
     monitor_.setInterval(1000);
@@ -381,6 +376,15 @@ void frmMain::stateApplied(int state) {
     zcAny(ZcAny::Filenaming)->setEnabled(on(StateControl::NamingButton));
     cGo_->setEnabled(on(StateControl::Get));
     zcAny(ZcAny::ApplyFilters)->setEnabled(on(StateControl::ApplyFilters));
+    updateCaption();
+}
+
+void frmMain::updateCaption() {
+    const QString caption =
+        toQString(MainWindowCaption(windowPresence(), c_.State(), c_.statusBar().Caption()));
+    if (caption == windowTitle()) return;
+    setWindowTitle(caption);
+    tray_.setToolTip(caption);
 }
 
 void frmMain::getCaptionChanged() {
@@ -535,6 +539,7 @@ void frmMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange) {
         tray_.windowStateChanged();
+        updateCaption();
     } else if (event->type() == QEvent::ActivationChange && !isActiveWindow() &&
                c_.addMode() == 1) {
         // A Ctrl released in another window never reaches this one.
@@ -597,6 +602,12 @@ bool frmMain::inScope(KeyScope scope, const QWidget* w) const {
             return true;
         case KeyScope::List:
             return w == list_ || w == list_->viewport();
+        case KeyScope::OutsideText:
+            // A box being typed in keeps its own undo.
+            if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->isReadOnly();
+            if (auto* b = qobject_cast<const QComboBox*>(w)) return !b->isEditable();
+            if (auto* t = qobject_cast<const QPlainTextEdit*>(w)) return t->isReadOnly();
+            return true;
         case KeyScope::AddressBox:
             // An editable combo box takes the keys and the focus itself and
             // hands them to its line edit directly, so both count as the box.

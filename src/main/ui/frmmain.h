@@ -56,7 +56,7 @@ enum class ZcAny : int {
 inline constexpr int kZcAnyCount = 8;
 
 // Where a key of the window's own acts.
-enum class KeyScope { Window, List, AddressBox };
+enum class KeyScope { Window, List, AddressBox, OutsideText };
 
 class frmMain : public QMainWindow, public MainView, public OverwriteLink, public FilterDeckOwner {
     Q_OBJECT
@@ -152,6 +152,8 @@ class frmMain : public QMainWindow, public MainView, public OverwriteLink, publi
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // The caption tells the download's progress while the window is away.
+    void updateCaption();
 
   private:
     void buildWidgets();
@@ -196,6 +198,7 @@ class frmMain : public QMainWindow, public MainView, public OverwriteLink, publi
     ctlStatusBar* status_ = nullptr;
     frmLog* log_ = nullptr;
     QTimer monitor_;
+    QTimer undoRelease_;
     frmMainTray tray_{*this};
     frmMainNotify notify_{*this, [this] { return tray_.active() ? tray_.icon() : nullptr; }};
     std::unique_ptr<MainScannerLink> scannerLink_;

@@ -328,6 +328,15 @@ constexpr MenuRow kMenuRows[] = {
     item("zmL", "zmLIcp(12)", "Sort")
         .calls<&M::zmLIcp_Click>(ListMenuItem::Sort)
         .enabledBy(onList(&L::sort)),
+    separator("zmL"),
+    item("zmL", "zmLIundo", "&Undo")
+        .shows("Ctrl+Z")
+        .runs(Cmd::ListUndo)
+        .enabledBy(onList(&L::undo)),
+    item("zmL", "zmLIredo", "&Redo")
+        .shows("Ctrl+Shift+Z")
+        .runs(Cmd::ListRedo)
+        .enabledBy(onList(&L::redo)),
 
     // Re-Route: its items are the Re-Route controller's (zmRlist_Build).
     menu(nullptr, "zmR", "Re-Route").with(kInBar),
@@ -444,6 +453,9 @@ QAction* frmMain::item(const QString& name) const {
 void frmMain::buildMenus() {
     for (const MenuRow& row : kMenuRows) {
         QMenu* parent = row.parent ? menu(toQString(row.parent)) : nullptr;
+        // The table names its menus before their items; a row whose menu is
+        // missing is a mistake in the table and is left out.
+        if (row.kind != Kind::Menu && !parent) continue;
         const QString name = row.name ? toQString(row.name) : QString();
         QAction* a = nullptr;
         switch (row.kind) {

@@ -70,7 +70,7 @@ DropFormats DropFormatsOf(const QMimeData& data) {
 LinkListView::LinkListView(QWidget* parent) : QListView(parent) {
     setObjectName(QStringLiteral("ListLinks"));
     setUniformItemSizes(true);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
@@ -90,6 +90,52 @@ LinkListView::LinkListView(QWidget* parent) : QListView(parent) {
 
 void LinkListView::setLinkModel(LinkListModel* model) {
     setModel(model);
+    model_ = model;
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { selectionToList(); });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { selectionToList(); });
+    connect(model, &LinkListModel::selectedRowChanged, this, [this] { selectionFromList(); });
+}
+
+void LinkListView::selectionToList() {
+    if (syncing_ || !model_) return;
+    std::vector<std::size_t> rows;
+    for (const QItemSelectionRange& r : selectionModel()->selection())
+        for (int i = r.top(); i <= r.bottom(); ++i) rows.push_back(static_cast<std::size_t>(i));
+    const QModelIndex current = currentIndex();
+    LinkList& list = model_->list();
+    const int before = list.selected();
+    syncing_ = true;
+    list.setSelection(std::move(rows), current.isValid() ? current.row() : -1);
+    syncing_ = false;
+    if (list.selected() != before && onSelectedRowChanged) onSelectedRowChanged();
+}
+
+void LinkListView::selectionFromList() {
+    if (syncing_ || !model_) return;
+    const LinkList& list = model_->list();
+    // The rows in runs, so that a million selected rows are one range.
+    QItemSelection want;
+    const std::vector<std::size_t>& rows = list.selection();
+    for (std::size_t k = 0; k < rows.size();) {
+        std::size_t end = k + 1;
+        while (end < rows.size() && rows[end] == rows[end - 1] + 1) ++end;
+        want.select(model_->index(static_cast<int>(rows[k])),
+                    model_->index(static_cast<int>(rows[end - 1])));
+        k = end;
+    }
+    syncing_ = true;
+    selectionModel()->select(want, QItemSelectionModel::ClearAndSelect);
+    const QModelIndex current =
+        list.selected() >= 0 ? model_->index(list.selected()) : QModelIndex();
+    if (current.isValid()) {
+        selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+        scrollTo(current);
+    } else {
+        selectionModel()->clearCurrentIndex();
+    }
+    syncing_ = false;
 }
 
 void LinkListView::setHorizontalExtent(int pixels) {
@@ -111,14 +157,20 @@ int LinkListView::topIndex() const {
 void LinkListView::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
         // The menu pops up on the button going down, with the row under it selected.
+        // A row inside a selection of several keeps them all for the menu.
         QModelIndex at = indexAt(event->position().toPoint());
-        if (at.isValid()) setCurrentIndex(at);
+        if (at.isValid() && selectionModel()->isSelected(at))
+            selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+        else if (at.isValid())
+            setCurrentIndex(at);
         if (onContextMenu) onContextMenu(event->globalPosition().toPoint());
         event->accept();
         return;
     }
     QListView::mousePressEvent(event);
-    if (event->button() == Qt::LeftButton && onDragDown) {
+    // Shift and Ctrl make a click a selection, never the start of a drag move.
+    const bool selecting = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
+    if (event->button() == Qt::LeftButton && onDragDown && !selecting) {
         onDragDown(rowHeight(), event->position().y(), topIndex());
     }
 }

@@ -1,7 +1,9 @@
 // LinkListView: the list box ListLinks. A QListView with uniform rows over a
 // LinkListModel, a fixed horizontal extent, and the mouse rules of the link
-// list: left-button drag moves a row, the right button pops up the List menu,
-// and a drop from another program adds the links it carries.
+// list: left-button drag moves a row, Shift and Ctrl with clicks and arrows
+// select several rows, the right button pops up the List menu, and a drop
+// from another program adds the links it carries. Its selection is the
+// list's own, bound both ways.
 #pragma once
 
 #include <QListView>
@@ -34,7 +36,8 @@ class LinkListView : public QListView {
     std::function<void(int rowHeight, double y, int top)> onDragDown, onDragMove;
     std::function<void()> onDragUp;
     std::function<void(QPoint globalPos)> onContextMenu;
-    std::function<void()> onInfo;  // Enter and double click
+    std::function<void()> onInfo;                // Enter and double click
+    std::function<void()> onSelectedRowChanged;  // the list's selected() changed by the user
     // A drag from elsewhere: whether the list takes one now, and the drop.
     std::function<bool()> onDropAllowed;
     std::function<bool(const DropFormats&)> onDrop;
@@ -56,7 +59,11 @@ class LinkListView : public QListView {
     // Whether a drag is one the list takes: from another widget or
     // program, with a format it reads, in a State that allows it.
     bool takes(const QDropEvent& event) const;
+    void selectionToList();    // the user selected: the list takes it
+    void selectionFromList();  // the list selected: the view shows it
 
+    LinkListModel* model_ = nullptr;
+    bool syncing_ = false;
     int extent_ = 0;
 };
 

@@ -1,6 +1,6 @@
 // The Net Engine page: the agent, the time-out, the proxy choice, the
-// shortcut to the desktop's internet settings, resuming broken downloads and
-// the longest wait a busy server is given.
+// shortcut to the desktop's internet settings, resuming broken downloads, the
+// longest wait a busy server is given and the longest page read into memory.
 #include "net/ui/prefnetengine.h"
 
 #include <QGridLayout>
@@ -55,6 +55,14 @@ class PrefNetEngine : public PrefPageWidget {
         g->addWidget(label("Retry &busy servers within:", retry), 4, 0);
         g->addWidget(retry, 4, 1);
         g->addWidget(label("Seconds (0 = never)"), 4, 2);
+        QLineEdit* pageMax = box("txtCfgNetPageMax",
+                                 "A page read into memory (Get, the version check) that is "
+                                 "longer than this ends with an error naming the limit and "
+                                 "the address, so an endless answer cannot fill the memory. "
+                                 "Units: kb, mb. 0: the default, 256 MB.");
+        g->addWidget(label("Longest pa&ge:", pageMax), 5, 0);
+        g->addWidget(pageMax, 5, 1);
+        g->addWidget(label("Bytes (256mb = 268435456)"), 5, 2);
 
         connect(ms, &QToolButton::clicked, this, [this] {
             if (services_.internetSettings) services_.internetSettings();

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "download/downloadprogress.h"
 #include "support/window_support.h"
 
 namespace tv::uitest {
@@ -342,6 +343,10 @@ TEST_F(WindowTest, DraggingRowZeroDownToRowTwo) {
     EXPECT_EQ(rows(), (std::vector<std::string>{"1", "2", "0"}));
     EXPECT_EQ(c->doc().dragAnchor(), 0);
     EXPECT_EQ(c->links().selected(), 2);
+    // The whole drag is one step back.
+    QTest::keyClick(w->ListLinks(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"0", "1", "2"}));
+    EXPECT_EQ(c->links().selected(), 0);
 }
 
 TEST_F(WindowTest, ClipboardMonitorRules) {
@@ -645,7 +650,8 @@ TEST_F(WindowTest, EveryMenuHoldsItsItemsInOrder) {
          "zmFprefFask(0) zmFprefFask(1) zmFprefFask(2) zmFprefFask(3)"},
         {"zmL",
          "zmLIedit(0) zmLIedit(1)[F2] zmLIedit(2) zmLIedit(3) - zmLIcp(0) zmLIcp(1) zmLIcp(2) - "
-         "zmLIcp(4) zmLIcpP> - zmLIcp(7) zmLIcpC> zmLIcp(9) - zmLIcp(11) zmLIcp(12)"},
+         "zmLIcp(4) zmLIcpP> - zmLIcp(7) zmLIcpC> zmLIcp(9) - zmLIcp(11) zmLIcp(12) - zmLIundo "
+         "zmLIredo"},
         {"zmLIcpP", "zmLIcpP(0) zmLIcpP(1)"},
         {"zmLIcpC", "zmLIcpC(0) zmLIcpC(1)"},
         {"zmR", reroute.c_str()},
@@ -852,6 +858,26 @@ TEST_F(WindowTest, AnHttpErrorPageIsAFailedGet) {
     EXPECT_EQ(w->txtUrl()->count(), 0);  // no history entry
     EXPECT_FALSE(std::filesystem::exists(store.addressHistoryFile()));
     EXPECT_EQ(status(), "Ready (1 Links)");
+}
+
+// A download's caption fits the strip at the window's smallest size: the
+// strip draws the longest form of it that fits, the whole one when wide.
+TEST_F(WindowTest, TheDownloadCaptionFitsTheStripAtTheSmallestWindow) {
+    ctlStatusBar* bar = w->StatusBar();
+    const FileProgress worst{999, 1000, 999499999, 1999499999, 999499};
+    const std::vector<std::string> forms = ProgressCaptions(worst);
+    c->statusBar().setCaptionForms(forms);
+    w->show();
+    w->resize(w->minimumSize());
+    QApplication::processEvents();
+    ASSERT_EQ(w->width(), w->minimumWidth());
+    const QString shown = bar->shownCaption();
+    EXPECT_LE(QFontMetrics(bar->font()).horizontalAdvance(shown), bar->width() - 4)
+        << shown.toStdString();
+    EXPECT_NE(shown.toStdString(), forms.front());
+    w->resize(1000, 480);
+    QApplication::processEvents();
+    EXPECT_EQ(bar->shownCaption().toStdString(), forms.front());
 }
 
 TEST_F(WindowTest, StatusCaptionIsReadableOverEveryPartOfTheStrip) {
