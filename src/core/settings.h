@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/settingsnotice.h"
+
 namespace tv {
 
 // Defaults of the two long texts.
@@ -128,6 +130,8 @@ struct Settings {
 class SettingsStore {
   public:
     Settings values;
+    // "These settings changed", sent after the preferences stored.
+    SettingsNotice changed;
 
     // programFolder: the program folder (a trailing "/" is added when missing);
     // exeBase: the executable's base name, lower-cased here; saveDir: the

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "ui/qtstrings.h"
+#include "widgets/qtstrings.h"
 
 namespace tv {
 

@@ -13,8 +13,8 @@
 
 #include "download/ui/frmpreview.h"
 #include "main/ui/frmmain.h"
-#include "ui/internetsettings.h"
-#include "ui/qtstrings.h"
+#include "net/ui/internetsettings.h"
+#include "widgets/qtstrings.h"
 
 namespace tv {
 

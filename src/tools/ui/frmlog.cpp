@@ -8,7 +8,7 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
-#include "ui/qtstrings.h"
+#include "widgets/qtstrings.h"
 
 namespace tv {
 
