@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tv {
 
@@ -14,6 +15,11 @@ class ProgressSink {
     virtual ~ProgressSink() = default;
 
     virtual void setCaption(const std::string& caption) { (void)caption; }
+    // A caption with shorter forms of it after it, longest first, for a strip
+    // too narrow for the whole: it shows the longest form that fits.
+    virtual void setCaptionForms(const std::vector<std::string>& forms) {
+        if (!forms.empty()) setCaption(forms.front());
+    }
     // 1 shows the step box beside the percent box, 0 hides it.
     virtual void setMode(int mode) { (void)mode; }
     virtual void setPercent(int percent) { (void)percent; }

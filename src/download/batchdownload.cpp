@@ -87,7 +87,7 @@ BatchDownloadResult RunBatchDownload(const BatchDownloadRequest& request,
     }
     run.doSuck();
     net.NetClose();
-    return {run.errorCount(), run.finalCaption()};
+    return {run.errorCount(), run.skippedCount(), run.stopped(), run.finalCaption()};
 }
 
 }  // namespace tv

@@ -38,7 +38,9 @@ struct BatchDownloadRequest {
 
 struct BatchDownloadResult {
     int errors = 0;
-    std::string caption;  // "download finished. " + errors + " error(s)"
+    int skipped = 0;
+    bool stopped = false;
+    std::string caption;  // the window's last status caption, RunEndCaption
 };
 
 // log receives the run's log lines; message, when set, the text of every

@@ -16,6 +16,7 @@
 #include "core/state.h"
 #include "core/strutil.h"
 #include "core/textfile.h"
+#include "download/downloadprogress.h"
 #include "download/modfs.h"
 #include "download/naming.h"
 #include "net/httpheaders.h"
@@ -90,6 +91,17 @@ bool NoRoomFailure(const std::string& failure) {
 }
 }  // namespace
 
+std::string ExistsSkippedLine(const std::string& address) {
+    return "Skipped: the file exists - Url: " + address;
+}
+
+std::string RunEndCaption(bool stopped, int errors, int skipped) {
+    std::string caption = std::string(stopped ? "download stopped. " : "download finished. ") +
+                          std::to_string(errors) + " error(s)";
+    if (skipped > 0) caption += ", " + std::to_string(skipped) + " skipped";
+    return caption;
+}
+
 DownloadRun::DownloadRun(Host& host, TvNetGet& net, Settings& settings, ProgressSink& status,
                          DownloadEnv& env)
     : host_(host), net_(net), settings_(settings), status_(status), env_(env) {}
@@ -108,6 +120,7 @@ void DownloadRun::doSuck() {
     if (settings_.Refiner_AutoHide) env_.hideFilterPad();
     runPolicy_ = settings_.fileexistsdo;
     errors_ = 0;
+    skipped_ = 0;
     stopped_ = false;
     net_.NetInit(settings_.user_agent, settings_.netProxyUse, settings_.netProxy);
     // Bytes left behind long ago, or for a folder that is gone, are let go;
@@ -121,6 +134,7 @@ void DownloadRun::doSuck() {
     journal_.open(own);
 
     const std::size_t count = env_.entryCount();
+    files_ = static_cast<int>(count);
     status_.setSteps(static_cast<int>(count));
     status_.setStep(0);
     status_.setMode(1);
@@ -131,6 +145,7 @@ void DownloadRun::doSuck() {
         if (i >= env_.entryCount()) break;
         std::string full = RunAddress(env_.base(), env_.entry(i));
         env_.selectEntry(i);
+        file_ = static_cast<int>(i) + 1;
         status_.setStep(static_cast<int>(i));
         if (std::string invalid = RefusedRowLine(full, env_.listOrigin()); invalid.empty()) {
             if (!DownloadOne(full)) ++errors_;
@@ -142,6 +157,7 @@ void DownloadRun::doSuck() {
 
         if (env_.State() == kStatePauseRequested) {
             env_.setState(kStatePaused);
+            status_.setCaption("Paused");
             // Continue or Stop arrive as events; between them the run sleeps
             // rather than polling the State at full speed.
             while (env_.State() == kStatePaused) host_.idle(kPauseWaitMs);
@@ -157,7 +173,7 @@ void DownloadRun::doSuck() {
     journal_.close();
     env_.setState(kStateIdle);
     status_.setMode(0);
-    finalCaption_ = "download finished. " + std::to_string(errors_) + " error(s)";
+    finalCaption_ = RunEndCaption(stopped_, errors_, skipped_);
     status_.SetBoth(finalCaption_, 0);
     env_.runEnded(finalCaption_);
 
@@ -291,6 +307,7 @@ bool DownloadRun::waitToRetry(const std::string& address) {
     auto stop = [this] {
         if (env_.State() == kStatePauseRequested) {
             env_.setState(kStatePaused);
+            status_.setCaption("Paused");
             while (env_.State() == kStatePaused) host_.idle(kPauseWaitMs);
         }
         return env_.State() != kStateDownloading;
@@ -393,6 +410,7 @@ bool DownloadRun::downloadAttempt(const std::string& address, bool mayRetry) {
     const std::string type = net_.NetUrlHeader(NetHeader::ContentType);
     if (type == "text/html" && settings_.netdownloadignoretext) {
         log("skipping: is text/html - Url: " + address);
+        ++skipped_;
         return closeWith(true);
     }
 
@@ -403,6 +421,7 @@ bool DownloadRun::downloadAttempt(const std::string& address, bool mayRetry) {
                      (settings_.netsizemax <= 0 || size <= settings_.netsizemax));
         if (!pass) {
             log("skipping: wrong size (" + std::to_string(size) + ") - Url: " + address);
+            ++skipped_;
             return closeWith(true);
         }
     }
@@ -412,6 +431,7 @@ bool DownloadRun::downloadAttempt(const std::string& address, bool mayRetry) {
         if (!PrefixListMatch(type, list, ";")) {
             log("skipping: is not " + settings_.netsizemimetype + ", is: " + type +
                 " - Url: " + address);
+            ++skipped_;
             return closeWith(true);
         }
     }
@@ -420,6 +440,8 @@ bool DownloadRun::downloadAttempt(const std::string& address, bool mayRetry) {
         const std::int64_t old = FileSizeOf(path);
         switch (applyExistsPolicy(path, announced)) {
             case Exists::Skip:
+                log(ExistsSkippedLine(address));
+                ++skipped_;
                 return closeWith(true);
             case Exists::Fail:
                 // Counted as an error, so the log says which and why.
@@ -494,7 +516,12 @@ bool DownloadRun::downloadAttempt(const std::string& address, bool mayRetry) {
                               announced == 0
                           ? settings_.netsizemax
                           : -1;
-    bool ok = net_.NetUrlRead(true, limit);
+    bool ok = false;
+    {
+        ReadProgressWatch watch(host_, net_, status_, fd, files_ > 0 ? file_ : 1,
+                                files_ > 0 ? files_ : 1, announced);
+        ok = net_.NetUrlRead(true, limit);
+    }
     net_.DataFileFd = -1;
     // How the part file stands once the read is over, for its record.
     ResumeRecord kept = part_;
@@ -509,6 +536,7 @@ bool DownloadRun::downloadAttempt(const std::string& address, bool mayRetry) {
         tempResumable_ = false;
         removeTemporaryFile();
         log("skipping: wrong size (" + std::to_string(st.st_size) + ") - Url: " + address);
+        ++skipped_;
         return closeWith(true);
     }
     // A body that ended short of the announced length is no file.

@@ -90,6 +90,11 @@ std::string FileSystemErrorLine(const std::string& path, const std::string& addr
 // counts as an error: it is larger, or the answer gave no length to compare.
 std::string ExistsNotSmallerLine(const std::string& path, std::int64_t oldSize,
                                  std::int64_t announced, const std::string& address);
+// The log line of an address skipped because its file exists.
+std::string ExistsSkippedLine(const std::string& address);
+// The run's last status caption: finished or stopped, the errors and, when
+// there were any, the skipped addresses.
+std::string RunEndCaption(bool stopped, int errors, int skipped);
 
 // Owns one download run's state: the per-run file-exists policy, the error
 // count and whether the run was stopped. The engine, the settings record and
@@ -113,6 +118,8 @@ class DownloadRun {
     void removeTemporaryFile();
 
     int errorCount() const { return errors_; }
+    // Addresses skipped by a check or because their file exists.
+    int skippedCount() const { return skipped_; }
     bool stopped() const { return stopped_; }
     int runPolicy() const { return runPolicy_; }
     // The final status caption of the last run.
@@ -140,6 +147,9 @@ class DownloadRun {
 
     int runPolicy_ = 0;
     int errors_ = 0;
+    int skipped_ = 0;
+    int file_ = 0;   // the row under way, counted from 1
+    int files_ = 0;  // rows of the run; 0 outside doSuck
     bool stopped_ = false;
     std::string finalCaption_;
     std::string temp_;            // the temporary file being written, "" when none

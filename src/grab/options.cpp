@@ -115,8 +115,10 @@ constexpr OptionRow kRows[] = {
              "the page address is the Referer and its folder the BASE; the\n"
              "file: rows of a fetched remote page are refused. Log\n"
              "lines go to standard error, the final \"download finished.\"\n"
-             "line to standard output. Relative rows without a BASE (no\n"
-             "page address) are an error before any request",
+             "line (\"download stopped.\" after a stop signal) with the\n"
+             "errors and skipped rows to standard output. Relative rows\n"
+             "without a BASE (no page address) are an error before any\n"
+             "request",
      .apply = setText<&Options::downloadFolder>},
     {.name = "--naming",
      .argument = "N",
@@ -141,8 +143,11 @@ constexpr OptionRow kRows[] = {
              "them (not with --download): the page address is the Referer,\n"
              "its folder the BASE, the settings' savedir the download\n"
              "folder. ID is aria2 (JSON-RPC at ReRoute_Aria2Rpc, the token\n"
-             "from ReRoute_Aria2Secret), uget, kget or wget; the table's\n"
-             "Windows targets are never installed here",
+             "from ReRoute_Aria2Secret, the folder ReRoute_Aria2Dir, empty:\n"
+             "the one aria2 was started with), uget, kget or wget; the\n"
+             "table's Windows targets are never installed here. How it\n"
+             "ended (\"Re-Routed N links to TARGET\" or what failed) goes to\n"
+             "standard error",
      .apply = setText<&Options::rerouteId>},
     {.name = "--save-list",
      .argument = "FILE",

@@ -343,14 +343,16 @@ int download(const Options& opt, const tv::Settings& settings, const tv::LinkLis
     r.stopRequested = [] { return gStopSignal != 0; };
     catchStopSignals();
     tv::BatchDownloadResult res = tv::RunBatchDownload(r, log, message);
+    // The window's last caption, also for a run a signal stopped, so the
+    // line says what became of the rows before the program ends by it.
+    std::cout << res.caption << "\n";
+    std::cout.flush();
     if (const int sig = gStopSignal) {
         std::fflush(stderr);
         std::signal(sig, SIG_DFL);
         std::raise(sig);
         return 128 + sig;
     }
-    std::cout << res.caption << "\n";
-    std::cout.flush();
     if (!std::cout) return fail("cannot write the output");
     return res.errors == 0 ? 0 : 1;
 }
@@ -412,6 +414,8 @@ int reroute(const Options& opt, const tv::Settings& settings, const tv::LinkList
         return 1;
     }
     tv::ReRouteListResult res = r.ReRouteList(id);
+    // The window's status line, for the person at the terminal.
+    std::cerr << res.line << "\n";
     if (res.everyRowTaken)
         std::cout << "re-routed " << list.size() << " row(s) to " << id << "\n";
     else

@@ -65,6 +65,13 @@ bool NotifyAtRunEnd(WindowPresence presence) {
     return presence != WindowPresence::Active;
 }
 
+std::string MainWindowCaption(WindowPresence presence, int state, const std::string& status) {
+    const bool away = presence == WindowPresence::Minimised || presence == WindowPresence::InTray;
+    const bool running = state >= kStateDownloading && state <= kStateStopping;
+    if (!away || !running || status.empty()) return kMainCaption;
+    return status + " - " + kMainCaption;
+}
+
 void MainDownloadEnv::runEnded(const std::string& caption) {
     if (!c_.notifier || !c_.view_ || !NotifyAtRunEnd(c_.view_->windowPresence())) return;
     // The folder this run wrote into, whatever the box holds when the

@@ -22,6 +22,11 @@ class MainController;
 // would not see the status bar say it.
 bool NotifyAtRunEnd(WindowPresence presence);
 
+// The main window's caption: while it is minimised or in the tray and a
+// download runs (or is paused), the status caption in front of the
+// program's name, so the task bar tells how far the run is; else the name.
+std::string MainWindowCaption(WindowPresence presence, int state, const std::string& status);
+
 class MainDownloadEnv : public DownloadEnv {
   public:
     explicit MainDownloadEnv(MainController& controller) : c_(controller) {}

@@ -76,6 +76,7 @@ class TvNetGet {
     TvNetGet& operator=(const TvNetGet&) = delete;
 
     void setObserver(NetObserver* observer) { observer_ = observer; }
+    NetObserver* observer() const { return observer_; }
     Host* host() const { return host_; }
 
     // --- request and headers

@@ -1,12 +1,39 @@
 // The log's text rules and its docking and visibility states.
 #include "tools/logmodel.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
 namespace tv {
+
+std::string LocalTimeOfDay() {
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+    return buf;
+}
+
+namespace {
+// Lines as the window shows them: a lone LF breaks a line there too.
+std::size_t lineCount(const std::string& text) {
+    const std::size_t breaks = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    return breaks + (!text.empty() && text.back() != '\n' ? 1 : 0);
+}
+}  // namespace
 
 void LogModel::addMessage(const std::string& text, bool& show) {
     if (!loaded_) load();
-    if (text_.size() > kKeepChars) text_.resize(kKeepChars);
+    if (text_.size() > kKeepChars) {
+        text_.resize(kKeepChars);
+        times_.resize(std::min(times_.size(), lineCount(text_)));
+    }
     text_.insert(0, text + "\r\n");
+    for (std::size_t k = std::count(text.begin(), text.end(), '\n'); k > 0; --k)
+        times_.emplace_front();
+    times_.push_front(timeOfDay ? timeOfDay() : LocalTimeOfDay());
     if (onTextChanged) onTextChanged();
     if (show && !LogVisible()) {
         if (docked_) {
@@ -20,6 +47,7 @@ void LogModel::addMessage(const std::string& text, bool& show) {
 
 void LogModel::Clear() {
     text_.clear();
+    times_.clear();
     if (onTextChanged) onTextChanged();
 }
 

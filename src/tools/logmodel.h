@@ -1,12 +1,18 @@
 // The log: its text (newest line first, bounded), whether it is loaded,
 // docked and visible, and the address list that "List &Urls" rebuilds from
 // it. The log window and the main window's docking pane draw what this holds.
+// Each line's time of day is kept beside the text, not in it, so the lines
+// stay as the run writes them and "List &Urls" reads them unchanged.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <string>
 
 namespace tv {
+
+// HH:MM:SS of the local time now.
+std::string LocalTimeOfDay();
 
 class LogModel {
   public:
@@ -20,7 +26,13 @@ class LogModel {
         addMessage(text, show);
     }
     const std::string& text() const { return text_; }
+    // The time of day (HH:MM:SS) of each line of text(), newest first; the
+    // later lines of a message of several lines have "".
+    const std::deque<std::string>& times() const { return times_; }
     void Clear();
+
+    // The time of day a line gets; unset: the local time now.
+    std::function<std::string()> timeOfDay;
 
     // The text after the first "Url: " of every line that has one, newest
     // first, joined with CR LF; empty when no line has one.
@@ -52,6 +64,7 @@ class LogModel {
     }
 
     std::string text_;
+    std::deque<std::string> times_;
     bool loaded_ = false;
     bool docked_ = false;
     bool paneVisible_ = false;

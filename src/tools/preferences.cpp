@@ -71,6 +71,7 @@ const PrefField kReRoute[] = {
     {"txtReRouteAria2Rpc", K::Text, &S::ReRoute_Aria2Rpc, 0, "Control character in aria2 Address"},
     {"txtReRouteAria2Secret", K::Text, &S::ReRoute_Aria2Secret, 0,
      "Control character in aria2 Secret"},
+    {"txtReRouteAria2Dir", K::Text, &S::ReRoute_Aria2Dir, 0, "Control character in aria2 Folder"},
 };
 
 const PrefField kScanner[] = {

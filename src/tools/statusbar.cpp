@@ -6,9 +6,25 @@
 namespace tv {
 
 void StatusBarModel::setCaption(const std::string& caption) {
-    if (caption == caption_) return;
+    if (caption == caption_ && shorter_.empty()) return;
     caption_ = caption;
+    shorter_.clear();
     redraw();
+}
+
+void StatusBarModel::setCaptionForms(const std::vector<std::string>& forms) {
+    if (forms.empty()) return;
+    std::vector<std::string> shorter(forms.begin() + 1, forms.end());
+    if (forms.front() == caption_ && shorter == shorter_) return;
+    caption_ = forms.front();
+    shorter_ = std::move(shorter);
+    redraw();
+}
+
+std::vector<std::string> StatusBarModel::captionForms() const {
+    std::vector<std::string> all{caption_};
+    all.insert(all.end(), shorter_.begin(), shorter_.end());
+    return all;
 }
 
 void StatusBarModel::setMode(int mode) {
@@ -25,6 +41,7 @@ void StatusBarModel::setPercent(int percent) {
 
 void StatusBarModel::SetAll(const std::string& caption, int percent, int secondPercent) {
     caption_ = caption;
+    shorter_.clear();
     percent_ = percent;
     secondPercent_ = secondPercent;
     redraw();
@@ -32,6 +49,7 @@ void StatusBarModel::SetAll(const std::string& caption, int percent, int secondP
 
 void StatusBarModel::SetBoth(const std::string& caption, int percent) {
     caption_ = caption;
+    shorter_.clear();
     setPercent(percent);
 }
 

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/progress.h"
 
@@ -20,6 +21,11 @@ class StatusBarModel : public ProgressSink {
 
     const std::string& Caption() const { return caption_; }
     void setCaption(const std::string& caption) override;  // redraws only when it differs
+    // The caption is the first form; a strip too narrow for it draws the
+    // longest later one that fits.
+    void setCaptionForms(const std::vector<std::string>& forms) override;
+    // The caption, then its shorter forms (just the caption when it has none).
+    std::vector<std::string> captionForms() const;
 
     int Mode() const { return mode_; }
     void setMode(int mode) override;  // absolute value, 2 and more become 1
@@ -52,6 +58,7 @@ class StatusBarModel : public ProgressSink {
     void redraw();
 
     std::string caption_;
+    std::vector<std::string> shorter_;  // the caption's shorter forms, longest first
     int percent_ = 0;
     int secondPercent_ = 0;
     int steps_ = 0;

@@ -410,14 +410,17 @@ void StartShotSequence(Program& program, const QString& folder) {
         s->run(200);
     });
     // 11. Its download from a server that sends 300 kB/s, photographed while
-    // the first file is under way, so the caption lies over both boxes, over
-    // the current file's box alone and over the bare strip.
+    // the first file is under way, so the caption (the file of the run, its
+    // bytes, the speed and the time left) lies over both boxes, over the
+    // current file's box alone and over the bare strip.
     s->steps.push_back([s, &w, &c] {
         auto* poll = new QTimer(&w);
         auto shot = std::make_shared<bool>(false);
         QObject::connect(poll, &QTimer::timeout, &w, [s, &w, &c, shot] {
             const StatusBarModel& bar = c.statusBar();
-            if (*shot || bar.Mode() != 1 || bar.step() != 0 || bar.Percent() < 30) return;
+            if (*shot || bar.Mode() != 1 || bar.step() != 0 || bar.Percent() < 30 ||
+                bar.Caption().find(" left") == std::string::npos)
+                return;
             *shot = true;
             s->save(w.grab(), "download-progress.png");
         });

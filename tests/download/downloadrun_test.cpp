@@ -543,6 +543,9 @@ TEST_F(DownloadRunTest, TypeChecks) {
         const std::string address = server.url("/typed");
         runRows({address});
         EXPECT_EQ(run.errorCount(), 0);
+        EXPECT_EQ(run.skippedCount(), c.line.empty() ? 0 : 1);
+        EXPECT_EQ(run.finalCaption(), c.line.empty() ? "download finished. 0 error(s)"
+                                                     : "download finished. 0 error(s), 1 skipped");
         EXPECT_EQ(allFiles().size(), c.line.empty() ? 1u : 0u);
         if (c.line.empty()) {
             EXPECT_TRUE(env.log.empty());
@@ -564,15 +567,25 @@ TEST_F(DownloadRunTest, FileExistsMatrix) {
         std::string after;  // n.zip afterwards
         int errors;
         std::vector<std::string> captions;
-        std::string info;  // of the first question
+        std::string info;      // of the first question
+        bool skipped = false;  // the address is skipped: one log line, counted
     };
     const std::string q = "Overwrite 'n.zip' ?";
     const std::string other = folder + "other.zip", taken = folder + "taken.zip";
     const Case cases[] = {
         {"overwrite", 1, "old", "/b/" + ten + "/n.zip", {}, ten, 0, {}, ""},
-        {"skip", 2, "old", "/b/" + ten + "/n.zip", {}, "old", 0, {}, ""},
+        {"skip", 2, "old", "/b/" + ten + "/n.zip", {}, "old", 0, {}, "", true},
         {"smaller is replaced", 3, "old", "/b/" + ten + "/n.zip", {}, ten, 0, {}, ""},
-        {"same size is kept", 3, "abcdefghij", "/b/" + ten + "/n.zip", {}, "abcdefghij", 0, {}, ""},
+        {"same size is kept",
+         3,
+         "abcdefghij",
+         "/b/" + ten + "/n.zip",
+         {},
+         "abcdefghij",
+         0,
+         {},
+         "",
+         true},
         {"larger asks, Skip is an error",
          3,
          std::string(20, 'L'),
@@ -608,7 +621,8 @@ TEST_F(DownloadRunTest, FileExistsMatrix) {
          "old",
          0,
          {q},
-         "Current:\r\n3 bytes\r\nNew:\r\n10 bytes"},
+         "Current:\r\n3 bytes\r\nNew:\r\n10 bytes",
+         true},
         {"ask, Overwrite",
          0,
          "old",
@@ -644,7 +658,8 @@ TEST_F(DownloadRunTest, FileExistsMatrix) {
          "old",
          0,
          {q, q},
-         ""},
+         "",
+         true},
         {"an empty file is no file", 0, "", "/b/" + ten + "/n.zip", {}, ten, 0, {}, ""},
     };
     for (const Case& c : cases) {
@@ -674,11 +689,19 @@ TEST_F(DownloadRunTest, FileExistsMatrix) {
         if (!c.answers.empty() && c.answers.back().button == kOverwriteRename) {
             EXPECT_EQ(file("other.zip"), ten);
         }
-        // Every error counted has its line, naming the address.
-        EXPECT_EQ(env.log.size(), static_cast<std::size_t>(c.errors))
+        // Every error counted and every skip has its line, naming the address,
+        // so the log and the end line agree.
+        const std::string address = server.url(c.path);
+        EXPECT_EQ(env.log.size(), static_cast<std::size_t>(c.errors + (c.skipped ? 1 : 0)))
             << ::testing::PrintToString(env.log);
         for (const std::string& line : env.log)
-            EXPECT_TRUE(line.ends_with(" - Url: " + server.url(c.path))) << line;
+            EXPECT_TRUE(line.ends_with(" - Url: " + address)) << line;
+        EXPECT_EQ(std::count(env.log.begin(), env.log.end(),
+                             "Skipped: the file exists - Url: " + address),
+                  c.skipped ? 1 : 0);
+        EXPECT_EQ(run.skippedCount(), c.skipped ? 1 : 0);
+        EXPECT_EQ(run.finalCaption(), "download finished. " + std::to_string(c.errors) +
+                                          " error(s)" + (c.skipped ? ", 1 skipped" : ""));
     }
 }
 
@@ -752,6 +775,21 @@ TEST_F(DownloadRunTest, ATemporaryFileThatCannotBeMadeIsLoggedAsTheTarget) {
     EXPECT_EQ(file("n.zip"), "old");
 }
 
+// While a file comes in the strip names it among the run's rows, with its
+// bytes.
+TEST_F(DownloadRunTest, TheStripSaysWhichFileOfTheRunAndHowMuchOfIt) {
+    std::vector<std::string> seen;
+    status.onRedraw = [&] { seen.push_back(status.Caption()); };
+    runRows({server.url("/sized/5000"), server.url("/f/b.zip")});
+    status.onRedraw = nullptr;
+    auto saw = [&](const std::string& start) {
+        return std::any_of(seen.begin(), seen.end(),
+                           [&](const std::string& c) { return c.rfind(start, 0) == 0; });
+    };
+    EXPECT_TRUE(saw("File 1 of 2: 5.00 kB of 5.00 kB")) << ::testing::PrintToString(seen);
+    EXPECT_TRUE(saw("File 2 of 2: 4 B of 4 B")) << ::testing::PrintToString(seen);
+}
+
 TEST_F(DownloadRunTest, PauseBetweenEntriesThenContinueOrStop) {
     settings.Auto_Close = 1;
     for (bool stopWhilePaused : {false, true}) {
@@ -762,6 +800,7 @@ TEST_F(DownloadRunTest, PauseBetweenEntriesThenContinueOrStop) {
         env.closes.clear();
         int pausedWaits = 0, hitsWhenPaused = -1;
         int yieldsWhenPaused = -1, yieldsAtTheEndOfThePause = -1;
+        std::string pausedCaption;
         const int hitsBefore = server.hits();
         const int idlesBefore = host.idles;
         host.onYield = [&] {
@@ -769,6 +808,7 @@ TEST_F(DownloadRunTest, PauseBetweenEntriesThenContinueOrStop) {
                 env.setState(4);  // the Pause button
             } else if (env.state == 5) {
                 if (++pausedWaits == 1) {
+                    pausedCaption = status.Caption();
                     hitsWhenPaused = server.hits() - hitsBefore;
                     yieldsWhenPaused = host.yields;
                 }
@@ -786,6 +826,10 @@ TEST_F(DownloadRunTest, PauseBetweenEntriesThenContinueOrStop) {
         EXPECT_EQ(host.idles - idlesBefore, 20);
         EXPECT_EQ(yieldsAtTheEndOfThePause, yieldsWhenPaused);
         EXPECT_EQ(run.errorCount(), 0);
+        // Not the last file's "File downloaded.": the run is waiting.
+        EXPECT_EQ(pausedCaption, "Paused");
+        EXPECT_EQ(status.Caption(), stopWhilePaused ? "download stopped. 0 error(s)"
+                                                    : "download finished. 0 error(s)");
         if (stopWhilePaused) {
             EXPECT_EQ(env.states, (std::vector<int>{3, 4, 5, 6, 7, 0}));
             EXPECT_TRUE(run.stopped());
@@ -841,7 +885,7 @@ TEST_F(DownloadRunTest, StopDuringAReadLeavesNoFileAndDoesNotClose) {
     EXPECT_EQ(env.states.back(), 0);
     EXPECT_NE(std::find(env.states.begin(), env.states.end(), 7), env.states.end());
     EXPECT_TRUE(env.closes.empty());
-    EXPECT_EQ(status.Caption(), "download finished. 1 error(s)");
+    EXPECT_EQ(status.Caption(), "download stopped. 1 error(s)");
 }
 
 TEST_F(DownloadRunTest, AutoClose) {
@@ -1523,7 +1567,7 @@ TEST_F(RetryTest, PauseAndStopDuringTheWait) {
         EXPECT_EQ(busy.hits("after" + name), 0);
         EXPECT_TRUE(allFiles().empty()) << ::testing::PrintToString(allFiles());
         EXPECT_EQ(env.states.back(), 0);
-        EXPECT_EQ(status.Caption(), "download finished. 1 error(s)");
+        EXPECT_EQ(status.Caption(), "download stopped. 1 error(s)");
     }
 }
 

@@ -238,6 +238,23 @@ TEST_F(GrabDownloadTest, FetchedPageIsTheBaseAndNamingApplies) {
     EXPECT_EQ(got("127.0.0.1/d/a.zip"), "zip a.zip");
 }
 
+// A second run over the same page skips both files: each has its log line and
+// the end line counts them, and skips are no failure.
+TEST_F(GrabDownloadTest, SkippedFilesAreLoggedAndCounted) {
+    const std::string page = server.url("/d/page.html");
+    const std::string args = "--links --download " + (dir / "got") + " --naming 3 --exists skip ";
+    ASSERT_EQ(grab(args + page, dir).status, 0);
+    GrabRun r = grab(args + page, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "download finished. 0 error(s), 2 skipped\n");
+    EXPECT_NE(r.err.find("Skipped: the file exists - Url: " + server.url("/d/a.zip") + "\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("Skipped: the file exists - Url: " + server.url("/d/sub/b.zip") + "\n"),
+              std::string::npos)
+        << r.err;
+}
+
 // A write that fails (the file size limit stands in for a full disk): the
 // log line gives the write's own reason, and no temporary file is left.
 TEST_F(GrabDownloadTest, AFailedWriteIsLoggedWithItsReason) {
@@ -259,7 +276,8 @@ TEST_F(GrabDownloadTest, AFailedWriteIsLoggedWithItsReason) {
 }
 
 // SIGINT, SIGTERM and SIGHUP during a read stop the run as the Stop button
-// does: the temporary file is removed, and the program ends by the signal.
+// does: the temporary file is removed, the end line says the run stopped, and
+// the program ends by the signal.
 TEST_F(GrabDownloadTest, StopSignalsRemoveTheTemporaryFile) {
     const std::string address = server.url("/slow");
     test::writeBytes(dir / "list.html", "<a href=\"" + address + "\">slow</a>");
@@ -282,6 +300,8 @@ TEST_F(GrabDownloadTest, StopSignalsRemoveTheTemporaryFile) {
         EXPECT_TRUE(filesIn(got).empty()) << ::testing::PrintToString(filesIn(got));
         EXPECT_NE(test::readBytes(dir / "stderr.txt").find(" - Url: " + address + "\n"),
                   std::string::npos);
+        // The window's words for a stopped run, before the signal ends it.
+        EXPECT_EQ(test::readBytes(dir / "stdout.txt"), "download stopped. 1 error(s)\n");
     }
 }
 

@@ -90,9 +90,9 @@ std::vector<std::string> filesUnder(const std::string& folder) {
 }
 
 // What the run did with each row, told apart by what it left: a row with a
-// log line was refused with it; a path an earlier row downloaded to is that
-// row's; a file that was there before the run and is unchanged (the policy
-// is Skip) is one that exists; a file holding the row's body is new.
+// log line other than the skip of an existing file was refused with it; a path an earlier row
+// downloaded to is that row's; a file that was there before the run and is unchanged (the policy is
+// Skip) is one that exists; a file holding the row's body is new.
 struct Outcome {
     PreviewVerdict verdict = PreviewVerdict::New;
     std::string path;
@@ -108,7 +108,10 @@ std::vector<Outcome> outcomes(const RecordingEnv& env,
         const RunRow& r = env.seen[i];
         Outcome o;
         o.path = r.path;
-        if (!r.log.empty()) {
+        // The skip of an existing file has its line too, but refuses nothing.
+        const bool skipLine =
+            r.log.size() == 1 && r.log.front().rfind("Skipped: the file exists - Url: ", 0) == 0;
+        if (!r.log.empty() && !skipLine) {
             EXPECT_EQ(r.log.size(), 1u) << i;
             o.verdict = PreviewVerdict::Refused;
             o.reason = r.log.front();

@@ -5,6 +5,7 @@
 // What the run itself decides is tested in tests/download.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -12,6 +13,7 @@
 
 #include "download/downloadrun.h"
 #include "main/maincontroller.h"
+#include "main/maindownload.h"
 #include "support/download_server.h"
 #include "support/net_support.h"
 #include "support/scripted_host.h"
@@ -152,7 +154,17 @@ class MainDownloadTest : public ::testing::Test {
 
 TEST_F(MainDownloadTest, StartButtonDownloadsTheListIntoTheFolder) {
     list({"a.zip", server.url("/f/b.zip")}, "http://page.example/list.html");
+    std::vector<std::string> seen;
+    c->statusBar().onRedraw = [&] { seen.push_back(c->statusBar().Caption()); };
     c->startDownload();
+    c->statusBar().onRedraw = nullptr;
+    // The strip names the file among the run's rows, not the engine's bytes.
+    auto saw = [&](const std::string& start) {
+        return std::any_of(seen.begin(), seen.end(),
+                           [&](const std::string& t) { return t.rfind(start, 0) == 0; });
+    };
+    EXPECT_TRUE(saw("File 2 of 2: 10 B of 10 B")) << ::testing::PrintToString(seen);
+    EXPECT_FALSE(saw("reading url:")) << ::testing::PrintToString(seen);
     EXPECT_EQ(files(), (std::vector<std::string>{"a.zip", "b.zip"}));
     EXPECT_EQ(file("a.zip"), "data:a.zip");
     EXPECT_EQ(status(), "download finished. 0 error(s)");
@@ -257,6 +269,7 @@ TEST_F(MainDownloadTest, TheEndIsNotifiedWhenTheWindowIsOutOfSightAndItsActionOp
         notifier.notices.clear();
         notifier.action = nullptr;
         view->presence = k.presence;
+        fs::remove(folder + "a.zip");  // a file of the last case would be skipped
         list({"a.zip", "http://127.0.0.1:1/refused"});
         c->startDownload();
         EXPECT_EQ(status(), "download finished. 1 error(s)");
@@ -275,6 +288,28 @@ TEST_F(MainDownloadTest, TheEndIsNotifiedWhenTheWindowIsOutOfSightAndItsActionOp
         c->setFolderFromUser(folder);
     }
     c->notifier = nullptr;
+}
+
+TEST(MainWindowCaption, TheProgressOnlyWhileAwayDuringARun) {
+    const std::string name = "tarvik - the handy tool";
+    const std::string file = "File 1 of 2: 5 B, 1.00 kB/s";
+    struct Case {
+        WindowPresence presence;
+        int state;
+        std::string status, caption;
+    };
+    const Case cases[] = {
+        {WindowPresence::Minimised, kStateDownloading, file, file + " - " + name},
+        {WindowPresence::InTray, kStatePauseRequested, file, file + " - " + name},
+        {WindowPresence::Minimised, kStatePaused, "Paused", "Paused - " + name},
+        {WindowPresence::Minimised, kStateStopping, file, file + " - " + name},
+        {WindowPresence::Active, kStateDownloading, file, name},
+        {WindowPresence::Inactive, kStateDownloading, file, name},
+        {WindowPresence::Minimised, kStateIdle, "download finished. 0 error(s)", name},
+        {WindowPresence::Minimised, kStateBusy, "reading url: 5 bytes read", name},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(MainWindowCaption(k.presence, k.state, k.status), k.caption) << k.status;
 }
 
 TEST_F(MainDownloadTest, EmptyListIsRefusedWithItsMessage) {
@@ -368,7 +403,7 @@ TEST_F(MainDownloadTest, StopDuringAReadLeavesNoFileAndDoesNotClose) {
     EXPECT_EQ(server.hits(), 1);
     EXPECT_EQ(view->states, (std::vector<int>{kStateDownloading, kStateStopRequested,
                                               kStateStopping, kStateIdle}));
-    EXPECT_EQ(status(), "download finished. 1 error(s)");
+    EXPECT_EQ(status(), "download stopped. 1 error(s)");
     EXPECT_TRUE(view->closed.empty());
 }
 
@@ -450,14 +485,14 @@ TEST_F(MainDownloadTest, FileExistsQuestionGoesToTheWindowsDialog) {
     EXPECT_EQ(dialog.infos.front(), "Current:\r\n3 bytes\r\nNew:\r\n10 bytes");
     EXPECT_EQ(file("n.zip"), "data:n.zip");
     EXPECT_EQ(file("m.zip"), "old");
-    EXPECT_EQ(status(), "download finished. 0 error(s)");
+    EXPECT_EQ(status(), "download finished. 0 error(s), 1 skipped");
 
     // A controller without a window has nobody to ask: the file is kept.
     c->overwrite = nullptr;
     list({"m.zip"});
     c->startDownload();
     EXPECT_EQ(file("m.zip"), "old");
-    EXPECT_EQ(status(), "download finished. 0 error(s)");
+    EXPECT_EQ(status(), "download finished. 0 error(s), 1 skipped");
 }
 
 }  // namespace

@@ -50,6 +50,7 @@ Settings unusual() {
     s.ReRouteAuto = true;
     s.ReRoute_Aria2Rpc = "http://127.0.0.1:6801/jsonrpc";
     s.ReRoute_Aria2Secret = "s3cret";
+    s.ReRoute_Aria2Dir = "/srv/aria2";
     s.Scanner_Cache = 17;
     s.Scanner_ListTake = false;
     s.Scanner_LinkCollectAll = false;
@@ -135,6 +136,7 @@ TEST(PrefTables, TextBoxesRefuseControlCharacters) {
         {"cFavDir", "Control character in Download Directory"},
         {"txtReRouteAria2Rpc", "Control character in aria2 Address"},
         {"txtReRouteAria2Secret", "Control character in aria2 Secret"},
+        {"txtReRouteAria2Dir", "Control character in aria2 Folder"},
     };
     int texts = 0;
     for (int p = 1; p <= kPrefPageCount; ++p) {
@@ -162,7 +164,7 @@ TEST(PrefTables, TextBoxesRefuseControlCharacters) {
             EXPECT_EQ(PrefFill(f, s).text, v.text);
         }
     }
-    EXPECT_EQ(texts, 6);
+    EXPECT_EQ(texts, 7);
 }
 
 TEST(PrefTables, AutoCloseBitsStoreApart) {

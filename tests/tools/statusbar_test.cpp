@@ -53,6 +53,26 @@ TEST(StatusBarModel, RedrawsOnlyWhenSomethingChanged) {
     EXPECT_EQ(redraws, 4);
 }
 
+// A caption with shorter forms: the caption is the first, the forms go with
+// the next plain caption, and the same forms again draw nothing new.
+TEST(StatusBarModel, CaptionForms) {
+    StatusBarModel bar;
+    int redraws = 0;
+    bar.onRedraw = [&] { ++redraws; };
+    ProgressSink& sink = bar;
+    sink.setCaptionForms({"File 1 of 2: 5 B", "1/2: 5 B", "1/2"});
+    sink.setCaptionForms({"File 1 of 2: 5 B", "1/2: 5 B", "1/2"});
+    EXPECT_EQ(redraws, 1);
+    EXPECT_EQ(bar.Caption(), "File 1 of 2: 5 B");
+    EXPECT_EQ(bar.captionForms(),
+              (std::vector<std::string>{"File 1 of 2: 5 B", "1/2: 5 B", "1/2"}));
+    sink.setCaption("File 1 of 2: 5 B");  // the same text without its forms
+    EXPECT_EQ(redraws, 2);
+    EXPECT_EQ(bar.captionForms(), std::vector<std::string>{"File 1 of 2: 5 B"});
+    ProgressSink plain;  // a sink nobody watches takes them too
+    plain.setCaptionForms({"a", "b"});
+}
+
 // The scanner, the download run and the filter pad hold only a ProgressSink:
 // every report through it lands in the model with the model's own rules.
 TEST(StatusBarModel, ReportsThroughTheSinkKeepTheModelsRules) {

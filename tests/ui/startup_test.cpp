@@ -7,6 +7,7 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <filesystem>
@@ -135,5 +136,65 @@ TEST(Startup, ThePreferencesRebuildTheMainWindow) {
     std::filesystem::current_path(saved);
 }
 
+// New Process (Ctrl+N) starts the executable again: a second process over
+// the same folder, with settings of its own read at its start. The second
+// one here stores a favourite with Ok and closes; this one, started before
+// it, switches its toolbar on and closes last. The favourite survives this
+// one's stale copy, and the toolbar is written beside it.
+TEST(Startup, TwoProcessesKeepEachOthersStoredPreferences) {
+    const std::filesystem::path saved = std::filesystem::current_path();
+    test::TempDir dir;
+    std::filesystem::create_directories(dir / "tmp");
+    std::filesystem::create_directories(dir / "fav");
+    const std::string exe = programFolderInputs().exePath;
+    const std::string ini = dir / (executableBaseName(exe) + ".ini");
+    const std::string closedRpc =
+        "http://127.0.0.1:" + std::to_string(test::closedPort()) + "/jsonrpc";
+    test::writeBytes(ini, "confirmclose=0\r\nReRoute_Aria2Rpc=" + closedRpc + "\r\n");
+    std::unique_ptr<Program> p = StartProgram("", dir.path());
+    bool closed = false;
+    p->window->onUnloaded = [&closed] { closed = true; };
+
+    QProcess other;
+    other.setProcessChannelMode(QProcess::ForwardedChannels);
+    other.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--store-a-favourite"), QString::fromStdString(dir.path())});
+    ASSERT_TRUE(other.waitForFinished(60000));
+    EXPECT_EQ(other.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(other.exitCode(), 0);
+    ASSERT_NE(test::readBytes(ini).find("savedirs=" + (dir / "fav/")), std::string::npos);
+
+    p->controller->toggleToolbar();
+    EXPECT_TRUE(p->window->close());
+    EXPECT_TRUE(closed);
+    SettingsStore reread;
+    reread.Settings_Defaults(dir.path(), executableBaseName(exe));
+    EXPECT_EQ(reread.values.savedirs, dir / "fav/");
+    EXPECT_TRUE(reread.values.Tlb_DownloadDirectory);
+    p.reset();
+    std::filesystem::current_path(saved);
+}
+
 }  // namespace
 }  // namespace tv
+
+// The second process of the test above, a whole program over `folder`: adds
+// the folder's fav/ as a favourite on the preferences' Download page, Ok,
+// and closes. 0 when the favourite was stored.
+int StoreAFavouriteAndClose(const std::string& folder) {
+    using namespace tv;
+    std::unique_ptr<Program> p = StartProgram("", folder);
+    const std::string favourite = folder + "fav/";
+    p->window->onUnloaded = [] {};
+    p->preferences->onOpen = [&favourite](frmOptionsNew& shown) {
+        QTimer::singleShot(0, &shown, [&favourite, dialog = &shown] {
+            auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("cFavDir"));
+            box->setText(QString::fromStdString(favourite));
+            dialog->findChild<QAbstractButton*>(QStringLiteral("cFavCmd(1)"))->click();
+            dialog->button(PrefButton::Ok)->click();
+        });
+    };
+    p->window->item(QStringLiteral("zmFprefWin"))->trigger();
+    const bool stored = p->settings.values.savedirs == favourite;
+    return stored && p->window->close() ? 0 : 1;
+}

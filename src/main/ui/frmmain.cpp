@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "download/ui/frmoverwrite.h"
+#include "main/maindownload.h"
 #include "main/ui/frmmainlinks.h"
 #include "main/ui/linklistmodel.h"
 #include "main/ui/linklistview.h"
@@ -243,6 +244,7 @@ void frmMain::buildWidgets() {
 
     status_ = new ctlStatusBar(&c_.statusBar(), central);
     status_->setObjectName(QStringLiteral("StatusBar"));
+    connect(status_, &ctlStatusBar::changed, this, &frmMain::updateCaption);
     v->addWidget(status_);
     setCentralWidget(central);
 
@@ -374,6 +376,15 @@ void frmMain::stateApplied(int state) {
     zcAny(ZcAny::Filenaming)->setEnabled(on(StateControl::NamingButton));
     cGo_->setEnabled(on(StateControl::Get));
     zcAny(ZcAny::ApplyFilters)->setEnabled(on(StateControl::ApplyFilters));
+    updateCaption();
+}
+
+void frmMain::updateCaption() {
+    const QString caption =
+        toQString(MainWindowCaption(windowPresence(), c_.State(), c_.statusBar().Caption()));
+    if (caption == windowTitle()) return;
+    setWindowTitle(caption);
+    tray_.setToolTip(caption);
 }
 
 void frmMain::getCaptionChanged() {
@@ -528,6 +539,7 @@ void frmMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange) {
         tray_.windowStateChanged();
+        updateCaption();
     } else if (event->type() == QEvent::ActivationChange && !isActiveWindow() &&
                c_.addMode() == 1) {
         // A Ctrl released in another window never reaches this one.

@@ -152,6 +152,8 @@ class frmMain : public QMainWindow, public MainView, public OverwriteLink, publi
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // The caption tells the download's progress while the window is away.
+    void updateCaption();
 
   private:
     void buildWidgets();

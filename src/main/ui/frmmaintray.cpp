@@ -18,13 +18,13 @@ void frmMainTray::set(bool on) {
         if (!icon_) {
             icon_ = new QSystemTrayIcon(window_.windowIcon(), &window_);
             icon_->setObjectName(QStringLiteral("trayIcon"));
-            icon_->setToolTip(window_.windowTitle());
             icon_->setContextMenu(menu_);
             connect(icon_, &QSystemTrayIcon::activated, this,
                     [this](QSystemTrayIcon::ActivationReason why) {
                         if (why == QSystemTrayIcon::Trigger) set(false);
                     });
         }
+        icon_->setToolTip(window_.windowTitle());
         icon_->show();
     } else {
         if (icon_) icon_->hide();

@@ -24,6 +24,10 @@ class frmMainTray : public QObject {
 
     void set(bool on);
     bool active() const { return active_; }
+    // The icon's tip follows the window's caption.
+    void setToolTip(const QString& tip) {
+        if (icon_) icon_->setToolTip(tip);
+    }
     QSystemTrayIcon* icon() const { return icon_; }
     // Tests force a notification area where the platform reports none.
     void setAvailable(bool available) { available_ = available; }

@@ -25,7 +25,11 @@ ctlStatusBar::~ctlStatusBar() {
 void ctlStatusBar::setModel(StatusBarModel* model) {
     if (model_) model_->onRedraw = nullptr;
     model_ = model;
-    if (model_) model_->onRedraw = [this] { update(); };
+    if (model_)
+        model_->onRedraw = [this] {
+            update();
+            emit changed();
+        };
     update();
 }
 
@@ -73,7 +77,7 @@ QImage ctlStatusBar::render() const {
     // another (102 on 153) where only one grey box lies.
     std::sort(edges.begin(), edges.end());
     edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-    const QString caption = toQString(model_->Caption());
+    const QString caption = shownCaption();
     std::vector<bool> dark;
     for (std::size_t i = 0; i + 1 < edges.size(); ++i)
         dark.push_back(qGray(img.pixel(edges[i], h / 2)) < 128);
@@ -86,6 +90,19 @@ QImage ctlStatusBar::render() const {
         p.drawText(2, 1 + fm.ascent(), caption);
     }
     return img;
+}
+
+QString ctlStatusBar::shownCaption() const {
+    if (!model_) return {};
+    const std::vector<std::string> forms = model_->captionForms();
+    const QFontMetrics fm(font());
+    const int room = width() - 4;  // the text starts 2 pixels in; as much room on the right
+    for (const std::string& form : forms) {
+        QString text = toQString(form);
+        if (fm.horizontalAdvance(text) <= room) return text;
+    }
+    // Not even the shortest fits: the caption itself, cut where the strip ends.
+    return toQString(forms.size() > 1 ? forms.back() : forms.front());
 }
 
 void ctlStatusBar::paintEvent(QPaintEvent*) {

@@ -22,8 +22,14 @@ class ctlStatusBar : public QWidget {
 
     // The strip as drawn last, for tests and screenshots.
     QImage rendered() const { return render(); }
+    // The form of the model's caption that the strip's width takes.
+    QString shownCaption() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+  signals:
+    // The model changed what the strip shows.
+    void changed();
 
   protected:
     void paintEvent(QPaintEvent* event) override;

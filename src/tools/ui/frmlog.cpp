@@ -3,14 +3,86 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QVBoxLayout>
 
 #include "ui/qtstrings.h"
 
 namespace tv {
 
-frmLog::frmLog(LogModel& model, QWidget* pane, std::function<void()> listUrls, QWidget* owner)
+// The log's text with a column of the lines' times at its left, painted
+// beside the text rather than in it, so what is copied or listed from the
+// text is the lines alone.
+class LogTextEdit : public QPlainTextEdit {
+  public:
+    explicit LogTextEdit(QWidget* parent) : QPlainTextEdit(parent), column_(new Column(this)) {
+        column_->setObjectName(QStringLiteral("txtLogTimes"));
+        connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect& r, int dy) {
+            if (dy != 0)
+                column_->scroll(0, dy);
+            else
+                column_->update(0, r.y(), column_->width(), r.height());
+        });
+        setViewportMargins(columnWidth(), 0, 0, 0);
+    }
+    void setTimes(QStringList times) {
+        times_ = std::move(times);
+        column_->update();
+    }
+    const QStringList& times() const { return times_; }
+    QWidget* column() const { return column_; }
+
+  protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QPlainTextEdit::resizeEvent(e);
+        const QRect cr = contentsRect();
+        column_->setGeometry(cr.left(), cr.top(), columnWidth(), viewport()->height());
+    }
+    void changeEvent(QEvent* e) override {
+        QPlainTextEdit::changeEvent(e);
+        if (e->type() == QEvent::FontChange) setViewportMargins(columnWidth(), 0, 0, 0);
+    }
+
+  private:
+    class Column : public QWidget {
+      public:
+        explicit Column(LogTextEdit* owner) : QWidget(owner), owner_(owner) {}
+
+      protected:
+        void paintEvent(QPaintEvent* e) override { owner_->paintColumn(e->rect()); }
+
+      private:
+        LogTextEdit* owner_;
+    };
+
+    int columnWidth() const {
+        return fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")) + 10;
+    }
+    void paintColumn(const QRect& area) {
+        QPainter p(column_);
+        p.fillRect(area, palette().alternateBase());
+        p.setPen(palette().color(QPalette::PlaceholderText));
+        QTextBlock block = firstVisibleBlock();
+        int top = qRound(blockBoundingGeometry(block).translated(contentOffset()).top());
+        while (block.isValid() && top <= area.bottom()) {
+            const int height = qRound(blockBoundingRect(block).height());
+            const int n = block.blockNumber();
+            if (block.isVisible() && top + height >= area.top() && n < times_.size())
+                p.drawText(0, top, column_->width() - 5, height, Qt::AlignRight | Qt::AlignTop,
+                           times_[n]);
+            block = block.next();
+            top += height;
+        }
+    }
+
+    Column* column_;
+    QStringList times_;
+};
+
+frmLog::frmLog(LogModel& model, QWidget* pane, const std::function<void()>& listUrls,
+               QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint),
       model_(model),
@@ -43,7 +115,7 @@ frmLog::frmLog(LogModel& model, QWidget* pane, std::function<void()> listUrls, Q
     row->addWidget(cmdDocked_);
     row->addStretch(1);
     v->addLayout(row);
-    txtLog_ = new QPlainTextEdit(container_);
+    txtLog_ = new LogTextEdit(container_);
     txtLog_->setObjectName(QStringLiteral("txtLog"));
     txtLog_->setReadOnly(true);
     txtLog_->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -68,6 +140,18 @@ frmLog::frmLog(LogModel& model, QWidget* pane, std::function<void()> listUrls, Q
     apply();
 }
 
+QPlainTextEdit* frmLog::txtLog() const {
+    return txtLog_;
+}
+
+QStringList frmLog::lineTimes() const {
+    return txtLog_->times();
+}
+
+QWidget* frmLog::txtLogTimes() const {
+    return txtLog_->column();
+}
+
 frmLog::~frmLog() {
     model_.onTextChanged = nullptr;
     model_.onLayoutChanged = nullptr;
@@ -79,6 +163,9 @@ void frmLog::textChanged() {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
     txtLog_->setPlainText(text);
+    QStringList times;
+    for (const std::string& t : model_.times()) times.push_back(toQString(t));
+    txtLog_->setTimes(std::move(times));
     txtLog_->verticalScrollBar()->setValue(0);
 }
 

@@ -13,16 +13,21 @@
 
 namespace tv {
 
+class LogTextEdit;
+
 class frmLog : public QWidget {
     Q_OBJECT
   public:
     // pane: the main window's docking area; listUrls: the List Urls action.
-    frmLog(LogModel& model, QWidget* pane, std::function<void()> listUrls,
+    frmLog(LogModel& model, QWidget* pane, const std::function<void()>& listUrls,
            QWidget* owner = nullptr);
     ~frmLog() override;
 
     QWidget* zContainer() const { return container_; }
-    QPlainTextEdit* txtLog() const { return txtLog_; }
+    QPlainTextEdit* txtLog() const;
+    // The time column beside the text and what it shows, newest line first.
+    QWidget* txtLogTimes() const;
+    QStringList lineTimes() const;
     QPushButton* cmdTop(int i) const { return cmdTop_[i]; }
     QPushButton* cmdDocked() const { return cmdDocked_; }
 
@@ -39,7 +44,7 @@ class frmLog : public QWidget {
     LogModel& model_;
     QWidget* pane_;  // owned by the main window, which outlives this window
     QWidget* container_;
-    QPlainTextEdit* txtLog_;
+    LogTextEdit* txtLog_;
     QPushButton* cmdTop_[4];
     QPushButton* cmdDocked_;
 };

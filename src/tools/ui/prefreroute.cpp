@@ -1,6 +1,6 @@
 // The Re-Route page: the two automation ticks, the default target with the
 // notice when it is not installed, the target's website, and the aria2
-// target's address and secret (the secret shown as a password).
+// target's address, secret (shown as a password) and folder.
 #include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
@@ -54,6 +54,12 @@ class PrefReRoute : public PrefPageWidget {
         g->addWidget(rpc, 5, 1, 1, 2);
         g->addWidget(label("aria2 s&ecret:", secret), 6, 0);
         g->addWidget(secret, 6, 1, 1, 2);
+        QLineEdit* aria2Dir = box("txtReRouteAria2Dir",
+                                  "The folder aria2 saves into, a path on the machine aria2 runs "
+                                  "on. Empty: the --dir aria2 was started with.");
+        aria2Dir->setPlaceholderText(QStringLiteral("aria2's own --dir"));
+        g->addWidget(label("aria2 &folder:", aria2Dir), 7, 0);
+        g->addWidget(aria2Dir, 7, 1, 1, 2);
         g->setColumnStretch(1, 1);
 
         // The current row, however it moved (a click or the arrow keys), and

@@ -14,6 +14,10 @@ namespace tv {
 
 namespace {
 
+constexpr const char* kServerDirTip =
+    "Create a directory named like the server (www.server.dom) and put files with their "
+    "filenames into it";
+
 class PrefSettings : public PrefPageWidget {
   public:
     PrefSettings(Preferences& p, const PrefServices& s, QWidget* parent)
@@ -33,14 +37,11 @@ class PrefSettings : public PrefPageWidget {
 
         auto* naming = new QGroupBox(QStringLiteral("Download &Filenaming:"), this);
         auto* nv = new QVBoxLayout(naming);
-        QButtonGroup* g = options("optCfgFilenaming",
-                                  {"Long Name (with server,path,file)", "Short (filename only)",
-                                   "Server-Dir + Short", "Rebuild Directory Structure", "Numbered"},
-                                  nv,
-                                  {"", "",
-                                   "Create a directory named like the server (www.server.dom) and "
-                                   "put files with their filenames into it",
-                                   "Usefull to mirror static sites.", ""});
+        QButtonGroup* g =
+            options("optCfgFilenaming",
+                    {"Long Name (with server,path,file)", "Short (filename only)",
+                     "Server-Dir + Short", "Rebuild Directory Structure", "Numbered"},
+                    nv, {"", "", kServerDirTip, "Usefull to mirror static sites.", ""});
         g->button(4)->setEnabled(false);
         v->addWidget(naming);
 

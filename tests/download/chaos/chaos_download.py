@@ -20,8 +20,10 @@ After each run:
   - every address ends either as a file identical to a well-framed answer the
     server gave for it, or as an error line in the log; an address whose last
     answer was well-framed has no error line;
-  - the caption's error count equals the log's error lines (and, for
-    tarvik-grab, the exit status says whether there were any);
+  - the caption's error count equals the log's error lines, its skipped
+    count the log's skip lines (and, for tarvik-grab, the exit status says
+    whether there were errors); an address skipped for its existing file has
+    a skip line and neither a new file nor an error line;
   - no temporary file remains; with netresume on, a hidden part file and its
     record (in the state folder) may stay together for an address that failed,
     holding the start of that address's bytes (the next attempt continues it);
@@ -391,16 +393,22 @@ class Faults:
         self.items.append(what)
 
 
+SKIPPED_EXISTS = "Skipped: the file exists - Url: "
+
+
 def parse_log(text):
-    """The error lines and the addresses they name."""
-    errors, named = [], set()
+    """The error lines and the addresses they name, and the addresses skipped
+    for their existing file (one line each)."""
+    errors, named, skips = [], set(), []
     for line in text.replace("\r\n", "\n").split("\n"):
         if line.startswith("Error:"):
             errors.append(line)
             at = line.rfind("Url: ")
             if at >= 0:
                 named.add(line[at + 5:])
-    return errors, named
+        elif line.startswith(SKIPPED_EXISTS):
+            skips.append(line[len(SKIPPED_EXISTS):])
+    return errors, named, skips
 
 
 def run_driver(args, exe, rows, folder, policy, naming, resume, work, journal, r):
@@ -529,8 +537,8 @@ def main():
                                                    resume, work, journal, r)
         took = time.monotonic() - t0
         tag = f"run {r + 1} ({args.driver}, {policy}, naming {naming}, netresume {resume})"
-        errors, named = parse_log(log)
-        m = re.fullmatch(r"download finished\. (\d+) error\(s\)", caption)
+        errors, named, skips = parse_log(log)
+        m = re.fullmatch(r"download finished\. (\d+) error\(s\)(?:, (\d+) skipped)?", caption)
         if not m:
             faults.add(f"{tag}: final caption {caption!r}")
         # The window's log keeps its newest 15,000 characters and lets the
@@ -539,6 +547,10 @@ def main():
         cut = args.driver == "window" and len(log) >= LOG_KEEP_CHARS
         if m and not cut and int(m.group(1)) != len(errors):
             faults.add(f"{tag}: caption counts {m.group(1)} errors, the log has {len(errors)}")
+        if m and not cut and int(m.group(2) or 0) != len(skips):
+            faults.add(f"{tag}: caption counts {m.group(2) or 0} skipped, the log has {len(skips)}")
+        if len(set(skips)) != len(skips):
+            faults.add(f"{tag}: an address was logged as skipped twice")
         if args.driver == "grab" and status != (1 if errors else 0):
             faults.add(f"{tag}: exit status {status} with {len(errors)} error line(s)")
         if args.driver == "window" and status != 0:
@@ -623,13 +635,21 @@ def main():
         # have failed before its existing file was looked at (a busy server,
         # a cut body): it counts either way.
         unknown = 0
-        oldest_logged = min((k for k, i in enumerate(ids) if address_of[i] in named),
+        skip_set = set(skips)
+        oldest_logged = min((k for k, i in enumerate(ids)
+                             if address_of[i] in named or address_of[i] in skip_set),
                             default=len(ids))
         for k, i in enumerate(ids):
             addr = address_of[i]
             erred = addr in named
-            skipped = policy == "skip" and any(v == i for v in keep.values())
+            kept = policy == "skip" and any(v == i for v in keep.values())
+            skipped = addr in skip_set
+            if skipped and not kept:
+                faults.add(f"{tag}: logged as skipped without an existing file: {addr}")
+            if skipped and (erred or i in satisfied):
+                faults.add(f"{tag}: logged as skipped and also fetched or failed: {addr}")
             if cut and k < oldest_logged:
+                skipped = kept
                 # Its line went with the oldest ones.
                 erred = i not in satisfied and not skipped
                 if skipped and i not in satisfied:

@@ -140,7 +140,11 @@ TEST_F(OverwriteWindowTest, TheDialogAsksAndEachAnswerActs) {
         if (fs::exists(renamed)) {
             EXPECT_EQ(file("r.tar.gz"), "new-n");
         }
-        EXPECT_EQ(status(), "download finished. 0 error(s)");
+        // A file left old was skipped, unless the new one went to another name.
+        const int skipped =
+            (k.n == std::string("old") && !fs::exists(renamed)) + (k.m == std::string("old"));
+        EXPECT_EQ(status(), "download finished. 0 error(s)" +
+                                (skipped ? ", " + std::to_string(skipped) + " skipped" : ""));
         EXPECT_EQ(c->State(), kStateIdle);
         EXPECT_EQ(store.values.fileexistsdo, kExistsAsk);
     }

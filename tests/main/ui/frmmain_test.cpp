@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "download/downloadprogress.h"
 #include "support/window_support.h"
 
 namespace tv::uitest {
@@ -857,6 +858,26 @@ TEST_F(WindowTest, AnHttpErrorPageIsAFailedGet) {
     EXPECT_EQ(w->txtUrl()->count(), 0);  // no history entry
     EXPECT_FALSE(std::filesystem::exists(store.addressHistoryFile()));
     EXPECT_EQ(status(), "Ready (1 Links)");
+}
+
+// A download's caption fits the strip at the window's smallest size: the
+// strip draws the longest form of it that fits, the whole one when wide.
+TEST_F(WindowTest, TheDownloadCaptionFitsTheStripAtTheSmallestWindow) {
+    ctlStatusBar* bar = w->StatusBar();
+    const FileProgress worst{999, 1000, 999499999, 1999499999, 999499};
+    const std::vector<std::string> forms = ProgressCaptions(worst);
+    c->statusBar().setCaptionForms(forms);
+    w->show();
+    w->resize(w->minimumSize());
+    QApplication::processEvents();
+    ASSERT_EQ(w->width(), w->minimumWidth());
+    const QString shown = bar->shownCaption();
+    EXPECT_LE(QFontMetrics(bar->font()).horizontalAdvance(shown), bar->width() - 4)
+        << shown.toStdString();
+    EXPECT_NE(shown.toStdString(), forms.front());
+    w->resize(1000, 480);
+    QApplication::processEvents();
+    EXPECT_EQ(bar->shownCaption().toStdString(), forms.front());
 }
 
 TEST_F(WindowTest, StatusCaptionIsReadableOverEveryPartOfTheStrip) {

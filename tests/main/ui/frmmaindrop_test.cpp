@@ -174,6 +174,24 @@ class NotifyWindowTest : public DropWindowTest {
     RecordingNotifier notifier;
 };
 
+// Minimised, the caption in the task bar tells which file of the run comes
+// in and how far it is; the run over, it is the program's name again.
+TEST_F(NotifyWindowTest, TheCaptionWhileMinimisedTellsTheProgress) {
+    w->showMinimized();
+    ASSERT_EQ(w->windowPresence(), WindowPresence::Minimised);
+    std::vector<QString> titles;
+    QObject::connect(w.get(), &QWidget::windowTitleChanged,
+                     [&](const QString& t) { titles.push_back(t); });
+    run();
+    const auto progress = std::find_if(titles.begin(), titles.end(), [](const QString& t) {
+        return t.startsWith(QStringLiteral("File 1 of 2: ")) &&
+               t.endsWith(QStringLiteral(" - tarvik - the handy tool"));
+    });
+    EXPECT_NE(progress, titles.end()) << ::testing::PrintToString(titles);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("tarvik - the handy tool"));
+    w->showNormal();
+}
+
 TEST_F(NotifyWindowTest, ARunEndingWhileTheWindowIsActiveShowsOnlyInTheStatusBar) {
     activate(*w);
     EXPECT_EQ(w->windowPresence(), WindowPresence::Active);

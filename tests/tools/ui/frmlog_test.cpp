@@ -1,6 +1,7 @@
 // The log window: docking into the main window, undocking, the close box that
 // only hides, F7, and List Urls back into the link list.
 #include <QCloseEvent>
+#include <deque>
 
 #include "support/window_support.h"
 
@@ -28,6 +29,33 @@ TEST_F(WindowTest, FirstMessageDocksTheLogIntoTheMainWindow) {
     EXPECT_EQ(log->txtLog()->toPlainText(),
               QStringLiteral("skipping: is text/html - Url: http://h/b.html\n"
                              "Error: 404 - Url: http://h/a.html"));
+}
+
+// The times stand in a column of their own left of the text: the text is the
+// lines as logged, and the column shows each line's time.
+TEST_F(WindowTest, TheLogShowsEachLinesTimeInAColumnOfItsOwn) {
+    std::deque<std::string> clock = {"10:11:12", "10:11:13"};
+    c->log().timeOfDay = [&] {
+        std::string t = clock.front();
+        clock.pop_front();
+        return t;
+    };
+    c->log().addMessage("Error: 404 - Url: http://h/a.html");
+    c->log().addMessage("Skipped: the file exists - Url: http://h/b.html");
+    frmLog* log = w->logWindow();
+    EXPECT_EQ(log->txtLog()->toPlainText(),
+              QStringLiteral("Skipped: the file exists - Url: http://h/b.html\n"
+                             "Error: 404 - Url: http://h/a.html"));
+    EXPECT_EQ(log->lineTimes(), (QStringList{"10:11:13", "10:11:12"}));
+    w->show();
+    QApplication::processEvents();
+    QWidget* times = log->txtLogTimes();
+    EXPECT_TRUE(times->isVisible());
+    // Beside the text, never over it.
+    EXPECT_LE(times->geometry().right(), log->txtLog()->viewport()->geometry().left());
+    EXPECT_GE(times->width(),
+              QFontMetrics(log->txtLog()->font()).horizontalAdvance(QStringLiteral("10:11:13")));
+    c->log().timeOfDay = nullptr;
 }
 
 TEST_F(WindowTest, UndockedLogHidesOnItsCloseBoxAndComesBackWithTheNextMessage) {

@@ -69,6 +69,7 @@ Settings unusual(const std::string& folder) {
     s.ReRouteDefaultId = ReRouteTargetAt(ReRouteTargetCount() - 1).id;
     s.ReRoute_Aria2Rpc = "http://127.0.0.1:6801/jsonrpc";
     s.ReRoute_Aria2Secret = "s3cret";
+    s.ReRoute_Aria2Dir = "/srv/aria2";
     s.Scanner_Cache = 17;
     s.Scanner_ListTake = s.Scanner_LinkCollectAll = false;
     s.Scanner_LevelMode = 2;
