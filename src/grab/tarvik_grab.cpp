@@ -570,11 +570,18 @@ std::optional<int> readGrabInput(Options& opt, const tv::Settings& settings, Gra
     return std::nullopt;
 }
 
+// Threads for the scan of a page of `bytes`: for a small page, starting them
+// costs more than they save.
+unsigned scanThreadsFor(std::size_t bytes) {
+    return bytes >= (std::size_t{1} << 20) ? tv::ScanThreads() : 1;
+}
+
 // Prints the rows the list would keep straight from the scan's views into
 // the page, with no list built, and ends the program: its buffers go back
 // with the whole address space rather than freed one by one first.
-[[noreturn]] void printFindsAndExit(const tv::ScanPieces& finds, const Options& opt) {
-    const std::vector<std::uint64_t> keep = tv::FirstOfKind(finds, tv::ScanThreads());
+[[noreturn]] void printFindsAndExit(const tv::ScanPieces& finds, std::size_t pageBytes,
+                                    const Options& opt) {
+    const std::vector<std::uint64_t> keep = tv::FirstOfKind(finds, scanThreadsFor(pageBytes));
     std::exit(printRows(
         [&](auto emit) {
             // The texts lie all over the page: each is fetched a few rows ahead.
@@ -611,10 +618,10 @@ void scanIntoList(const Options& opt, tv::ScanTextBuffer& page, tv::LinkList& li
     page.prepare();
     tv::ScanPieces finds;
     // Nothing here waits on the scan, so its sub-scans share the cores.
-    tv::ScanPreparedParallel(page.text(), finds, opt.modes, tv::ScanThreads());
+    tv::ScanPreparedParallel(page.text(), finds, opt.modes, scanThreadsFor(page.text().size()));
     if (!opt.filterPad && !opt.downloadFolder && !opt.rerouteId && !opt.exportHtml &&
         !opt.saveList && !opt.newOnly && finds.size() < 0xFFFFFFFFu)
-        printFindsAndExit(finds, opt);
+        printFindsAndExit(finds, page.text().size(), opt);
     std::vector<std::string> found;
     found.reserve(finds.size());
     finds.forEach([&](std::string_view v, std::uint32_t) { found.emplace_back(v); });
@@ -645,10 +652,8 @@ int grabSeveral(Options& opt, const tv::Settings& settings) {
         }
         in.page.prepare();
         tv::ScanPieces finds;
-        // Threads started for a small page cost more than they save.
-        const std::string_view text = in.page.text();
-        tv::ScanPreparedParallel(text, finds, opt.modes,
-                                 text.size() >= (1u << 20) ? tv::ScanThreads() : 1);
+        tv::ScanPreparedParallel(in.page.text(), finds, opt.modes,
+                                 scanThreadsFor(in.page.text().size()));
         found.clear();
         finds.forEach([&](std::string_view v, std::uint32_t) { found.emplace_back(v); });
         if (opt.newOnly) keepNewOnly(opt, found);
