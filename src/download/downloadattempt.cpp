@@ -284,7 +284,9 @@ bool DownloadAttempt::statusAccepted() {
                                  settings_.netretrymax, std::time(nullptr));
             if (end_.retryDelay >= 0) end_.retryLine = line;
         }
-        return end_.retryDelay >= 0 ? false : fail(line);
+        // Deferred: the run waits the time asked for and tries once more.
+        if (end_.retryDelay >= 0) return false;
+        return fail(line);
     }
     // What the checks call the file's size: the whole file's, also when only
     // its rest is coming.
