@@ -23,14 +23,14 @@
 #include <string>
 #include <vector>
 
+#include "app/qthost.h"
+#include "app/startup.h"
 #include "core/settings.h"
 #include "core/textfile.h"
 #include "main/maincontroller.h"
 #include "main/ui/frmmain.h"
 #include "main/ui/linklistmodel.h"
 #include "main/ui/linklistview.h"
-#include "ui/qthost.h"
-#include "ui/startup.h"
 #include "url/tarvik_url.h"
 #include "window_bench.h"
 

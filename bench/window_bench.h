@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "app/qthost.h"
 #include "core/settings.h"
 #include "main/maincontroller.h"
 #include "main/ui/frmmain.h"
-#include "ui/qthost.h"
 
 extern char** environ;
 

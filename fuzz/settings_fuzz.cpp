@@ -3,9 +3,12 @@
 // default one and none more, and reading it back gives the same record,
 // except that the two keys written as absolute values come back without
 // their sign (where the value has an absolute value) and texts without their
-// control characters (and so without the spaces these left at the end).
+// control characters (and so without the spaces these left at the end). As
+// the settings file of two instances, a write is the whole record of the
+// instance that changed a key, and the other's change moves its key alone.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
@@ -76,5 +79,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expected.ReRouteDefaultRow = expected.ReRouteDefaultId == "known" ? 3 : -1;
     FUZZ_CHECK(again.values == expected);
     FUZZ_CHECK(tv::SettingsText(again.values) == tv::SettingsText(expected));
+
+    // Two instances over the same file as their settings file: the first
+    // writes what a whole write of its record would, the second's change
+    // lands over that and nothing else moves (its stale scanimg stays out).
+    const std::string folder = tv::fuzz::scratch() / "two/";
+    std::filesystem::create_directories(folder);
+    tv::fuzz::writeScratch(folder + "tarvik.ini", tv::fuzz::asText(data, size));
+    tv::SettingsStore first, second;
+    first.Settings_Defaults(folder, "tarvik");
+    second.Settings_Defaults(folder, "tarvik");
+    first.values.scanimg = !first.values.scanimg;
+    FUZZ_CHECK(first.Settings_Write());
+    FUZZ_CHECK(tv::readFileBytes(folder + "tarvik.ini") == tv::SettingsText(first.values));
+    tv::SettingsStore between;
+    between.Settings_Defaults(folder, "tarvik");
+    second.values.nettimeout = second.values.nettimeout == 7 ? 8 : 7;
+    FUZZ_CHECK(second.Settings_Write());
+    tv::SettingsStore after;
+    after.Settings_Defaults(folder, "tarvik");
+    tv::Settings moved = between.values;
+    moved.nettimeout = second.values.nettimeout;
+    FUZZ_CHECK(after.values == moved);
     return 0;
 }

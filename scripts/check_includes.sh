@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Includes run downward only:
 #   core <- url <- net <- (download, filter, scanner, reroute, listio, tools)
-#        <- main <- the windows (each folder's ui/, then src/ui/) <- the programs
+#        <- main <- widgets <- the windows (each folder's ui/) <- app and grab
 # A subsystem that needs its owner declares an interface the owner implements;
 # a piece that two subsystems share moves down to a folder both may include.
 # This script reads every include of a project header under src/ and fails,
@@ -23,19 +23,27 @@ declare -A allowed=(
     # The browser component and its host: a library of its own over the
     # lower folders.
     [component]="$lower"
-    [ui]="*"
+    # What the windows share (string helpers, Glist, icons, the preference
+    # page): Qt over all the logic, never a window.
+    [widgets]="$logic"
 )
 for p in $peers; do
     allowed[$p]="$lower"
     # A subsystem's windows see all the logic, their own folder's, the
-    # application-wide helpers of src/ui/ and the shared controls of
-    # tools/ui/ (the status bar control, which the scanner and info windows
-    # show as the main window does).
-    allowed[$p/ui]="$logic ui tools/ui"
+    # shared widgets and the shared controls of tools/ui/ (the status bar
+    # control, which the scanner and info windows show as the main window
+    # does).
+    allowed[$p/ui]="$logic widgets tools/ui"
 done
+# The net layer's windows: the desktop's proxy settings and its page.
+allowed[net/ui]="$logic widgets"
+windows="net/ui main/ui $(for p in $peers; do printf '%s/ui ' "$p"; done)"
 # The main window hosts the other subsystems' windows (the status bar, the
 # file-exists question, ...).
-allowed[main/ui]="$logic ui $(for p in $peers; do printf '%s/ui ' "$p"; done)"
+allowed[main/ui]="$logic widgets $windows"
+# The composition root on top: main(), the start-up, the Qt host, the links
+# and the preferences dialog that hosts every room's page.
+allowed[app]="$logic component widgets $windows"
 
 # The room of a path below src/: "url", "tools/ui", ...
 room() {
@@ -65,7 +73,8 @@ done < <(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*
 
 if ((bad > 0)); then
     echo "check_includes: $bad include(s) against the direction core <- url <- net <-" \
-        "subsystems <- main <- windows; declare an interface or move the shared piece down" >&2
+        "subsystems <- main <- widgets <- windows <- app; declare an interface or move the" \
+        "shared piece down" >&2
     exit 1
 fi
 echo "check_includes: every include under src/ runs downward"

@@ -9,13 +9,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh shots
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target tarvik tvie-host
+cmake --build build -j "$(nproc)" --target tarvik_shots tvie-host
 
 out="$PWD/docs/screenshots/handoff.png"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/prog/tmp"
-cp build/bin/tarvik build/bin/tvie-host build/bin/libtvie.so "$work/prog/"
+# The screenshot rig (the program with its scenes) stands in as the tarvik
+# that tvie-host starts.
+cp build/bin/tarvik_shots "$work/prog/tarvik"
+cp build/bin/tvie-host build/bin/libtvie.so "$work/prog/"
 printf 'Auto_BuildBase=1\r\nRefiner_AutoShow=0\r\nscanimg=1\r\n' >"$work/prog/tarvik.ini"
 
 python3 - "$work/message" <<'PY'

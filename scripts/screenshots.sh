@@ -3,7 +3,8 @@
 # sample page and most of the files it links to from a loopback server,
 # starts tarvik under Xvfb (with a window manager, for the window captions,
 # and a small panel that has a notification area, for the tray picture) so
-# that it gets the page, and lets its test-only screenshot sequence save PNG
+# that it gets the page, and lets the screenshot sequence of the rig
+# (tests/shots/, the program with its scenes) save PNG
 # files into docs/screenshots/. The sequence downloads the list into a folder
 # that holds one of the files already, so the file-exists question comes up;
 # then it pastes three addresses of files under /slow/, which the server
@@ -17,7 +18,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh shots
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target tarvik
+cmake --build build -j "$(nproc)" --target tarvik_shots
 
 out="$PWD/docs/screenshots"
 mkdir -p "$out"
@@ -36,7 +37,8 @@ trap cleanup EXIT
 mkdir -p "$work/prog/tmp" "$work/site"
 # Folders in the download folder, for the folder chooser's picture; one empty.
 mkdir -p "$work/prog/tmp/2023" "$work/prog/tmp/2024" "$work/prog/tmp/mirror"
-cp build/bin/tarvik "$work/prog/"
+# The screenshot rig is the program with its scenes; it goes in as tarvik.
+cp build/bin/tarvik_shots "$work/prog/tarvik"
 printf 'Auto_BuildBase=1\r\nRefiner_AutoShow=0\r\nscanimg=1\r\nfileexistsdo=0\r\nnettimeout=5000\r\nScanner_ListTake=0\r\n' >"$work/prog/tarvik.ini"
 
 python3 - "$work/site/index.html" "$work/prog/tmp" <<'PY'

@@ -1,14 +1,35 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the formatting and that includes run
-# downward (scripts/check_includes.sh), builds everything and runs
-# every test; then runs the core tests again under ASan+UBSan in a build
-# without Qt, which also proves the core does not need it. The browser test
-# (ctest's browser_e2e) needs playwright-core, installed here with npm ci
-# from tests/browser/'s lock file.
+# Installs what is missing, checks the formatting, that includes run
+# downward (scripts/check_includes.sh), that docs/HACKING.md's Layout table
+# names every folder (scripts/check_docs.sh) and the clang-tidy baseline
+# (scripts/tidy.sh), builds everything and runs every test; then runs the
+# core tests again under ASan+UBSan in a build without Qt, which also proves
+# the core does not need it, the window tests under ASan+UBSan on the
+# offscreen platform, and the address and scanner tests (the threaded
+# scanner) under ThreadSanitizer. A failing step shows its whole output.
+# The browser test (ctest's browser_e2e) needs playwright-core, installed
+# here with npm ci from tests/browser/'s lock file. JOBS=N limits the
+# parallel jobs (every core by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
+
+# Runs a command with its output in a file: on success only its last lines
+# are shown, on failure all of it (a sanitizer's report included).
+quiet() {
+    local log
+    log=$(mktemp)
+    if "$@" >"$log" 2>&1; then
+        tail -n 3 "$log"
+        rm -f "$log"
+    else
+        local rc=$?
+        cat "$log"
+        rm -f "$log"
+        return $rc
+    fi
+}
 
 echo "== browser test packages"
 # playwright-core only, from the committed lock file; it drives the system's
@@ -25,6 +46,12 @@ clang-format --dry-run --Werror "${sources[@]}"
 echo "== include directions"
 scripts/check_includes.sh
 
+echo "== the map of the code"
+scripts/check_docs.sh
+
+echo "== clang-tidy"
+JOBS=$jobs scripts/tidy.sh
+
 echo "== build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIK_TESTS=ON >/dev/null
 cmake --build build -j "$jobs"
@@ -34,7 +61,21 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVIK_SANITIZE=ON 
 cmake --build build-asan -j "$jobs"
 
 echo "== tests under ASan+UBSan"
-ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 300 | tail -n 3
+ASAN_OPTIONS=detect_leaks=1 quiet ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 300
+
+echo "== window tests under ASan+UBSan"
+cmake -S . -B build-asan-ui -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVIK_SANITIZE=ON -DTARVIK_TESTS=ON >/dev/null
+cmake --build build-asan-ui -j "$jobs" --target tarvik_ui_tests
+QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 quiet build-asan-ui/bin/tarvik_ui_tests
+
+echo "== address and scanner tests under TSan"
+# The scanner reads and scans big pages on a few threads; these tests reach
+# it directly and through tarvik-grab (built with TSan too, and failing its
+# test on a report).
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIK_TSAN=ON -DTARVIK_GUI=OFF -DTARVIK_TESTS=ON >/dev/null
+cmake --build build-tsan -j "$jobs" --target tarvik_core_tests tarvik-grab
+TSAN_OPTIONS="halt_on_error=1 exitcode=66" quiet build-tsan/bin/tarvik_core_tests \
+    --gtest_filter='Scanner*:LinkList*:TarvikUrl*:TvUrl*:BaseRules*:TarvikGrab.*:TarvikGrabList*:GrabCrawl*'
 
 echo "== tests"
 QT_QPA_PLATFORM=offscreen ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300

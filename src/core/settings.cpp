@@ -242,6 +242,7 @@ const std::vector<KeyDesc>& keyTable() {
         text("ReRouteDefaultId", &S::ReRouteDefaultId),
         text("ReRoute_Aria2Rpc", &S::ReRoute_Aria2Rpc),
         text("ReRoute_Aria2Secret", &S::ReRoute_Aria2Secret),
+        text("ReRoute_Aria2Dir", &S::ReRoute_Aria2Dir),
 
         onSwitch("confirmclose", &S::confirmclose, nullptr, CRLF),
         integer("Auto_BuildBase", &S::Auto_BuildBase),
@@ -349,6 +350,26 @@ std::string formatValue(const Settings& s, const KeyDesc& d) {
     return {};
 }
 
+void copyValue(Settings& to, const Settings& from, const KeyDesc& d) {
+    std::visit([&to, &from](auto member) { to.*member = from.*member; }, d.member);
+}
+
+// Hands every entry of a settings file whose key is in the table to f, in
+// file order.
+template <class F>
+void forEachEntry(std::string_view data, F&& f) {
+    for (std::string_view raw : splitTextLines(data)) {
+        std::string_view line = trimSpaces(raw);
+        if (line.substr(0, 2) == "//") continue;
+        std::size_t eq = line.find('=');
+        if (eq == std::string_view::npos) continue;
+        const KeyDesc* d = findKey(line.substr(0, eq));
+        if (!d) continue;
+        // A line holds no line end of any kind, so the value is the rest as it stands.
+        f(*d, line.substr(eq + 1));
+    }
+}
+
 }  // namespace
 
 // ---- the store -------------------------------------------------------------
@@ -368,27 +389,46 @@ void SettingsStore::Settings_Defaults(const std::string& programFolder, const st
     AddTrailingSlash(defaultSaveDir_);
     Settings_Read(settingsFile_);
     AddTrailingSlash(values.savedir);
+    asRead_ = values;
 }
 
 void SettingsStore::Settings_Read(const std::string& path) {
     std::optional<std::string> data = readFileBytes(path);
     if (!data || data->empty()) return;
-    for (std::string_view raw : splitTextLines(*data)) {
-        std::string_view line = trimSpaces(raw);
-        if (line.substr(0, 2) == "//") continue;
-        std::size_t eq = line.find('=');
-        if (eq == std::string_view::npos) continue;
-        const KeyDesc* d = findKey(line.substr(0, eq));
-        if (!d) continue;
-        // A line holds no line end of any kind, so the value is the rest as it stands.
-        storeValue(values, *d, std::string(line.substr(eq + 1)));
-        if (lookupReRouteRow && std::string_view(d->key) == "ReRouteDefaultId")
+    // What the settings file itself says is no change of this instance.
+    const bool own = !path.empty() && path == settingsFile_;
+    forEachEntry(*data, [this, own](const KeyDesc& d, std::string_view value) {
+        storeValue(values, d, std::string(value));
+        if (own) storeValue(asRead_, d, std::string(value));
+        if (lookupReRouteRow && std::string_view(d.key) == "ReRouteDefaultId")
             values.ReRouteDefaultRow = lookupReRouteRow(values.ReRouteDefaultId);
-    }
+    });
 }
 
-bool SettingsStore::Settings_Write(const std::string& path) const {
-    return writePrivateFileAtomic(path.empty() ? settingsFile_ : path, SettingsText(values));
+// Another instance (New Process, a second start) may have written the file
+// since this one read it: only the keys this instance changed go over the
+// file as it is now, so neither loses what the other stored.
+bool SettingsStore::Settings_Write(const std::string& path) {
+    if (!path.empty() && path != settingsFile_)
+        return writePrivateFileAtomic(path, SettingsText(values));
+    Settings merged = asRead_;
+    if (std::optional<std::string> data = readFileBytes(settingsFile_)) {
+        forEachEntry(*data, [&merged](const KeyDesc& d, std::string_view value) {
+            storeValue(merged, d, std::string(value));
+        });
+    }
+    // As a start reads it, so an unchanged folder stays as this instance has it.
+    AddTrailingSlash(merged.savedir);
+    std::vector<const KeyDesc*> changed;
+    for (const KeyDesc& d : keyTable()) {
+        // Compared as written: a change the file cannot show is none.
+        if (formatValue(values, d) == formatValue(asRead_, d)) continue;
+        copyValue(merged, values, d);
+        changed.push_back(&d);
+    }
+    if (!writePrivateFileAtomic(settingsFile_, SettingsText(merged))) return false;
+    for (const KeyDesc* d : changed) copyValue(asRead_, values, *d);
+    return true;
 }
 
 std::string SettingsText(const Settings& s) {

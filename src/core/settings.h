@@ -1,11 +1,14 @@
 // The program-wide settings record, its defaults, and the INI-style file it is
-// read from at start and written back to whole at fixed moments.
+// read from at start and written back to at fixed moments: the keys this
+// instance changed, over the file as it is then.
 #pragma once
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "core/settingsnotice.h"
 
 namespace tv {
 
@@ -64,6 +67,9 @@ struct Settings {
     // --rpc-secret (sent as the token, never shown or logged).
     std::string ReRoute_Aria2Rpc = "http://127.0.0.1:6800/jsonrpc";
     std::string ReRoute_Aria2Secret;
+    // The folder aria2 saves into, a path on aria2's machine; empty: aria2's
+    // own --dir (tarvik's download folder may not exist where aria2 runs).
+    std::string ReRoute_Aria2Dir;
 
     bool confirmclose = true;
     // Everytime (2): a Get builds the BASE from its own page, so relative
@@ -124,6 +130,8 @@ struct Settings {
 class SettingsStore {
   public:
     Settings values;
+    // "These settings changed", sent after the preferences stored.
+    SettingsNotice changed;
 
     // programFolder: the program folder (a trailing "/" is added when missing);
     // exeBase: the executable's base name, lower-cased here; saveDir: the
@@ -131,10 +139,15 @@ class SettingsStore {
     // defaultDownloadFolder), empty for that.
     void Settings_Defaults(const std::string& programFolder, const std::string& exeBase,
                            const std::string& saveDir = {});
+    // Reading the settings file itself also makes what it holds the values
+    // this instance has not changed.
     void Settings_Read(const std::string& path);
-    // Writes the whole record; an empty path means the settings file. The file
-    // is written beside the target and renamed over it. False when it failed.
-    bool Settings_Write(const std::string& path = {}) const;
+    // Writes the settings file (an empty path) as it is now, with the keys
+    // whose values differ from those read or last written by this store put
+    // over it, so a second instance's stored changes stay; another path gets
+    // the whole record. The file is written beside the target and renamed
+    // over it. False when it failed.
+    bool Settings_Write(const std::string& path = {});
 
     const std::string& settingsFile() const { return settingsFile_; }
     const std::string& addressHistoryFile() const { return addressHistoryFile_; }
@@ -151,6 +164,8 @@ class SettingsStore {
   private:
     std::string programFolder_, settingsFile_, addressHistoryFile_, folderHistoryFile_;
     std::string defaultSaveDir_;
+    // The values as read from the settings file, or as last written to it.
+    Settings asRead_;
 };
 
 // The text that Settings_Write produces for a record.

@@ -300,7 +300,7 @@ std::string ResumeRecordName(const std::string& stateFolder, const std::string& 
 
 std::string PrivateStateFolder(const std::string& folder) {
     if (folder.empty() || folder.front() != '/') return {};
-    const std::string dir = WithTrailingSlash(folder);
+    std::string dir = WithTrailingSlash(folder);
     for (std::size_t k = dir.find('/', 1); k != std::string::npos; k = dir.find('/', k + 1))
         if (dir[k - 1] != '/') ::mkdir(dir.substr(0, k).c_str(), 0700);
     struct stat st {};

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "filter/glistmodel.h"
+#include "core/glistmodel.h"
 
 namespace tv {
 

@@ -25,11 +25,11 @@
 #include <string_view>
 #include <vector>
 
+#include "core/glistmodel.h"
 #include "core/progress.h"
 #include "core/state.h"
 #include "filter/explanation.h"
 #include "filter/filtergen.h"
-#include "filter/glistmodel.h"
 
 namespace tv {
 

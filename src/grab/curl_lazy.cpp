@@ -83,6 +83,7 @@ CURLcode curl_easy_setopt(CURL* curl, CURLoption option, ...) {
     va_list ap;
     va_start(ap, option);
     CURLcode rc;
+    // NOLINTNEXTLINE(bugprone-branch-clone): object and blob pointers are two kinds
     if (option < CURLOPTTYPE_OBJECTPOINT) {
         rc = real(curl, option, va_arg(ap, long));
     } else if (option < CURLOPTTYPE_FUNCTIONPOINT) {
@@ -91,7 +92,7 @@ CURLcode curl_easy_setopt(CURL* curl, CURLoption option, ...) {
         rc = real(curl, option, va_arg(ap, Fun));
     } else if (option < CURLOPTTYPE_BLOB) {
         rc = real(curl, option, va_arg(ap, curl_off_t));
-    } else {
+    } else {  // a blob pointer, a kind of its own
         rc = real(curl, option, va_arg(ap, void*));
     }
     va_end(ap);

@@ -28,10 +28,10 @@
 #include "main/linkbase.h"
 #include "main/mainlinks.h"
 #include "main/mainstate.h"
+#include "main/preferences.h"
 #include "net/tvnetget.h"
 #include "reroute/reroute.h"
 #include "tools/logmodel.h"
-#include "tools/preferences.h"
 #include "tools/statusbar.h"
 #include "url/listorigin.h"
 

@@ -13,6 +13,11 @@ namespace tv {
 
 namespace fs = std::filesystem;
 
+MainFolder::MainFolder(MainController& controller)
+    : c_(controller),
+      settingsChanged_(c_.settingsStore().changed.subscribe(
+          [this](const Settings& now) { setFolderFromUser(now.savedir); })) {}
+
 void MainFolder::load() {
     const std::string& dir = c_.settings().savedir;
     folderTip_ = dir;

@@ -8,13 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "core/settingsnotice.h"
+
 namespace tv {
 
 class MainController;
 
 class MainFolder {
   public:
-    explicit MainFolder(MainController& controller) : c_(controller) {}
+    // The box follows the settings-changed notice: it shows the download
+    // folder the preferences stored.
+    explicit MainFolder(MainController& controller);
 
     // The box and the folder button's tool tip start from `savedir`.
     void load();
@@ -41,6 +45,7 @@ class MainFolder {
 
   private:
     MainController& c_;
+    SettingsNotice::Subscription settingsChanged_;
     bool folderRed_ = false;
     std::string folderTip_ = "'Download Folder' - Folder browse";
     bool toolbarVisible_ = false;

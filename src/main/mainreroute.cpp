@@ -49,6 +49,14 @@ std::string MainReRouteEnv::messageTitle() const {
     return kMainCaption;
 }
 
+// The same line on the status bar and in the log; a failure brings the log
+// into view, where the target's own lines say more.
+void MainReRouteEnv::reRouteEnded(const std::string& line, bool ok) {
+    c_.Interface_Status(line);
+    bool show = !ok;
+    c_.log().addMessage(line, show);
+}
+
 void MainReRouteEnv::openReRouteSetup() {
     c_.openPreferences(static_cast<int>(PrefPage::ReRoute));
 }

@@ -1,10 +1,10 @@
 // MainReRoute: the main window's side of Re-Route. MainReRouteEnv is what the
 // Re-Route room sees of the window: the rows, the BASE, the address box as
 // page address and referer, the download folder, the log with its show flag,
-// the close without the quit question and the preferences at their Re-Route
-// page. MainReRoute owns the Re-Route menu's controller over that window
-// side: the menu as data, every choice on it, the check marks when it opens
-// and the automatic Re-Route at the end of a hand-off from the browser.
+// the close without the quit question, the preferences at their Re-Route
+// page, and the status bar and log line that says how a Re-Route ended. MainReRoute owns the
+// Re-Route menu's controller over that window side: the menu as data, every choice on it, the check
+// marks when it opens and the automatic Re-Route at the end of a hand-off from the browser.
 #pragma once
 
 #include <string>
@@ -30,6 +30,7 @@ class MainReRouteEnv : public ReRouteEnv {
     void closeMainWindowWithoutAsking() override;
     std::string messageTitle() const override;
     void openReRouteSetup() override;
+    void reRouteEnded(const std::string& line, bool ok) override;
 
   private:
     MainController& c_;

@@ -22,11 +22,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr long kCurlBufferSize = 512 * 1024;  // curl's upper limit; 16 kB costs throughput
-constexpr int kWaitSliceMs = 10;              // longest stretch without a yield while waiting
+constexpr long kCurlBufferSize = 512L * 1024;  // curl's upper limit; 16 kB costs throughput
+constexpr int kWaitSliceMs = 10;               // longest stretch without a yield while waiting
 // A request closed with its body unread keeps its connection when the body is
 // no longer than this and arrives within kFinishMs: it is read and dropped.
-constexpr long long kFinishLimit = 64 * 1024;
+constexpr long long kFinishLimit = 64LL * 1024;
 constexpr int kFinishMs = 50;
 // A reply that comes at all from a near server (the loopback, the LAN) comes
 // within a fraction of a millisecond. Sleeping in poll for it costs a wake-up

@@ -154,7 +154,7 @@ std::optional<std::int64_t> parseHttpDate(std::string_view text, std::int64_t no
         return std::nullopt;
     }
     if (!c.done() || !validDay(year, month, day)) return std::nullopt;
-    return daysFromCivil(year, month, day) * 86400 + h * 3600 + m * 60 + s;
+    return daysFromCivil(year, month, day) * 86400 + h * 3600L + m * 60L + s;
 }
 
 }  // namespace

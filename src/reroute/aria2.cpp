@@ -1,7 +1,9 @@
 // aria2 over its JSON-RPC interface: the whole list in system.multicall
 // requests of at most 1,000 aria2.addUri calls each, every address with the
-// referer and the download folder. The secret travels only as the token of
-// each call; no log line or message ever holds it.
+// referer and, when ReRoute_Aria2Dir names one, the folder. The download
+// folder of this machine is not sent: aria2 may run on another one. The
+// secret travels only as the token of each call; no log line or message ever
+// holds it.
 #include "reroute/adapter.h"
 
 #include <algorithm>
@@ -20,6 +22,13 @@ constexpr std::size_t kCallsPerRequest = 1000;
 Aria2Rpc rpcOf(ReRoute& r) {
     return Aria2Rpc(*r.platform().rpc, r.settings().ReRoute_Aria2Rpc,
                     r.settings().ReRoute_Aria2Secret);
+}
+
+// aria2's `dir` option: empty leaves aria2's own --dir; trailing slashes go,
+// since aria2 puts its own between the folder and the file name.
+std::string dirOption(std::string dir) {
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    return dir;
 }
 
 // The network time-out of the settings, bounded: a hand-over always ends.
@@ -53,19 +62,17 @@ class Aria2 : public ReRouteAdapter {
         // from addresses that aria2 refuses one by one.
         Aria2Answer check = rpc.call("aria2.getVersion", nlohmann::json::array(), timeoutMs);
         if (check.kind == Aria2Answer::Kind::NoAnswer) {
-            r.env().addMessage("Error: aria2 does not answer at " + where + ": " + check.message,
-                               true);
+            r.logError("Error: aria2 does not answer at " + where + ": " + check.message);
             r.message(std::string(kName) + " not installed / found, can't add");
             return 0;
         }
         if (check.kind == Aria2Answer::Kind::Error) {
-            r.env().addMessage("Error: aria2 at " + where + " refused the list: " + check.message,
-                               true);
+            r.logError("Error: aria2 at " + where + " refused the list: " + check.message);
             return 0;
         }
 
         const std::string ref = EscapeForHandOver(referer);
-        const std::string dir = r.env().downloadFolder();
+        const std::string dir = dirOption(r.settings().ReRoute_Aria2Dir);
         for (const std::vector<std::string>& run :
              SplitIntoRuns(list.addresses, kCallsPerRequest, static_cast<std::size_t>(-1))) {
             std::vector<std::pair<std::string, nlohmann::json>> calls;
@@ -74,8 +81,7 @@ class Aria2 : public ReRouteAdapter {
                 calls.emplace_back("aria2.addUri", Aria2Rpc::addUriArgs(a, ref, dir));
             Aria2Answer answer = rpc.multicall(calls, timeoutMs);
             if (!answer.ok()) {
-                r.env().addMessage(
-                    "Error: aria2 at " + where + " refused the list: " + answer.message, true);
+                r.logError("Error: aria2 at " + where + " refused the list: " + answer.message);
                 return 0;
             }
             const nlohmann::json& results = answer.result;
@@ -88,8 +94,7 @@ class Aria2 : public ReRouteAdapter {
                 std::string why = results.is_array() && k < results.size()
                                       ? Aria2FaultText(results[k])
                                       : "no answer for this address";
-                r.env().addMessage(
-                    "Error: aria2 did not take the address: " + why + " - Url: " + run[k], true);
+                r.logError("Error: aria2 did not take the address: " + why + " - Url: " + run[k]);
             }
             if (refused) return 0;
         }

@@ -60,9 +60,8 @@ class KGet : public ReRouteAdapter {
                                               "org.kde.kget.main.importLinks", stringArray(run)})
                               : r.host().startProgram("kget", run);
             if (!pid) {
-                r.env().addMessage(
-                    std::string("Error: ") + (running ? "gdbus" : "kget") + " could not be started",
-                    true);
+                r.logError(std::string("Error: ") + (running ? "gdbus" : "kget") +
+                           " could not be started");
                 return 0;
             }
         }

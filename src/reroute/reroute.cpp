@@ -162,10 +162,17 @@ std::unique_ptr<AutomationObject> ReRoute::ReRouteCreateObject(const std::string
 }
 
 void ReRoute::message(const std::string& text) {
+    if (problem_.empty()) problem_ = text;
     host_.message({text, env_.messageTitle(), MsgButtons::Ok});
 }
 
+void ReRoute::logError(const std::string& text) {
+    if (problem_.empty()) problem_ = text;
+    env_.addMessage(text, true);
+}
+
 void ReRoute::reportUnexpected(const std::string& displayName, const AutoError& error) {
+    if (problem_.empty()) problem_ = "unexpected error in ReRoute for " + displayName + ".";
     env_.addMessageBlock(
         {
             std::string("Error: An unexpected one. please send the developer ( ") +
@@ -185,7 +192,7 @@ std::string ReRoute::fullAddress(std::size_t i) const {
 
 bool ReRoute::refusedLocal(const std::string& address) {
     if (MayOpenAddress(env_.listOrigin(), address)) return false;
-    if (refusedLogged_.insert(address).second) env_.addMessage(LocalFileRefusedLine(address), true);
+    if (refusedLogged_.insert(address).second) logError(LocalFileRefusedLine(address));
     return true;
 }
 
@@ -199,8 +206,13 @@ ReRouteListResult ReRoute::ReRouteList(const std::string& id) {
     // run; a second Re-Route chosen meanwhile does nothing.
     if (running_) return res;
     const std::size_t n = env_.entryCount();
-    if (n == 0) return res;
+    if (n == 0) {
+        res.line = "Nothing to Re-Route: the list is empty";
+        env_.reRouteEnded(res.line, false);
+        return res;
+    }
     running_ = true;
+    problem_.clear();
     {
         BusyGuard busy(&host_);
         std::string base = env_.base();
@@ -219,8 +231,16 @@ ReRouteListResult ReRoute::ReRouteList(const std::string& id) {
         res.everyRowTaken = refusedLogged_.empty() &&
                             (res.last == kReRouteAllTaken ||
                              (res.last == kReRouteNext && res.calls == env_.entryCount()));
+        // A per-address target took every call before the last; a list
+        // target that stopped may have taken some, which it does not say.
+        if (res.last == kReRouteAllTaken)
+            res.taken = env_.entryCount() - refusedLogged_.size();
+        else if (res.calls > 0)
+            res.taken = res.last == kReRouteNext ? res.calls : res.calls - 1;
     }
     running_ = false;
+    res.line = ReRouteOutcomeLine(id, res, env_.entryCount(), problem_);
+    env_.reRouteEnded(res.line, res.everyRowTaken);
     if (settings_.ReRouteAutoClose && (res.last == kReRouteNext || res.last == kReRouteAllTaken))
         env_.closeMainWindowWithoutAsking();
     return res;
@@ -228,8 +248,31 @@ ReRouteListResult ReRoute::ReRouteList(const std::string& id) {
 
 ReRouteListResult ReRoute::Task_ReRoute_Default() {
     const std::string& id = settings_.ReRouteDefaultId;
-    if (id == "none" || id.empty()) return {};
+    if (id == "none" || id.empty()) {
+        ReRouteListResult res;
+        res.line = kReRouteNoDefault;
+        env_.reRouteEnded(res.line, false);
+        return res;
+    }
     return ReRouteList(id);
+}
+
+std::string ReRouteOutcomeLine(const std::string& id, const ReRouteListResult& res,
+                               std::size_t rows, const std::string& problem) {
+    const int i = ReRouteFind(id);
+    const std::string target = i < 0 ? id : ReRouteShortName(ReRouteTargetAt(i).displayName);
+    auto links = [](std::size_t n) { return std::to_string(n) + (n == 1 ? " link" : " links"); };
+    if (res.everyRowTaken) return "Re-Routed " + links(res.taken) + " to " + target;
+    if (res.last == kReRouteNoAdapter) return "Re-Route to " + target + " failed: no such target";
+    // The first error, without the log's "Error: " and the address the log
+    // line already names.
+    std::string why = problem;
+    if (why.rfind("Error: ", 0) == 0) why.erase(0, 7);
+    if (std::size_t url = why.find(" - Url: "); url != std::string::npos) why.erase(url);
+    if (why.empty()) why = target + " did not take the list";
+    std::string line = "Re-Route to " + target + " failed: " + why;
+    if (res.taken > 0) line += " (" + std::to_string(res.taken) + " of " + links(rows) + " taken)";
+    return line;
 }
 
 std::string ReRoute::defaultCaption() const {
@@ -354,8 +397,7 @@ HandOverList CollectFullAddresses(ReRoute& r, const std::string& shortName) {
             continue;
         }
         if (!IsValidUrl(a)) {
-            r.env().addMessage(
-                "Error: not a full address, not handed to " + shortName + " - Url: " + a, true);
+            r.logError("Error: not a full address, not handed to " + shortName + " - Url: " + a);
             list.complete = false;
             continue;
         }

@@ -98,6 +98,10 @@ class ReRouteEnv {
     virtual WindowHandle mainWindowHandle() const { return 0; }
     // "&Re-Route Setup...": the preferences with their Re-Route page open.
     virtual void openReRouteSetup() {}
+    // The one line that says how a Re-Route ended ("Re-Routed N links to
+    // TARGET", or what failed); `ok` when every row went over. The window
+    // puts it on its status bar and in the log.
+    virtual void reRouteEnded(const std::string& /*line*/, bool /*ok*/) {}
 };
 
 // The platform interfaces the adapters are driven through. Null members are
@@ -117,7 +121,18 @@ struct ReRouteListResult {
     int last = kReRouteNoAdapter;  // the last adapter result (-1 when nothing was dispatched)
     std::size_t calls = 0;         // how many times the adapter was called
     bool everyRowTaken = false;    // the whole list went over
+    std::size_t taken = 0;         // rows known to have gone over
+    std::string line;              // what ReRouteEnv::reRouteEnded was told; empty: nothing ran
 };
+
+// The line for a Re-Route to target `id` that ended with `res` over `rows`
+// rows; `problem` is the first error the target reported (may be empty).
+std::string ReRouteOutcomeLine(const std::string& id, const ReRouteListResult& res,
+                               std::size_t rows, const std::string& problem);
+
+// What a Re-Route with no default target says, so Ctrl+F is never silent.
+inline constexpr const char* kReRouteNoDefault =
+    "No default Re-Route target: choose one in Re-Route Setup...";
 
 // What "LNL" in "&Auto Re-Route after LNL" stands for, as its tool tips say.
 inline constexpr const char* kReRouteAfterLnlTip =
@@ -202,6 +217,9 @@ class ReRoute {
     void message(const std::string& text);
     // The unexpected-error log block and its message box.
     void reportUnexpected(const std::string& displayName, const AutoError& error);
+    // An error line for the log (shown), kept as what failed when it is the
+    // first of this Re-Route.
+    void logError(const std::string& text);
     void setProbeDetail(std::string text) { probeDetail_ = std::move(text); }
 
   private:
@@ -213,6 +231,7 @@ class ReRoute {
     ReRoutePlatform platform_;
     std::string probeDetail_;
     std::set<std::string> refusedLogged_;
+    std::string problem_;  // the first error of the running Re-Route
     bool running_ = false;
 };
 

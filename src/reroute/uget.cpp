@@ -31,7 +31,7 @@ class UGet : public ReRouteAdapter {
             std::vector<std::string> args = options;
             args.insert(args.end(), run.begin(), run.end());
             if (!r.host().startProgram(kProgram, args)) {
-                r.env().addMessage("Error: uget-gtk could not be started", true);
+                r.logError("Error: uget-gtk could not be started");
                 return 0;
             }
         }

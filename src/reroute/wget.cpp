@@ -81,7 +81,7 @@ class Wget : public ReRouteAdapter {
         std::string input;
         for (const std::string& a : list.addresses) input.append(a).append("\n");
         if (!r.host().startProgram(kProgram, args, input)) {
-            r.env().addMessage("Error: wget could not be started", true);
+            r.logError("Error: wget could not be started");
             return 0;
         }
         return list.complete ? 2 : 0;

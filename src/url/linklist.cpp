@@ -246,7 +246,8 @@ void LinkList::setRow(std::size_t i, std::string text) {
 
 void LinkList::remove(std::size_t i) {
     if (i >= rows_.size()) return;
-    std::vector<std::string> gone(1, std::move(rows_[i]));
+    std::vector<std::string> gone;
+    gone.push_back(std::move(rows_[i]));
     rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(i));
     indexDirty();
     if (recorder_) recorder_->removed({i}, gone);

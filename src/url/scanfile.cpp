@@ -225,7 +225,8 @@ std::vector<std::uint64_t> FirstOfKind(const tv::ScanPieces& pieces, unsigned th
         std::vector<Slot> slots(cap, Slot{0, kNone});
         // Another mix of the key than the one that chose the part.
         auto home = [cap](std::uint32_t key) {
-            return static_cast<std::size_t>((std::uint64_t{key * 0x9E3779B1u} * cap) >> 32);
+            return static_cast<std::size_t>(
+                (std::uint64_t{static_cast<std::uint32_t>(key * 0x9E3779B1u)} * cap) >> 32);
         };
         constexpr std::size_t kAhead = 32;
         for (std::size_t i = 0; i < n; ++i) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <limits>
 
@@ -326,6 +327,91 @@ TEST(Settings, WriteFailureIsReported) {
     SettingsStore store;
     store.Settings_Defaults(dir / "missing/", "tarvik");
     EXPECT_FALSE(store.Settings_Write());
+}
+
+// Two instances of the program over one folder (New Process, or a second
+// start): each write puts only the keys its own instance changed over the
+// file as it is then, so a change the other stored survives this one's
+// stale copy.
+TEST(Settings, TwoInstancesEachWriteOnlyWhatTheyChanged) {
+    test::TempDir dir;
+    // A folder without its "/" is written with it, as a start reads it.
+    test::writeBytes(dir / "tarvik.ini",
+                     "nettimeout=1000\r\nuser-agent=Old/1\r\nsavedir=/data/dl\r\n");
+    SettingsStore a, b;
+    a.Settings_Defaults(dir.path(), "tarvik");
+    b.Settings_Defaults(dir.path(), "tarvik");
+    auto now = [&dir] {
+        SettingsStore reread;
+        reread.Settings_Defaults(dir.path(), "tarvik");
+        return reread.values;
+    };
+
+    a.values.user_agent = "New/2";  // stored with Ok in the first window
+    ASSERT_TRUE(a.Settings_Write());
+    b.values.Tlb_DownloadDirectory = true;  // the second one closes last
+    ASSERT_TRUE(b.Settings_Write());
+    EXPECT_EQ(now().user_agent, "New/2");
+    EXPECT_TRUE(now().Tlb_DownloadDirectory);
+    EXPECT_EQ(now().nettimeout, 1000);
+
+    // A write without a change since the last one writes nothing new.
+    b.values.nettimeout = 2000;
+    ASSERT_TRUE(b.Settings_Write());
+    ASSERT_TRUE(a.Settings_Write());
+    EXPECT_EQ(now().nettimeout, 2000);
+    EXPECT_EQ(now().user_agent, "New/2");
+
+    // Compared with what this instance last wrote: back to the value it
+    // first read is a change once it wrote another.
+    a.values.nettimeout = 3000;
+    ASSERT_TRUE(a.Settings_Write());
+    b.values.nettimeout = 4000;
+    ASSERT_TRUE(b.Settings_Write());
+    a.values.nettimeout = 1000;
+    ASSERT_TRUE(a.Settings_Write());
+    ASSERT_TRUE(b.Settings_Write());
+    EXPECT_EQ(now().nettimeout, 1000);
+    EXPECT_EQ(test::readBytes(dir / "tarvik.ini"), SettingsText(now()));
+}
+
+// Reading the settings file again takes its values as this instance's own
+// unchanged ones: a later write leaves what another instance stored since.
+TEST(Settings, ReadingTheFileAgainTakesItsValuesAsUnchanged) {
+    test::TempDir dir;
+    SettingsStore a, b;
+    a.Settings_Defaults(dir.path(), "tarvik");
+    b.Settings_Defaults(dir.path(), "tarvik");
+    b.values.netProxy = "first:3128";
+    ASSERT_TRUE(b.Settings_Write());
+    a.Settings_Read(a.settingsFile());
+    ASSERT_EQ(a.values.netProxy, "first:3128");
+    b.values.netProxy = "second:3128";
+    ASSERT_TRUE(b.Settings_Write());
+    ASSERT_TRUE(a.Settings_Write());
+    SettingsStore reread;
+    reread.Settings_Defaults(dir.path(), "tarvik");
+    EXPECT_EQ(reread.values.netProxy, "second:3128");
+}
+
+// A write that failed leaves its changes pending: the next one still puts
+// them over what another instance wrote meanwhile.
+TEST(Settings, AFailedWriteKeepsItsChangesForTheNext) {
+    test::TempDir dir;
+    SettingsStore a, b;
+    a.Settings_Defaults(dir.path(), "tarvik");
+    b.Settings_Defaults(dir.path(), "tarvik");
+    std::filesystem::create_directory(a.settingsFile());
+    a.values.savedirs = "/fav/";
+    ASSERT_FALSE(a.Settings_Write());
+    std::filesystem::remove(a.settingsFile());
+    b.values.scanimg = true;
+    ASSERT_TRUE(b.Settings_Write());
+    ASSERT_TRUE(a.Settings_Write());
+    SettingsStore reread;
+    reread.Settings_Defaults(dir.path(), "tarvik");
+    EXPECT_EQ(reread.values.savedirs, "/fav/");
+    EXPECT_TRUE(reread.values.scanimg);
 }
 
 TEST(Settings, ParseModes) {

@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 #include "core/foldedtext.h"
 #include "core/host.h"
@@ -218,8 +220,8 @@ TEST(TarvikGrab, TheReadmeNamesEveryOptionOfTheHelp) {
         EXPECT_TRUE(namesOption(part, option)) << option;
     }
     EXPECT_GE(options, 14u);
-    for (const char* word :
-         {"aria2", "uget", "kget", "wget", "ReRoute_Aria2Rpc", "ReRoute_Aria2Secret"})
+    for (const char* word : {"aria2", "uget", "kget", "wget", "ReRoute_Aria2Rpc",
+                             "ReRoute_Aria2Secret", "ReRoute_Aria2Dir"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 
@@ -229,6 +231,7 @@ class GrabServer {
   public:
     GrabServer() {
         server_.Get("/dir/page.html", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard<std::mutex> lock(mutex_);
             agent_ = req.get_header_value("User-Agent");
             accept_ = req.get_header_value("accept");
             res.set_content("<a href=\"x.zip\"> <a href=\"/top.html\">",
@@ -250,9 +253,15 @@ class GrabServer {
         thread_.join();
     }
     std::string base() const { return "127.0.0.1:" + std::to_string(port_); }
-    std::string agent_, accept_;
+    // The headers of the last request, read under the server thread's lock.
+    std::pair<std::string, std::string> agentAndAccept() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return {agent_, accept_};
+    }
 
   private:
+    std::mutex mutex_;
+    std::string agent_, accept_;
     httplib::Server server_;
     int port_ = 0;
     std::thread thread_;
@@ -269,8 +278,8 @@ TEST(TarvikGrab, FetchesAddressesWithTheSettingsAgent) {
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out,
               "http://" + server.base() + "/dir/x.zip\nhttp://" + server.base() + "/top.html\n");
-    EXPECT_EQ(server.agent_, "grab-test/1");
-    EXPECT_EQ(server.accept_, "*/html");
+    EXPECT_EQ(server.agentAndAccept(),
+              std::make_pair(std::string("grab-test/1"), std::string("*/html")));
 }
 
 TEST(TarvikGrab, RefusesOtherTypesUnlessTold) {

@@ -278,6 +278,19 @@ TEST_F(MainControllerTest, FolderBoxCheckColoursAndTrailingSlash) {
     }
 }
 
+// The folder box follows the settings-changed notice, whoever sends it: it
+// shows the download folder the preferences stored, with its "/".
+TEST_F(MainControllerTest, TheFolderBoxShowsTheStoredFolderOnTheSettingsNotice) {
+    const std::string stored = dir / "stored";
+    std::filesystem::create_directory(stored);
+    c->setFolderFromUser(dir / "typed/");
+    store.values.savedir = stored;
+    store.changed.notify(store.values);
+    EXPECT_EQ(c->folderBox().text(), stored);
+    EXPECT_EQ(store.values.savedir, stored + "/");
+    EXPECT_FALSE(c->folderRed());
+}
+
 TEST_F(MainControllerTest, FavouritesAndTheDefaultFolder) {
     store.values.savedirs = "a,b";
     EXPECT_EQ(c->zmDir_Build(), (std::vector<std::string>{"a", "b"}));

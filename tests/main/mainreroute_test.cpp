@@ -1,7 +1,8 @@
 // The main window's side of Re-Route as a target sees it, without widgets:
-// the rows with the BASE, the address box as referer, the download folder,
-// a refusal in the window's log with the log shown, and the automatic close
-// without the quit question.
+// the rows with the BASE, the address box as referer, aria2's folder from
+// its own setting, a refusal in the window's log with the log shown, the
+// automatic close without the quit question, and the line on the status bar
+// and in the log that says how it ended.
 #include "main/mainreroute.h"
 
 #include <gtest/gtest.h>
@@ -47,23 +48,37 @@ TEST(MainReRoute, TargetsGetTheWindowsRowsAddressAndFolderAndReportIntoItsLog) {
     EXPECT_EQ(c.ReRouteList("aria2").last, kReRouteAllTaken);
     ASSERT_EQ(rpc.posts.size(), 2u);
     const json calls = json::parse(rpc.posts[1].second)["params"][0];
-    const json options = {{"referer", "http://h/dir/page.html"}, {"dir", dir / "dl/"}};
+    // No "dir": the download folder is a path on this machine, aria2 keeps its own.
+    const json options = {{"referer", "http://h/dir/page.html"}};
     EXPECT_EQ(calls[0]["params"], json::array({json::array({"http://h/dir/a.zip"}), options}));
     EXPECT_EQ(calls[1]["params"], json::array({json::array({"http://o/b.zip"}), options}));
     // Closed at once: the histories and the settings are written, nothing asked.
     EXPECT_TRUE(host.messages.empty()) << host.lastText();
     EXPECT_TRUE(std::filesystem::exists(store.settingsFile()));
     EXPECT_FALSE(c.closingWithoutConfirmation);
+    EXPECT_EQ(c.statusBar().Caption(), "Re-Routed 2 links to aria2 (JSON-RPC)");
+    EXPECT_EQ(c.log().text().rfind("Re-Routed 2 links to aria2 (JSON-RPC)", 0), 0u)
+        << c.log().text();
+    // A success does not bring back a log the user hid (the close unloaded it).
+    c.log().load();
+    c.log().ToggleLog();
+    ASSERT_FALSE(c.log().LogVisible());
+    c.ReRouteList("aria2");
+    EXPECT_FALSE(c.log().LogVisible());
 
     // A refusal goes into the window's log, which shows itself.
     rpc.answer = [](const std::string&) {
         return RpcReply{
             true, 400, R"({"id":"tarvik","error":{"code":1,"message":"Unauthorized"}})", {}};
     };
-    EXPECT_FALSE(c.log().loaded());
     EXPECT_EQ(c.ReRouteList("aria2").last, kReRouteFailed);
-    EXPECT_TRUE(c.log().loaded());
+    EXPECT_TRUE(c.log().LogVisible());
     EXPECT_NE(c.log().text().find("refused the list: Unauthorized"), std::string::npos);
+    const std::string failed =
+        "Re-Route to aria2 (JSON-RPC) failed: aria2 at "
+        "http://127.0.0.1:6800/jsonrpc refused the list: Unauthorized";
+    EXPECT_EQ(c.statusBar().Caption(), failed);
+    EXPECT_EQ(c.log().text().rfind(failed, 0), 0u) << c.log().text();
 }
 
 TEST(MainReRoute, SeveralSelectedRowsGoAloneAndOneSelectedRowLeavesTheWholeList) {

@@ -40,6 +40,7 @@ struct Rig {
         env.baseText = "http://base.dom/dir/";
         env.page = "http://page.dom/p/index.html";
         env.folder = "/dl/";
+        settings.ReRoute_Aria2Dir = "/srv/aria2/";
         // aria2's answers: a version, and a gid for every addUri.
         rpc.answer = [](const std::string& body) {
             json req = json::parse(body);
@@ -82,17 +83,39 @@ TEST(Aria2, HandsTheListOverInOneMulticallWithTokenRefererAndFolder) {
     EXPECT_EQ(g.body(1), json::parse(R"({"jsonrpc":"2.0","id":"tarvik","method":"system.multicall",
         "params":[[
           {"methodName":"aria2.addUri","params":["token:s3cr=t 'x'",["http://h/a.zip"],
-            {"referer":"http://page.dom/p/index.html","dir":"/dl/"}]},
+            {"referer":"http://page.dom/p/index.html","dir":"/srv/aria2"}]},
           {"methodName":"aria2.addUri","params":["token:s3cr=t 'x'",["http://base.dom/dir/b.zip"],
-            {"referer":"http://page.dom/p/index.html","dir":"/dl/"}]}]]})"));
+            {"referer":"http://page.dom/p/index.html","dir":"/srv/aria2"}]}]]})"));
     EXPECT_TRUE(g.env.log.empty());
+}
+
+// aria2 may run on another machine: its folder is ReRoute_Aria2Dir, never
+// this machine's download folder, and empty leaves aria2's own --dir.
+TEST(Aria2, TheFolderIsTheSettingWithoutItsTrailingSlash) {
+    const struct {
+        const char* setting;
+        json options;
+    } cases[] = {
+        {"", json::object()},
+        {"/srv/aria2", {{"dir", "/srv/aria2"}}},
+        {"/srv/aria2//", {{"dir", "/srv/aria2"}}},
+        {"/", {{"dir", "/"}}},
+    };
+    for (const auto& k : cases) {
+        Rig g;
+        g.env.page.clear();
+        g.settings.ReRoute_Aria2Dir = k.setting;
+        g.r.ReRouteList("aria2");
+        ASSERT_EQ(g.rpc.posts.size(), 2u) << k.setting;
+        EXPECT_EQ(g.body(1)["params"][0][0]["params"][2], k.options) << k.setting;
+    }
 }
 
 TEST(Aria2, WithoutSecretOrRefererTheirParametersAreLeftOut) {
     Rig g;
     g.settings.ReRoute_Aria2Secret.clear();
     g.env.page.clear();
-    g.env.folder.clear();
+    g.settings.ReRoute_Aria2Dir.clear();
     g.env.rows = {"http://h/a.zip"};
     g.r.ReRouteList("aria2");
     EXPECT_EQ(g.body(0)["params"], json::array());

@@ -1,10 +1,11 @@
 // Re-Route end to end: a real aria2c and a real wget, started on loopback by
 // the test, get three addresses of a loopback file server through
 // ReRouteList, through the main window's controller and through
-// tarvik-grab --reroute; the files must arrive in the
-// download folder, fetched with the page address as Referer. A wrong secret
-// is reported. Every wait is bounded; only processes this test started are
-// ended, by their pid.
+// tarvik-grab --reroute; the files must arrive in the download folder
+// (aria2's: its own --dir or ReRoute_Aria2Dir), fetched with the page
+// address as Referer, and the line that says how it ended must name the
+// count and the target. A wrong secret is reported. Every wait is bounded; only processes this test
+// started are ended, by their pid.
 #include <signal.h>
 
 #include <gtest/gtest.h>
@@ -66,6 +67,21 @@ bool filesArrived(const std::string& dir) {
     return false;
 }
 
+// The paths of the downloads aria2 has finished, once all three are done
+// (bounded); fewer when they did not finish in time.
+std::vector<std::string> finishedPaths(test::Aria2Process& aria2) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 1500 && paths.size() < kRows.size(); ++i) {
+        paths.clear();
+        Aria2Answer a = aria2.call("aria2.tellStopped", nlohmann::json::array({0, 100, {"files"}}));
+        if (a.ok())
+            for (const nlohmann::json& d : a.result)
+                for (const nlohmann::json& f : d["files"]) paths.push_back(f["path"]);
+        if (paths.size() < kRows.size()) std::this_thread::sleep_for(10ms);
+    }
+    return paths;
+}
+
 // Ends (by pid) every process whose command line names `unique` (a folder only
 // this test made), i.e. a wget that this test had tarvik-grab start.
 void endProcessesNaming(const std::string& unique) {
@@ -109,7 +125,8 @@ class ReRouteEndToEnd : public ::testing::Test {
     // A settings file for tarvik-grab and a page with the three links.
     std::string grabArgs(const std::string& id, const std::string& secret, const std::string& rpc) {
         test::writeBytes(dir / "tarvik.ini", "savedir=" + folder + "\r\nReRoute_Aria2Rpc=" + rpc +
-                                                 "\r\nReRoute_Aria2Secret=" + secret + "\r\n");
+                                                 "\r\nReRoute_Aria2Secret=" + secret +
+                                                 "\r\nReRoute_Aria2Dir=" + folder + "\r\n");
         std::string html;
         for (const std::string& r : kRows) html += "<a href=\"" + r + "\">" + r + "</a>\n";
         test::writeBytes(dir / "page.html", html);
@@ -136,16 +153,51 @@ TEST_F(ReRouteEndToEnd, Aria2DownloadsTheListWithTheReferer) {
     ASSERT_TRUE(aria2.ready()) << "aria2c did not start (scripts/deps.sh test installs it)";
     settings.ReRoute_Aria2Rpc = aria2.endpoint();
     settings.ReRoute_Aria2Secret = kSecret;
+    settings.ReRoute_Aria2Dir = folder;
     settings.ReRouteAutoClose = true;
     ReRoute r(host, settings, env);
     EXPECT_EQ(r.probe("aria2"), 1);
     ReRouteListResult res = r.ReRouteList("aria2");
     EXPECT_EQ(res.last, 2);
     EXPECT_TRUE(res.everyRowTaken);
+    EXPECT_EQ(res.taken, 3u);
+    EXPECT_EQ(res.line, "Re-Routed 3 links to aria2 (JSON-RPC)");
     EXPECT_EQ(env.closes, 1);
     EXPECT_TRUE(env.log.empty()) << env.log.front();
     EXPECT_TRUE(filesArrived(folder));
     expectReferers();
+}
+
+// aria2 saves into ReRoute_Aria2Dir, a path on its own machine, or, when
+// that is empty, into the --dir it was started with; tarvik's download
+// folder (a path on this machine) is never sent, and no slash is doubled.
+TEST_F(ReRouteEndToEnd, Aria2SavesIntoItsOwnFolderOrTheOneTheSettingNames) {
+    const struct {
+        const char* setting;  // under the test's folder; empty: none
+        const char* arrives;  // under the test's folder
+    } cases[] = {{"", "own/"}, {"chosen/", "chosen/"}, {"chosen2", "chosen2/"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.setting);
+        fs::create_directories(dir / k.arrives);
+        test::Aria2Process aria2(kSecret, dir / "own");
+        ASSERT_TRUE(aria2.ready());
+        settings.ReRoute_Aria2Rpc = aria2.endpoint();
+        settings.ReRoute_Aria2Secret = kSecret;
+        settings.ReRoute_Aria2Dir = *k.setting ? dir / k.setting : std::string();
+        ReRoute r(host, settings, env);
+        EXPECT_EQ(r.ReRouteList("aria2").line, "Re-Routed 3 links to aria2 (JSON-RPC)");
+        EXPECT_TRUE(filesArrived(dir / k.arrives));
+        const std::vector<std::string> paths = finishedPaths(aria2);
+        EXPECT_EQ(paths.size(), kRows.size());
+        for (const std::string& p : paths) {
+            EXPECT_EQ(p.rfind(dir / k.arrives, 0), 0u) << p;
+            EXPECT_EQ(p.find("//"), std::string::npos) << p;
+        }
+        for (const std::string& f : kRows) {
+            EXPECT_FALSE(fs::exists(folder + f)) << f;
+            fs::remove(dir / k.arrives + f);
+        }
+    }
 }
 
 TEST_F(ReRouteEndToEnd, Aria2WithAWrongSecretIsReportedAndTakesNothing) {
@@ -158,6 +210,8 @@ TEST_F(ReRouteEndToEnd, Aria2WithAWrongSecretIsReportedAndTakesNothing) {
     EXPECT_EQ(r.probe("aria2"), 1);  // it is there; the hand-over tells what is wrong
     ReRouteListResult res = r.ReRouteList("aria2");
     EXPECT_EQ(res.last, 0);
+    EXPECT_EQ(res.line, "Re-Route to aria2 (JSON-RPC) failed: aria2 at " + aria2.endpoint() +
+                            " refused the list: Unauthorized");
     EXPECT_EQ(env.closes, 0);
     ASSERT_EQ(env.log.size(), 1u);
     EXPECT_EQ(env.log[0],
@@ -172,6 +226,7 @@ TEST_F(ReRouteEndToEnd, GrabHandsTheListToAria2) {
     test::GrabRun run = test::runGrab(grabArgs("aria2", kSecret, aria2.endpoint()));
     EXPECT_EQ(run.status, 0) << test::readBytes(dir / "stderr.txt");
     EXPECT_EQ(run.out, "re-routed 3 row(s) to aria2\n");
+    EXPECT_EQ(test::readBytes(dir / "stderr.txt"), "Re-Routed 3 links to aria2 (JSON-RPC)\n");
     EXPECT_TRUE(filesArrived(folder));
     expectReferers();
 
@@ -179,7 +234,10 @@ TEST_F(ReRouteEndToEnd, GrabHandsTheListToAria2) {
     run = test::runGrab(grabArgs("aria2", "wrong-secret", aria2.endpoint()));
     EXPECT_EQ(run.status, 1);
     const std::string err = test::readBytes(dir / "stderr.txt");
-    EXPECT_NE(err.find("refused the list: Unauthorized"), std::string::npos) << err;
+    EXPECT_NE(err.find("\nRe-Route to aria2 (JSON-RPC) failed: aria2 at " + aria2.endpoint() +
+                       " refused the list: Unauthorized\n"),
+              std::string::npos)
+        << err;
     EXPECT_EQ(err.find("wrong-secret"), std::string::npos) << err;
 }
 
@@ -240,6 +298,7 @@ TEST_F(ReRouteEndToEnd, TheMenuAndTheHandOffReachTheRealTargets) {
     store.Settings_Defaults(dir / "program/", "tarvik");
     store.values.ReRoute_Aria2Rpc = aria2.endpoint();
     store.values.ReRoute_Aria2Secret = kSecret;
+    store.values.ReRoute_Aria2Dir = folder;
     host.reallyStart = true;
     ReRouteController c(host, store, env);
     std::string aria2Item;
@@ -274,6 +333,7 @@ TEST_F(ReRouteEndToEnd, TheWindowsControllerHandsItsListToAria2) {
     store.values.ReRoute_Aria2Rpc = aria2.endpoint();
     store.values.ReRoute_Aria2Secret = kSecret;
     store.values.savedir = folder;
+    store.values.ReRoute_Aria2Dir = folder;
     MainController c(host, store);
     c.links().assign(kRows);
     c.setBase(server.url("/d/"));
@@ -285,12 +345,14 @@ TEST_F(ReRouteEndToEnd, TheWindowsControllerHandsItsListToAria2) {
     ReRouteListResult res = c.reRouteChoose(aria2Item);
     EXPECT_EQ(res.last, 2);
     EXPECT_TRUE(res.everyRowTaken);
-    EXPECT_TRUE(c.log().text().empty()) << c.log().text();
+    EXPECT_EQ(c.statusBar().Caption(), "Re-Routed 3 links to aria2 (JSON-RPC)");
+    EXPECT_EQ(c.log().text(), "Re-Routed 3 links to aria2 (JSON-RPC)\r\n");
     EXPECT_TRUE(filesArrived(folder));
     expectReferers();
 
     fs::create_directories(dir / "handoff");
     store.values.savedir = folder = dir / "handoff/";
+    store.values.ReRoute_Aria2Dir = folder;
     store.values.ReRouteAuto = true;
     store.values.ReRouteDefaultId = "aria2";
     std::string html;

@@ -62,7 +62,7 @@ struct Rig {
     }
 };
 
-TEST(ReRouteTable, ThePartRowsExactlyThenTheLinuxTargets) {
+TEST(ReRouteTable, TheWindowsRowsExactlyThenTheLinuxTargets) {
     struct Row {
         const char* displayName;
         const char* id;
@@ -299,14 +299,24 @@ TEST(ReRouteList, StopsAfterTheFirstResultThatIsNotOne) {
         int last;
         std::size_t calls;
         bool everyRowTaken;
+        const char* line;  // what the owner is told at the end
     };
     const Case cases[] = {
-        {"per address, all taken", "downloadexpress", true, 1, 3, true},
-        {"per address, the first fails", "downloadexpress", false, 0, 1, false},
-        {"a list target takes all at the first call", "flashget", true, 2, 1, true},
-        {"a list target that is missing", "flashget", false, 0, 1, false},
-        {"no adapter", "no-such-target", true, -1, 1, false},
-        {"listed without adapter", "netvampire", true, -1, 1, false},
+        {"per address, all taken", "downloadexpress", true, 1, 3, true,
+         "Re-Routed 3 links to Download Express"},
+        {"per address, the first fails", "downloadexpress", false, 0, 1, false,
+         "Re-Route to Download Express failed: Download Express not installed / found, can't "
+         "add"},
+        {"a list target takes all at the first call", "flashget", true, 2, 1, true,
+         "Re-Routed 3 links to Flashget (former JetCar)"},
+        {"a list target that is missing", "flashget", false, 0, 1, false,
+         "Re-Route to Flashget (former JetCar) failed: FlashGet not installed / found, can't add"},
+        {"no adapter", "no-such-target", true, -1, 1, false,
+         "Re-Route to no-such-target failed: no such target"},
+        {"listed without adapter", "netvampire", true, -1, 1, false,
+         "Re-Route to Net Vampire failed: no such target"},
+        {"a missing program", "wget", false, 0, 1, false,
+         "Re-Route to GNU Wget failed: GNU Wget not installed / found, can't add"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -317,7 +327,60 @@ TEST(ReRouteList, StopsAfterTheFirstResultThatIsNotOne) {
         EXPECT_EQ(res.last, c.last);
         EXPECT_EQ(res.calls, c.calls);
         EXPECT_EQ(res.everyRowTaken, c.everyRowTaken);
+        EXPECT_EQ(res.line, c.line);
+        using Ended = std::vector<std::pair<std::string, bool>>;
+        EXPECT_EQ(rig.env.ended, (Ended{{c.line, c.everyRowTaken}}));
     }
+}
+
+// The line tells the count and the target, or the first error without the
+// log's prefix and address, with the rows a per-address target took first.
+TEST(ReRouteList, TheOutcomeLineNamesTheCountOrWhatFailed) {
+    struct Case {
+        const char* id;
+        ReRouteListResult res;
+        std::size_t rows;
+        const char* problem;
+        const char* line;
+    };
+    auto ended = [](int last, std::size_t calls, bool all, std::size_t taken) {
+        ReRouteListResult r;
+        r.last = last;
+        r.calls = calls;
+        r.everyRowTaken = all;
+        r.taken = taken;
+        return r;
+    };
+    const Case cases[] = {
+        {"aria2", ended(2, 1, true, 1), 1, "", "Re-Routed 1 link to aria2 (JSON-RPC)"},
+        {"fdnl", ended(2, 1, true, 5), 5, "", "Re-Routed 5 links to fdnl"},
+        {"dap", ended(0, 3, false, 2), 4,
+         "Download Accelerator Plus not installed / found, can't add",
+         "Re-Route to Download Accelerator Plus -DAP failed: Download Accelerator Plus not "
+         "installed / found, can't add (2 of 4 links taken)"},
+        {"aria2", ended(0, 1, false, 0), 2,
+         "Error: aria2 did not take the address: Invalid URI - Url: http://h/x",
+         "Re-Route to aria2 (JSON-RPC) failed: aria2 did not take the address: Invalid URI"},
+        {"fdm", ended(0, 1, false, 0), 2, "",
+         "Re-Route to Free Download Manager failed: Free Download Manager did not take the list"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReRouteOutcomeLine(c.id, c.res, c.rows, c.problem), c.line) << c.line;
+}
+
+// Ctrl+F is never silent: no default, or an empty list, says so.
+TEST(ReRouteList, NoDefaultAndAnEmptyListAreSaid) {
+    Rig rig;
+    rig.installEverything();
+    rig.env.rows = {"http://h/1"};
+    EXPECT_EQ(rig.r.Task_ReRoute_Default().line, kReRouteNoDefault);
+    rig.env.rows.clear();
+    rig.settings.ReRouteDefaultId = "dap";
+    EXPECT_EQ(rig.r.Task_ReRoute_Default().line, "Nothing to Re-Route: the list is empty");
+    using Ended = std::vector<std::pair<std::string, bool>>;
+    EXPECT_EQ(rig.env.ended, (Ended{{kReRouteNoDefault, false},
+                                    {"Nothing to Re-Route: the list is empty", false}}));
+    EXPECT_TRUE(rig.automation.calls.empty());
 }
 
 TEST(ReRouteList, AutoCloseOnlyAfterASuccessfulReRoute) {

@@ -195,6 +195,7 @@ class TestEnv : public ReRouteEnv {
     int shows = 0;
     int closes = 0;
     int setups = 0;  // the preferences opened at their Re-Route page
+    std::vector<std::pair<std::string, bool>> ended;  // reRouteEnded: line, ok
     WindowHandle handle = 0;
 
     std::size_t entryCount() const override { return rows.size(); }
@@ -210,6 +211,7 @@ class TestEnv : public ReRouteEnv {
     }
     void closeMainWindowWithoutAsking() override { ++closes; }
     void openReRouteSetup() override { ++setups; }
+    void reRouteEnded(const std::string& line, bool ok) override { ended.emplace_back(line, ok); }
     WindowHandle mainWindowHandle() const override { return handle; }
 };
 

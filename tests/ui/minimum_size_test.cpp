@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <functional>
 
+#include "app/frmoptionsnew.h"
 #include "download/overwrite.h"
 #include "download/ui/frmoverwrite.h"
 #include "download/ui/frmpreview.h"
@@ -17,9 +18,8 @@
 #include "support/window_support.h"
 #include "tools/ui/frmfiler.h"
 #include "tools/ui/frminfo.h"
-#include "tools/ui/frmoptionsnew.h"
 #include "tools/urlinfo.h"
-#include "ui/icons.h"
+#include "widgets/icons.h"
 
 namespace tv::uitest {
 namespace {

@@ -6,12 +6,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "ui/qtstrings.h"
+#include "widgets/qtstrings.h"
 
 namespace tv {
 
-frmOverwrite::frmOverwrite(OverwriteDialog& question, NamingButton folder, NamingButton naming,
-                           QWidget* owner)
+frmOverwrite::frmOverwrite(OverwriteDialog& question, const NamingButton& folder,
+                           const NamingButton& naming, QWidget* owner)
     : QDialog(owner), q_(question), owner_(owner) {
     setObjectName(QStringLiteral("frmOverwrite"));
     // A fixed border and a title without the system menu or a close box.

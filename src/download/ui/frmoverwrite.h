@@ -31,7 +31,7 @@ class frmOverwrite : public QDialog {
 
     // folder: cCmdNaming(0), the download folder choice; naming:
     // cCmdNaming(1), the naming menu. The dialog is centred over owner.
-    frmOverwrite(OverwriteDialog& question, NamingButton folder, NamingButton naming,
+    frmOverwrite(OverwriteDialog& question, const NamingButton& folder, const NamingButton& naming,
                  QWidget* owner);
 
     // Shows the question modally and returns the index of the pressed

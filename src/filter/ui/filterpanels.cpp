@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/host.h"
-#include "ui/qtstrings.h"
+#include "widgets/qtstrings.h"
 
 namespace tv {
 

@@ -13,7 +13,7 @@
 #include "core/settings.h"
 #include "main/commands.h"
 #include "main/mainstate.h"
-#include "ui/qtstrings.h"
+#include "widgets/qtstrings.h"
 
 namespace tv {
 

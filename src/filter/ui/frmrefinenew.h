@@ -18,7 +18,7 @@
 #include "filter/ui/filtereditor.h"
 #include "filter/ui/frmwhy.h"
 #include "main/mainlinks.h"
-#include "ui/glist.h"
+#include "widgets/glist.h"
 
 namespace tv {
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "filter/filterpad.h"
-#include "ui/qtstrings.h"
+#include "widgets/qtstrings.h"
 
 namespace tv {
 

@@ -1,6 +1,6 @@
 // The export dialog's widgets and their binding.
 #include "listio/ui/frmexporthtml.h"
-#include "ui/qtstrings.h"
+#include "widgets/qtstrings.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -25,9 +25,9 @@
 #include "main/ui/linklistview.h"
 #include "tools/ui/ctlstatusbar.h"
 #include "tools/ui/frmlog.h"
-#include "ui/icons.h"
-#include "ui/qtstrings.h"
 #include "url/listundo.h"
+#include "widgets/icons.h"
+#include "widgets/qtstrings.h"
 
 namespace tv {
 

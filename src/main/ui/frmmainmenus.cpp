@@ -13,8 +13,8 @@
 
 #include "download/ui/frmpreview.h"
 #include "main/ui/frmmain.h"
-#include "ui/internetsettings.h"
-#include "ui/qtstrings.h"
+#include "net/ui/internetsettings.h"
+#include "widgets/qtstrings.h"
 
 namespace tv {
 
@@ -453,6 +453,9 @@ QAction* frmMain::item(const QString& name) const {
 void frmMain::buildMenus() {
     for (const MenuRow& row : kMenuRows) {
         QMenu* parent = row.parent ? menu(toQString(row.parent)) : nullptr;
+        // The table names its menus before their items; a row whose menu is
+        // missing is a mistake in the table and is left out.
+        if (row.kind != Kind::Menu && !parent) continue;
         const QString name = row.name ? toQString(row.name) : QString();
         QAction* a = nullptr;
         switch (row.kind) {

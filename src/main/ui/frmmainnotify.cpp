@@ -8,7 +8,7 @@
 #include <QDBusPendingReply>
 #include <QWidget>
 
-#include "ui/qtstrings.h"
+#include "widgets/qtstrings.h"
 
 namespace tv {
 

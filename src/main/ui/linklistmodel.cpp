@@ -1,7 +1,7 @@
 // The list model adapter.
 #include "main/ui/linklistmodel.h"
 
-#include "ui/qtstrings.h"
+#include "widgets/qtstrings.h"
 
 namespace tv {
 

@@ -11,7 +11,7 @@
 #include <algorithm>
 
 #include "main/ui/linklistmodel.h"
-#include "ui/qtstrings.h"
+#include "widgets/qtstrings.h"
 
 namespace tv {
 

@@ -14,7 +14,7 @@
 #include <algorithm>
 
 #include "tools/ui/ctlstatusbar.h"
-#include "ui/qtstrings.h"
+#include "widgets/qtstrings.h"
 
 namespace tv {
 

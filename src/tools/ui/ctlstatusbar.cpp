@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "ui/qtstrings.h"
+#include "widgets/qtstrings.h"
 
 namespace tv {
 

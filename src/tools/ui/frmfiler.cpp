@@ -1,6 +1,6 @@
 // The filename generator's window and its binding.
 #include "tools/ui/frmfiler.h"
-#include "ui/qtstrings.h"
+#include "widgets/qtstrings.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

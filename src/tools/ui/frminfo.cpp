@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "tools/ui/ctlstatusbar.h"
-#include "ui/qtstrings.h"
+#include "widgets/qtstrings.h"
 
 namespace tv {
 

@@ -8,7 +8,7 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
-#include "ui/qtstrings.h"
+#include "widgets/qtstrings.h"
 
 namespace tv {
 
@@ -81,7 +81,8 @@ class LogTextEdit : public QPlainTextEdit {
     QStringList times_;
 };
 
-frmLog::frmLog(LogModel& model, QWidget* pane, std::function<void()> listUrls, QWidget* owner)
+frmLog::frmLog(LogModel& model, QWidget* pane, const std::function<void()>& listUrls,
+               QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint),
       model_(model),

@@ -19,7 +19,7 @@ class frmLog : public QWidget {
     Q_OBJECT
   public:
     // pane: the main window's docking area; listUrls: the List Urls action.
-    frmLog(LogModel& model, QWidget* pane, std::function<void()> listUrls,
+    frmLog(LogModel& model, QWidget* pane, const std::function<void()>& listUrls,
            QWidget* owner = nullptr);
     ~frmLog() override;
 

@@ -1,5 +1,7 @@
 // The About page: the logo, the version, the homepage, e-mail and version
 // check buttons, and the check's text with its close mark.
+#include "tools/ui/prefabout.h"
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
@@ -8,10 +10,9 @@
 #include <QToolButton>
 
 #include "core/host.h"
-#include "tools/ui/prefpage.h"
 #include "tools/versioncheck.h"
-#include "ui/icons.h"
-#include "ui/qtstrings.h"
+#include "widgets/icons.h"
+#include "widgets/qtstrings.h"
 
 namespace tv {
 

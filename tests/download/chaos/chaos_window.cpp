@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "app/qthost.h"
+#include "app/startup.h"
 #include "core/paths.h"
 #include "core/settings.h"
 #include "core/state.h"
 #include "main/maincontroller.h"
 #include "main/ui/frmmain.h"
-#include "ui/qthost.h"
-#include "ui/startup.h"
 #include "url/tarvik_url.h"
 
 namespace {

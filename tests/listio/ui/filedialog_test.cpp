@@ -11,10 +11,10 @@
 #include <QTimer>
 #include <functional>
 
+#include "app/qthost.h"
 #include "core/host.h"
 #include "listio/listio.h"
 #include "support/tempdir.h"
-#include "ui/qthost.h"
 
 namespace tv {
 namespace {

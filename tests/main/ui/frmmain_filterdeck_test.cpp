@@ -7,8 +7,8 @@
 #include <QScreen>
 #include <filesystem>
 
+#include "app/startup.h"
 #include "support/window_support.h"
-#include "ui/startup.h"
 
 namespace tv::uitest {
 namespace {

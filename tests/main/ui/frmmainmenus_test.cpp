@@ -166,13 +166,56 @@ TEST_F(ReRouteMenuTest, AnEntryHandsTheListToItsTargetAndCtrlFToTheDefault) {
     store.values.ReRouteDefaultId = "dap";
     QTest::keyClick(w.get(), Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(handedToDap(), both);
-    // aria2 gets the whole list at once, with the download folder.
+    // aria2 gets the whole list at once, without this machine's download
+    // folder: it keeps its own unless ReRoute_Aria2Dir names one.
     action("zmRlist(12)")->trigger();
     ASSERT_FALSE(rpc.posts.empty());
     const json call = json::parse(rpc.posts.back().second)["params"][0][1];
     EXPECT_EQ(call["params"][0], json::array({"http://o/b.zip"}));
-    EXPECT_EQ(call["params"][1]["dir"], store.values.savedir);
+    EXPECT_FALSE(call["params"][1].contains("dir"));
     EXPECT_TRUE(host.messages.empty());
+}
+
+// Ctrl+F tells on the status bar and in the log how the Re-Route ended: the
+// count and the target, or what failed, or that there is no default.
+TEST_F(ReRouteMenuTest, CtrlFSaysHowItEndedOnTheStatusBarAndInTheLog) {
+    const std::string unauthorized =
+        R"({"id":"tarvik","error":{"code":1,"message":"Unauthorized"}})";
+    const struct {
+        const char* defaultId;
+        bool refuse;  // aria2 answers every call with an error
+        std::string line;
+        bool logShown;
+    } cases[] = {
+        {"dap", false, "Re-Routed 2 links to Download Accelerator Plus -DAP", false},
+        {"aria2", false, "Re-Routed 2 links to aria2 (JSON-RPC)", false},
+        {"aria2", true,
+         "Re-Route to aria2 (JSON-RPC) failed: aria2 at http://127.0.0.1:6800/jsonrpc refused "
+         "the list: Unauthorized",
+         true},
+        {"", false, kReRouteNoDefault, true},
+    };
+    const auto answers = rpc.answer;
+    c->links().assign({"a.zip", "http://o/b.zip"});
+    c->setBase("http://h/d/");
+    c->Interface_StatusReady();
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.line);
+        store.values.ReRouteDefaultId = k.defaultId;
+        rpc.answer = k.refuse
+                         ? [&](const std::string&) { return RpcReply{true, 400, unauthorized, {}}; }
+                         : answers;
+        c->log().load();
+        if (c->log().LogVisible()) c->log().ToggleLog();  // the user hid it
+        ASSERT_EQ(w->StatusBar()->model()->Caption(), "Ready (2 Links)");
+        QTest::keyClick(w.get(), Qt::Key_F, Qt::ControlModifier);
+        EXPECT_EQ(w->StatusBar()->model()->Caption(), k.line);
+        EXPECT_EQ(w->logWindow()->txtLog()->toPlainText().split(QLatin1Char('\n')).first(),
+                  Q(k.line));
+        EXPECT_EQ(w->zParentLog()->isVisible(), k.logShown);
+        c->Interface_StatusReady();
+    }
+    EXPECT_TRUE(host.messages.empty()) << host.lastText();
 }
 
 // The setup stays disabled until a preferences window exists; the rebuild

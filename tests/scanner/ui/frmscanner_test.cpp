@@ -11,7 +11,7 @@
 #include "scanner/ui/mainscanenv.h"
 #include "support/scan_site.h"
 #include "support/window_support.h"
-#include "ui/icons.h"
+#include "widgets/icons.h"
 
 namespace tv::uitest {
 namespace {

@@ -1,0 +1,66 @@
+// The Download page: the size check, the Mimetype filter, ignoring text/html.
+#include "download/ui/prefdownload.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "widgets/qtstrings.h"
+
+namespace tv {
+
+namespace {
+
+class PrefDownload : public PrefPageWidget {
+  public:
+    PrefDownload(Preferences& p, const PrefServices& s, QWidget* parent)
+        : PrefPageWidget(PrefPage::Download, p, s, parent) {
+        auto* v = new QVBoxLayout(this);
+        sizeForce_ = tick("chkCfgNetSizeForce", "&Size check");
+        v->addWidget(sizeForce_);
+        auto* g = new QGridLayout;
+        g->setContentsMargins(18, 0, 0, 0);
+        sizeNull_ = tick("chkCfgNetSizeNull", "If no length given, &take file");
+        g->addWidget(sizeNull_, 0, 0, 1, 3);
+        min_ = box("txtCfgNetSizeMin");
+        max_ = box("txtCfgNetSizeMax");
+        g->addWidget(label("M&in:", min_), 1, 0);
+        g->addWidget(min_, 1, 1);
+        g->addWidget(label("bytes"), 1, 2);
+        g->addWidget(label("Ma&x:", max_), 2, 0);
+        g->addWidget(max_, 2, 1);
+        g->addWidget(label("bytes (Zero for no Maximum)"), 2, 2);
+        v->addLayout(g);
+        mimeForce_ = tick("chkCfgNetMimeTypeForce", "Only Download this &Mimetype:");
+        v->addWidget(mimeForce_);
+        mime_ = box("txtCfgNetMimeType",
+                    "Use ';' to seperate multiple and beginnings to get only these (e.g. 'text/' "
+                    "for any text Mimetype)");
+        v->addWidget(mime_);
+        v->addWidget(tick("chkcfgNetDownloadIgnoreText", "&Ignore text/html",
+                          "Fast Switch - Don't take anykind of Html Documents (i.e. error pages)"));
+        finish();
+    }
+
+  protected:
+    void updateEnables() override {
+        const bool size = sizeForce_->isChecked();
+        sizeNull_->setEnabled(size);
+        min_->setEnabled(size);
+        max_->setEnabled(size);
+        mime_->setEnabled(mimeForce_->isChecked());
+    }
+
+  private:
+    QCheckBox *sizeForce_, *sizeNull_, *mimeForce_;
+    QLineEdit *min_, *max_, *mime_;
+};
+
+}  // namespace
+
+std::unique_ptr<PrefPageWidget> makePrefDownload(Preferences& p, const PrefServices& s,
+                                                 QWidget* parent) {
+    return std::make_unique<PrefDownload>(p, s, parent);
+}
+
+}  // namespace tv
