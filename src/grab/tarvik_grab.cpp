@@ -229,15 +229,16 @@ bool writeOut(std::string_view data) {
     return true;
 }
 
-// Prints the rows one a line (full addresses with --full), a piece of
-// 256 KB at a time through one reused buffer. Exit status 1 when there are none.
-template <typename EachRow>
-int printRows(EachRow eachRow, const Options& opt) {
+// Hands the rows to `put` one a line, each followed by `lineEnd` (full
+// addresses with --full), a piece of 256 KB at a time through one reused
+// buffer; false once `put` failed. `any` tells whether there was a row.
+template <typename EachRow, typename Put>
+bool putRows(EachRow eachRow, const Options& opt, std::string_view lineEnd, const Put& put,
+             bool& any) {
     const std::string base = tv::UrlBase(opt.base);  // the BASE that BuildBase makes of the page
     constexpr std::size_t kPiece = 256 << 10;
     std::string out;
     out.reserve(kPiece + 4096);
-    bool any = false;
     bool written = true;
     eachRow([&](std::string_view row) {
         any = true;
@@ -245,14 +246,40 @@ int printRows(EachRow eachRow, const Options& opt) {
             out += tv::BaseSafe(row, base, opt.base);
         else
             out += row;
-        out += '\n';
+        out += lineEnd;
         if (out.size() >= kPiece) {
-            written = written && writeOut(out);
+            written = written && put(out);
             out.clear();
         }
     });
+    return written && put(out);
+}
+
+// Prints the rows one a line. Exit status 1 when there are none.
+template <typename EachRow>
+int printRows(EachRow eachRow, const Options& opt) {
     std::fflush(stdout);
-    if (!written || !writeOut(out)) return fail("cannot write the output");
+    bool any = false;
+    if (!putRows(eachRow, opt, "\n", writeOut, any)) return fail("cannot write the output");
+    return any ? 0 : 1;
+}
+
+// --list with nothing done to the rows but printing or saving them: they go
+// from the file's text to the output a piece at a time and no list is built.
+// A list holds a string per row, several times the file in memory and as
+// long again to free, for rows that leave as they came. The rows, the bytes
+// and the exit status are those the list gives.
+int passList(const Options& opt) {
+    std::string error;
+    const std::optional<std::string> text = readInput(opt.input, error);
+    if (!text) return fail(error);
+    auto eachRow = [&](auto emit) { tv::forEachTextLine(*text, emit); };
+    if (!opt.saveList) return printRows(eachRow, opt);
+    bool any = false;
+    if (!tv::writeFileAtomicPieces(*opt.saveList, [&](const tv::PieceSink& put) {
+            return putRows(eachRow, opt, "\r\n", put, any);
+        }))
+        return fail("cannot write " + *opt.saveList + ": " + std::strerror(errno));
     return any ? 0 : 1;
 }
 
@@ -789,6 +816,7 @@ int main(int argc, char** argv) {
         page = readInput(*opt.importMap, error);
         if (!page) return fail(error);
     } else if (opt.list) {
+        if (!pad && !opt.downloadFolder && !opt.rerouteId && !opt.exportHtml) return passList(opt);
         prepareHeapFor(opt.input);
         std::string error;
         page = readInput(opt.input, error);
