@@ -1,6 +1,7 @@
 // Reading and writing list files.
 #include "listio/listfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -11,9 +12,23 @@
 
 namespace tv {
 
+namespace {
+
+// Room for the lines of a text, from two counts that run at memory speed
+// where regrowing the rows would copy them all: never more than one too many,
+// and too few only where CR LF mixes with lone ends.
+std::size_t linesRoom(std::string_view text) {
+    const auto lf = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    const auto cr = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r'));
+    return std::max(lf, cr) + 1;
+}
+
+}  // namespace
+
 void ListFile_LoadText(std::string_view text, LinkList& list, Host* host) {
     BusyGuard busy(host);
     std::vector<std::string> rows;
+    rows.reserve(linesRoom(text));
     forEachTextLine(text, [&rows, host](std::string_view line) {
         rows.emplace_back(line);
         if (host) host->yield();
