@@ -14,13 +14,18 @@ namespace tv {
 
 namespace {
 
-// Room for the lines of a text, from two counts that run at memory speed
-// where regrowing the rows would copy them all: never more than one too many,
-// and too few only where CR LF mixes with lone ends.
-std::size_t linesRoom(std::string_view text) {
-    const auto lf = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-    const auto cr = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r'));
-    return std::max(lf, cr) + 1;
+// Room for the rows of a text, guessed from the lines of its first 64 KB:
+// counting them all costs about what the regrowing of the row vector it
+// spares does. Rows of one kind throughout get about the room they need; a
+// guess too low regrows once, one too high only takes address space, at
+// most four times the text's size.
+std::size_t rowsRoom(std::string_view text) {
+    constexpr std::size_t kSample = 64 << 10;
+    std::size_t lines = 0;
+    forEachTextLine(text.substr(0, kSample), [&lines](std::string_view) { ++lines; });
+    if (text.size() <= kSample) return lines;
+    const std::size_t guess = lines * (text.size() / kSample + 1);
+    return std::min(guess, text.size() / 8 + 1);
 }
 
 }  // namespace
@@ -28,7 +33,7 @@ std::size_t linesRoom(std::string_view text) {
 void ListFile_LoadText(std::string_view text, LinkList& list, Host* host) {
     BusyGuard busy(host);
     std::vector<std::string> rows;
-    rows.reserve(linesRoom(text));
+    rows.reserve(rowsRoom(text));
     forEachTextLine(text, [&rows, host](std::string_view line) {
         rows.emplace_back(line);
         if (host) host->yield();
