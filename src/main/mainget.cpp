@@ -174,7 +174,9 @@ void MainGet::takeFound(std::vector<Text>& found, bool add) {
                 }
                 slice.emplace_back(t);
             }
-            List_AddUniqueAll(std::move(slice), list);
+            // Trimmed and none empty: what List_AddUniqueAll hands the list.
+            list.takeUniqueAll(slice);
+            slice.clear();
             host.yield();
         }
     }
