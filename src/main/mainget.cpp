@@ -145,6 +145,8 @@ bool MainGet::scanText(std::string_view text, ScannedPage& scan) {
     scan.text.prepare();
     host.yield();
     BusyGuard busy(&host);
+    // The list hashes what it takes itself.
+    scan.finds.keyed = false;
     LinkScanner scanner(host, status);
     return scanner.ScanPrepared(scan.text.text(), scan.finds, c_.settings().parseModes());
 }

@@ -249,7 +249,8 @@ struct ViewSink {
     }
     void addPlain(std::string_view value) {
         finds.values.push_back(value);
-        finds.keys.push_back(static_cast<std::uint32_t>(FoldedHash(trimSpaces(value))));
+        if (finds.keyed)
+            finds.keys.push_back(static_cast<std::uint32_t>(FoldedHash(trimSpaces(value))));
     }
 };
 

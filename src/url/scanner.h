@@ -94,6 +94,8 @@ struct ScanFinds {
     // spaces: the key a link list looks it up by.
     std::vector<std::uint32_t> keys;
     std::deque<std::string> decoded;
+    // False leaves the keys out, for a caller that looks the values up its own way.
+    bool keyed = true;
 };
 
 // The values of a scan run in pieces, in order: each run is the values

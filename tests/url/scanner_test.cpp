@@ -68,6 +68,12 @@ TEST_P(ScanLinksCases, FindsExactlyTheExpectedValues) {
     ScanFinds finds;
     EXPECT_EQ(scanner.ScanPrepared(buf.text(), finds, c.modes), any);
     EXPECT_EQ(Strings(finds.values.begin(), finds.values.end()), c.expected);
+    EXPECT_EQ(finds.keys.size(), finds.values.size());
+    ScanFinds unkeyed;
+    unkeyed.keyed = false;
+    EXPECT_EQ(scanner.ScanPrepared(buf.text(), unkeyed, c.modes), any);
+    EXPECT_EQ(unkeyed.values, finds.values);
+    EXPECT_TRUE(unkeyed.keys.empty());
     for (unsigned threads : {1u, 3u}) {
         ScanPieces pieces;
         ScanPreparedParallel(buf.text(), pieces, c.modes, threads, 1);
