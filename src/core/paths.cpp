@@ -114,6 +114,49 @@ bool makeOwnFolder(const std::string& folder) {
 
 }  // namespace
 
+// The install rules' folders below the prefix (CMake's GNUInstallDirs).
+#ifndef TARVIK_INSTALL_BINDIR
+#define TARVIK_INSTALL_BINDIR "bin"
+#endif
+#ifndef TARVIK_INSTALL_PRIVATEDIR
+#define TARVIK_INSTALL_PRIVATEDIR "lib/tarvik"
+#endif
+#ifndef TARVIK_INSTALL_DATADIR
+#define TARVIK_INSTALL_DATADIR "share/tarvik"
+#endif
+
+std::string shippedPath(const std::string& exePath, Shipped what,
+                        const std::function<bool(const std::string&)>& exists) {
+    const std::string::size_type slash = exePath.rfind('/');
+    const std::string dir = slash == std::string::npos ? "./" : exePath.substr(0, slash + 1);
+    const char* name = what == Shipped::Program ? "tarvik"
+                       : what == Shipped::Host  ? "tvie-host"
+                                                : "browser-extension";
+    auto isFile = [&exists](const std::string& p) {
+        if (exists) return exists(p);
+        std::error_code ec;
+        return std::filesystem::is_regular_file(p, ec);
+    };
+    for (std::string_view below : {TARVIK_INSTALL_BINDIR "/", TARVIK_INSTALL_PRIVATEDIR "/"}) {
+        if (dir.size() <= below.size() ||
+            dir.compare(dir.size() - below.size(), below.size(), below.data(), below.size()) != 0 ||
+            dir[dir.size() - below.size() - 1] != '/')
+            continue;
+        const std::string prefix = dir.substr(0, dir.size() - below.size());
+        const std::string host = prefix + TARVIK_INSTALL_PRIVATEDIR "/tvie-host";
+        if (!isFile(host)) continue;
+        switch (what) {
+            case Shipped::Program:
+                return prefix + TARVIK_INSTALL_BINDIR "/tarvik";
+            case Shipped::Host:
+                return host;
+            case Shipped::Extension:
+                return prefix + TARVIK_INSTALL_DATADIR "/browser-extension";
+        }
+    }
+    return dir + name;
+}
+
 std::string configProgramFolder(const ProgramFolderInputs& in) {
     std::string config = configHome(in);
     return config.empty() ? config : config + "tarvik/";
