@@ -107,6 +107,10 @@ CommandLineStart CommandLine_Split(const std::string& commandLine) {
         start.handoffFile = std::move(name);
         return start;
     }
+    if (t == kPasteListOption) {
+        start.form = CommandLineStart::Form::PasteList;
+        return start;
+    }
     std::size_t space = t.find(' ');
     start.address = std::string(space == std::string_view::npos ? t : t.substr(0, space));
     if (std::string list = LocalStartFile(start.address, ".tls"); !list.empty()) {

@@ -8,10 +8,14 @@
 
 namespace tv {
 
+inline constexpr const char* kPasteListOption = "--paste-list";
+
 struct CommandLineStart {
     // ListFile, PadFile: the plain form's first word named an existing local
     // ".tls" or ".fdk" file; localFile holds its path, address the word.
-    enum class Form { Plain, Handoff, ListFile, PadFile };
+    // PasteList: the line is kPasteListOption alone (the desktop entry's
+    // "Paste List" action): the clipboard's list goes into the list.
+    enum class Form { Plain, Handoff, ListFile, PadFile, PasteList };
     Form form = Form::Plain;
     std::string address;      // plain: the first word; hand-off: everything before "/s:"
     std::string localFile;    // list or pad file: the file's path

@@ -56,6 +56,10 @@ void MainStartup::CommandLine_Do(const std::string& commandLine) {
         c_.listio_->OpenListfileAt(start.localFile);
         return;
     }
+    if (start.form == CommandLineStart::Form::PasteList) {
+        c_.TvCommand(Cmd::PasteList);
+        return;
+    }
     if (start.form == CommandLineStart::Form::PadFile) {
         c_.filter_->show();
         c_.filter_->pad().ReadFile(start.localFile);
