@@ -143,7 +143,7 @@ std::string shippedPath(const std::string& exePath, Shipped what,
             dir[dir.size() - below.size() - 1] != '/')
             continue;
         const std::string prefix = dir.substr(0, dir.size() - below.size());
-        const std::string host = prefix + TARVIK_INSTALL_PRIVATEDIR "/tvie-host";
+        std::string host = prefix + TARVIK_INSTALL_PRIVATEDIR "/tvie-host";
         if (!isFile(host)) continue;
         switch (what) {
             case Shipped::Program:

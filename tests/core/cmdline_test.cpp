@@ -66,6 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"/U:http://x/s:tarvik.l00 more", Form::Plain, "/U:http://x/s:tarvik.l00", "", ""},
         SplitCase{"  server.dom/x more words", Form::Plain, "server.dom/x", "", ""},
         SplitCase{"http://a/b", Form::Plain, "http://a/b", "", ""},
+        SplitCase{"--paste-list", Form::PasteList, "", "", ""},
+        SplitCase{" --paste-list  ", Form::PasteList, "", "", ""},
+        SplitCase{"--paste-list http://h/", Form::Plain, "--paste-list", "", ""},
         SplitCase{"   ", Form::Plain, "", "", ""}, SplitCase{"", Form::Plain, "", "", ""}));
 
 // A file manager starts the program on a list or a pad file, by path or by

@@ -521,6 +521,11 @@ TEST_F(WindowTest, CommandLineOpensAListFile) {
     EXPECT_EQ(w->txtUrl()->currentText(), Q("http://" + hostPort + "/a.tls"));
     EXPECT_EQ(server->requests(), requests + 1);
     EXPECT_EQ(rows(), (std::vector<std::string>{"z.html"}));
+
+    // The desktop entry's "Paste List" action.
+    host.setClipboard("http://h/p\nhttp://h/q");
+    c->CommandLine_Do("--paste-list");
+    EXPECT_EQ(rows(), (std::vector<std::string>{"z.html", "http://h/p", "http://h/q"}));
 }
 
 TEST_F(WindowTest, ToggleViewAndClearAll) {
