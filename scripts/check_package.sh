@@ -46,9 +46,10 @@ check_programs() {
 echo "-- install into a scratch root"
 DESTDIR=$scratch/root cmake --install "$dir" --prefix /usr >/dev/null
 usr=$scratch/root/usr
-[ "$(ls "$usr/bin")" = "$(printf 'tarvik\ntarvik-grab')" ] ||
-    fail "bin/ holds more than tarvik and tarvik-grab: $(ls "$usr/bin" | tr '\n' ' ')"
 check_programs "$scratch/root"
+# Nothing is written beside an installed program, even by root.
+[ "$(ls -A "$usr/bin")" = "$(printf 'tarvik\ntarvik-grab')" ] ||
+    fail "bin/ holds more than tarvik and tarvik-grab: $(ls -A "$usr/bin" | tr '\n' ' ')"
 
 echo "-- desktop entry, software centre data, file types"
 desktop-file-validate "$usr/share/applications/tarvik.desktop"

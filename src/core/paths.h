@@ -28,6 +28,9 @@ enum class Shipped {
 // it).
 std::string shippedPath(const std::string& exePath, Shipped what,
                         const std::function<bool(const std::string&)>& exists = {});
+// Whether `exePath` lies where the install rules put an executable.
+bool isInstalled(const std::string& exePath,
+                 const std::function<bool(const std::string&)>& exists = {});
 
 // The executable's file name, the E of the settings and history file names.
 std::string executableBaseName(const std::string& exePath);
@@ -40,6 +43,9 @@ struct ProgramFolderInputs {
     std::string xdgDownloadDir;  // $XDG_DOWNLOAD_DIR, empty when unset
     // Whether a folder may be written by this process.
     std::function<bool(const std::string&)> writable;
+    // The executable is part of an install (isInstalled): its folder is
+    // never the program folder, even for root, who may write /usr/bin.
+    bool installed = false;
     // Told why the executable's folder was passed over (the running process
     // writes it once to standard error).
     std::function<void(const std::string&)> note;

@@ -51,6 +51,12 @@ TEST(Paths, ProgramFolderChoice) {
     EXPECT_TRUE(std::filesystem::is_directory(dir / "home/.config/tarvik"));
 
     EXPECT_EQ(chooseProgramFolder(inputs(false, "", "")), exeDir);
+
+    // An installed executable's folder is never the program folder, even
+    // for root, who may write it.
+    ProgramFolderInputs installed = inputs(true, dir / "cfg2", dir / "home");
+    installed.installed = true;
+    EXPECT_EQ(chooseProgramFolder(installed), dir / "cfg2/tarvik/");
 }
 
 // A tarvik.ini that another user planted beside the executable (a shared
@@ -214,6 +220,9 @@ TEST(Paths, ShippedPartsOfAnInstallAndOfAFolder) {
         // "xbin/" is no bin/: the folder's name must match whole.
         {"/usr/xbin/tarvik", true, Shipped::Host, "/usr/xbin/tvie-host"},
     };
+    EXPECT_TRUE(isInstalled("/usr/bin/tarvik", installed));
+    EXPECT_TRUE(isInstalled("/usr/lib/tarvik/tvie-host", installed));
+    EXPECT_FALSE(isInstalled("/usr/bin/tarvik", none));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.exe);
         EXPECT_EQ(shippedPath(c.exe, c.what,
