@@ -7,7 +7,7 @@
 #   deps.sh fuzz    build and run the libFuzzer targets (clang, core only)
 set -euo pipefail
 run_pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev libcurl4-openssl-dev nlohmann-json3-dev)
-test_pkgs=("${run_pkgs[@]}" aria2 wget libgtest-dev libgmock-dev libcpp-httplib-dev libssl-dev openssl clang-format clang-tidy dbus-daemon xvfb xauth chromium firefox-esr nodejs npm)
+test_pkgs=("${run_pkgs[@]}" aria2 wget libgtest-dev libgmock-dev libcpp-httplib-dev libssl-dev openssl clang-format clang-tidy man-db zsh dbus-daemon xvfb xauth chromium firefox-esr nodejs npm)
 shots_pkgs=("${run_pkgs[@]}" xvfb xauth openbox trayer python3 aria2 wget dbus-daemon dunst)
 bench_pkgs=("${test_pkgs[@]}" libbenchmark-dev lynx wget curl nginx-light aria2 python3)
 fuzz_pkgs=(cmake ninja-build pkg-config libcurl4-openssl-dev clang libclang-rt-14-dev)
