@@ -65,7 +65,7 @@ const char* setDepth(Options& o, const std::string& v) {
 // In the order --help lists them.
 constexpr OptionRow kRows[] = {
     {.name = "--help",
-     .help = "print this help and exit",
+     .help = "print the usage and the options, and exit",
      .apply = setSwitch<&Options::help>,
      .alias = "-h",
      .inHelp = false},
