@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks what the build made from tarvik-grab's option table
-# (cmake/manpages.cmake): both manual pages format without a warning, the
-# completions parse in bash (and zsh, when it is installed), and the bash
-# one completes an option's name and a value from its choices.
+# (cmake/manpages.cmake): both manual pages format without a warning and
+# give their whatis entry, the completions parse in bash (and zsh, when it
+# is installed), and the bash one completes an option's name, a value from
+# its choices and file names.
 #   scripts/check_manpages.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,6 +18,8 @@ for page in "$share"/man/man1/tarvik.1 "$share"/man/man1/tarvik-grab.1; do
     [[ -s $page ]] || { fail "$page is missing"; continue; }
     warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null) || fail "man failed on $page"
     [[ -z $warnings ]] || fail "$page: $warnings"
+    # The NAME line as whatis and apropos read it.
+    lexgrog "$page" >/dev/null || fail "$page: no whatis entry"
 done
 
 bash_completion=$share/bash-completion/completions/tarvik-grab
