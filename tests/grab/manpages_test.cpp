@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cmdline.h"
 #include "grab/options.h"
 #include "support/tempdir.h"
 
@@ -125,6 +126,30 @@ TEST(ManPages, TheGrabPageNamesEveryOptionOfTheTable) {
     const std::string status = section(kGrabPage, "EXIT STATUS");
     for (const tv::grab::ExitStatusRow& e : tv::grab::exitStatusRows())
         EXPECT_NE(status.find(roffText(e.text)), std::string::npos) << e.text;
+}
+
+// tarvik(1) tells the command line as the program reads it: the first word
+// an address, the rest unread; a hand-off file only by its one name, else
+// the message the page quotes; and nothing after "--" for Qt.
+TEST(ManPages, TheTarvikPageTellsTheCommandLineAsItIsRead) {
+    const std::string options = section(kTarvikPage, "OPTIONS");
+    const tv::CommandLineStart plain = tv::CommandLine_Split("https://example.org/files/ more");
+    EXPECT_EQ(plain.form, tv::CommandLineStart::Form::Plain);
+    EXPECT_EQ(plain.address, "https://example.org/files/");
+    EXPECT_NE(options.find("the words after it are not read"), std::string::npos);
+
+    const tv::CommandLineStart handoff = tv::CommandLine_Split("/u:https://a.example/s:tarvik.l07");
+    EXPECT_EQ(handoff.form, tv::CommandLineStart::Form::Handoff);
+    EXPECT_EQ(handoff.handoffFile, "tarvik.l07");
+    EXPECT_NE(options.find("\\fB/u:ADDRESS/s:tarvik.lNN\\fR"), std::string::npos);
+    const std::string refused = tv::CommandLine_Split("/u:https://a.example/s:tarvik.l7x").error;
+    const std::string quoted = "Invalid hand\\-off file name: ";
+    EXPECT_EQ(refused.rfind("Invalid hand-off file name: ", 0), 0u) << refused;
+    EXPECT_NE(options.find(quoted + "NAME"), std::string::npos);
+
+    const char* argv[] = {"tarvik", "-style", "fusion", "--", "-platform"};
+    EXPECT_EQ(tv::OptionsEnd(5, argv), 3);
+    EXPECT_NE(options.find(".TP\n\\fB\\-\\-\\fR\n"), std::string::npos);
 }
 
 // Each example is a command the README gives, so the page and the README
