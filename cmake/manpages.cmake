@@ -26,10 +26,17 @@ add_custom_command(
     DEPENDS tarvik-manpages
     COMMENT "Writing the manual pages and tarvik-grab's shell completions"
     VERBATIM)
+# The pages are installed compressed, as Debian's policy asks, without a name
+# or time in the header so a rebuild gives the same bytes.
+set(TARVIK_MAN_PAGES_GZ)
+foreach(page ${TARVIK_MAN_PAGES})
+    add_custom_command(OUTPUT ${page}.gz COMMAND gzip -9nkf ${page} DEPENDS ${page} VERBATIM)
+    list(APPEND TARVIK_MAN_PAGES_GZ ${page}.gz)
+endforeach()
 add_custom_target(tarvik-manpages-out ALL
-    DEPENDS ${TARVIK_MAN_PAGES} ${TARVIK_BASH_COMPLETION} ${TARVIK_ZSH_COMPLETION})
+    DEPENDS ${TARVIK_MAN_PAGES_GZ} ${TARVIK_BASH_COMPLETION} ${TARVIK_ZSH_COMPLETION})
 
-install(FILES ${TARVIK_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${TARVIK_MAN_PAGES_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${TARVIK_BASH_COMPLETION}
     DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 install(FILES ${TARVIK_ZSH_COMPLETION} DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)

@@ -14,7 +14,9 @@ fail() {
     bad=$((bad + 1))
 }
 
-for page in "$share"/man/man1/tarvik.1 "$share"/man/man1/tarvik-grab.1; do
+# The compressed pages are what an install puts in place; man reads them as
+# they are.
+for page in "$share"/man/man1/tarvik.1.gz "$share"/man/man1/tarvik-grab.1.gz; do
     [[ -s $page ]] || { fail "$page is missing"; continue; }
     warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null) || fail "man failed on $page"
     [[ -z $warnings ]] || fail "$page: $warnings"

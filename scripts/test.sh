@@ -2,9 +2,8 @@
 # Installs what is missing, checks the formatting, that includes run
 # downward (scripts/check_includes.sh), that docs/HACKING.md's Layout table
 # names every folder (scripts/check_docs.sh) and the clang-tidy baseline
-# (scripts/tidy.sh), builds everything, checks the manual pages and shell
-# completions it made (scripts/check_manpages.sh) and runs every test; then
-# runs the core tests again under ASan+UBSan in a build without Qt, which also proves
+# (scripts/tidy.sh), builds everything and runs every test; then runs the
+# core tests again under ASan+UBSan in a build without Qt, which also proves
 # the core does not need it, the window tests under ASan+UBSan on the
 # offscreen platform, and the address and scanner tests (the threaded
 # scanner) under ThreadSanitizer. A failing step shows its whole output.
@@ -56,7 +55,6 @@ JOBS=$jobs scripts/tidy.sh
 echo "== build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIK_TESTS=ON >/dev/null
 cmake --build build -j "$jobs"
-scripts/check_manpages.sh build
 
 echo "== sanitizer build (core only, no Qt)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVIK_SANITIZE=ON -DTARVIK_GUI=OFF -DTARVIK_TESTS=ON >/dev/null
@@ -78,6 +76,9 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIK_TSA
 cmake --build build-tsan -j "$jobs" --target tarvik_core_tests tarvik-grab
 TSAN_OPTIONS="halt_on_error=1 exitcode=66" quiet build-tsan/bin/tarvik_core_tests \
     --gtest_filter='Scanner*:LinkList*:TarvikUrl*:TvUrl*:BaseRules*:TarvikGrab.*:TarvikGrabList*:GrabCrawl*'
+
+echo "== manual pages and completions"
+scripts/check_manpages.sh build
 
 echo "== tests"
 QT_QPA_PLATFORM=offscreen ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300
