@@ -136,26 +136,23 @@ std::string usageForm(const std::vector<std::string>& words, std::size_t hang) {
     return out + "\n.in -" + std::to_string(hang) + "n\n";
 }
 
-// SYNOPSIS from the usage lines of --help: a line that does not begin with a
-// space starts a form.
-std::string synopsis(std::string_view usage, std::size_t hang) {
+// SYNOPSIS from the usage lines as --help prints them: the lead "usage:" is
+// dropped, and each word that names the program starts a form.
+std::string synopsis(std::string_view usage, std::string_view program) {
     std::string out = ".SH SYNOPSIS\n";
     std::vector<std::string> words;
-    while (!usage.empty()) {
-        const std::size_t eol = usage.find('\n');
-        const std::string_view line = usage.substr(0, eol);
-        usage = eol == std::string_view::npos ? std::string_view() : usage.substr(eol + 1);
-        if (!line.starts_with(' ') && !words.empty()) {
-            out += usageForm(words, hang);
+    for (std::size_t at = usage.find_first_not_of(" \n"); at != std::string_view::npos;) {
+        const std::size_t end = std::min(usage.find_first_of(" \n", at), usage.size());
+        const std::string_view word = usage.substr(at, end - at);
+        at = usage.find_first_not_of(" \n", end);
+        if (word == "usage:") continue;
+        if (word == program && !words.empty()) {
+            out += usageForm(words, program.size() + 1);
             words.clear();
         }
-        for (std::size_t at = line.find_first_not_of(' '); at != std::string_view::npos;) {
-            const std::size_t end = line.find(' ', at);
-            words.emplace_back(line.substr(at, end - at));
-            at = line.find_first_not_of(' ', end);
-        }
+        words.emplace_back(word);
     }
-    if (!words.empty()) out += usageForm(words, hang);
+    if (!words.empty()) out += usageForm(words, program.size() + 1);
     return out;
 }
 
@@ -390,7 +387,7 @@ std::string shortHelp(std::string_view help) {
 std::string grabManPage(std::string_view version, std::string_view date) {
     std::string out =
         pageHead("tarvik-grab", version, date, "print, download or hand on the links of a page");
-    out += synopsis(usageText(), std::string_view("tarvik-grab ").size());
+    out += synopsis(usageText(), "tarvik-grab");
     out += ".SH DESCRIPTION\n" + roffText(descriptionText());
     out += optionsSection();
     out += exitStatusSection();
@@ -402,7 +399,7 @@ std::string grabManPage(std::string_view version, std::string_view date) {
 
 std::string tarvikManPage(std::string_view version, std::string_view date) {
     std::string out = pageHead("tarvik", version, date, "link grabber and batch downloader");
-    out += synopsis(kTarvikUsage, std::string_view("tarvik ").size());
+    out += synopsis(kTarvikUsage, "tarvik");
     out += ".SH DESCRIPTION\n" + roffText(kTarvikDescription);
     out += ".SH OPTIONS\n";
     for (const ManFile& a : kTarvikArguments)

@@ -330,22 +330,19 @@ void appendLines(std::string& out, std::string_view text, std::string_view first
     }
 }
 
-// The usage lines without their lead "usage: "; the help indents every line
-// after the first by the lead's width.
-constexpr std::string_view kUsage =
-    "tarvik-grab [--links] [--images] [--wild-src] [--plain] [--settings FILE]\n"
-    "            [--base ADDRESS] [--full] [--accept-non-html] [--list] [--filter PAD]\n"
-    "            [--download FOLDER [--naming 0-3] [--exists overwrite|skip|smaller]\n"
-    "                               [--dry-run]]\n"
-    "            [--reroute ID] [--save-list FILE] [--new-only]\n"
-    "            [--export-html FILE [--title TEXT] [--headline] [--new-window]\n"
-    "                                [--description TEXT]]\n"
-    "            INPUT | --import-map FILE\n"
-    "tarvik-grab --crawl [--scan-filter PREFIX] [--level-mode 0|1|2] [--depth N]\n"
-    "            [--settings FILE] [mode flags] INPUT\n";
-constexpr std::string_view kUsageLead = "usage: ";
+const char kSynopsis[] =
+    "usage: tarvik-grab [--links] [--images] [--wild-src] [--plain] [--settings FILE]\n"
+    "                   [--base ADDRESS] [--full] [--accept-non-html] [--list] [--filter PAD]\n"
+    "                   [--download FOLDER [--naming 0-3] [--exists overwrite|skip|smaller]\n"
+    "                                      [--dry-run]]\n"
+    "                   [--reroute ID] [--save-list FILE] [--new-only]\n"
+    "                   [--export-html FILE [--title TEXT] [--headline] [--new-window]\n"
+    "                                       [--description TEXT]]\n"
+    "                   INPUT | --import-map FILE\n"
+    "       tarvik-grab --crawl [--scan-filter PREFIX] [--level-mode 0|1|2] [--depth N]\n"
+    "                   [--settings FILE] [mode flags] INPUT\n";
 
-constexpr std::string_view kDescription =
+const char kDescription[] =
     "Prints the links found in INPUT, one per line. INPUT is a file, - for standard\n"
     "input, or a page address (completed like the Get button: server.dom/x is\n"
     "http://server.dom/x), which is fetched with the agent, proxy and time-out of\n"
@@ -375,7 +372,7 @@ std::span<const OptionRule> optionRules() {
 }
 
 std::string_view usageText() {
-    return kUsage;
+    return kSynopsis;
 }
 
 std::string_view descriptionText() {
@@ -419,8 +416,7 @@ ParsedOptions parseOptions(std::span<const std::string> args) {
 }
 
 std::string helpText() {
-    std::string out(kUsageLead);
-    appendLines(out, kUsage, "", std::string(kUsageLead.size(), ' '));
+    std::string out = kSynopsis;
     out += '\n';
     out += kDescription;
     for (const OptionRow& row : kRows) {

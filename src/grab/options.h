@@ -112,8 +112,8 @@ struct ParsedOptions {
 ParsedOptions parseOptions(std::span<const std::string> args);
 
 // The texts around the rows, shared by --help and the man page: the usage
-// lines (after "usage: "), the description, and the exit status, one row per
-// way of running ("" for the plain one, else the option that makes it).
+// lines as --help prints them, the description, and the exit status, one row
+// per way of running ("" for the plain one, else the option that makes it).
 std::string_view usageText();
 std::string_view descriptionText();
 struct ExitStatusRow {
