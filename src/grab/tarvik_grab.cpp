@@ -125,20 +125,58 @@ class RowWriter {
     bool written_ = true;
 };
 
-// Prints the rows one a line (full addresses with --full). Exit status 1
-// when there are none.
+// Hands the rows to `put` one a line, each followed by `lineEnd` (full
+// addresses with --full), a piece of 256 KB at a time through one reused
+// buffer; false once `put` failed. `any` tells whether there was a row.
+template <typename EachRow, typename Put>
+bool putRows(EachRow eachRow, const Options& opt, std::string_view lineEnd, const Put& put,
+             bool& any) {
+    const std::string base = tv::UrlBase(opt.base);  // the BASE that BuildBase makes of the page
+    constexpr std::size_t kPiece = 256 << 10;
+    std::string out;
+    out.reserve(kPiece + 4096);
+    bool written = true;
+    eachRow([&](std::string_view row) {
+        any = true;
+        if (opt.full)
+            out += tv::BaseSafe(row, base, opt.base);
+        else
+            out += row;
+        out += lineEnd;
+        if (out.size() >= kPiece) {
+            written = written && put(out);
+            out.clear();
+        }
+    });
+    return written && put(out);
+}
+
+// Prints the rows one a line. Exit status 1 when there are none.
 template <typename EachRow>
 int printRows(EachRow eachRow, const Options& opt) {
-    const std::string base = tv::UrlBase(opt.base);  // the BASE that BuildBase makes of the page
-    RowWriter out;
-    eachRow([&](std::string_view row) {
-        if (opt.full)
-            out.add(tv::BaseSafe(row, base, opt.base));
-        else
-            out.add(row);
-    });
-    if (!out.finish()) return fail("cannot write the output");
-    return out.any ? 0 : 1;
+    std::fflush(stdout);
+    bool any = false;
+    if (!putRows(eachRow, opt, "\n", writeOut, any)) return fail("cannot write the output");
+    return any ? 0 : 1;
+}
+
+// --list with nothing done to the rows but printing or saving them: they go
+// from the file's text to the output a piece at a time and no list is built.
+// A list holds a string per row, several times the file in memory and as
+// long again to free, for rows that leave as they came. The rows, the bytes
+// and the exit status are those the list gives.
+int passList(const Options& opt) {
+    std::string error;
+    const std::optional<std::string> text = readInput(opt.input, error);
+    if (!text) return fail(error);
+    auto eachRow = [&](auto emit) { tv::forEachTextLine(*text, emit); };
+    if (!opt.saveList) return printRows(eachRow, opt);
+    bool any = false;
+    if (!tv::writeFileAtomicPieces(*opt.saveList, [&](const tv::PieceSink& put) {
+            return putRows(eachRow, opt, "\r\n", put, any);
+        }))
+        return fail("cannot write " + *opt.saveList + ": " + std::strerror(errno));
+    return any ? 0 : 1;
 }
 
 // An INPUT is fetched when it begins with a known scheme, or when it is
@@ -746,6 +784,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (opt.list && !pad && !opt.downloadFolder && !opt.rerouteId && !opt.exportHtml)
+        return passList(opt);
     GrabInput in;
     if (std::optional<int> status = readGrabInput(opt, settings, in)) return *status;
     fillList(opt, in, list);
@@ -754,5 +794,7 @@ int main(int argc, char** argv) {
         pad->pad.DoApply();
         if (opt.explain) explain(pad->pad);
     }
-    return writeRows(opt, settings, list);
+    // The list, the pad's copy of it and the page go back with the address
+    // space: freeing a million rows one by one would cost as much as reading them.
+    std::exit(writeRows(opt, settings, list));
 }
