@@ -21,8 +21,9 @@ constexpr ManFile kFiles[] = {
     {"the program folder",
      "The folder of the executable when it is writable and yours alone (neither\n"
      "your group nor others may write to it), as a build tree or an unpacked\n"
-     "folder is; otherwise $XDG_CONFIG_HOME/tarvik/ (default ~/.config/tarvik/),\n"
-     "which tarvik makes 0700 when it is missing. tarvik-grab only reads it, and\n"
+     "folder is, and the executable is not installed; otherwise\n"
+     "$XDG_CONFIG_HOME/tarvik/ (default ~/.config/tarvik/), which tarvik makes\n"
+     "0700 when it is missing. tarvik-grab only reads it, and\n"
      "makes it only for the record of --new-only."},
     {"tarvik.ini",
      "The settings in the program folder, the aria2 secret and the proxy among\n"
@@ -72,7 +73,8 @@ constexpr ManExample kGrabExamples[] = {
 
 constexpr ManExample kTarvikExamples[] = {
     {"Open the window and Get a page:", "tarvik https://example.org/files/"},
-    {"Put the two entries into the web browser's context menu:", "tvie-host --browser-menu on"},
+    {"Open it with the addresses on the clipboard in the list:", "tarvik --paste-list"},
+    {"Print the version without opening a window:", "tarvik --version"},
 };
 
 // The page's head: its title line and NAME.
@@ -201,9 +203,11 @@ std::string examplesSection(std::span<const ManExample> examples) {
 }
 
 constexpr std::string_view kTarvikUsage =
-    "tarvik [QT-OPTION ...] [ADDRESS]\n"
+    "tarvik [QT-OPTION ...] [ADDRESS | FILE.tls | FILE.fdk]\n"
     "tarvik [QT-OPTION ...] -- ADDRESS\n"
-    "tarvik -- /u:ADDRESS/s:tarvik.lNN\n";
+    "tarvik -- /u:ADDRESS/s:tarvik.lNN\n"
+    "tarvik --paste-list\n"
+    "tarvik --version\n";
 
 constexpr std::string_view kTarvikDescription =
     "tarvik opens its main window: the links of a page in a list, which it\n"
@@ -217,6 +221,12 @@ constexpr ManFile kTarvikArguments[] = {
     {"ADDRESS",
      "An address to Get, as the Get button does (server.dom/x is\n"
      "http://server.dom/x); the words after it are not read."},
+    {"FILE.tls, FILE.fdk",
+     "An existing local list file, opened as File > Open does, or a FilterDeck\n"
+     "file, shown in the FilterDeck (and kept as its default.fdk when it\n"
+     "closes); as a path or a file: address, so a file manager opens them in\n"
+     "tarvik. Any other first word is an address to Get, so no page address\n"
+     "can open a local file."},
     {"--",
      "The words after it are tarvik's own: Qt is never shown them, so no\n"
      "address can read as an option. The browser integration passes its\n"
@@ -229,14 +239,22 @@ constexpr ManFile kTarvikArguments[] = {
      "message (\"Invalid hand-off file name: NAME\") and the window starts empty,\n"
      "so a command line never makes tarvik read or delete a file outside its\n"
      "folder."},
+    {"--paste-list",
+     "Alone on the command line: the addresses on the clipboard go into the\n"
+     "list, as List > Paste Special > Paste List does (the menu entry's Paste\n"
+     "List action)."},
+    {"--version",
+     "Alone on the command line: prints \"tarvik\" and the version and ends,\n"
+     "without opening a window."},
     {"QT-OPTION",
      "Before --, the options every Qt program takes, such as -platform NAME\n"
      "or -style STYLE."},
 };
 
 constexpr std::string_view kTarvikExitStatus =
-    "0 when tarvik is quit. When it cannot start (no display to open its window\n"
-    "on), it ends with Qt's message and a status other than 0.\n";
+    "0 when tarvik is quit, or --version has answered. When it cannot start (no\n"
+    "display to open its window on), it ends with Qt's message and a status\n"
+    "other than 0.\n";
 
 // zsh's _arguments spec: single quotes around `text`, a quote inside ended,
 // escaped and reopened.

@@ -129,8 +129,9 @@ TEST(ManPages, TheGrabPageNamesEveryOptionOfTheTable) {
 }
 
 // tarvik(1) tells the command line as the program reads it: the first word
-// an address, the rest unread; a hand-off file only by its one name, else
-// the message the page quotes; and nothing after "--" for Qt.
+// an address (or a list or pad file), the rest unread; a hand-off file only
+// by its one name, else the message the page quotes; nothing after "--" for
+// Qt; --paste-list and --version alone.
 TEST(ManPages, TheTarvikPageTellsTheCommandLineAsItIsRead) {
     const std::string options = section(kTarvikPage, "OPTIONS");
     const tv::CommandLineStart plain = tv::CommandLine_Split("https://example.org/files/ more");
@@ -150,6 +151,23 @@ TEST(ManPages, TheTarvikPageTellsTheCommandLineAsItIsRead) {
     const char* argv[] = {"tarvik", "-style", "fusion", "--", "-platform"};
     EXPECT_EQ(tv::OptionsEnd(5, argv), 3);
     EXPECT_NE(options.find(".TP\n\\fB\\-\\-\\fR\n"), std::string::npos);
+
+    tv::test::TempDir dir;
+    tv::test::writeBytes(dir / "links.tls", "http://a.example/\r\n");
+    tv::test::writeBytes(dir / "my.fdk", "");
+    EXPECT_EQ(tv::CommandLine_Split(dir / "links.tls").form, tv::CommandLineStart::Form::ListFile);
+    EXPECT_EQ(tv::CommandLine_Split(dir / "my.fdk").form, tv::CommandLineStart::Form::PadFile);
+    EXPECT_NE(options.find("\\fBFILE.tls, FILE.fdk\\fR"), std::string::npos);
+
+    EXPECT_EQ(tv::CommandLine_Split(tv::kPasteListOption).form,
+              tv::CommandLineStart::Form::PasteList);
+    EXPECT_NE(options.find("\\fB" + tv::grab::roffText(tv::kPasteListOption) + "\\fR"),
+              std::string::npos);
+    const char* version[] = {"tarvik", "--version"};
+    EXPECT_EQ(tv::EarlyAnswer(2, version), std::string("tarvik ") + TARVIK_VERSION + "\n");
+    EXPECT_NE(options.find("\\fB\\-\\-version\\fR\nAlone on the command line: prints "
+                           "\"tarvik\" and the version"),
+              std::string::npos);
 }
 
 // Each example is a command the README gives, so the page and the README
