@@ -83,5 +83,8 @@ cmake --build build-tsan -j "$jobs" --target tarvik_core_tests tarvik-grab
 TSAN_OPTIONS="halt_on_error=1 exitcode=66" quiet build-tsan/bin/tarvik_core_tests \
     --gtest_filter='Scanner*:LinkList*:TarvikUrl*:TvUrl*:BaseRules*:TarvikGrab.*:TarvikGrabList*:GrabCrawl*'
 
+echo "== manual pages and completions"
+scripts/check_manpages.sh build
+
 echo "== tests"
 QT_QPA_PLATFORM=offscreen ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300
