@@ -64,7 +64,7 @@ const char kUsage[] =
     "                                       [--description TEXT]]\n"
     "                   INPUT | --import-map FILE\n"
     "       tarvik-grab --crawl [--scan-filter PREFIX] [--level-mode 0|1|2] [--depth N]\n"
-    "                   [--settings FILE] [mode flags] INPUT\n"
+    "                   [--scan-read-max BYTES] [--settings FILE] [mode flags] INPUT\n"
     "\n"
     "Prints the links found in INPUT, one per line. INPUT is a file, - for standard\n"
     "input, or a page address (completed like the Get button: server.dom/x is\n"
@@ -151,6 +151,8 @@ const char kUsage[] =
     "  --level-mode M  0 until the end, 1 the start page only, 2 down to --depth\n"
     "                (default: the settings)\n"
     "  --depth N     the deepest level opened in level mode 2 (default: the settings)\n"
+    "  --scan-read-max BYTES  read each page up to BYTES, 0 whole (default: the\n"
+    "                settings, 250000); links further down are not found\n"
     "Exit status: 0 links printed (or written), 1 none found, 2 error.\n"
     "With --crawl: 0 the scan finished, 1 it collected nothing, 2 a usage error or\n"
     "an invalid start address.\n"
@@ -186,6 +188,7 @@ struct Options {
     std::optional<std::string> scanFilter;
     std::optional<int> levelMode;
     std::optional<int> depth;
+    std::optional<int> scanReadMax;
     // The rows came from a fetched page that is not a local file: their
     // file: addresses are text only.
     tv::ListOrigin origin = tv::ListOrigin::Local;
@@ -608,6 +611,7 @@ int crawl(const Options& opt, tv::Settings settings) {
     settings.Scanner_ListTake = false;
     if (opt.levelMode) settings.Scanner_LevelMode = *opt.levelMode;
     if (opt.depth) settings.Scanner_LevelDepth = *opt.depth;
+    if (opt.scanReadMax) settings.Scanner_ReadMax = *opt.scanReadMax;
     if (opt.modes != 0) settings.setParseModes(opt.modes);
     GrabHost host;
     GrabScanEnv env;
@@ -687,7 +691,8 @@ int main(int argc, char** argv) {
             opt.crawl = true;
         } else if (a == "--new-only") {
             opt.newOnly = true;
-        } else if (a == "--scan-filter" || a == "--level-mode" || a == "--depth") {
+        } else if (a == "--scan-filter" || a == "--level-mode" || a == "--depth" ||
+                   a == "--scan-read-max") {
             auto v = value(a.c_str());
             if (!v) return fail(a + " needs a value");
             if (a == "--scan-filter") {
@@ -696,9 +701,12 @@ int main(int argc, char** argv) {
                 if (*v != "0" && *v != "1" && *v != "2")
                     return fail("--level-mode takes 0, 1 or 2");
                 opt.levelMode = (*v)[0] - '0';
-            } else {
+            } else if (a == "--depth") {
                 opt.depth = wholeNumber(*v);
                 if (!opt.depth) return fail("--depth takes a whole number from 0 up");
+            } else {
+                opt.scanReadMax = wholeNumber(*v);
+                if (!opt.scanReadMax) return fail("--scan-read-max takes a whole number from 0 up");
             }
         } else if (a == "--explain") {
             opt.explain = true;
@@ -754,12 +762,13 @@ int main(int argc, char** argv) {
     if ((opt.naming || opt.exists) && !opt.downloadFolder)
         return fail("--naming and --exists go with --download");
     if (opt.dryRun && !opt.downloadFolder) return fail("--dry-run goes with --download");
-    if ((opt.scanFilter || opt.levelMode || opt.depth) && !opt.crawl)
-        return fail("--scan-filter, --level-mode and --depth go with --crawl");
+    if ((opt.scanFilter || opt.levelMode || opt.depth || opt.scanReadMax) && !opt.crawl)
+        return fail("--scan-filter, --level-mode, --depth and --scan-read-max go with --crawl");
     if (opt.crawl && (opt.list || opt.filterPad || opt.downloadFolder || opt.rerouteId ||
                       opt.full || opt.acceptNonHtml || !opt.base.empty()))
         return fail(
-            "--crawl takes only --scan-filter, --level-mode, --depth, --settings and "
+            "--crawl takes only --scan-filter, --level-mode, --depth, --scan-read-max, "
+            "--settings and "
             "the mode flags");
 
     tv::UrlSchemesInit();

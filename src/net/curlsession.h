@@ -68,6 +68,9 @@ class CurlSession {
     // connection; a finished one leaves it in the cache for the next request.
     void endTransfer();
 
+    // How often a wait slept on the sockets so far (a wait never spins).
+    unsigned long long waits() const;
+
   private:
     struct State;
     explicit CurlSession(std::unique_ptr<State> state);
