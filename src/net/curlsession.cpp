@@ -28,8 +28,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr long kCurlBufferSize = 512L * 1024;  // curl's upper limit; 16 kB costs throughput
 constexpr int kWaitSliceMs = 10;               // longest stretch without a yield while waiting
-// A request closed with its body unread keeps its connection when the body is
-// no longer than this and arrives within kFinishMs: it is read and dropped.
+// A request closed with its body unread keeps its connection when what is left
+// of the body is no longer than this and arrives within kFinishMs: it is read
+// and dropped.
 constexpr long long kFinishLimit = 64LL * 1024;
 constexpr int kFinishMs = 50;
 constexpr long kMaxRedirects = 20;
@@ -239,7 +240,12 @@ struct CurlSession::State {
     // request instead of being cut off with it. Anything longer, of unknown
     // length, or slow to come is cut off by endTransfer as before.
     void finishQuietly(long long length) {
-        if (!inMulti || done || length < 0 || length > kFinishLimit) return;
+        if (!inMulti || done || length < 0) return;
+        // What is left counts: a page read up to a limit a little short of
+        // its end keeps its connection too.
+        curl_off_t got = 0;
+        curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &got);
+        if (length - std::min<long long>(got, length) > kFinishLimit) return;
         discard = true;
         if (paused) {
             paused = false;

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "net/tvnetget.h"
 #include "support/net_support.h"
 #include "support/scripted_host.h"
 
@@ -115,6 +116,31 @@ TEST(CurlSessionWait, AWaitAcknowledgesAtOnceOnAKeptConnection) {
     ASSERT_EQ(session->request(srv.url("/"), "", stop), 0);
     EXPECT_EQ(srv.connections.load(), 1);
     EXPECT_EQ(quickAck, 1);
+}
+
+// A read that stops at its limit a little short of the body's end (a page
+// the crawl reads only so far) leaves a small rest: it is read and dropped on
+// the close, and the next request goes out on the same connection.
+TEST(CurlSessionWait, ASmallRestPastTheReadLimitKeepsTheConnection) {
+    Watchdog watchdog;
+    Gate rest;
+    RawServer srv([&](int fd, const std::string&) {
+        sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + std::string(50000, 'a'));
+        rest.wait(std::chrono::seconds(10));
+        sendAll(fd, std::string(50000, 'b'));
+        if (readRequest(fd)) sendAll(fd, kEmptyAnswer);
+    });
+    ScriptedHost host;
+    TvNetGet net(&host);
+    net.NetInit("tarvik-test", 0, "");
+    net.setTimeout(5000);
+    ASSERT_TRUE(net.NetUrlOpen(srv.url("/page.html"), ""));
+    ASSERT_TRUE(net.NetUrlRead(false, 5000));
+    rest.open();
+    net.NetUrlClose();
+    ASSERT_TRUE(net.NetUrlOpen(srv.url("/next.html"), ""));
+    EXPECT_EQ(net.statusCode(), 200);
+    EXPECT_EQ(srv.connections.load(), 1);
 }
 
 }  // namespace

@@ -169,12 +169,14 @@ TEST_F(SiteScanTest, AFileOnlyOpenedIsAskedForItsFirstByteOnOneConnection) {
     EXPECT_NE(std::find(rows.begin(), rows.end(), u("/r/seen.pdf")), rows.end());
 }
 
-// The crawl reads a page up to Scanner_ReadMax bytes; 0 reads it whole.
+// The crawl reads a page up to Scanner_ReadMax bytes; 0 reads it whole. A
+// small rest past the limit is read and dropped, so the connection goes on.
 TEST_F(SiteScanTest, TheReadLimitIsTheSetting) {
     struct Case {
         int readMax;
         bool far;  // the link 300,000 bytes down the page is found
-    } cases[] = {{250000, false}, {400000, true}, {0, true}, {1000, false}};
+        std::size_t connections;
+    } cases[] = {{250000, false, 1}, {400000, true, 1}, {0, true, 1}, {1000, false, 2}};
     for (const Case& c : cases) {
         env.reset();
         site.forget();
@@ -185,6 +187,7 @@ TEST_F(SiteScanTest, TheReadLimitIsTheSetting) {
             << c.readMax;
         EXPECT_EQ(std::find(rows.begin(), rows.end(), u("/site/far.html")) != rows.end(), c.far)
             << c.readMax;
+        EXPECT_EQ(site.connections(), c.connections) << c.readMax;
     }
 }
 
