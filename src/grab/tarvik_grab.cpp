@@ -5,7 +5,9 @@
 // row per line, saves it as a list file or an HTML page, downloads the rows
 // into a folder with the program's download run, or hands them to another
 // download manager through Re-Route. With --crawl it runs the site scanner
-// from a start address instead and prints what it collected.
+// from a start address instead and prints what it collected. Its options,
+// their help and the rules between them are the table in grab/options.cpp;
+// main() reads them and runs the steps below in order.
 #include <malloc.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -36,6 +38,7 @@
 #include "download/preview.h"
 #include "filter/filterpad.h"
 #include "filter/padfile.h"
+#include "grab/options.h"
 #include "listio/htmlexport.h"
 #include "listio/itmap.h"
 #include "listio/listfile.h"
@@ -54,145 +57,7 @@
 
 namespace {
 
-const char kUsage[] =
-    "usage: tarvik-grab [--links] [--images] [--wild-src] [--plain] [--settings FILE]\n"
-    "                   [--base ADDRESS] [--full] [--accept-non-html] [--list] [--filter PAD]\n"
-    "                   [--download FOLDER [--naming 0-3] [--exists overwrite|skip|smaller]\n"
-    "                                      [--dry-run]]\n"
-    "                   [--reroute ID] [--save-list FILE] [--new-only]\n"
-    "                   [--export-html FILE [--title TEXT] [--headline] [--new-window]\n"
-    "                                       [--description TEXT]]\n"
-    "                   INPUT | --import-map FILE\n"
-    "       tarvik-grab --crawl [--scan-filter PREFIX] [--level-mode 0|1|2] [--depth N]\n"
-    "                   [--scan-read-max BYTES] [--settings FILE] [mode flags] INPUT\n"
-    "\n"
-    "Prints the links found in INPUT, one per line. INPUT is a file, - for standard\n"
-    "input, or a page address (completed like the Get button: server.dom/x is\n"
-    "http://server.dom/x), which is fetched with the agent, proxy and time-out of\n"
-    "the settings.\n"
-    "  --links       anchors, link elements, frames, image maps and forms\n"
-    "  --images      images and backgrounds\n"
-    "  --wild-src    every src= and value=\n"
-    "  --plain       every http://, https:// and ftp:// text\n"
-    "                (no mode flag: the scan settings of FILE, of tarvik.ini, or links only)\n"
-    "  --settings FILE  settings file to take the scan modes and the filters'\n"
-    "                settings from (one that cannot be read is an error)\n"
-    "  --base ADDRESS   the page address (default: the fetched address)\n"
-    "  --full        print full addresses, resolved against the page address\n"
-    "  --accept-non-html  take a fetched page whose type is not text/html\n"
-    "  --list        read INPUT (a file or -) as a list file instead of scanning it:\n"
-    "                every line is a row as it stands, empty lines and duplicates too\n"
-    "                (a line ends at CR LF, LF or a lone CR)\n"
-    "  --filter PAD  apply the checked groups and filters of the filter pad file PAD\n"
-    "                (as the program saves it, e.g. default.fdk) to the rows, in the\n"
-    "                pad's order, before --full and before printing or downloading;\n"
-    "                the filters read the settings as the program does\n"
-    "  --explain     with --filter: print to standard error one line for each row\n"
-    "                a filter removed or changed, in the order the filters ran:\n"
-    "                removed<TAB>ROW<TAB>CAPTION<TAB>TEXT or\n"
-    "                changed<TAB>ROW<TAB>CAPTION<TAB>BEFORE<TAB>AFTER, where ROW counts\n"
-    "                from 1 in the list before the filters, CAPTION is the filter's own\n"
-    "                caption, and \\, TAB, CR and LF in a field are written \\\\, \\t, \\r, \\n\n"
-    "  --download FOLDER  download the rows into FOLDER instead of printing them;\n"
-    "                the page address is the Referer and its folder the BASE; the\n"
-    "                file: rows of a fetched remote page are refused. Log\n"
-    "                lines go to standard error, the final \"download finished.\"\n"
-    "                line (\"download stopped.\" after a stop signal) with the\n"
-    "                errors and skipped rows to standard output. Relative rows\n"
-    "                without a BASE (no page address) are an error before any\n"
-    "                request\n"
-    "  --naming N    file naming: 0 long, 1 short, 2 server-dir + short, 3 rebuild\n"
-    "                the directory structure (default: the settings)\n"
-    "  --dry-run     with --download: request nothing and write nothing; print one\n"
-    "                line per row (number, full address, local path and verdict,\n"
-    "                tab-separated: new, exists with the sizes known, same path\n"
-    "                as row N, or refused with the line the run would log) and a\n"
-    "                summary line\n"
-    "  --exists P    an existing file: overwrite, skip, or overwrite when smaller\n"
-    "                (default: the settings; a question is answered Skip)\n"
-    "  --reroute ID  hand the rows to the download manager ID instead of printing\n"
-    "                them (not with --download): the page address is the Referer,\n"
-    "                its folder the BASE, the settings' savedir the download\n"
-    "                folder. ID is aria2 (JSON-RPC at ReRoute_Aria2Rpc, the token\n"
-    "                from ReRoute_Aria2Secret, the folder ReRoute_Aria2Dir, empty:\n"
-    "                the one aria2 was started with), uget, kget or wget; the\n"
-    "                table's Windows targets are never installed here. How it\n"
-    "                ended (\"Re-Routed N links to TARGET\" or what failed) goes to\n"
-    "                standard error\n"
-    "  --save-list FILE  write the rows as a list file (one row a line, each ended\n"
-    "                by CR LF) instead of printing them\n"
-    "  --export-html FILE  write the rows as an HTML page of links instead of\n"
-    "                printing them: a relative row links under the folder of the\n"
-    "                page address (--base, else the fetched address)\n"
-    "  --title TEXT  the page's title (default: the page address)\n"
-    "  --headline    repeat the title as a headline on the page\n"
-    "  --new-window  the links open in a new window\n"
-    "  --description TEXT  a paragraph of HTML under the headline, as written\n"
-    "  --new-only    keep only the links that the last --new-only run (or the\n"
-    "                program's Get with Only New Links) over the same page address\n"
-    "                did not find, and record the whole set found for the next run;\n"
-    "                \"N new of M links\" goes to standard error. The page address is\n"
-    "                the fetched one, else --base, else the INPUT file's full path.\n"
-    "                The record is seenlinks.txt beside the --settings FILE, else in\n"
-    "                the program folder (created when missing); with --dry-run it\n"
-    "                is only read\n"
-    "  --import-map FILE  take the rows from a site-map file (### SITEMAP1\n"
-    "                INTELLITAMPER) instead of scanning an INPUT; a wrong header is\n"
-    "                warned about on standard error\n"
-    "  (--save-list, --export-html, --download and --reroute exclude each other;\n"
-    "  a file is written whole or not at all)\n"
-    "  --crawl       scan the site from the start address INPUT as the program's\n"
-    "                scanner does (the main list is not taken over) and print the\n"
-    "                addresses it collected, one per line in list order; the\n"
-    "                scanner's log lines go to standard error, oldest first\n"
-    "  --scan-filter PREFIX  queue only links that begin like PREFIX (default, and\n"
-    "                for an empty PREFIX: the folder of INPUT); a crawl from a\n"
-    "                remote INPUT opens no file: address\n"
-    "  --level-mode M  0 until the end, 1 the start page only, 2 down to --depth\n"
-    "                (default: the settings)\n"
-    "  --depth N     the deepest level opened in level mode 2 (default: the settings)\n"
-    "  --scan-read-max BYTES  read each page up to BYTES, 0 whole (default: the\n"
-    "                settings, 250000); links further down are not found\n"
-    "Exit status: 0 links printed (or written), 1 none found, 2 error.\n"
-    "With --crawl: 0 the scan finished, 1 it collected nothing, 2 a usage error or\n"
-    "an invalid start address.\n"
-    "With --download: 0 no download failed, 1 some failed, 2 error; with --dry-run:\n"
-    "0 no row refused, 1 some refused.\n"
-    "With --reroute: 0 every row taken, 1 not every row taken, 2 an unknown or\n"
-    "uninstalled target (what its probe answered is printed) or another error.\n";
-
-struct Options {
-    int modes = 0;
-    std::string settingsFile;
-    std::string base;
-    bool full = false;
-    bool acceptNonHtml = false;
-    std::string input;
-    std::optional<std::string> downloadFolder;
-    std::optional<int> naming;
-    std::optional<int> exists;
-    bool dryRun = false;
-    bool list = false;
-    std::optional<std::string> filterPad;
-    bool explain = false;
-    std::optional<std::string> rerouteId;
-    std::optional<std::string> saveList;
-    std::optional<std::string> exportHtml;
-    std::optional<std::string> title;
-    bool headline = false;
-    bool newWindow = false;
-    std::optional<std::string> description;
-    std::optional<std::string> importMap;
-    bool crawl = false;
-    bool newOnly = false;
-    std::optional<std::string> scanFilter;
-    std::optional<int> levelMode;
-    std::optional<int> depth;
-    std::optional<int> scanReadMax;
-    // The rows came from a fetched page that is not a local file: their
-    // file: addresses are text only.
-    tv::ListOrigin origin = tv::ListOrigin::Local;
-};
+using tv::grab::Options;
 
 int fail(const std::string& message) {
     std::cerr << "tarvik-grab: " << message << "\n";
@@ -232,15 +97,44 @@ bool writeOut(std::string_view data) {
     return true;
 }
 
-// Prints the rows one a line (full addresses with --full), a piece of
-// 256 KB at a time through one reused buffer. Exit status 1 when there are none.
-template <typename EachRow>
-int printRows(EachRow eachRow, const Options& opt) {
+// Standard output a piece of 256 KB at a time through one reused buffer.
+class RowWriter {
+  public:
+    RowWriter() { out_.reserve(kPiece + 4096); }
+    void add(std::string_view row) {
+        any = true;
+        out_ += row;
+        out_ += '\n';
+        if (out_.size() >= kPiece) {
+            written_ = written_ && writeOut(out_);
+            out_.clear();
+        }
+    }
+    // Writes what is left; false when any of it could not be written.
+    bool finish() {
+        std::fflush(stdout);
+        written_ = written_ && writeOut(out_);
+        out_.clear();
+        return written_;
+    }
+    bool any = false;  // a row was added
+
+  private:
+    static constexpr std::size_t kPiece = 256 << 10;
+    std::string out_;
+    bool written_ = true;
+};
+
+// Hands the rows to `put` one a line, each followed by `lineEnd` (full
+// addresses with --full), a piece of 256 KB at a time through one reused
+// buffer; false once `put` failed. `any` tells whether there was a row.
+template <typename EachRow, typename Put>
+bool putRows(EachRow eachRow, const Options& opt, std::string_view lineEnd, const Put& put,
+             bool& any) {
     const std::string base = tv::UrlBase(opt.base);  // the BASE that BuildBase makes of the page
     constexpr std::size_t kPiece = 256 << 10;
     std::string out;
     out.reserve(kPiece + 4096);
-    bool any = false;
     bool written = true;
     eachRow([&](std::string_view row) {
         any = true;
@@ -248,14 +142,40 @@ int printRows(EachRow eachRow, const Options& opt) {
             out += tv::BaseSafe(row, base, opt.base);
         else
             out += row;
-        out += '\n';
+        out += lineEnd;
         if (out.size() >= kPiece) {
-            written = written && writeOut(out);
+            written = written && put(out);
             out.clear();
         }
     });
+    return written && put(out);
+}
+
+// Prints the rows one a line. Exit status 1 when there are none.
+template <typename EachRow>
+int printRows(EachRow eachRow, const Options& opt) {
     std::fflush(stdout);
-    if (!written || !writeOut(out)) return fail("cannot write the output");
+    bool any = false;
+    if (!putRows(eachRow, opt, "\n", writeOut, any)) return fail("cannot write the output");
+    return any ? 0 : 1;
+}
+
+// --list with nothing done to the rows but printing or saving them: they go
+// from the file's text to the output a piece at a time and no list is built.
+// A list holds a string per row, several times the file in memory and as
+// long again to free, for rows that leave as they came. The rows, the bytes
+// and the exit status are those the list gives.
+int passList(const Options& opt) {
+    std::string error;
+    const std::optional<std::string> text = readInput(opt.input, error);
+    if (!text) return fail(error);
+    auto eachRow = [&](auto emit) { tv::forEachTextLine(*text, emit); };
+    if (!opt.saveList) return printRows(eachRow, opt);
+    bool any = false;
+    if (!tv::writeFileAtomicPieces(*opt.saveList, [&](const tv::PieceSink& put) {
+            return putRows(eachRow, opt, "\r\n", put, any);
+        }))
+        return fail("cannot write " + *opt.saveList + ": " + std::strerror(errno));
     return any ? 0 : 1;
 }
 
@@ -632,273 +552,193 @@ int crawl(const Options& opt, tv::Settings settings) {
     return env.list.empty() ? 1 : 0;
 }
 
-// A whole number from 0 up, as the option gives it.
-std::optional<int> wholeNumber(const std::string& text) {
-    if (text.empty() || text.size() > 9) return std::nullopt;
-    int v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        v = v * 10 + (c - '0');
+// Fetches the page address INPUT with the settings' agent, proxy and
+// time-out; it becomes the page address unless --base names one. An exit
+// status when the page cannot be had.
+std::optional<int> fetchInput(Options& opt, const tv::Settings& settings,
+                              tv::ScanTextBuffer& scanText) {
+    const std::string address = tv::CompletePageAddress(opt.input);
+    if (opt.base.empty()) opt.base = address;
+    opt.origin = tv::OriginOfPage(address);
+    tv::PageFetchOptions fetch;
+    fetch.agent = settings.user_agent;
+    fetch.proxyMode = settings.netProxyUse;
+    fetch.proxy = settings.netProxy;
+    fetch.timeoutMs = settings.nettimeout;
+    fetch.pageMax = settings.netpagemax;
+    fetch.acceptNonHtml = opt.acceptNonHtml;
+    tv::PageFetchResult r = tv::FetchPage(address, fetch);
+    if (r.outcome == tv::PageFetchOutcome::Declined) {
+        std::cerr << "tarvik-grab: " << address << " is not an HTML page (type \"" << r.contentType
+                  << "\"); --accept-non-html takes it anyway\n";
+        return 2;
     }
-    return v;
+    if (!r.ok()) {
+        // Named as the window's log names a failed address; an error
+        // page's line and the page limit's name it already.
+        const bool named = (r.statusCode != 0 && (r.statusCode < 200 || r.statusCode > 299)) ||
+                           r.error.ends_with(" - Url: " + address);
+        std::cerr << r.error << (named ? "" : " - Url: " + address) << "\n";
+        return 2;
+    }
+    scanText.assign(r.body);
+    return std::nullopt;
 }
 
-}  // namespace
+// What the rows are read from: the text of a list file or a site map, or a
+// page to scan.
+struct GrabInput {
+    std::optional<std::string> text;
+    tv::ScanTextBuffer page;
+};
 
-int main(int argc, char** argv) {
-    Options opt;
-    std::vector<std::string> args(argv + 1, argv + argc);
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](const char* name) -> std::optional<std::string> {
-            if (i + 1 >= args.size()) return std::nullopt;
-            (void)name;
-            return args[++i];
-        };
-        if (a == "--help" || a == "-h") {
-            std::cout << kUsage;
-            return 0;
-        } else if (a == "--links") {
-            opt.modes |= 1;
-        } else if (a == "--images") {
-            opt.modes |= 2;
-        } else if (a == "--wild-src") {
-            opt.modes |= 4;
-        } else if (a == "--plain") {
-            opt.modes |= 8;
-        } else if (a == "--full") {
-            opt.full = true;
-        } else if (a == "--accept-non-html") {
-            opt.acceptNonHtml = true;
-        } else if (a == "--list") {
-            opt.list = true;
-        } else if (a == "--headline") {
-            opt.headline = true;
-        } else if (a == "--new-window") {
-            opt.newWindow = true;
-        } else if (a == "--save-list" || a == "--export-html" || a == "--title" ||
-                   a == "--description" || a == "--import-map") {
-            auto v = value(a.c_str());
-            if (!v) return fail(a + " needs a value");
-            (a == "--save-list"     ? opt.saveList
-             : a == "--export-html" ? opt.exportHtml
-             : a == "--title"       ? opt.title
-             : a == "--description" ? opt.description
-                                    : opt.importMap) = *v;
-        } else if (a == "--dry-run") {
-            opt.dryRun = true;
-        } else if (a == "--crawl") {
-            opt.crawl = true;
-        } else if (a == "--new-only") {
-            opt.newOnly = true;
-        } else if (a == "--scan-filter" || a == "--level-mode" || a == "--depth" ||
-                   a == "--scan-read-max") {
-            auto v = value(a.c_str());
-            if (!v) return fail(a + " needs a value");
-            if (a == "--scan-filter") {
-                opt.scanFilter = *v;
-            } else if (a == "--level-mode") {
-                if (*v != "0" && *v != "1" && *v != "2")
-                    return fail("--level-mode takes 0, 1 or 2");
-                opt.levelMode = (*v)[0] - '0';
-            } else if (a == "--depth") {
-                opt.depth = wholeNumber(*v);
-                if (!opt.depth) return fail("--depth takes a whole number from 0 up");
-            } else {
-                opt.scanReadMax = wholeNumber(*v);
-                if (!opt.scanReadMax) return fail("--scan-read-max takes a whole number from 0 up");
+// Reads the --import-map FILE, the list file INPUT, the fetched page or the
+// page file INPUT. An exit status when it cannot be read.
+std::optional<int> readGrabInput(Options& opt, const tv::Settings& settings, GrabInput& in) {
+    if (opt.importMap || opt.list) {
+        const std::string& file = opt.importMap ? *opt.importMap : opt.input;
+        prepareHeapFor(file);
+        std::string error;
+        in.text = readInput(file, error);
+        if (!in.text) return fail(error);
+        return std::nullopt;
+    }
+    if (isAddress(opt.input)) return fetchInput(opt, settings, in.page);
+    std::string error;
+    if (!tv::ReadScanInput(opt.input, in.page, error)) return fail(error);
+    return std::nullopt;
+}
+
+// Threads for the scan of a page of `bytes`: for a small page, starting them
+// costs more than they save.
+unsigned scanThreadsFor(std::size_t bytes) {
+    return bytes >= (std::size_t{1} << 20) ? tv::ScanThreads() : 1;
+}
+
+// Prints the rows the list would keep straight from the scan's views into
+// the page, with no list built, and ends the program: its buffers go back
+// with the whole address space rather than freed one by one first.
+[[noreturn]] void printFindsAndExit(const tv::ScanPieces& finds, std::size_t pageBytes,
+                                    const Options& opt) {
+    const std::vector<std::uint64_t> keep = tv::FirstOfKind(finds, scanThreadsFor(pageBytes));
+    std::exit(printRows(
+        [&](auto emit) {
+            // The texts lie all over the page: each is fetched a few rows ahead.
+            std::size_t at = 0;
+            for (const tv::ScanPieces::Run& r : finds.runs) {
+                const std::vector<std::string_view>& v = finds.parts[r.part].values;
+                for (std::size_t i = r.first; i < r.last; ++i, ++at) {
+                    if (i + 16 < r.last) __builtin_prefetch(v[i + 16].data());
+                    if ((keep[at / 64] >> (at % 64)) & 1) emit(tv::trimSpaces(v[i]));
+                }
             }
-        } else if (a == "--explain") {
-            opt.explain = true;
-        } else if (a == "--filter") {
-            auto v = value(a.c_str());
-            if (!v) return fail(a + " needs a value");
-            opt.filterPad = *v;
-        } else if (a == "--download" || a == "--naming" || a == "--exists") {
-            auto v = value(a.c_str());
-            if (!v) return fail(a + " needs a value");
-            if (a == "--download") {
-                opt.downloadFolder = *v;
-            } else if (a == "--naming") {
-                if (v->size() != 1 || (*v)[0] < '0' || (*v)[0] > '3')
-                    return fail("--naming takes 0, 1, 2 or 3");
-                opt.naming = (*v)[0] - '0';
-            } else {
-                opt.exists = tv::ParseExistsPolicy(*v);
-                if (!opt.exists) return fail("--exists takes overwrite, skip or smaller");
-            }
-        } else if (a == "--reroute") {
-            auto v = value(a.c_str());
-            if (!v) return fail(a + " needs a value");
-            opt.rerouteId = *v;
-        } else if (a == "--settings" || a == "--base") {
-            auto v = value(a.c_str());
-            if (!v) return fail(a + " needs a value");
-            (a == "--settings" ? opt.settingsFile : opt.base) = *v;
-        } else if (a.size() > 1 && a[0] == '-' && a != "-") {
-            return fail("unknown option " + a + " (see --help)");
-        } else if (!opt.input.empty()) {
-            return fail("only one INPUT may be given (see --help)");
-        } else {
-            opt.input = a;
+        },
+        opt));
+}
+
+// --new-only: keeps in `found` what the record of the page address does not
+// hold, and records the whole set (not on a dry run). A page without links
+// leaves the record as it was, as a failed Get does.
+void keepNewOnly(const Options& opt, std::vector<std::string>& found) {
+    if (found.empty()) return;
+    const std::string address = opt.base.empty() ? absolutePath(opt.input) : opt.base;
+    const std::string store = seenLinksFile(opt);
+    const tv::OnlyNewCount count = tv::SeenLinks_TakeNew(store, address, found, {}, !opt.dryRun);
+    const int writeError = errno;
+    std::cerr << tv::OnlyNewStatus(count) << "\n";
+    if (!count.saved)
+        std::cerr << "tarvik-grab: cannot write " << store << ": " << std::strerror(writeError)
+                  << "\n";
+}
+
+// Scans the page into the list. When the rows are only to be printed, they
+// are printed as they are found and the program ends here.
+void scanIntoList(const Options& opt, tv::ScanTextBuffer& page, tv::LinkList& list) {
+    page.prepare();
+    tv::ScanPieces finds;
+    // Nothing here waits on the scan, so its sub-scans share the cores.
+    tv::ScanPreparedParallel(page.text(), finds, opt.modes, scanThreadsFor(page.text().size()));
+    if (!opt.filterPad && !opt.downloadFolder && !opt.rerouteId && !opt.exportHtml &&
+        !opt.saveList && !opt.newOnly && finds.size() < 0xFFFFFFFFu)
+        printFindsAndExit(finds, page.text().size(), opt);
+    std::vector<std::string> found;
+    found.reserve(finds.size());
+    finds.forEach([&](std::string_view v, std::uint32_t) { found.emplace_back(v); });
+    finds = tv::ScanPieces();
+    if (opt.newOnly) keepNewOnly(opt, found);
+    tv::List_AddUniqueAll(std::move(found), list);
+}
+
+// Several INPUTs: each is read and scanned as a run with it alone would do
+// it, with its own page address (--base, else the fetched address), and its
+// rows are printed in INPUT order but for those an earlier INPUT printed,
+// compared as printed and without regard to case. One that cannot be had is
+// reported and the others still run: exit status 2.
+int grabSeveral(Options& opt, const tv::Settings& settings) {
+    const std::string givenBase = opt.base;
+    tv::LinkList printed;  // by the earlier INPUTs; its index is List_AddUnique's
+    RowWriter out;
+    bool failed = false;
+    std::vector<std::string> found, rows;
+    for (const std::string& input : opt.inputs) {
+        opt.input = input;
+        opt.base = givenBase;
+        opt.origin = tv::ListOrigin::Local;
+        GrabInput in;
+        if (readGrabInput(opt, settings, in)) {
+            failed = true;
+            continue;
         }
+        in.page.prepare();
+        tv::ScanPieces finds;
+        tv::ScanPreparedParallel(in.page.text(), finds, opt.modes,
+                                 scanThreadsFor(in.page.text().size()));
+        found.clear();
+        finds.forEach([&](std::string_view v, std::uint32_t) { found.emplace_back(v); });
+        if (opt.newOnly) keepNewOnly(opt, found);
+        tv::LinkList page;  // the rows this INPUT alone would print
+        tv::List_AddUniqueAll(std::move(found), page);
+        const std::string base = tv::UrlBase(opt.base);  // BuildBase
+        rows.clear();
+        for (const std::string& row : page.rows()) {
+            std::string shown = opt.full ? tv::BaseSafe(row, base, opt.base) : row;
+            if (tv::List_Contains(printed, shown)) continue;
+            out.add(shown);
+            rows.push_back(std::move(shown));
+        }
+        // One by one: the bulk add reserves room for exactly what it adds,
+        // which over many INPUTs moves the growing list again each time.
+        for (std::string& row : rows) tv::List_TakeUnique(std::move(row), printed);
     }
-    if (opt.importMap && (!opt.input.empty() || opt.list))
-        return fail("--import-map takes the rows from its FILE: no INPUT and no --list");
-    if (opt.input.empty() && !opt.importMap) return fail("no INPUT given (see --help)");
-    if (opt.newOnly && (opt.crawl || opt.list || opt.importMap))
-        return fail(
-            "--new-only goes with a page to scan, not with --crawl, --list or --import-map");
-    if (opt.newOnly && opt.input == "-" && opt.base.empty())
-        return fail("--new-only with standard input needs --base ADDRESS to know the page");
+    if (!out.finish()) return fail("cannot write the output");
+    if (failed) return 2;
+    return out.any ? 0 : 1;
+}
 
-    if ((opt.title || opt.headline || opt.newWindow || opt.description) && !opt.exportHtml)
-        return fail("--title, --headline, --new-window and --description go with --export-html");
-    if ((opt.saveList ? 1 : 0) + (opt.exportHtml ? 1 : 0) + (opt.downloadFolder ? 1 : 0) +
-            (opt.rerouteId ? 1 : 0) >
-        1)
-        return fail("--save-list, --export-html, --download and --reroute exclude each other");
-    if (opt.explain && !opt.filterPad) return fail("--explain goes with --filter");
-    if ((opt.naming || opt.exists) && !opt.downloadFolder)
-        return fail("--naming and --exists go with --download");
-    if (opt.dryRun && !opt.downloadFolder) return fail("--dry-run goes with --download");
-    if ((opt.scanFilter || opt.levelMode || opt.depth || opt.scanReadMax) && !opt.crawl)
-        return fail("--scan-filter, --level-mode, --depth and --scan-read-max go with --crawl");
-    if (opt.crawl && (opt.list || opt.filterPad || opt.downloadFolder || opt.rerouteId ||
-                      opt.full || opt.acceptNonHtml || !opt.base.empty()))
-        return fail(
-            "--crawl takes only --scan-filter, --level-mode, --depth, --scan-read-max, "
-            "--settings and "
-            "the mode flags");
-
-    tv::UrlSchemesInit();
-    std::string settingsError;
-    const std::optional<tv::Settings> loaded = loadSettings(opt, settingsError);
-    if (!loaded) return fail(settingsError);
-    const tv::Settings& settings = *loaded;
-    if (opt.crawl) return crawl(opt, settings);
-    if (opt.modes == 0) opt.modes = settings.parseModes();
-
-    // The pad is read first, so that a pad that does not read costs no fetch.
-    tv::LinkList list;
-    std::optional<Pad> pad;
-    if (opt.filterPad) {
-        pad.emplace(settings, list);
-        if (std::optional<std::string> error = readPad(*pad, *opt.filterPad)) {
-            std::cerr << *error << "\n";
-            return 2;
-        }
-    }
-
-    std::optional<std::string> page;  // a list file or a site map
-    tv::ScanTextBuffer scanText;      // a page to scan
-    if (opt.importMap) {
-        prepareHeapFor(*opt.importMap);
-        std::string error;
-        page = readInput(*opt.importMap, error);
-        if (!page) return fail(error);
-    } else if (opt.list) {
-        prepareHeapFor(opt.input);
-        std::string error;
-        page = readInput(opt.input, error);
-        if (!page) return fail(error);
-    } else if (isAddress(opt.input)) {
-        const std::string address = tv::CompletePageAddress(opt.input);
-        if (opt.base.empty()) opt.base = address;
-        opt.origin = tv::OriginOfPage(address);
-        tv::PageFetchOptions fetch;
-        fetch.agent = settings.user_agent;
-        fetch.proxyMode = settings.netProxyUse;
-        fetch.proxy = settings.netProxy;
-        fetch.timeoutMs = settings.nettimeout;
-        fetch.pageMax = settings.netpagemax;
-        fetch.acceptNonHtml = opt.acceptNonHtml;
-        tv::PageFetchResult r = tv::FetchPage(address, fetch);
-        if (r.outcome == tv::PageFetchOutcome::Declined) {
-            std::cerr << "tarvik-grab: " << address << " is not an HTML page (type \""
-                      << r.contentType << "\"); --accept-non-html takes it anyway\n";
-            return 2;
-        }
-        if (!r.ok()) {
-            // Named as the window's log names a failed address; an error
-            // page's line and the page limit's name it already.
-            const bool named = (r.statusCode != 0 && (r.statusCode < 200 || r.statusCode > 299)) ||
-                               r.error.ends_with(" - Url: " + address);
-            std::cerr << r.error << (named ? "" : " - Url: " + address) << "\n";
-            return 2;
-        }
-        scanText.assign(r.body);
-    } else {
-        std::string error;
-        if (!tv::ReadScanInput(opt.input, scanText, error)) return fail(error);
-    }
-
-    tv::HeadlessHost host;
+// Fills the list from what was read.
+void fillList(const Options& opt, GrabInput& in, tv::LinkList& list) {
     if (opt.importMap) {
         GrabHost mapHost;  // the header warning goes to standard error
-        tv::ItMap_ImportText(*page, list, mapHost);
-        page.reset();
+        tv::ItMap_ImportText(*in.text, list, mapHost);
+        in.text.reset();
     } else if (opt.list) {
-        tv::ListFile_LoadText(*page, list, &host);
-        page.reset();
+        tv::HeadlessHost host;
+        tv::ListFile_LoadText(*in.text, list, &host);
+        in.text.reset();
     } else {
-        scanText.prepare();
-        tv::ScanPieces finds;
-        // Nothing here waits on the scan, so its sub-scans share the cores.
-        tv::ScanPreparedParallel(scanText.text(), finds, opt.modes, tv::ScanThreads());
-        // Printed as they are found: the rows the list would keep, straight
-        // from the views into the text, with no list built.
-        if (!pad && !opt.downloadFolder && !opt.rerouteId && !opt.exportHtml && !opt.saveList &&
-            !opt.newOnly && finds.size() < 0xFFFFFFFFu) {
-            const std::vector<std::uint64_t> keep = tv::FirstOfKind(finds, tv::ScanThreads());
-            // The program ends here, its buffers handed back with the whole
-            // address space rather than freed one by one first.
-            std::exit(printRows(
-                [&](auto emit) {
-                    // The texts lie all over the page: each is fetched a
-                    // few rows ahead.
-                    std::size_t at = 0;
-                    for (const tv::ScanPieces::Run& r : finds.runs) {
-                        const std::vector<std::string_view>& v = finds.parts[r.part].values;
-                        for (std::size_t i = r.first; i < r.last; ++i, ++at) {
-                            if (i + 16 < r.last) __builtin_prefetch(v[i + 16].data());
-                            if ((keep[at / 64] >> (at % 64)) & 1) emit(tv::trimSpaces(v[i]));
-                        }
-                    }
-                },
-                opt));
-        }
-        std::vector<std::string> found;
-        found.reserve(finds.size());
-        finds.forEach([&](std::string_view v, std::uint32_t) { found.emplace_back(v); });
-        finds = tv::ScanPieces();
-        // A page without links leaves the record as it was, as a failed Get does.
-        if (opt.newOnly && !found.empty()) {
-            const std::string address = opt.base.empty() ? absolutePath(opt.input) : opt.base;
-            const std::string store = seenLinksFile(opt);
-            // A dry run writes nothing, the record neither.
-            const tv::OnlyNewCount count =
-                tv::SeenLinks_TakeNew(store, address, found, {}, !opt.dryRun);
-            const int writeError = errno;
-            std::cerr << tv::OnlyNewStatus(count) << "\n";
-            if (!count.saved)
-                std::cerr << "tarvik-grab: cannot write " << store << ": "
-                          << std::strerror(writeError) << "\n";
-        }
-        tv::List_AddUniqueAll(std::move(found), list);
+        scanIntoList(opt, in.page, list);
     }
-    if (pad) {
-        pad->pad.setExplaining(opt.explain);
-        pad->pad.DoApply();
-        if (opt.explain) explain(pad->pad);
-    }
+}
+
+// Writes the rows where the options say: a download, another download
+// manager, an HTML page, a list file, or standard output.
+int writeRows(const Options& opt, const tv::Settings& settings, tv::LinkList& list) {
     if (opt.downloadFolder) return download(opt, settings, list);
     if (opt.rerouteId) return reroute(opt, settings, list);
     if (opt.exportHtml) return exportHtml(opt, list);
-
-    std::string base = tv::UrlBase(opt.base);  // the BASE that BuildBase makes of the page
     if (opt.saveList) {
         if (opt.full) {
+            const std::string base = tv::UrlBase(opt.base);  // BuildBase
             list.rewrite([&](std::vector<std::string>& rows) {
                 for (std::string& row : rows) row = tv::BaseSafe(row, base, opt.base);
             });
@@ -912,4 +752,50 @@ int main(int argc, char** argv) {
             for (const std::string& row : list.rows()) emit(row);
         },
         opt);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    tv::grab::ParsedOptions parsed = tv::grab::parseOptions(args);
+    if (!parsed.error.empty()) return fail(parsed.error);
+    Options& opt = parsed.options;
+    if (opt.help) {
+        std::cout << tv::grab::helpText();
+        return 0;
+    }
+
+    tv::UrlSchemesInit();
+    std::string settingsError;
+    const std::optional<tv::Settings> loaded = loadSettings(opt, settingsError);
+    if (!loaded) return fail(settingsError);
+    const tv::Settings& settings = *loaded;
+    if (opt.crawl) return crawl(opt, settings);
+    if (opt.modes == 0) opt.modes = settings.parseModes();
+    if (opt.inputs.size() > 1) return grabSeveral(opt, settings);
+
+    // The pad is read first, so that a pad that does not read costs no fetch.
+    tv::LinkList list;
+    std::optional<Pad> pad;
+    if (opt.filterPad) {
+        pad.emplace(settings, list);
+        if (std::optional<std::string> error = readPad(*pad, *opt.filterPad)) {
+            std::cerr << *error << "\n";
+            return 2;
+        }
+    }
+    if (opt.list && !pad && !opt.downloadFolder && !opt.rerouteId && !opt.exportHtml)
+        return passList(opt);
+    GrabInput in;
+    if (std::optional<int> status = readGrabInput(opt, settings, in)) return *status;
+    fillList(opt, in, list);
+    if (pad) {
+        pad->pad.setExplaining(opt.explain);
+        pad->pad.DoApply();
+        if (opt.explain) explain(pad->pad);
+    }
+    // The list, the pad's copy of it and the page go back with the address
+    // space: freeing a million rows one by one would cost as much as reading them.
+    std::exit(writeRows(opt, settings, list));
 }

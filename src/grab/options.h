@@ -1,0 +1,110 @@
+// tarvik-grab's command line: one table row per option (its name, the name
+// of its value, its help text and how it is applied), the rules between
+// options, the reader of an argument vector and the --help text, both driven
+// by those rows. Nothing here reads a file or prints, so the tests and the
+// fuzzer drive it directly; the man page and the shell completions are to be
+// made from the same rows, which is why each row keeps its own texts.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "url/listorigin.h"
+
+namespace tv::grab {
+
+// What the command line asked for.
+struct Options {
+    bool help = false;  // --help: print the help, do nothing else
+    int modes = 0;      // the scan mode flags, 0 for the settings' modes
+    std::string settingsFile;
+    std::string base;
+    bool full = false;
+    bool acceptNonHtml = false;
+    std::string input;                // the INPUT being read: the first, then each in turn
+    std::vector<std::string> inputs;  // every INPUT, in the order given
+    std::optional<std::string> downloadFolder;
+    std::optional<int> naming;
+    std::optional<int> exists;
+    bool dryRun = false;
+    bool list = false;
+    std::optional<std::string> filterPad;
+    bool explain = false;
+    std::optional<std::string> rerouteId;
+    std::optional<std::string> saveList;
+    std::optional<std::string> exportHtml;
+    std::optional<std::string> title;
+    bool headline = false;
+    bool newWindow = false;
+    std::optional<std::string> description;
+    std::optional<std::string> importMap;
+    bool crawl = false;
+    bool newOnly = false;
+    std::optional<std::string> scanFilter;
+    std::optional<int> levelMode;
+    std::optional<int> depth;
+    std::optional<int> scanReadMax;
+    // Not an option: the rows came from a fetched page that is not a local
+    // file, so their file: addresses are text only. Set once the page is read.
+    tv::ListOrigin origin = tv::ListOrigin::Local;
+};
+
+// One option. Adding an option to tarvik-grab is adding one row (and, when
+// it does not go with others, a rule).
+struct OptionRow {
+    std::string_view name = {};      // "--links"; empty for a note between the options
+    std::string_view argument = {};  // the value's name in the help ("FILE"); empty for a switch
+    // The help text, lines separated by '\n' and wrapped to fit beside the
+    // names; empty for an option the help does not list.
+    std::string_view help = {};
+    // Applies the option to the options read so far (`value` is empty for a
+    // switch); returns the error text when the value is refused, else null.
+    const char* (*apply)(Options& options, const std::string& value) = nullptr;
+    std::string_view alias = {};  // a second name ("-h")
+    // An empty value counts as not given, for the rules: an empty --base
+    // leaves the page address to be found as without one.
+    bool emptyIsAbsent = false;
+};
+
+// How a rule between options reads its names.
+enum class RuleKind {
+    Needs,      // any of `names` needs the option `others`
+    Excludes,   // the option `names` goes with none of `others`
+    AtMostOne,  // at most one of `names`
+    Check,      // `broken` says it: a rule on values or on INPUT
+};
+
+// A rule between options, checked in table order once every argument is
+// read; the first one broken is the error.
+struct OptionRule {
+    RuleKind kind;
+    // The options the rule is about, separated by spaces (a Check names
+    // them for the reader only), and the other options it speaks of.
+    std::string_view names;
+    std::string_view others;
+    std::string_view message;                          // the error text
+    bool (*broken)(const Options& options) = nullptr;  // Check only
+};
+
+// The rows in the order --help lists them, and the rules.
+std::span<const OptionRow> optionRows();
+std::span<const OptionRule> optionRules();
+
+struct ParsedOptions {
+    Options options;
+    std::string error;  // empty when `options` holds what was asked
+};
+
+// Reads the arguments after the program's name. Each value is the next
+// argument as it stands, whatever it begins with; one argument that is no
+// option (a lone "-" included) is an INPUT, in the order given. The first error ends the reading;
+// so does --help, whatever follows it.
+ParsedOptions parseOptions(std::span<const std::string> args);
+
+// The text of --help.
+std::string helpText();
+
+}  // namespace tv::grab
