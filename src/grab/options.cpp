@@ -57,6 +57,11 @@ const char* setLevelMode(Options& o, const std::string& v) {
     return nullptr;
 }
 
+const char* setScanReadMax(Options& o, const std::string& v) {
+    o.scanReadMax = wholeNumber(v);
+    return o.scanReadMax ? nullptr : "--scan-read-max takes a whole number from 0 up";
+}
+
 const char* setDepth(Options& o, const std::string& v) {
     o.depth = wholeNumber(v);
     return o.depth ? nullptr : "--depth takes a whole number from 0 up";
@@ -232,6 +237,11 @@ constexpr OptionRow kRows[] = {
      .argument = "N",
      .help = "the deepest level opened in level mode 2 (default: the settings)",
      .apply = setDepth},
+    {.name = "--scan-read-max",
+     .argument = "BYTES",
+     .help = "read each page up to BYTES, 0 whole (default: the\n"
+             "settings, 250000); links further down are not found",
+     .apply = setScanReadMax},
 };
 
 // Checked in this order, so the order decides which error a command line
@@ -272,11 +282,12 @@ constexpr OptionRule kRules[] = {
     {RuleKind::Needs, "--naming --exists", "--download",
      "--naming and --exists go with --download"},
     {RuleKind::Needs, "--dry-run", "--download", "--dry-run goes with --download"},
-    {RuleKind::Needs, "--scan-filter --level-mode --depth", "--crawl",
-     "--scan-filter, --level-mode and --depth go with --crawl"},
+    {RuleKind::Needs, "--scan-filter --level-mode --depth --scan-read-max", "--crawl",
+     "--scan-filter, --level-mode, --depth and --scan-read-max go with --crawl"},
     {RuleKind::Excludes, "--crawl",
      "--list --filter --download --reroute --full --accept-non-html --base",
-     "--crawl takes only --scan-filter, --level-mode, --depth, --settings and the mode flags"},
+     "--crawl takes only --scan-filter, --level-mode, --depth, --scan-read-max, --settings and "
+     "the mode flags"},
 };
 
 constexpr std::size_t kRowCount = std::size(kRows);
@@ -358,7 +369,7 @@ const char kSynopsis[] =
     "                                       [--description TEXT]]\n"
     "                   INPUT... | --import-map FILE\n"
     "       tarvik-grab --crawl [--scan-filter PREFIX] [--level-mode 0|1|2] [--depth N]\n"
-    "                   [--settings FILE] [mode flags] INPUT\n";
+    "                   [--scan-read-max BYTES] [--settings FILE] [mode flags] INPUT\n";
 
 const char kDescription[] =
     "Prints the links found in INPUT, one per line. INPUT is a file, - for standard\n"

@@ -531,6 +531,7 @@ int crawl(const Options& opt, tv::Settings settings) {
     settings.Scanner_ListTake = false;
     if (opt.levelMode) settings.Scanner_LevelMode = *opt.levelMode;
     if (opt.depth) settings.Scanner_LevelDepth = *opt.depth;
+    if (opt.scanReadMax) settings.Scanner_ReadMax = *opt.scanReadMax;
     if (opt.modes != 0) settings.setParseModes(opt.modes);
     GrabHost host;
     GrabScanEnv env;

@@ -94,14 +94,17 @@ TEST(TarvikGrabOptions, RefusesWhatDoesNotGoTogether) {
         {"--dry-run -", "--dry-run goes with --download"},
         {"--download d --dry-run --exists skip --naming 0 -", ""},
         {"--filter f --explain -", ""},
-        {"--crawl --scan-filter p --level-mode 0 --depth 0 x", ""},
-        {"--depth 2 x", "--scan-filter, --level-mode and --depth go with --crawl"},
+        {"--crawl --scan-filter p --level-mode 0 --depth 0 --scan-read-max 0 x", ""},
+        {"--depth 2 x", "--scan-filter, --level-mode, --depth and --scan-read-max go with --crawl"},
+        {"--scan-read-max 2 x",
+         "--scan-filter, --level-mode, --depth and --scan-read-max go with --crawl"},
+        {"--crawl --scan-read-max 2k x", "--scan-read-max takes a whole number from 0 up"},
         {"--crawl --full x",
-         "--crawl takes only --scan-filter, --level-mode, --depth, --settings and the mode "
-         "flags"},
+         "--crawl takes only --scan-filter, --level-mode, --depth, --scan-read-max, --settings "
+         "and the mode flags"},
         {"--crawl --base http://a/ x",
-         "--crawl takes only --scan-filter, --level-mode, --depth, --settings and the mode "
-         "flags"},
+         "--crawl takes only --scan-filter, --level-mode, --depth, --scan-read-max, --settings "
+         "and the mode flags"},
         {"--crawl --save-list s --images x", ""},
         // Help ends the reading, whatever follows; an error before it stands.
         {"--help --bogus", ""},
