@@ -210,19 +210,22 @@ bool DownloadRun::nameAfter(const std::string& address, const std::string& sourc
 }
 
 DownloadRun::Exists DownloadRun::applyExistsPolicy(std::string& path, std::int64_t announced) {
+    bool keepBoth = false;
     auto ask = [&](std::int64_t oldSize) {
         OverwriteDialog dialog;
         dialog.setInfoLbl(OverwriteInfoText(oldSize, announced));
-        return dialog.Ask(
+        std::string answer = dialog.Ask(
             path, runPolicy_, [this](OverwriteDialog& d) { return env_.showOverwrite(d); }, &host_,
             env_.messageTitle());
+        keepBoth = dialog.keepBoth();
+        return answer;
     };
     switch (runPolicy_) {
         case kExistsAsk: {
             std::string answer = ask(FileSizeOf(path));
             if (answer.empty()) return Exists::Skip;
             path = answer;
-            return Exists::Go;
+            return keepBoth ? Exists::KeepBoth : Exists::Go;
         }
         case kExistsSkip:
             return Exists::Skip;
@@ -233,8 +236,10 @@ DownloadRun::Exists DownloadRun::applyExistsPolicy(std::string& path, std::int64
             std::string answer = ask(old);
             if (answer.empty()) return Exists::Fail;
             path = answer;
-            return Exists::Go;
+            return keepBoth ? Exists::KeepBoth : Exists::Go;
         }
+        case kExistsKeepBoth:
+            return Exists::KeepBoth;
         default:  // Overwrite: the finished download replaces the old file
             return Exists::Go;
     }
@@ -436,6 +441,9 @@ bool DownloadRun::downloadAttempt(const std::string& address, bool mayRetry) {
         }
     }
 
+    // Keep Both as the policy gives every file a name of its own, also one
+    // that an empty file or a folder has taken.
+    bool keepBoth = runPolicy_ == kExistsKeepBoth;
     if (FileExistsNonEmpty(path)) {
         const std::int64_t old = FileSizeOf(path);
         switch (applyExistsPolicy(path, announced)) {
@@ -447,6 +455,9 @@ bool DownloadRun::downloadAttempt(const std::string& address, bool mayRetry) {
                 // Counted as an error, so the log says which and why.
                 log(ExistsNotSmallerLine(path, old, announced, address));
                 return closeWith(false);
+            case Exists::KeepBoth:
+                keepBoth = true;
+                break;
             case Exists::Go:
                 break;
         }
@@ -547,7 +558,7 @@ bool DownloadRun::downloadAttempt(const std::string& address, bool mayRetry) {
         if (ok) failure = WriteErrorText(errno);  // a network file system reports late
         ok = false;
     }
-    if (ok && (resumable ? std::rename(temp.c_str(), path.c_str()) == 0 : fresh.place())) {
+    if (ok && commitTarget(fresh, resumable ? temp : std::string(), path, keepBoth, address)) {
         if (resumable) ::unlink(partRecordName_.c_str());
         status_.setCaption("File downloaded.");
     } else {
@@ -573,6 +584,25 @@ bool DownloadRun::downloadAttempt(const std::string& address, bool mayRetry) {
     tempResumable_ = false;
     net_.NetUrlClose();
     return ok;
+}
+
+// Gives the finished file (`fresh`, or the part file `part`) its name. Keep
+// Both takes the first name of the path and its "name (n).ext" copies that
+// nothing has, claimed by a rename that never replaces, so neither a file
+// that appeared meanwhile nor another run's file is written over; the caption
+// says which name it took. Otherwise the file replaces whatever has the name.
+bool DownloadRun::commitTarget(BesideFile& fresh, const std::string& part, std::string& path,
+                               bool keepBoth, const std::string& address) {
+    if (!keepBoth)
+        return part.empty() ? fresh.place() : std::rename(part.c_str(), path.c_str()) == 0;
+    const std::string taken = ClaimKeepBothName(path, [&](const std::string& name) {
+        const bool placed = part.empty() ? fresh.placeAt(name) : renameNoReplace(part, name) == 0;
+        return placed ? 0 : errno;
+    });
+    if (taken.empty()) return false;
+    path = taken;
+    status_.setCaption(address + " -> " + path);
+    return true;
 }
 
 int DownloadRun::openPart(const std::string& path, const std::string& state, bool resuming) {

@@ -19,6 +19,8 @@
 
 namespace tv {
 
+class BesideFile;
+
 class Host;
 class TvNetGet;
 class ProgressSink;
@@ -126,7 +128,7 @@ class DownloadRun {
     const std::string& finalCaption() const { return finalCaption_; }
 
   private:
-    enum class Exists { Go, Skip, Fail };
+    enum class Exists { Go, Skip, Fail, KeepBoth };
     bool downloadAttempt(const std::string& address, bool mayRetry);
     bool deferForRetry(const std::string& line);
     bool waitToRetry(const std::string& address);
@@ -138,6 +140,8 @@ class DownloadRun {
     bool makeFolders(const std::string& path);
     std::string resumeFolder() const;
     int openPart(const std::string& path, const std::string& state, bool resuming);
+    bool commitTarget(BesideFile& fresh, const std::string& part, std::string& path, bool keepBoth,
+                      const std::string& address);
 
     Host& host_;
     TvNetGet& net_;

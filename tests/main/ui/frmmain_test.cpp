@@ -647,7 +647,7 @@ TEST_F(WindowTest, EveryMenuHoldsItsItemsInOrder) {
          "zmFprefScanAutoShowFilterDeck"},
         {"zmFprefFile",
          "zmFprefFiles(0) zmFprefFiles(1) zmFprefFiles(2) zmFprefFiles(3) zmFprefFiles(4) - "
-         "zmFprefFask(0) zmFprefFask(1) zmFprefFask(2) zmFprefFask(3)"},
+         "zmFprefFask(0) zmFprefFask(1) zmFprefFask(2) zmFprefFask(3) zmFprefFask(4)"},
         {"zmL",
          "zmLIedit(0) zmLIedit(1)[F2] zmLIedit(2) zmLIedit(3) - zmLIcp(0) zmLIcp(1) zmLIcp(2) - "
          "zmLIcp(4) zmLIcpP> - zmLIcp(7) zmLIcpC> zmLIcp(9) - zmLIcp(11) zmLIcp(12) - zmLIundo "
