@@ -207,6 +207,7 @@ TEST_F(OverwriteWindowTest, NamingButtonsChangeNamingAndFolderButNotThePolicy) {
                 policyItemsOff &= !w->item(QStringLiteral("zmFprefFask(%1)").arg(i))->isEnabled();
                 namingItemsOn &= w->item(QStringLiteral("zmFprefFiles(%1)").arg(i))->isEnabled();
             }
+            policyItemsOff &= !w->item(QStringLiteral("zmFprefFask(4)"))->isEnabled();
             QTest::keyClick(m, Qt::Key_D);
         });
         QTest::mouseClick(d.cCmdNaming(1), Qt::LeftButton);

@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "download/downloadprogress.h"
+#include "download/overwrite.h"
 #include "support/window_support.h"
 
 namespace tv::uitest {
@@ -670,6 +671,19 @@ TEST_F(WindowTest, EveryMenuHoldsItsItemsInOrder) {
     std::string bar;
     for (QAction* a : w->menuBar()->actions()) bar += a->menu()->objectName().toStdString() + ' ';
     EXPECT_EQ(bar, "zmF zmL zmR zmE zmV zmH ");
+}
+
+// The naming menu's Auto Keep Both sets the policy 4 and is the one checked
+// item of the five when the menu opens again.
+TEST_F(WindowTest, AutoKeepBothFromTheNamingMenu) {
+    QAction* keep = w->item(QStringLiteral("zmFprefFask(4)"));
+    ASSERT_NE(keep, nullptr);
+    EXPECT_EQ(keep->text(), QStringLiteral("Auto &Keep Both"));
+    keep->trigger();
+    EXPECT_EQ(store.values.fileexistsdo, kExistsKeepBoth);
+    w->prepareMenu(QStringLiteral("zmFprefFile"));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(w->item(QStringLiteral("zmFprefFask(%1)").arg(i))->isChecked(), i == 4) << i;
 }
 
 // Extra, Only New Links: checked from the setting when the menu opens, and a
