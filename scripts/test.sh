@@ -6,7 +6,9 @@
 # core tests again under ASan+UBSan in a build without Qt, which also proves
 # the core does not need it, the window tests under ASan+UBSan on the
 # offscreen platform, and the address and scanner tests (the threaded
-# scanner) under ThreadSanitizer. A failing step shows its whole output.
+# scanner) under ThreadSanitizer. After the build it installs the program
+# into a scratch root and builds the Debian package, and checks both as a
+# packager does (scripts/check_package.sh). A failing step shows its whole output.
 # The browser test (ctest's browser_e2e) needs playwright-core, installed
 # here with npm ci from tests/browser/'s lock file. JOBS=N limits the
 # parallel jobs (every core by default).
@@ -55,6 +57,9 @@ JOBS=$jobs scripts/tidy.sh
 echo "== build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIK_TESTS=ON >/dev/null
 cmake --build build -j "$jobs"
+
+echo "== the install and the Debian package, checked as a packager checks them"
+quiet scripts/check_package.sh build
 
 echo "== sanitizer build (core only, no Qt)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVIK_SANITIZE=ON -DTARVIK_GUI=OFF -DTARVIK_TESTS=ON >/dev/null

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "download/modfs.h"
 #include "download/naming.h"
@@ -19,9 +20,8 @@
 
 namespace tv {
 
-class BesideFile;
-
 class Host;
+class PartFile;
 class TvNetGet;
 class ProgressSink;
 struct Settings;
@@ -92,6 +92,45 @@ std::string FileSystemErrorLine(const std::string& path, const std::string& addr
 // counts as an error: it is larger, or the answer gave no length to compare.
 std::string ExistsNotSmallerLine(const std::string& path, std::int64_t oldSize,
                                  std::int64_t announced, const std::string& address);
+// The log line of a body whose size the size check refuses.
+std::string WrongSizeLine(std::int64_t size, const std::string& address);
+
+// What the acceptance checks of a download are set to: the settings'
+// text, size and MIME type keys.
+struct AcceptRules {
+    bool skipHtml = false;                  // netdownloadignoretext
+    bool sizeForce = false;                 // netsizeforce
+    bool sizeNull = false;                  // netsizenull: a body without a length passes
+    std::int64_t sizeMin = 0, sizeMax = 0;  // netsizemin, netsizemax (0: no upper limit)
+    bool mimeForce = false;                 // netmimetypeforce
+    std::string mimeTypes;                  // netsizemimetype
+    static AcceptRules of(const Settings& s);
+    // The most bytes a body without a length may bring once it has passed
+    // the size check as one (the upper limit still holds for what arrives);
+    // -1: no limit.
+    int bodyLimit(std::int64_t announced) const;
+};
+
+// What the checks know of one download: the reply's content type, the whole
+// file's size (0 when the reply gives none, -1 unknown) and the size of the
+// file at the target path (-1 or 0: none to ask about).
+struct DownloadFacts {
+    std::string type;
+    std::int64_t announced = -1;
+    std::int64_t localSize = -1;
+};
+enum class DownloadCheck { Accept, Skip, Exists };
+struct CheckVerdict {
+    DownloadCheck check = DownloadCheck::Accept;
+    std::string line;  // Skip: the line the run logs
+};
+// The acceptance checks in the run's order: text/html when skipped, the
+// size, the MIME types, then a file already at the path (whose fate the
+// file-exists policy decides). Pure, so the preview's verdicts are the
+// run's own.
+CheckVerdict CheckDownload(const AcceptRules& rules, const DownloadFacts& facts,
+                           const std::string& address);
+
 // The log line of an address skipped because its file exists.
 std::string ExistsSkippedLine(const std::string& address);
 // The run's last status caption: finished or stopped, the errors and, when
@@ -128,20 +167,15 @@ class DownloadRun {
     const std::string& finalCaption() const { return finalCaption_; }
 
   private:
+    // A try reaches the engine, the settings, the status bar, the owner, the
+    // file-exists policy and the journal through the run.
+    friend class DownloadAttempt;
     enum class Exists { Go, Skip, Fail, KeepBoth };
-    bool downloadAttempt(const std::string& address, bool mayRetry);
-    bool deferForRetry(const std::string& line);
-    bool waitToRetry(const std::string& address);
+    bool waitToRetry(const std::string& address, int seconds);
     Exists applyExistsPolicy(std::string& path, std::int64_t announced);
-    bool continuesHeld(const ResumeRecord& held) const;
-    bool nameAfter(const std::string& address, const std::string& source, std::string& path);
     void log(const std::string& text);
-    bool fileSystemError(const std::string& path, const std::string& address);
     bool makeFolders(const std::string& path);
     std::string resumeFolder() const;
-    int openPart(const std::string& path, const std::string& state, bool resuming);
-    bool commitTarget(BesideFile& fresh, const std::string& part, std::string& path, bool keepBoth,
-                      const std::string& address);
 
     Host& host_;
     TvNetGet& net_;
@@ -156,16 +190,10 @@ class DownloadRun {
     int files_ = 0;  // rows of the run; 0 outside doSuck
     bool stopped_ = false;
     std::string finalCaption_;
-    std::string temp_;            // the temporary file being written, "" when none
-    bool tempResumable_ = false;  // temp_ is a part file kept for a later attempt
-    // The record of the part file being written and where it is kept.
-    ResumeRecord part_;
-    std::string partRecordName_;
     WriterJournal journal_;  // the targets this run writes beside
-    // A busy answer that earned one more try: the seconds asked for (-1:
-    // none) and the log line the address gets when the try never comes.
-    int retryDelay_ = -1;
-    std::string retryLine_;
+    // The part files of the tries under way (their own objects), for an exit
+    // that ends the process during a read.
+    std::vector<PartFile*> live_;
 };
 
 }  // namespace tv

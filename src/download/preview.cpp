@@ -117,7 +117,9 @@ std::vector<PreviewRow> PreviewDownload(const std::vector<std::string>& rows, st
         if (!first) {
             r.verdict = PreviewVerdict::SamePath;
             r.sameAs = at->second + 1;
-        } else if (size > 0) {  // the run's FileExistsNonEmpty
+        } else if (CheckDownload(AcceptRules{}, {{}, -1, size}, r.address).check ==
+                   DownloadCheck::Exists) {
+            // The run's own check; the others need the server's answer.
             r.verdict = PreviewVerdict::Exists;
             r.localSize = size;
             // Bytes held for a later attempt name the whole file's length.

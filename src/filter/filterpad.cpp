@@ -61,6 +61,40 @@ class CountedRows final : public FilterListView {
     FoldedCount::Key rowKey = FoldedCount::kNone;
 };
 
+// The kept rows are gathered in pieces, the window running in between
+// (the rows between those gathered and the next piece are empty meanwhile).
+// The texts of removed rows and the replaced texts of changed ones leave the
+// list into `gone` and `changed`, and are freed from there a few thousand at
+// a time: freeing a hundred thousand strings scattered over the heap takes
+// longer than the window may stand still. False when the list changed
+// under the gathering.
+bool GatherKept(Host& host, LinkList& links, const std::vector<std::uint8_t>& fate,
+                std::size_t removed, std::deque<std::string>& changed,
+                std::vector<std::string>& gone) {
+    const std::size_t n = fate.size();
+    gone.reserve(removed);
+    constexpr std::size_t kPiece = std::size_t{1} << 16;
+    std::size_t k = 0, out = 0, c = 0;
+    while (k < n && links.size() == n) {
+        links.rewrite([&](std::vector<std::string>& r) {
+            for (const std::size_t end = std::min(n, k + kPiece); k < end; ++k) {
+                if (fate[k] == kRowRemoved) {
+                    gone.push_back(std::move(r[k]));
+                    continue;
+                }
+                // A changed row's old text goes into `changed` in exchange
+                // for the new one.
+                if (fate[k] == kRowChanged) r[k].swap(changed[c++]);
+                if (out != k) r[out] = std::move(r[k]);
+                ++out;
+            }
+            if (k == n) r.resize(out);
+        });
+        host.yield();
+    }
+    return k == n;
+}
+
 }  // namespace
 
 FilterPad::FilterPad(Host& host, const Settings& settings, FilterPadEnv& env,
@@ -106,10 +140,14 @@ std::string FilterPad::Save() {
 }
 
 void FilterPad::Read() {
-    if (defaultFile_.empty() || applying_) return;
+    if (!defaultFile_.empty()) ReadFile(defaultFile_);
+}
+
+void FilterPad::ReadFile(const std::string& path) {
+    if (applying_) return;
     struct stat st {};
-    if (::stat(defaultFile_.c_str(), &st) != 0 || st.st_size == 0) return;
-    std::optional<std::string> text = File_ReadText(defaultFile_, &host_);
+    if (::stat(path.c_str(), &st) != 0 || st.st_size == 0) return;
+    std::optional<std::string> text = File_ReadText(path, &host_);
     if (text && !text->empty()) ReadFilterDeck(*text, *this);
 }
 
@@ -310,37 +348,9 @@ void FilterPad::ApplyFilter(int i) {
         }
     }
 
-    // The kept rows are gathered in pieces, the window running in between
-    // (the rows between those gathered and the next piece are empty
-    // meanwhile). The texts of removed rows and the replaced texts of changed
-    // ones leave the list into `gone` and `changed`, and are freed from there
-    // a few thousand at a time: freeing a hundred thousand strings scattered
-    // over the heap takes longer than the window may stand still.
     std::vector<std::string> gone;
-    bool gathered = true;
-    if (removed > 0 || !changed.empty()) {
-        gone.reserve(removed);
-        constexpr std::size_t kPiece = std::size_t{1} << 16;
-        std::size_t k = 0, out = 0, c = 0;
-        while (k < n && links.size() == n) {
-            links.rewrite([&](std::vector<std::string>& r) {
-                for (const std::size_t end = std::min(n, k + kPiece); k < end; ++k) {
-                    if (fate[k] == kRowRemoved) {
-                        gone.push_back(std::move(r[k]));
-                        continue;
-                    }
-                    // A changed row's old text goes into `changed` in
-                    // exchange for the new one.
-                    if (fate[k] == kRowChanged) r[k].swap(changed[c++]);
-                    if (out != k) r[out] = std::move(r[k]);
-                    ++out;
-                }
-                if (k == n) r.resize(out);
-            });
-            host_.yield();
-        }
-        gathered = k == n;
-    }
+    const bool gathered =
+        (removed == 0 && changed.empty()) || GatherKept(host_, links, fate, removed, changed, gone);
     progress_.SetBoth(type + " done.", 100);
     if (recording_ && (removed > 0 || !changed.empty())) {
         // The texts that left the list are the explanation's, instead of

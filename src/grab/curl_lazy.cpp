@@ -165,4 +165,31 @@ void curl_slist_free_all(struct curl_slist* list) {
     real(list);
 }
 
+CURLSH* curl_share_init(void) {
+    TV_CURL_REAL(curl_share_init);
+    return real();
+}
+
+CURLSHcode curl_share_cleanup(CURLSH* share) {
+    TV_CURL_REAL(curl_share_cleanup);
+    return real(share);
+}
+
+// What to share is an int (a curl_lock_data), the lock functions are
+// function pointers and the user data an object pointer, as libcurl reads them.
+CURLSHcode curl_share_setopt(CURLSH* share, CURLSHoption option, ...) {
+    TV_CURL_REAL(curl_share_setopt);
+    va_list ap;
+    va_start(ap, option);
+    CURLSHcode rc;
+    if (option == CURLSHOPT_SHARE || option == CURLSHOPT_UNSHARE)
+        rc = real(share, option, va_arg(ap, int));
+    else if (option == CURLSHOPT_LOCKFUNC || option == CURLSHOPT_UNLOCKFUNC)
+        rc = real(share, option, va_arg(ap, Fun));
+    else
+        rc = real(share, option, va_arg(ap, void*));
+    va_end(ap);
+    return rc;
+}
+
 }  // extern "C"

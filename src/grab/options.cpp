@@ -181,7 +181,8 @@ constexpr OptionRow kRows[] = {
              "program's Get with Only New Links) over the same page address\n"
              "did not find, and record the whole set found for the next run;\n"
              "\"N new of M links\" goes to standard error. The page address is\n"
-             "the fetched one, else --base, else the INPUT file's full path.\n"
+             "the fetched one, else --base, else the INPUT file's full path\n"
+             "(with several INPUTs, each INPUT's own).\n"
              "The record is seenlinks.txt beside the --settings FILE, else in\n"
              "the program folder (created when missing); with --dry-run it\n"
              "is only read",
@@ -225,6 +226,23 @@ constexpr OptionRule kRules[] = {
      [](const Options& o) { return o.importMap && (!o.input.empty() || o.list); }},
     {RuleKind::Check, "", "", "no INPUT given (see --help)",
      [](const Options& o) { return o.input.empty() && !o.importMap; }},
+    {RuleKind::Check, "--crawl", "", "--crawl takes one start address, not several INPUTs",
+     [](const Options& o) { return o.crawl && o.inputs.size() > 1; }},
+    {RuleKind::Check, "--list --filter --download --reroute --save-list --export-html", "",
+     "several INPUTs are scanned and printed only: not with --list, --filter, --download, "
+     "--reroute, --save-list or --export-html",
+     [](const Options& o) {
+         return o.inputs.size() > 1 && (o.list || o.filterPad || o.downloadFolder || o.rerouteId ||
+                                        o.saveList || o.exportHtml);
+     }},
+    {RuleKind::Check, "--new-only --base", "",
+     "--new-only with several INPUTs keeps a record for each page under its own address: "
+     "no --base and no -",
+     [](const Options& o) {
+         return o.newOnly && o.inputs.size() > 1 &&
+                (!o.base.empty() ||
+                 std::find(o.inputs.begin(), o.inputs.end(), "-") != o.inputs.end());
+     }},
     {RuleKind::Excludes, "--new-only", "--crawl --list --import-map",
      "--new-only goes with a page to scan, not with --crawl, --list or --import-map"},
     {RuleKind::Check, "--new-only --base", "",
@@ -322,7 +340,7 @@ const char kSynopsis[] =
     "                   [--reroute ID] [--save-list FILE] [--new-only]\n"
     "                   [--export-html FILE [--title TEXT] [--headline] [--new-window]\n"
     "                                       [--description TEXT]]\n"
-    "                   INPUT | --import-map FILE\n"
+    "                   INPUT... | --import-map FILE\n"
     "       tarvik-grab --crawl [--scan-filter PREFIX] [--level-mode 0|1|2] [--depth N]\n"
     "                   [--settings FILE] [mode flags] INPUT\n";
 
@@ -330,7 +348,14 @@ const char kDescription[] =
     "Prints the links found in INPUT, one per line. INPUT is a file, - for standard\n"
     "input, or a page address (completed like the Get button: server.dom/x is\n"
     "http://server.dom/x), which is fetched with the agent, proxy and time-out of\n"
-    "the settings.\n";
+    "the settings.\n"
+    "Several INPUTs are each read and scanned as a run with that INPUT alone would\n"
+    "do it (its own page address, so --full resolves its rows against it) and\n"
+    "printed in the order given; a row that an earlier INPUT printed (compared\n"
+    "without regard to case, as printed) is left out. They go with the mode flags,\n"
+    "--settings, --base (the page address of each), --full, --accept-non-html and\n"
+    "--new-only (a record for each page). An INPUT that cannot be read or fetched\n"
+    "is reported, the others are still printed, and the exit status is 2.\n";
 
 const char kExitStatus[] =
     "Exit status: 0 links printed (or written), 1 none found, 2 error.\n"
@@ -364,8 +389,11 @@ ParsedOptions parseOptions(std::span<const std::string> args) {
         const std::size_t at = rowIndex(a);
         if (at == kRowCount) {
             if (a.size() > 1 && a[0] == '-') return refuse("unknown option " + a + " (see --help)");
-            if (!o.input.empty()) return refuse("only one INPUT may be given (see --help)");
-            o.input = a;
+            if (a.empty()) continue;  // no INPUT, as it always was
+            if (a == "-" && std::find(o.inputs.begin(), o.inputs.end(), a) != o.inputs.end())
+                return refuse("standard input (-) may be only one of the INPUTs");
+            if (o.inputs.empty()) o.input = a;
+            o.inputs.push_back(a);
             continue;
         }
         const OptionRow& row = kRows[at];

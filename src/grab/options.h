@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "url/listorigin.h"
 
@@ -23,7 +24,8 @@ struct Options {
     std::string base;
     bool full = false;
     bool acceptNonHtml = false;
-    std::string input;
+    std::string input;                // the INPUT being read: the first, then each in turn
+    std::vector<std::string> inputs;  // every INPUT, in the order given
     std::optional<std::string> downloadFolder;
     std::optional<int> naming;
     std::optional<int> exists;
@@ -97,7 +99,7 @@ struct ParsedOptions {
 
 // Reads the arguments after the program's name. Each value is the next
 // argument as it stands, whatever it begins with; one argument that is no
-// option (a lone "-" included) is INPUT. The first error ends the reading;
+// option (a lone "-" included) is an INPUT, in the order given. The first error ends the reading;
 // so does --help, whatever follows it.
 ParsedOptions parseOptions(std::span<const std::string> args);
 

@@ -220,19 +220,28 @@ bool TvNetGet::NetUrlRead(bool save, int max) {
         stopRequested_ = true;
         return false;
     }
-    busy_ = true;
-    int fd = -1;
-    if (save && DataFileFd >= 0) {
-        fd = DataFileFd;
-    } else if (save) {
-        // Truncated: a shorter body never leaves the old file's tail behind.
-        fd = ::open(DataFilename.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            netError_ = "Can't create File " + DataFilename + ".";
-            busy_ = false;
-            return false;
-        }
+    if (!save) return readBody(false, -1, max);
+    // Truncated: a shorter body never leaves the old file's tail behind.
+    const int fd = ::open(DataFilename.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        netError_ = "Can't create File " + DataFilename + ".";
+        return false;
     }
+    const bool ok = readBody(true, fd, max);
+    ::close(fd);
+    return ok;
+}
+
+bool TvNetGet::NetUrlRead(const WriteSink& sink, int max) {
+    if (busy_) {
+        stopRequested_ = true;
+        return false;
+    }
+    return readBody(true, sink.fd, max);
+}
+
+bool TvNetGet::readBody(bool save, int fd, int max) {
+    busy_ = true;
     // A read into memory that could pass the page limit is held to it; a
     // shorter max (the scanner's cut) is a cut, not a failure.
     const long long maxLimit = ReadLimitFor(max);
@@ -271,10 +280,7 @@ bool TvNetGet::NetUrlRead(bool save, int max) {
     // A stop names itself, so whoever reports the failed read has a reason.
     if (a.stopped()) setError(kNetErrCancelled);
     a.finish(ok);
-    if (fd >= 0) {
-        if (a.sink().ignored()) (void)::ftruncate(fd, a.sink().passed());
-        if (fd != DataFileFd) ::close(fd);
-    }
+    if (save && fd >= 0 && a.sink().ignored()) (void)::ftruncate(fd, a.sink().passed());
     busy_ = false;
     return ok;
 }

@@ -63,6 +63,13 @@ enum class NetProxyMode : int {
     Personal = 1,     // the proxy NetInit is given, with no bypass list
 };
 
+// Where a saving read writes when the caller holds the file: new and empty,
+// or positioned at its end to append the rest of a file (then read without a
+// max, whose cut counts from 0). The caller opens, keeps and closes it.
+struct WriteSink {
+    int fd = -1;
+};
+
 // Calls that arrive while an operation is yielding (from a status event or the
 // host's yield) do not pull the transfer away: NetUrlOpen, NetUrlRead,
 // NetUrlClose, NetClose and NetInit then only ask the running one to stop and
@@ -121,13 +128,12 @@ class TvNetGet {
     // file DataFilename (truncated when opened). max < 0: no limit; otherwise
     // reading ends true at the first 256-byte boundary above max.
     bool NetUrlRead(bool save = false, int max = -1);
+    // Reads the body into a file the caller opened and keeps (see WriteSink):
+    // nothing of where it goes stays on the engine, so whoever holds the file
+    // owns all of the transfer's state.
+    bool NetUrlRead(const WriteSink& sink, int max = -1);
     std::string DataText;
     std::string DataFilename;
-    // A file opened by the caller for a saving read to write into instead of
-    // opening DataFilename: new and empty, or positioned at its end to append
-    // the rest of a file (then without a max, whose cut counts from 0). The
-    // caller keeps and closes it. -1: the read opens DataFilename itself.
-    int DataFileFd = -1;
 
     std::uintptr_t HandleUrl() const { return handleUrl_; }
     void setHandleUrl(std::uintptr_t h) {
@@ -193,6 +199,8 @@ class TvNetGet {
     bool finishRemoteHeaders();
     void resetResponse();
     void closeRequest();
+    // The read itself, into DataText or (save) the file fd, which stays open.
+    bool readBody(bool save, int fd, int max);
     bool readRemote(ReadCtx& ctx);
     bool readLocal(ReadCtx& ctx);
 

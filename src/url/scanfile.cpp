@@ -151,6 +151,36 @@ bool ReadScanInput(const std::string& input, tv::ScanTextBuffer& buf, std::strin
     return true;
 }
 
+namespace {
+
+// The values of keys shared by different texts, in order, compared text by
+// text: of each text only its first value stays in `keep`.
+void SortOutClashes(const std::vector<std::uint32_t>& keys, const ValueIndex& values,
+                    std::vector<std::uint32_t>& clashes, std::vector<std::uint64_t>& keep) {
+    const std::size_t n = keys.size();
+    std::sort(clashes.begin(), clashes.end());
+    clashes.erase(std::unique(clashes.begin(), clashes.end()), clashes.end());
+    std::vector<std::vector<std::string_view>> seen(clashes.size());
+    std::vector<std::uint64_t> filter(64, 0);  // a quick "no" for the keys not among them
+    for (std::uint32_t c : clashes) filter[(c >> 6) % 64] |= std::uint64_t{1} << (c % 64);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (((filter[(keys[i] >> 6) % 64] >> (keys[i] % 64)) & 1) == 0) continue;
+        const auto it = std::lower_bound(clashes.begin(), clashes.end(), keys[i]);
+        if (it == clashes.end() || *it != keys[i]) continue;
+        keep[i / 64] &= ~(std::uint64_t{1} << (i % 64));
+        const std::string_view v = tv::trimSpaces(values[i]);
+        if (v.empty()) continue;
+        std::vector<std::string_view>& group = seen[static_cast<std::size_t>(it - clashes.begin())];
+        if (std::none_of(group.begin(), group.end(),
+                         [&](std::string_view g) { return tv::EqualFolded(g, v); })) {
+            group.push_back(v);
+            keep[i / 64] |= std::uint64_t{1} << (i % 64);
+        }
+    }
+}
+
+}  // namespace
+
 // Which of the scan's values the link list would keep: those not empty once
 // trimmed of spaces and not equal, without regard to case, to an earlier one;
 // one bit a value, set for those kept. The values are split by their keys
@@ -249,27 +279,7 @@ std::vector<std::uint64_t> FirstOfKind(const tv::ScanPieces& pieces, unsigned th
         for (std::size_t w = 0; w < words; ++w) keep[w] |= result[part].keep[w];
         clashes.insert(clashes.end(), result[part].clashes.begin(), result[part].clashes.end());
     }
-    if (clashes.empty()) return std::move(keep);
-    // The values of a shared key, in order, compared text by text.
-    std::sort(clashes.begin(), clashes.end());
-    clashes.erase(std::unique(clashes.begin(), clashes.end()), clashes.end());
-    std::vector<std::vector<std::string_view>> seen(clashes.size());
-    std::vector<std::uint64_t> filter(64, 0);  // a quick "no" for the keys not among them
-    for (std::uint32_t c : clashes) filter[(c >> 6) % 64] |= std::uint64_t{1} << (c % 64);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (((filter[(keys[i] >> 6) % 64] >> (keys[i] % 64)) & 1) == 0) continue;
-        const auto it = std::lower_bound(clashes.begin(), clashes.end(), keys[i]);
-        if (it == clashes.end() || *it != keys[i]) continue;
-        keep[i / 64] &= ~(std::uint64_t{1} << (i % 64));
-        const std::string_view v = tv::trimSpaces(values[i]);
-        if (v.empty()) continue;
-        std::vector<std::string_view>& group = seen[static_cast<std::size_t>(it - clashes.begin())];
-        if (std::none_of(group.begin(), group.end(),
-                         [&](std::string_view g) { return tv::EqualFolded(g, v); })) {
-            group.push_back(v);
-            keep[i / 64] |= std::uint64_t{1} << (i % 64);
-        }
-    }
+    if (!clashes.empty()) SortOutClashes(keys, values, clashes, keep);
     return std::move(keep);
 }
 

@@ -514,6 +514,63 @@ TEST(PrefixListMatch, Table) {
         EXPECT_EQ(PrefixListMatch(c.text, c.list, ";"), c.match) << c.text << " in " << c.list;
 }
 
+// The acceptance checks in the run's order, as the run and the preview ask
+// them: the first that refuses names the line, an existing file comes last.
+TEST(CheckDownload, Table) {
+    AcceptRules none;
+    AcceptRules html;
+    html.skipHtml = true;
+    AcceptRules sized;
+    sized.sizeForce = true;
+    sized.sizeMin = 10;
+    sized.sizeMax = 100;
+    AcceptRules sizedNull = sized;
+    sizedNull.sizeNull = true;
+    AcceptRules images;
+    images.mimeForce = true;
+    images.mimeTypes = "image/*; video/*";
+    AcceptRules all = sized;
+    all.skipHtml = true;
+    all.mimeForce = true;
+    all.mimeTypes = "image/*";
+    const std::string u = "http://h/f";
+    struct Case {
+        const AcceptRules& rules;
+        DownloadFacts facts;
+        DownloadCheck check;
+        std::string line;
+    };
+    const Case cases[] = {
+        {none, {"text/html", 5, -1}, DownloadCheck::Accept, ""},
+        {none, {"text/html", 5, 3}, DownloadCheck::Exists, ""},
+        {none, {"", -1, 0}, DownloadCheck::Accept, ""},
+        {html, {"text/html", 5, 3}, DownloadCheck::Skip, "skipping: is text/html - Url: " + u},
+        {html, {"text/plain", 5, -1}, DownloadCheck::Accept, ""},
+        {sized, {"x/y", 9, -1}, DownloadCheck::Skip, "skipping: wrong size (9) - Url: " + u},
+        {sized, {"x/y", 101, -1}, DownloadCheck::Skip, "skipping: wrong size (101) - Url: " + u},
+        {sized, {"x/y", 100, -1}, DownloadCheck::Accept, ""},
+        {sized, {"x/y", -1, -1}, DownloadCheck::Accept, ""},
+        {sized, {"x/y", 0, -1}, DownloadCheck::Skip, "skipping: wrong size (0) - Url: " + u},
+        {sizedNull, {"x/y", 0, -1}, DownloadCheck::Accept, ""},
+        {images, {"video/mp4", 5, -1}, DownloadCheck::Accept, ""},
+        {images,
+         {"text/plain", 5, 7},
+         DownloadCheck::Skip,
+         "skipping: is not image/*; video/*, is: text/plain - Url: " + u},
+        {all, {"text/html", 1, 5}, DownloadCheck::Skip, "skipping: is text/html - Url: " + u},
+        {all, {"text/plain", 1, 5}, DownloadCheck::Skip, "skipping: wrong size (1) - Url: " + u},
+        {all, {"image/png", 50, 5}, DownloadCheck::Exists, ""},
+    };
+    for (const Case& c : cases) {
+        const CheckVerdict v = CheckDownload(c.rules, c.facts, u);
+        EXPECT_EQ(v.check, c.check) << c.facts.type << " " << c.facts.announced;
+        EXPECT_EQ(v.line, c.line);
+    }
+    EXPECT_EQ(sizedNull.bodyLimit(0), 100);
+    EXPECT_EQ(sizedNull.bodyLimit(50), -1);
+    EXPECT_EQ(sized.bodyLimit(0), -1);
+}
+
 TEST_F(DownloadRunTest, TypeChecks) {
     struct Case {
         bool ignoreText, force;

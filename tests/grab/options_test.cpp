@@ -36,8 +36,36 @@ TEST(TarvikGrabOptions, RefusesWhatDoesNotGoTogether) {
         // "--" ends nothing: it is an unknown option like any other.
         {"-- x", "unknown option -- (see --help)"},
         {"-x", "unknown option -x (see --help)"},
-        {"a b", "only one INPUT may be given (see --help)"},
-        {"- -", "only one INPUT may be given (see --help)"},
+        // Several INPUTs are scanned and printed, each as a run of its own.
+        {"--full --base http://a/ --accept-non-html --settings s a - http://b/", ""},
+        {"--new-only a b", ""},
+        {"- a -", "standard input (-) may be only one of the INPUTs"},
+        {"--crawl http://a/ http://b/", "--crawl takes one start address, not several INPUTs"},
+        {"--list a b",
+         "several INPUTs are scanned and printed only: not with --list, --filter, --download, "
+         "--reroute, --save-list or --export-html"},
+        {"--filter f a b",
+         "several INPUTs are scanned and printed only: not with --list, --filter, --download, "
+         "--reroute, --save-list or --export-html"},
+        {"a --download d b",
+         "several INPUTs are scanned and printed only: not with --list, --filter, --download, "
+         "--reroute, --save-list or --export-html"},
+        {"--reroute wget a b",
+         "several INPUTs are scanned and printed only: not with --list, --filter, --download, "
+         "--reroute, --save-list or --export-html"},
+        {"--save-list s a b",
+         "several INPUTs are scanned and printed only: not with --list, --filter, --download, "
+         "--reroute, --save-list or --export-html"},
+        {"--export-html e a b",
+         "several INPUTs are scanned and printed only: not with --list, --filter, --download, "
+         "--reroute, --save-list or --export-html"},
+        {"--new-only --base http://a/ a b",
+         "--new-only with several INPUTs keeps a record for each page under its own address: "
+         "no --base and no -"},
+        {"--new-only a -",
+         "--new-only with several INPUTs keeps a record for each page under its own address: "
+         "no --base and no -"},
+        {"--import-map m a b", "--import-map takes the rows from its FILE: no INPUT and no --list"},
         {"x --save-list", "--save-list needs a value"},
         {"x --naming", "--naming needs a value"},
         {"--download d --naming 4 x", "--naming takes 0, 1, 2 or 3"},
@@ -106,6 +134,11 @@ TEST(TarvikGrabOptions, TakesValuesAsTheyStand) {
     EXPECT_EQ(d.input, "-");
     EXPECT_EQ(parseOptions(words("--download out --exists rename -")).options.exists,
               tv::kExistsKeepBoth);
+
+    // The INPUTs in the order given, wherever they stand; the first is the one read first.
+    const Options several = parseOptions(words("b --full - --base http://a/ a")).options;
+    EXPECT_EQ(several.inputs, (std::vector<std::string>{"b", "-", "a"}));
+    EXPECT_EQ(several.input, "b");
 
     EXPECT_TRUE(parseOptions(words("x -h")).options.help);
     EXPECT_FALSE(parseOptions(words("x")).options.help);

@@ -338,13 +338,11 @@ TEST_F(NetHttp, SavingIntoTheCallersOpenFile) {
     const std::string path = ::testing::TempDir() + "tvnet_fd_" + std::to_string(::getpid());
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     ASSERT_GE(fd, 0);
-    net.DataFileFd = fd;
     net.DataFilename = "/nonexistent-dir-tvnet/unused.bin";
     ASSERT_TRUE(net.NetUrlOpen(server.url("/fixed"), ""));
-    EXPECT_TRUE(net.NetUrlRead(true, -1));
+    EXPECT_TRUE(net.NetUrlRead(WriteSink{fd}, -1));
     EXPECT_NE(::fcntl(fd, F_GETFD), -1);
     ::close(fd);
-    net.DataFileFd = -1;
     EXPECT_EQ(readFile(path), patternBody(1000));
     std::filesystem::remove(path);
 }

@@ -131,12 +131,31 @@ frmMain::~frmMain() {
 
 // ---------------------------------------------------------------- widgets
 
+// The window from top to bottom: the address row, the button row, the
+// download folder row (hidden until asked for), the BASE row, the list over
+// the log, and the status bar.
 void frmMain::buildWidgets() {
     auto* central = new QWidget(this);
     auto* v = new QVBoxLayout(central);
     v->setContentsMargins(4, 4, 4, 2);
     v->setSpacing(3);
+    buildAddressRow(central, v);
+    buildButtonRow(central, v);
+    buildFolderRow(central, v);
+    buildBaseRow(central, v);
+    buildListPane(central, v);
 
+    status_ = new ctlStatusBar(&c_.statusBar(), central);
+    status_->setObjectName(QStringLiteral("StatusBar"));
+    connect(status_, &ctlStatusBar::changed, this, &frmMain::updateCaption);
+    v->addWidget(status_);
+    setCentralWidget(central);
+
+    log_ = new frmLog(
+        c_.log(), zParentLog_, [this] { c_.logListUrls(); }, this);
+}
+
+void frmMain::buildAddressRow(QWidget* central, QVBoxLayout* v) {
     auto* row1 = new QHBoxLayout;
     txtUrl_ = new QComboBox(central);
     txtUrl_->setObjectName(QStringLiteral("txtUrl"));
@@ -155,7 +174,9 @@ void frmMain::buildWidgets() {
     row1->addWidget(txtUrl_, 1);
     row1->addWidget(cGo_);
     v->addLayout(row1);
+}
 
+void frmMain::buildButtonRow(QWidget* central, QVBoxLayout* v) {
     auto* row2 = new QHBoxLayout;
     row2->setSpacing(2);
     auto* deck = new QPushButton(QStringLiteral("&FilterDeck"), central);
@@ -183,7 +204,9 @@ void frmMain::buildWidgets() {
     row2->addWidget(zcAny(ZcAny::DownloadFolder));
     row2->addWidget(zcAny(ZcAny::Filenaming));
     v->addLayout(row2);
+}
 
+void frmMain::buildFolderRow(QWidget* central, QVBoxLayout* v) {
     dirFrame_ = new QWidget(central);
     dirFrame_->setObjectName(QStringLiteral("dirFrame"));
     auto* row3 = new QHBoxLayout(dirFrame_);
@@ -203,7 +226,9 @@ void frmMain::buildWidgets() {
     row3->addWidget(dirSelect_);
     dirFrame_->hide();
     v->addWidget(dirFrame_);
+}
 
+void frmMain::buildBaseRow(QWidget* central, QVBoxLayout* v) {
     auto* row4 = new QHBoxLayout;
     row4->setSpacing(2);
     auto* build = new QPushButton(QStringLiteral("|->"), central);
@@ -217,7 +242,10 @@ void frmMain::buildWidgets() {
     row4->addWidget(build);
     row4->addWidget(txtUrlBase_, 1);
     v->addLayout(row4);
+}
 
+// The link list (or the page source in its place) over the log pane.
+void frmMain::buildListPane(QWidget* central, QVBoxLayout* v) {
     splitter_ = new QSplitter(Qt::Vertical, central);
     splitter_->setChildrenCollapsible(false);
     view_ = new QStackedWidget(splitter_);
@@ -241,15 +269,6 @@ void frmMain::buildWidgets() {
     splitter_->setStretchFactor(0, 3);
     splitter_->setStretchFactor(1, 1);
     v->addWidget(splitter_, 1);
-
-    status_ = new ctlStatusBar(&c_.statusBar(), central);
-    status_->setObjectName(QStringLiteral("StatusBar"));
-    connect(status_, &ctlStatusBar::changed, this, &frmMain::updateCaption);
-    v->addWidget(status_);
-    setCentralWidget(central);
-
-    log_ = new frmLog(
-        c_.log(), zParentLog_, [this] { c_.logListUrls(); }, this);
 }
 
 // ---------------------------------------------------------------- menus

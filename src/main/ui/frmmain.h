@@ -20,6 +20,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <functional>
 #include <map>
 #include <memory>
@@ -157,6 +158,11 @@ class frmMain : public QMainWindow, public MainView, public OverwriteLink, publi
 
   private:
     void buildWidgets();
+    void buildAddressRow(QWidget* central, QVBoxLayout* v);
+    void buildButtonRow(QWidget* central, QVBoxLayout* v);
+    void buildFolderRow(QWidget* central, QVBoxLayout* v);
+    void buildBaseRow(QWidget* central, QVBoxLayout* v);
+    void buildListPane(QWidget* central, QVBoxLayout* v);
     void place(ZcAny button, QAbstractButton* widget);
     void buildMenus();
     void bindController();

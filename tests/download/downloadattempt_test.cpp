@@ -1,0 +1,116 @@
+// The part file of a try: commit gives the target its bytes, every other end
+// leaves nothing of a plain download and keeps a resumable one's bytes with
+// their record, unless they are worth nothing.
+#include "download/downloadattempt.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "support/tempdir.h"
+
+namespace tv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::size_t entries(const std::string& folder) {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++n;
+    return n;
+}
+
+void put(int fd, const std::string& bytes) {
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+ResumeRecord freshRecord(const std::string& target) {
+    ResumeRecord r;
+    r.address = "http://127.0.0.1/x.bin";
+    r.target = target;
+    r.etag = "\"v1\"";
+    r.total = 10;
+    return r;
+}
+
+class PartFileTest : public ::testing::Test {
+  protected:
+    test::TempDir dir, state;
+    std::vector<PartFile*> live;
+    WriterJournal journal;
+    std::string target = dir / "x.bin";
+};
+
+TEST_F(PartFileTest, AHiddenFileTakesTheTargetsNameOnlyOnCommit) {
+    {
+        PartFile part(live);
+        ASSERT_TRUE(part.openHidden(target, journal));
+        EXPECT_EQ(live.size(), 1u);
+        put(part.fd(), "0123456789");
+        EXPECT_EQ(part.readEnded(), 10);
+        EXPECT_FALSE(fs::exists(target));
+        ASSERT_TRUE(part.close());
+        ASSERT_TRUE(part.commit());
+    }
+    EXPECT_TRUE(live.empty());
+    EXPECT_EQ(test::readBytes(target), "0123456789");
+    EXPECT_EQ(entries(dir.path()), 1u);
+}
+
+TEST_F(PartFileTest, AHiddenFileWithoutCommitLeavesNothing) {
+    test::writeBytes(target, "old");
+    {
+        PartFile part(live);
+        ASSERT_TRUE(part.openHidden(target, journal));
+        put(part.fd(), "new bytes");
+        part.readEnded();
+    }
+    EXPECT_EQ(test::readBytes(target), "old");  // the old file stays whole
+    EXPECT_EQ(entries(dir.path()), 1u);
+}
+
+// A resumable part file keeps its bytes for the next try, and its record says
+// how many; worthless bytes go with their record.
+TEST_F(PartFileTest, AResumablePartKeepsItsBytesUnlessWorthNothing) {
+    for (bool worthless : {false, true}) {
+        SCOPED_TRACE(worthless);
+        {
+            PartFile part(live);
+            ASSERT_TRUE(part.openResumable(target, state.path(), freshRecord(target)));
+            EXPECT_TRUE(part.resumable());
+            put(part.fd(), "01234");
+            EXPECT_EQ(part.readEnded(), 5);
+            ASSERT_TRUE(part.close());
+            if (worthless) part.keepNothing();
+        }
+        ResumeRecord held;
+        const bool kept = ReadResumeRecord(ResumeRecordName(state.path(), target), held);
+        EXPECT_EQ(kept, !worthless);
+        EXPECT_EQ(fs::exists(ResumePartName(target)), !worthless);
+        if (kept) {
+            EXPECT_EQ(held.held, 5);
+        }
+        EXPECT_FALSE(fs::exists(target));
+        RemoveResumeState(state.path(), target);
+    }
+}
+
+TEST_F(PartFileTest, ACommittedResumablePartLeavesNoRecord) {
+    {
+        PartFile part(live);
+        ASSERT_TRUE(part.openResumable(target, state.path(), freshRecord(target)));
+        put(part.fd(), "0123456789");
+        part.readEnded();
+        ASSERT_TRUE(part.close());
+        ASSERT_TRUE(part.commit());
+    }
+    ResumeRecord held;
+    EXPECT_FALSE(ReadResumeRecord(ResumeRecordName(state.path(), target), held));
+    EXPECT_FALSE(fs::exists(ResumePartName(target)));
+    EXPECT_EQ(test::readBytes(target), "0123456789");
+}
+
+}  // namespace
+}  // namespace tv
