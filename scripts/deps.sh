@@ -11,7 +11,7 @@ run_pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev libcurl4-openssl-dev nlo
 # dpkg-shlibdeps (dpkg-dev) and file find the package's dependencies.
 package_pkgs=("${run_pkgs[@]}" dpkg-dev file)
 # The test command also checks the package as a packager does.
-test_pkgs=("${package_pkgs[@]}" desktop-file-utils appstream lintian man-db aria2 wget libgtest-dev libgmock-dev libcpp-httplib-dev libssl-dev openssl clang-format clang-tidy dbus-daemon xvfb xauth chromium firefox-esr nodejs npm)
+test_pkgs=("${package_pkgs[@]}" desktop-file-utils appstream lintian man-db zsh aria2 wget libgtest-dev libgmock-dev libcpp-httplib-dev libssl-dev openssl clang-format clang-tidy dbus-daemon xvfb xauth chromium firefox-esr nodejs npm)
 shots_pkgs=("${run_pkgs[@]}" xvfb xauth openbox trayer python3 aria2 wget dbus-daemon dunst)
 bench_pkgs=("${test_pkgs[@]}" libbenchmark-dev lynx wget curl nginx-light aria2 python3 time)
 fuzz_pkgs=(cmake ninja-build pkg-config libcurl4-openssl-dev clang libclang-rt-14-dev)

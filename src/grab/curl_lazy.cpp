@@ -182,8 +182,9 @@ CURLSHcode curl_share_setopt(CURLSH* share, CURLSHoption option, ...) {
     va_list ap;
     va_start(ap, option);
     CURLSHcode rc;
+    // Each branch reads another type.
     if (option == CURLSHOPT_SHARE || option == CURLSHOPT_UNSHARE)
-        rc = real(share, option, va_arg(ap, int));
+        rc = real(share, option, va_arg(ap, int));  // NOLINT(bugprone-branch-clone)
     else if (option == CURLSHOPT_LOCKFUNC || option == CURLSHOPT_UNLOCKFUNC)
         rc = real(share, option, va_arg(ap, Fun));
     else

@@ -64,7 +64,11 @@ const char* setDepth(Options& o, const std::string& v) {
 
 // In the order --help lists them.
 constexpr OptionRow kRows[] = {
-    {.name = "--help", .help = {}, .apply = setSwitch<&Options::help>, .alias = "-h"},
+    {.name = "--help",
+     .help = "print the usage and the options, and exit",
+     .apply = setSwitch<&Options::help>,
+     .alias = "-h",
+     .inHelp = false},
     {.name = "--links",
      .help = "anchors, link elements, frames, image maps and forms",
      .apply = setMode<1>},
@@ -77,7 +81,8 @@ constexpr OptionRow kRows[] = {
      .help = "settings file to take the scan modes and the filters'\n"
              "settings from (one that cannot be read is an error)",
      .apply = setText<&Options::settingsFile>,
-     .emptyIsAbsent = true},
+     .emptyIsAbsent = true,
+     .value = ValueKind::File},
     {.name = "--base",
      .argument = "ADDRESS",
      .help = "the page address (default: the fetched address)",
@@ -100,7 +105,8 @@ constexpr OptionRow kRows[] = {
              "(as the program saves it, e.g. default.fdk) to the rows, in the\n"
              "pad's order, before --full and before printing or downloading;\n"
              "the filters read the settings as the program does",
-     .apply = setText<&Options::filterPad>},
+     .apply = setText<&Options::filterPad>,
+     .value = ValueKind::File},
     {.name = "--explain",
      .help = "with --filter: print to standard error one line for each row\n"
              "a filter removed or changed, in the order the filters ran:\n"
@@ -119,12 +125,15 @@ constexpr OptionRow kRows[] = {
              "errors and skipped rows to standard output. Relative rows\n"
              "without a BASE (no page address) are an error before any\n"
              "request",
-     .apply = setText<&Options::downloadFolder>},
+     .apply = setText<&Options::downloadFolder>,
+     .value = ValueKind::Folder},
     {.name = "--naming",
      .argument = "N",
      .help = "file naming: 0 long, 1 short, 2 server-dir + short, 3 rebuild\n"
              "the directory structure (default: the settings)",
-     .apply = setNaming},
+     .apply = setNaming,
+     .value = ValueKind::Choice,
+     .choices = "0 1 2 3"},
     {.name = "--dry-run",
      .help = "with --download: request nothing and write nothing; print one\n"
              "line per row (number, full address, local path and verdict,\n"
@@ -138,7 +147,9 @@ constexpr OptionRow kRows[] = {
              "or rename: keep both, the new file as name (1).ext, rows\n"
              "sharing a path too (default: the settings; a question is\n"
              "answered Skip)",
-     .apply = setExists},
+     .apply = setExists,
+     .value = ValueKind::Choice,
+     .choices = "overwrite skip smaller rename"},
     {.name = "--reroute",
      .argument = "ID",
      .help = "hand the rows to the download manager ID instead of printing\n"
@@ -150,18 +161,22 @@ constexpr OptionRow kRows[] = {
              "table's Windows targets are never installed here. How it\n"
              "ended (\"Re-Routed N links to TARGET\" or what failed) goes to\n"
              "standard error",
-     .apply = setText<&Options::rerouteId>},
+     .apply = setText<&Options::rerouteId>,
+     .value = ValueKind::Choice,
+     .choices = "aria2 uget kget wget"},
     {.name = "--save-list",
      .argument = "FILE",
      .help = "write the rows as a list file (one row a line, each ended\n"
              "by CR LF) instead of printing them",
-     .apply = setText<&Options::saveList>},
+     .apply = setText<&Options::saveList>,
+     .value = ValueKind::File},
     {.name = "--export-html",
      .argument = "FILE",
      .help = "write the rows as an HTML page of links instead of\n"
              "printing them: a relative row links under the folder of the\n"
              "page address (--base, else the fetched address)",
-     .apply = setText<&Options::exportHtml>},
+     .apply = setText<&Options::exportHtml>,
+     .value = ValueKind::File},
     {.name = "--title",
      .argument = "TEXT",
      .help = "the page's title (default: the page address)",
@@ -192,7 +207,8 @@ constexpr OptionRow kRows[] = {
      .help = "take the rows from a site-map file (### SITEMAP1\n"
              "INTELLITAMPER) instead of scanning an INPUT; a wrong header is\n"
              "warned about on standard error",
-     .apply = setText<&Options::importMap>},
+     .apply = setText<&Options::importMap>,
+     .value = ValueKind::File},
     {.help = "(--save-list, --export-html, --download and --reroute exclude each other;\n"
              "a file is written whole or not at all)"},
     {.name = "--crawl",
@@ -211,7 +227,9 @@ constexpr OptionRow kRows[] = {
      .argument = "M",
      .help = "0 until the end, 1 the start page only, 2 down to --depth\n"
              "(default: the settings)",
-     .apply = setLevelMode},
+     .apply = setLevelMode,
+     .value = ValueKind::Choice,
+     .choices = "0 1 2"},
     {.name = "--depth",
      .argument = "N",
      .help = "the deepest level opened in level mode 2 (default: the settings)",
@@ -357,14 +375,18 @@ const char kDescription[] =
     "--new-only (a record for each page). An INPUT that cannot be read or fetched\n"
     "is reported, the others are still printed, and the exit status is 2.\n";
 
-const char kExitStatus[] =
-    "Exit status: 0 links printed (or written), 1 none found, 2 error.\n"
-    "With --crawl: 0 the scan finished, 1 it collected nothing, 2 a usage error or\n"
-    "an invalid start address.\n"
-    "With --download: 0 no download failed, 1 some failed, 2 error; with --dry-run:\n"
-    "0 no row refused, 1 some refused.\n"
-    "With --reroute: 0 every row taken, 1 not every row taken, 2 an unknown or\n"
-    "uninstalled target (what its probe answered is printed) or another error.\n";
+constexpr ExitStatusRow kExitStatus[] = {
+    {"", "0 links printed (or written), 1 none found, 2 error."},
+    {"--crawl",
+     "0 the scan finished, 1 it collected nothing, 2 a usage error or\n"
+     "an invalid start address."},
+    {"--download",
+     "0 no download failed, 1 some failed, 2 error; with --dry-run:\n"
+     "0 no row refused, 1 some refused."},
+    {"--reroute",
+     "0 every row taken, 1 not every row taken, 2 an unknown or\n"
+     "uninstalled target (what its probe answered is printed) or another error."},
+};
 
 }  // namespace
 
@@ -374,6 +396,18 @@ std::span<const OptionRow> optionRows() {
 
 std::span<const OptionRule> optionRules() {
     return kRules;
+}
+
+std::string_view usageText() {
+    return kSynopsis;
+}
+
+std::string_view descriptionText() {
+    return kDescription;
+}
+
+std::span<const ExitStatusRow> exitStatusRows() {
+    return kExitStatus;
 }
 
 ParsedOptions parseOptions(std::span<const std::string> args) {
@@ -420,14 +454,17 @@ std::string helpText() {
             appendLines(out, row.help, "  ", "  ");
             continue;
         }
-        if (row.help.empty()) continue;
+        if (!row.inHelp) continue;
         std::string head = "  ";
         head += row.name;
         if (!row.argument.empty()) (head += ' ') += row.argument;
         head.resize(std::max(head.size() + kHelpGap, kHelpColumn), ' ');
         appendLines(out, row.help, head, std::string(kHelpColumn, ' '));
     }
-    out += kExitStatus;
+    for (const ExitStatusRow& e : kExitStatus) {
+        std::string lead = e.with.empty() ? "Exit status: " : "With " + std::string(e.with) + ": ";
+        appendLines(out, e.text, lead, "");
+    }
     return out;
 }
 

@@ -2,8 +2,9 @@
 // of its value, its help text and how it is applied), the rules between
 // options, the reader of an argument vector and the --help text, both driven
 // by those rows. Nothing here reads a file or prints, so the tests and the
-// fuzzer drive it directly; the man page and the shell completions are to be
-// made from the same rows, which is why each row keeps its own texts.
+// fuzzer drive it directly; the man page and the shell completions are made
+// from the same rows (grab/manpages.h), which is why each row keeps its own
+// texts and says what its value is.
 #pragma once
 
 #include <optional>
@@ -51,13 +52,17 @@ struct Options {
     tv::ListOrigin origin = tv::ListOrigin::Local;
 };
 
+// What an option's value is, so a shell completes it: a word of the row's
+// `choices`, a file's or a folder's name, or text the user types.
+enum class ValueKind { Text, Choice, File, Folder };
+
 // One option. Adding an option to tarvik-grab is adding one row (and, when
 // it does not go with others, a rule).
 struct OptionRow {
     std::string_view name = {};      // "--links"; empty for a note between the options
     std::string_view argument = {};  // the value's name in the help ("FILE"); empty for a switch
     // The help text, lines separated by '\n' and wrapped to fit beside the
-    // names; empty for an option the help does not list.
+    // names.
     std::string_view help = {};
     // Applies the option to the options read so far (`value` is empty for a
     // switch); returns the error text when the value is refused, else null.
@@ -66,6 +71,11 @@ struct OptionRow {
     // An empty value counts as not given, for the rules: an empty --base
     // leaves the page address to be found as without one.
     bool emptyIsAbsent = false;
+    ValueKind value = ValueKind::Text;  // what the value is; Text for a switch
+    // The values it takes, separated by spaces ("overwrite skip smaller"),
+    // for a Choice; the applier still decides.
+    std::string_view choices = {};
+    bool inHelp = true;  // false: only the man page lists it (--help itself)
 };
 
 // How a rule between options reads its names.
@@ -102,6 +112,17 @@ struct ParsedOptions {
 // option (a lone "-" included) is an INPUT, in the order given. The first error ends the reading;
 // so does --help, whatever follows it.
 ParsedOptions parseOptions(std::span<const std::string> args);
+
+// The texts around the rows, shared by --help and the man page: the usage
+// lines as --help prints them, the description, and the exit status, one row
+// per way of running ("" for the plain one, else the option that makes it).
+std::string_view usageText();
+std::string_view descriptionText();
+struct ExitStatusRow {
+    std::string_view with;  // "--crawl"; empty for a run without such an option
+    std::string_view text;  // lines separated by '\n', wrapped as the help prints them
+};
+std::span<const ExitStatusRow> exitStatusRows();
 
 // The text of --help.
 std::string helpText();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "reroute/reroute.h"
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -149,7 +151,7 @@ TEST(TarvikGrabOptions, TakesValuesAsTheyStand) {
 TEST(TarvikGrabOptions, TheHelpListsEveryRowOnce) {
     const std::string help = tv::grab::helpText();
     for (const tv::grab::OptionRow& row : tv::grab::optionRows()) {
-        if (row.name.empty() || row.help.empty()) continue;
+        if (row.name.empty() || !row.inHelp) continue;
         std::string head = "\n  " + std::string(row.name);
         if (!row.argument.empty()) head += " " + std::string(row.argument);
         head += "  ";
@@ -162,6 +164,28 @@ TEST(TarvikGrabOptions, TheHelpListsEveryRowOnce) {
     }
     EXPECT_EQ(help.find("\n  --help"), std::string::npos);
     EXPECT_EQ(help.rfind("usage: tarvik-grab ", 0), 0u);
+}
+
+// The choices the completions offer for a value are values the option takes
+// and the help names; and only a Choice row has them.
+TEST(TarvikGrabOptions, EveryChoiceIsTakenAndNamedInTheHelp) {
+    int rows = 0;
+    for (const tv::grab::OptionRow& row : tv::grab::optionRows()) {
+        const bool choice = row.value == tv::grab::ValueKind::Choice;
+        EXPECT_EQ(choice, !row.choices.empty()) << row.name;
+        EXPECT_TRUE(row.value == tv::grab::ValueKind::Text || !row.argument.empty()) << row.name;
+        if (!choice) continue;
+        ++rows;
+        for (const std::string& value : words(std::string(row.choices))) {
+            Options o;
+            EXPECT_EQ(row.apply(o, value), nullptr) << row.name << " " << value;
+            EXPECT_NE(row.help.find(value), std::string_view::npos) << row.name << " " << value;
+            if (row.name == "--reroute") {
+                EXPECT_GE(tv::ReRouteFind(value), 0) << value;
+            }
+        }
+    }
+    EXPECT_GT(rows, 0);
 }
 
 }  // namespace
