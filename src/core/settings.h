@@ -29,7 +29,7 @@ struct Settings {
     int winrefinerh = 0;
     std::string savedir;
     std::string savedirs;
-    int fileexistsdo = 0;
+    int fileexistsdo = 0;  // 0 ask, 1 overwrite, 2 skip, 3 overwrite smaller, 4 keep both
     int filenaming = 1;
     bool filenameredirect = false;
 

@@ -48,7 +48,7 @@ const char* setNaming(Options& o, const std::string& v) {
 
 const char* setExists(Options& o, const std::string& v) {
     o.exists = tv::ParseExistsPolicy(v);
-    return o.exists ? nullptr : "--exists takes overwrite, skip or smaller";
+    return o.exists ? nullptr : "--exists takes overwrite, skip, smaller or rename";
 }
 
 const char* setLevelMode(Options& o, const std::string& v) {
@@ -148,11 +148,13 @@ constexpr OptionRow kRows[] = {
      .apply = setSwitch<&Options::dryRun>},
     {.name = "--exists",
      .argument = "P",
-     .help = "an existing file: overwrite, skip, or overwrite when smaller\n"
-             "(default: the settings; a question is answered Skip)",
+     .help = "an existing file: overwrite, skip, overwrite when smaller,\n"
+             "or rename: keep both, the new file as name (1).ext, rows\n"
+             "sharing a path too (default: the settings; a question is\n"
+             "answered Skip)",
      .apply = setExists,
      .value = ValueKind::Choice,
-     .choices = "overwrite skip smaller"},
+     .choices = "overwrite skip smaller rename"},
     {.name = "--reroute",
      .argument = "ID",
      .help = "hand the rows to the download manager ID instead of printing\n"
@@ -362,8 +364,8 @@ void appendLines(std::string& out, std::string_view text, std::string_view first
 const char kSynopsis[] =
     "usage: tarvik-grab [--links] [--images] [--wild-src] [--plain] [--settings FILE]\n"
     "                   [--base ADDRESS] [--full] [--accept-non-html] [--list] [--filter PAD]\n"
-    "                   [--download FOLDER [--naming 0-3] [--exists overwrite|skip|smaller]\n"
-    "                                      [--dry-run]]\n"
+    "                   [--download FOLDER [--naming 0-3] [--dry-run]\n"
+    "                    [--exists overwrite|skip|smaller|rename]]\n"
     "                   [--reroute ID] [--save-list FILE] [--new-only]\n"
     "                   [--export-html FILE [--title TEXT] [--headline] [--new-window]\n"
     "                                       [--description TEXT]]\n"

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "download/overwrite.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ TEST(TarvikGrabOptions, RefusesWhatDoesNotGoTogether) {
         {"x --save-list", "--save-list needs a value"},
         {"x --naming", "--naming needs a value"},
         {"--download d --naming 4 x", "--naming takes 0, 1, 2 or 3"},
-        {"--download d --exists keep x", "--exists takes overwrite, skip or smaller"},
+        {"--download d --exists keep x", "--exists takes overwrite, skip, smaller or rename"},
         {"--crawl --level-mode 3 x", "--level-mode takes 0, 1 or 2"},
         {"--crawl --depth -1 x", "--depth takes a whole number from 0 up"},
         {"--crawl --depth 1234567890 x", "--depth takes a whole number from 0 up"},
@@ -136,6 +137,8 @@ TEST(TarvikGrabOptions, TakesValuesAsTheyStand) {
     EXPECT_EQ(d.exists, 3);
     EXPECT_TRUE(d.dryRun);
     EXPECT_EQ(d.input, "-");
+    EXPECT_EQ(parseOptions(words("--download out --exists rename -")).options.exists,
+              tv::kExistsKeepBoth);
 
     // The INPUTs in the order given, wherever they stand; the first is the one read first.
     const Options several = parseOptions(words("b --full - --base http://a/ a")).options;
