@@ -21,26 +21,7 @@ rm -rf "$pages"
 python3 bench/gen_pages.py "$count" "$pages" "${KB:-40}"
 grab=build/bin/tarvik-grab
 
-# Best wall time of RUNS runs in milliseconds; the first argument is where
-# the output goes (GNU grep stops at its first match when writing to
-# /dev/null). Exit status 1 (nothing found) counts as a run.
-best_ms() {
-    local out=$1 best="" t0 t1 ms rc
-    shift
-    for _ in $(seq "${RUNS:-3}"); do
-        t0=$(date +%s%N)
-        rc=0
-        "$@" >"$out" 2>/dev/null || rc=$?
-        t1=$(date +%s%N)
-        if [ "$rc" -gt 1 ]; then
-            echo "failed ($rc): $*" >&2
-            exit 1
-        fi
-        ms=$(((t1 - t0) / 1000000))
-        if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
-    done
-    echo "$best"
-}
+. bench/timing.sh
 
 # One run of the tarvik-grab $1 for each page.
 single_runs() {
@@ -48,11 +29,11 @@ single_runs() {
     for f in "$pages"/*.html; do "$1" "$f" || [ $? -eq 1 ]; done
 }
 
-one=$(best_ms bench/out/multi_one.out "$grab" "$pages"/*.html)
-gr=$(best_ms bench/out/multi_grep.out grep -oiE 'href="[^"]*"' "$pages"/*.html)
-singles=$(best_ms bench/out/multi_single.out single_runs "$grab")
+one=$(best_ms_to bench/out/multi_one.out "$grab" "$pages"/*.html)
+gr=$(best_ms_to bench/out/multi_grep.out grep -oiE 'href="[^"]*"' "$pages"/*.html)
+singles=$(best_ms_to bench/out/multi_single.out single_runs "$grab")
 before=${TARVIK_GRAB_BEFORE:-}
-[ -n "$before" ] && older=$(best_ms /dev/null single_runs "$before")
+[ -n "$before" ] && older=$(best_ms_to /dev/null single_runs "$before")
 if ! awk '!seen[tolower($0)]++' bench/out/multi_single.out | cmp -s - bench/out/multi_one.out; then
     echo "the one run's rows differ from the single runs' without the repeated ones" >&2
     exit 1

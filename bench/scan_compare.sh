@@ -16,25 +16,8 @@ for mb in 10 20; do
     python3 bench/gen_page.py "$mb" "bench/out/page_${mb}mb.html" 2>/dev/null
 done
 
-# Best wall time of RUNS runs (default 5) in milliseconds; the first argument is where
-# the output goes. grep's status 1 (no match) is not a failure.
-best_ms() {
-    local out=$1 best="" t0 t1 ms rc
-    shift
-    for _ in $(seq "${RUNS:-5}"); do
-        t0=$(date +%s%N)
-        rc=0
-        "$@" >"$out" 2>/dev/null || rc=$?
-        t1=$(date +%s%N)
-        if [ "$rc" -gt 1 ]; then
-            echo "failed ($rc): $*" >&2
-            exit 1
-        fi
-        ms=$(((t1 - t0) / 1000000))
-        if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
-    done
-    echo "$best"
-}
+. bench/timing.sh
+RUNS=${RUNS:-5}
 
 grab=build/bin/tarvik-grab
 before=${TARVIK_GRAB_BEFORE:-}
@@ -50,15 +33,15 @@ for mb in 10 20; do
     for who in ${before:+before} now; do
         g=$grab
         [ "$who" = before ] && g=$before
-        t=$(best_ms /dev/null "$g" --links "$f")
-        a=$(best_ms /dev/null "$g" --links --images --wild-src --plain "$f")
+        t=$(best_ms_to /dev/null "$g" --links "$f")
+        a=$(best_ms_to /dev/null "$g" --links --images --wild-src --plain "$f")
         [ "$who" = now ] && tarvik[$mb]=$a
         echo "$who $t $a"
     done >bench/out/grab.times
-    l=$(best_ms /dev/null lynx -dump -listonly -force_html "$f")
+    l=$(best_ms_to /dev/null lynx -dump -listonly -force_html "$f")
     # GNU grep stops at the first match when its output is /dev/null, so its
     # matches go to a file to make it do the whole job.
-    gr=$(best_ms bench/out/grep.out grep -oiE 'href="[^"]*"' "$f")
+    gr=$(best_ms_to bench/out/grep.out grep -oiE 'href="[^"]*"' "$f")
     while read -r who t a; do
         awk -v f="$f" -v who="$who" -v t="$t" -v a="$a" -v l="$l" -v g="$gr" 'BEGIN {
             d = (t > 0 ? t : 1)

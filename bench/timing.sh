@@ -31,3 +31,24 @@ best_ms_kb() {
     rm -f "$out"
     echo "$best $best_kb"
 }
+
+# best_ms_to OUT COMMAND...: as best_ms, over RUNS runs (default 3), the
+# output going to OUT (GNU grep stops at its first match when it writes to
+# /dev/null, so a comparison with grep gives it a real file).
+best_ms_to() {
+    local out=$1 best="" t0 t1 ms rc
+    shift
+    for _ in $(seq "${RUNS:-3}"); do
+        t0=$(date +%s%N)
+        rc=0
+        "$@" >"$out" 2>/dev/null || rc=$?
+        t1=$(date +%s%N)
+        if [ "$rc" -gt 1 ]; then
+            echo "failed ($rc): $*" >&2
+            exit 1
+        fi
+        ms=$(((t1 - t0) / 1000000))
+        if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
+    done
+    echo "$best"
+}
