@@ -1,49 +1,64 @@
 #!/usr/bin/env bash
-# The download preview of a 100,000-row list through tarvik-grab --dry-run
-# (best of 3 runs each, output to /dev/null), in the short and the rebuilt
-# naming, into a folder that already holds one file in a hundred of the list
-# and the rebuilt tree's folders. Also the same list only read and printed,
-# which is the part of the time that is not the preview.
-#   bench/preview_bench.sh [ROWS]
+# The download preview of lists of 100,000 and 1,000,000 rows through
+# tarvik-grab --dry-run (best of 3 runs each, output to /dev/null), in the
+# short and the rebuilt naming, into a folder that already holds one file in
+# a hundred of the list and the rebuilt tree's folders. Also the same list
+# only read and printed, which is the part of the time that is not the
+# preview. TARVIK_GRAB_BEFORE= another tarvik-grab times an older build
+# beside this one in the same run.
+#   bench/preview_bench.sh [ROWS...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh bench
-rows=${1:-100000}
+[ $# -gt 0 ] || set -- 100000 1000000
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "${JOBS:-3}" --target tarvik-grab >/dev/null
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-list="$work/big.tls"
-# Full addresses over 97 servers and 400 folders, one row in ten relative
-# (joined to the BASE), one in fifty a script's address, one in a hundred
-# naming the same file as an earlier row, CR LF after each.
-awk -v n="$rows" 'BEGIN {
-    ORS = "\r\n"
-    for (i = 0; i < n; i++) {
-        if (i % 10 == 9) print "rel/" i ".zip"
-        else if (i % 50 == 7) print "http://host" (i % 97) ".example.com/get.php?id=" i
-        else if (i % 100 == 3) print "http://host" (i % 97) ".example.com/again/" (i - 1) ".zip"
-        else print "http://host" (i % 97) ".example.com/files/" (i % 400) "/" i ".zip"
-    }
-}' >"$list"
-mkdir -p "$work/dl"
-awk -v n="$rows" -v d="$work/dl" 'BEGIN { for (i = 0; i < n; i += 100) print d "/" i ".zip" }' |
-    xargs touch
-for f in "$work"/dl/*.zip; do echo x >"$f"; done
-
 . bench/timing.sh
-
 grab=build/bin/tarvik-grab
+before=${TARVIK_GRAB_BEFORE:-}
 base=http://base.example.com/d/page.html
-"$grab" --list "$list" --base "$base" --download "$work/dl" --naming 1 --dry-run |
-    tail -1
-printf '%s rows\n' "$rows"
-printf '%-58s %8s\n' "what" "best ms"
-row() { printf '%-58s %8s\n' "$1" "$2"; }
-row "tarvik-grab --list F (read and print only)" "$(best_ms "$grab" --list "$list")"
-row "tarvik-grab --list F --download D --naming 1 --dry-run" \
-    "$(best_ms "$grab" --list "$list" --base "$base" --download "$work/dl" --naming 1 --dry-run)"
-row "tarvik-grab --list F --download D --naming 3 --dry-run" \
-    "$(best_ms "$grab" --list "$list" --base "$base" --download "$work/dl" --naming 3 --dry-run)"
-echo "goal: each preview under 1000 ms"
+work=""
+trap '[ -z "$work" ] || rm -rf "$work"' EXIT
+
+bench_rows() {
+    local rows=$1 list
+    work=$(mktemp -d)
+    list="$work/big.tls"
+    # Full addresses over 97 servers and 400 folders, one row in ten relative
+    # (joined to the BASE), one in fifty a script's address, one in a hundred
+    # naming the same file as an earlier row, CR LF after each.
+    awk -v n="$rows" 'BEGIN {
+        ORS = "\r\n"
+        for (i = 0; i < n; i++) {
+            if (i % 10 == 9) print "rel/" i ".zip"
+            else if (i % 50 == 7) print "http://host" (i % 97) ".example.com/get.php?id=" i
+            else if (i % 100 == 3) print "http://host" (i % 97) ".example.com/again/" (i - 1) ".zip"
+            else print "http://host" (i % 97) ".example.com/files/" (i % 400) "/" i ".zip"
+        }
+    }' >"$list"
+    mkdir -p "$work/dl"
+    awk -v n="$rows" -v d="$work/dl" 'BEGIN { for (i = 0; i < n; i += 100) print d "/" i ".zip" }' |
+        xargs touch
+    for f in "$work"/dl/*.zip; do echo x >"$f"; done
+
+    "$grab" --list "$list" --base "$base" --download "$work/dl" --naming 1 --dry-run |
+        tail -1
+    printf '%s rows\n' "$rows"
+    printf '%-58s %8s\n' "what" "best ms"
+    row() { printf '%-58s %8s\n' "$1" "$2"; }
+    row "tarvik-grab --list F (read and print only)" "$(best_ms "$grab" --list "$list")"
+    row "tarvik-grab --list F --download D --naming 1 --dry-run" \
+        "$(best_ms "$grab" --list "$list" --base "$base" --download "$work/dl" --naming 1 --dry-run)"
+    row "tarvik-grab --list F --download D --naming 3 --dry-run" \
+        "$(best_ms "$grab" --list "$list" --base "$base" --download "$work/dl" --naming 3 --dry-run)"
+    if [ -n "$before" ]; then
+        for n in 1 3; do
+            row "before: --download D --naming $n --dry-run" \
+                "$(best_ms "$before" --list "$list" --base "$base" --download "$work/dl" --naming $n --dry-run)"
+        done
+    fi
+    rm -rf "$work"
+}
+
+for rows in "$@"; do bench_rows "$rows"; done
+echo "goal: 1,000,000 rows under 1000 ms, 100,000 under 150 ms"

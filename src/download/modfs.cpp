@@ -144,6 +144,68 @@ FolderLook::Answer FolderLook::look(const std::string& folder) {
     }
 }
 
+const FolderNames::Names& FolderNames::names(const std::string& folder) {
+    auto [at, fresh] = folders_.try_emplace(folder);
+    Names& n = at->second;
+    if (!fresh) return n;
+    // A folder we may list but not enter shows names that stat cannot reach.
+    DIR* dir = ::access(folder.c_str(), X_OK) == 0 ? ::opendir(folder.c_str()) : nullptr;
+    if (!dir) return n;
+    n.read = true;
+    while (const dirent* e = ::readdir(dir)) {
+        Kind kind = Kind::Other;
+        switch (e->d_type) {
+            case DT_REG:
+                kind = Kind::File;
+                break;
+            case DT_DIR:
+                kind = Kind::Folder;
+                break;
+            case DT_LNK:
+                kind = Kind::Link;
+                break;
+            case DT_UNKNOWN:
+                kind = Kind::Unknown;
+                break;
+            default:
+                break;
+        }
+        n.kinds.emplace(e->d_name, kind);
+    }
+    ::closedir(dir);
+    return n;
+}
+
+const FolderNames::Names* FolderNames::split(const std::string& path, std::string& leaf) {
+    const std::size_t slash = path.rfind('/');
+    leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (leaf.empty()) return nullptr;
+    const std::string folder = slash == std::string::npos ? std::string(".")
+                               : slash == 0               ? std::string("/")
+                                                          : path.substr(0, slash);
+    return &names(folder);
+}
+
+std::int64_t FolderNames::sizeOf(const std::string& path, bool* folder) {
+    std::string leaf;
+    const Names* n = split(path, leaf);
+    if (!n || !n->read) return FileSizeOf(path, folder);
+    const auto at = n->kinds.find(leaf);
+    const Kind kind = at == n->kinds.end() ? Kind::Other : at->second;
+    if (kind == Kind::File || kind == Kind::Link || kind == Kind::Unknown)
+        return FileSizeOf(path, folder);
+    if (folder) *folder = kind == Kind::Folder;
+    return -1;
+}
+
+bool FolderNames::there(const std::string& path) {
+    std::string leaf;
+    const Names* n = split(path, leaf);
+    struct stat st {};
+    if (!n || !n->read) return ::lstat(path.c_str(), &st) == 0;
+    return n->kinds.count(leaf) > 0;
+}
+
 int CreateTempBeside(const std::string& path, std::string& temp) {
     static std::mt19937 rng{std::random_device{}()};
     static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";

@@ -57,6 +57,31 @@ class FolderLook {
     std::unordered_map<std::string, Seen> seen_;
 };
 
+// FileSizeOf and the lstat test over many paths in few folders: each folder
+// is read once into its names and what each is, and only a name that is
+// there and whose size counts is asked about (a file, or a link, which the
+// stat follows). A folder that cannot be read is asked path by path, as is
+// a name whose type the listing leaves open. Names match byte for byte, as
+// the file system compares them.
+class FolderNames {
+  public:
+    // As FileSizeOf(path, folder).
+    std::int64_t sizeOf(const std::string& path, bool* folder = nullptr);
+    // As lstat(path) == 0: something of that name is there, a link or not.
+    bool there(const std::string& path);
+
+  private:
+    enum class Kind : unsigned char { File, Folder, Link, Other, Unknown };
+    struct Names {
+        bool read = false;  // false: the folder could not be listed
+        std::unordered_map<std::string, Kind> kinds;
+    };
+    const Names& names(const std::string& folder);
+    // The folder's names and the leaf of `path`; null when the path has no leaf.
+    const Names* split(const std::string& path, std::string& leaf);
+    std::unordered_map<std::string, Names> folders_;
+};
+
 // Creates the file a download streams into: a hidden name beside `path`
 // (same folder, so the final rename never crosses file systems), made new
 // and exclusively (never an existing file or a symbolic link; a name that is

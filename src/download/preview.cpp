@@ -1,8 +1,6 @@
 // PreviewDownload: DownloadOne's steps up to its first request, for every row.
 #include "download/preview.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <unordered_map>
@@ -26,12 +24,11 @@ std::string bytes(std::int64_t n) {
 // earlier row claims nor anything in the folder has, as the run's rename
 // without replace finds it.
 void keepBothName(PreviewRow& r, std::size_t i,
-                  std::unordered_map<std::string, std::size_t>& claimed, bool folderMissing) {
+                  std::unordered_map<std::string, std::size_t>& claimed, bool folderMissing,
+                  FolderNames& names) {
     const std::string own = r.path;
     r.path = ClaimKeepBothName(own, [&](const std::string& name) {
-        struct stat st {};
-        const bool there =
-            claimed.count(name) > 0 || (!folderMissing && ::lstat(name.c_str(), &st) == 0);
+        const bool there = claimed.count(name) > 0 || (!folderMissing && names.there(name));
         return there ? EEXIST : 0;
     });
     if (r.path.empty()) {  // every copy's name taken: the run fails it so
@@ -68,6 +65,7 @@ std::vector<PreviewRow> PreviewDownload(const std::vector<std::string>& rows, st
     const bool keepBoth = exists == kExistsKeepBoth;
     std::vector<PreviewRow> out(rows.size());
     FolderLook folders;  // most rows share a few folders: each is looked at once
+    FolderNames names;   // and each is read once, instead of a stat per row
     std::unordered_map<std::string, bool> linked;          // folder -> a link on its way
     std::unordered_map<std::string, std::size_t> claimed;  // path -> index of its first row
     claimed.reserve(rows.size());
@@ -100,7 +98,7 @@ std::vector<PreviewRow> PreviewDownload(const std::vector<std::string>& rows, st
         }
         bool folderThere = false;
         const std::int64_t size =
-            takesFile && !folderMissing ? FileSizeOf(r.path, &folderThere) : -1;
+            takesFile && !folderMissing ? names.sizeOf(r.path, &folderThere) : -1;
         // A folder in the file's place takes no file: the rename at the end
         // of the download fails with the same line.
         if (!takesFile || (folderThere && !keepBoth)) {
@@ -109,7 +107,7 @@ std::vector<PreviewRow> PreviewDownload(const std::vector<std::string>& rows, st
             continue;
         }
         if (keepBoth) {
-            keepBothName(r, i, claimed, folderMissing);
+            keepBothName(r, i, claimed, folderMissing, names);
             continue;
         }
 

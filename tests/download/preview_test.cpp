@@ -3,6 +3,8 @@
 // server, must agree row by row on the address, the path and what happened.
 #include "download/preview.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -341,6 +343,45 @@ TEST(PreviewSizes, TheRemoteSizeComesFromTheResumeRecord) {
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(PreviewVerdictText(rows[0]), "exists (local 3 bytes, remote 40 bytes)");
     EXPECT_EQ(PreviewVerdictText(rows[1]), "exists (local 4 bytes)");
+}
+
+// Each folder is read once, not asked a stat per row: the verdicts stay the
+// ones a stat of each path gives, whatever stands at the name.
+TEST(PreviewFolderRead, VerdictsAsAStatPerRow) {
+    UrlSchemesInit();
+    test::TempDir tmp;
+    const std::string h = tmp / "h.dom/";
+    fs::create_directories(h + "dir.zip");
+    fs::create_directories(h + "locked");
+    test::writeBytes(h + "file.zip", "12345");
+    test::writeBytes(h + "locked/in.zip", "abc");
+    fs::create_symlink("file.zip", h + "link.zip");
+    fs::create_symlink("gone.zip", h + "dangling.zip");
+    ASSERT_EQ(::mkfifo((h + "fifo.zip").c_str(), 0644), 0);
+    fs::permissions(h + "locked", fs::perms::none);
+    // Root still reads the locked folder, and the stat of its file answers.
+    const bool lockedSeen = FileSizeOf(h + "locked/in.zip") == 3;
+    auto refused = [&](const std::string& name) {
+        return "refused: " + FileSystemErrorLine(h + name, "http://h.dom/" + name);
+    };
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"file.zip", "exists (local 5 bytes)"},
+        {"FILE.zip", "new"},
+        {"dir.zip", refused("dir.zip")},
+        {"file.zip/x.zip", refused("file.zip/x.zip")},
+        {"link.zip", "exists (local 5 bytes)"},
+        {"dangling.zip", "new"},
+        {"fifo.zip", "new"},
+        {"missing/x.zip", "new"},
+        {"locked/in.zip", lockedSeen ? "exists (local 3 bytes)" : "new"},
+    };
+    std::vector<std::string> rows;
+    for (const auto& c : cases) rows.push_back("http://h.dom/" + c.first);
+    const std::vector<PreviewRow> preview = PreviewDownload(rows, "", tmp.path(), kNamingRebuild);
+    fs::permissions(h + "locked", fs::perms::owner_all);
+    ASSERT_EQ(preview.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(PreviewVerdictText(preview[i]), cases[i].second) << rows[i];
 }
 
 // The preview refuses what the run refuses: a local file in a list that a
