@@ -180,10 +180,15 @@ const FolderNames::Names* FolderNames::split(const std::string& path, std::strin
     const std::size_t slash = path.rfind('/');
     leaf = slash == std::string::npos ? path : path.substr(slash + 1);
     if (leaf.empty()) return nullptr;
-    const std::string folder = slash == std::string::npos ? std::string(".")
-                               : slash == 0               ? std::string("/")
-                                                          : path.substr(0, slash);
-    return &names(folder);
+    const std::string_view folder = slash == std::string::npos ? std::string_view(".")
+                                    : slash == 0               ? std::string_view("/")
+                                                 : std::string_view(path.data(), slash);
+    // Paths in a row mostly share their folder.
+    if (!last_ || folder != lastFolder_) {
+        lastFolder_.assign(folder);
+        last_ = &names(lastFolder_);
+    }
+    return last_;
 }
 
 std::int64_t FolderNames::sizeOf(const std::string& path, bool* folder) {

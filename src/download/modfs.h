@@ -80,6 +80,8 @@ class FolderNames {
     // The folder's names and the leaf of `path`; null when the path has no leaf.
     const Names* split(const std::string& path, std::string& leaf);
     std::unordered_map<std::string, Names> folders_;
+    std::string lastFolder_;       // the folder split found last
+    const Names* last_ = nullptr;  // its names (the map's nodes stay put)
 };
 
 // Creates the file a download streams into: a hidden name beside `path`

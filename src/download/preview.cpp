@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <unordered_map>
 
 #include "core/strutil.h"
@@ -20,15 +21,57 @@ std::string bytes(std::int64_t n) {
     return std::to_string(n) + (n == 1 ? " byte" : " bytes");
 }
 
+// Path -> the first row that claims it. A flat table of row numbers with
+// their paths' hashes: a map of nodes costs a few cache misses per row at a
+// million rows. The paths are the rows' own, which stay as they are once
+// claimed.
+class ClaimedPaths {
+  public:
+    explicit ClaimedPaths(const std::vector<PreviewRow>& rows) : rows_(rows) {
+        std::size_t n = 16;
+        while (n < rows.size() + rows.size() / 2) n <<= 1;
+        slots_.assign(n, Slot{});
+    }
+    // The row (from 0) that claims `path`, or npos.
+    std::size_t find(std::string_view path) const {
+        const std::size_t h = std::hash<std::string_view>{}(path);
+        return slots_[at(path, h)].row;
+    }
+    // Claims row i's path for it unless an earlier row did: that row, or i.
+    std::size_t claim(std::size_t i) {
+        const std::string_view path = rows_[i].path;
+        const std::size_t h = std::hash<std::string_view>{}(path);
+        Slot& s = slots_[at(path, h)];
+        if (s.row == std::string::npos) s = Slot{h, i};
+        return s.row;
+    }
+
+  private:
+    struct Slot {
+        std::size_t hash = 0;
+        std::size_t row = std::string::npos;
+    };
+    // The slot holding `path`, else the empty one where it would go.
+    std::size_t at(std::string_view path, std::size_t h) const {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t k = h & mask;; k = (k + 1) & mask) {
+            const Slot& s = slots_[k];
+            if (s.row == std::string::npos || (s.hash == h && rows_[s.row].path == path)) return k;
+        }
+    }
+    const std::vector<PreviewRow>& rows_;
+    std::vector<Slot> slots_;
+};
+
 // Keep Both: the first of the path and its copies' names that neither an
 // earlier row claims nor anything in the folder has, as the run's rename
 // without replace finds it.
-void keepBothName(PreviewRow& r, std::size_t i,
-                  std::unordered_map<std::string, std::size_t>& claimed, bool folderMissing,
+void keepBothName(PreviewRow& r, std::size_t i, ClaimedPaths& claimed, bool folderMissing,
                   FolderNames& names) {
     const std::string own = r.path;
     r.path = ClaimKeepBothName(own, [&](const std::string& name) {
-        const bool there = claimed.count(name) > 0 || (!folderMissing && names.there(name));
+        const bool there =
+            claimed.find(name) != std::string::npos || (!folderMissing && names.there(name));
         return there ? EEXIST : 0;
     });
     if (r.path.empty()) {  // every copy's name taken: the run fails it so
@@ -38,8 +81,9 @@ void keepBothName(PreviewRow& r, std::size_t i,
         return;
     }
     r.keptBoth = r.path != own;
-    if (auto at = claimed.find(own); r.keptBoth && at != claimed.end()) r.sameAs = at->second + 1;
-    claimed.emplace(r.path, i);
+    if (const std::size_t at = claimed.find(own); r.keptBoth && at != std::string::npos)
+        r.sameAs = at + 1;
+    claimed.claim(i);
 }
 
 }  // namespace
@@ -66,9 +110,12 @@ std::vector<PreviewRow> PreviewDownload(const std::vector<std::string>& rows, st
     std::vector<PreviewRow> out(rows.size());
     FolderLook folders;  // most rows share a few folders: each is looked at once
     FolderNames names;   // and each is read once, instead of a stat per row
-    std::unordered_map<std::string, bool> linked;          // folder -> a link on its way
-    std::unordered_map<std::string, std::size_t> claimed;  // path -> index of its first row
-    claimed.reserve(rows.size());
+    std::unordered_map<std::string, bool> linked;  // folder -> a link on its way
+    ClaimedPaths claimed(out);
+    struct {
+        std::string folder;
+        bool known = false, takesFile = false, missing = false;
+    } last;  // the folder of the row before
     for (std::size_t i = 0; i < rows.size(); ++i) {
         PreviewRow& r = out[i];
         r.address = RunAddress(base, rows[i]);
@@ -86,14 +133,20 @@ std::vector<PreviewRow> PreviewDownload(const std::vector<std::string>& rows, st
         if (takesFile) {
             const std::size_t slash = r.path.rfind('/');
             if (slash != std::string::npos && slash > 0) {
-                const std::string folder = r.path.substr(0, slash);
-                const FolderLook::Answer a = folders.look(folder);
-                takesFile = a != FolderLook::Answer::Blocked;
-                folderMissing = a == FolderLook::Answer::WouldBeMade;
-                // The run never enters a link below the download folder.
-                auto [at, fresh] = linked.try_emplace(folder, false);
-                if (fresh) at->second = LinkOnTheWay(savedir, r.path);
-                takesFile = takesFile && !at->second;
+                // Rows in a row mostly share their folder: its answer is kept.
+                if (const std::string_view folder(r.path.data(), slash);
+                    !last.known || folder != last.folder) {
+                    last.folder.assign(folder);
+                    last.known = true;
+                    const FolderLook::Answer a = folders.look(last.folder);
+                    // The run never enters a link below the download folder.
+                    auto [at, fresh] = linked.try_emplace(last.folder, false);
+                    if (fresh) at->second = LinkOnTheWay(savedir, r.path);
+                    last.takesFile = a != FolderLook::Answer::Blocked && !at->second;
+                    last.missing = a == FolderLook::Answer::WouldBeMade;
+                }
+                takesFile = last.takesFile;
+                folderMissing = last.missing;
             }
         }
         bool folderThere = false;
@@ -111,10 +164,9 @@ std::vector<PreviewRow> PreviewDownload(const std::vector<std::string>& rows, st
             continue;
         }
 
-        auto [at, first] = claimed.emplace(r.path, i);
-        if (!first) {
+        if (const std::size_t first = claimed.claim(i); first != i) {
             r.verdict = PreviewVerdict::SamePath;
-            r.sameAs = at->second + 1;
+            r.sameAs = first + 1;
         } else if (CheckDownload(AcceptRules{}, {{}, -1, size}, r.address).check ==
                    DownloadCheck::Exists) {
             // The run's own check; the others need the server's answer.
