@@ -176,9 +176,9 @@ const FolderNames::Names& FolderNames::names(const std::string& folder) {
     return n;
 }
 
-const FolderNames::Names* FolderNames::split(const std::string& path, std::string& leaf) {
+const FolderNames::Names* FolderNames::split(const std::string& path, std::string_view& leaf) {
     const std::size_t slash = path.rfind('/');
-    leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+    leaf = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
     if (leaf.empty()) return nullptr;
     const std::string_view folder = slash == std::string::npos ? std::string_view(".")
                                     : slash == 0               ? std::string_view("/")
@@ -192,7 +192,7 @@ const FolderNames::Names* FolderNames::split(const std::string& path, std::strin
 }
 
 std::int64_t FolderNames::sizeOf(const std::string& path, bool* folder) {
-    std::string leaf;
+    std::string_view leaf;
     const Names* n = split(path, leaf);
     if (!n || !n->read) return FileSizeOf(path, folder);
     const auto at = n->kinds.find(leaf);
@@ -204,7 +204,7 @@ std::int64_t FolderNames::sizeOf(const std::string& path, bool* folder) {
 }
 
 bool FolderNames::there(const std::string& path) {
-    std::string leaf;
+    std::string_view leaf;
     const Names* n = split(path, leaf);
     struct stat st {};
     if (!n || !n->read) return ::lstat(path.c_str(), &st) == 0;

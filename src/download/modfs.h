@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -72,13 +73,19 @@ class FolderNames {
 
   private:
     enum class Kind : unsigned char { File, Folder, Link, Other, Unknown };
+    struct Hash {  // looks names up by a part of a path, without a copy
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
     struct Names {
         bool read = false;  // false: the folder could not be listed
-        std::unordered_map<std::string, Kind> kinds;
+        std::unordered_map<std::string, Kind, Hash, std::equal_to<>> kinds;
     };
     const Names& names(const std::string& folder);
     // The folder's names and the leaf of `path`; null when the path has no leaf.
-    const Names* split(const std::string& path, std::string& leaf);
+    const Names* split(const std::string& path, std::string_view& leaf);
     std::unordered_map<std::string, Names> folders_;
     std::string lastFolder_;       // the folder split found last
     const Names* last_ = nullptr;  // its names (the map's nodes stay put)

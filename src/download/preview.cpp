@@ -21,6 +21,15 @@ std::string bytes(std::int64_t n) {
     return std::to_string(n) + (n == 1 ? " byte" : " bytes");
 }
 
+// Hashes a std::string key and a std::string_view alike, so a look-up by a
+// part of a path makes no copy of it.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+        return std::hash<std::string_view>{}(text);
+    }
+};
+
 // Path -> the first row that claims it. A flat table of row numbers with
 // their paths' hashes: a map of nodes costs a few cache misses per row at a
 // million rows. The paths are the rows' own, which stay as they are once
@@ -110,12 +119,14 @@ std::vector<PreviewRow> PreviewDownload(const std::vector<std::string>& rows, st
     std::vector<PreviewRow> out(rows.size());
     FolderLook folders;  // most rows share a few folders: each is looked at once
     FolderNames names;   // and each is read once, instead of a stat per row
-    std::unordered_map<std::string, bool> linked;  // folder -> a link on its way
+    struct FolderAnswer {
+        bool takesFile = false, missing = false;
+    };
+    // folder -> what it answers, looked up by the path's own text
+    std::unordered_map<std::string, FolderAnswer, TextHash, std::equal_to<>> answers;
+    std::string_view lastFolder;  // the folder of the row before, and its answer
+    const FolderAnswer* last = nullptr;
     ClaimedPaths claimed(out);
-    struct {
-        std::string folder;
-        bool known = false, takesFile = false, missing = false;
-    } last;  // the folder of the row before
     for (std::size_t i = 0; i < rows.size(); ++i) {
         PreviewRow& r = out[i];
         r.address = RunAddress(base, rows[i]);
@@ -135,18 +146,24 @@ std::vector<PreviewRow> PreviewDownload(const std::vector<std::string>& rows, st
             if (slash != std::string::npos && slash > 0) {
                 // Rows in a row mostly share their folder: its answer is kept.
                 if (const std::string_view folder(r.path.data(), slash);
-                    !last.known || folder != last.folder) {
-                    last.folder.assign(folder);
-                    last.known = true;
-                    const FolderLook::Answer a = folders.look(last.folder);
-                    // The run never enters a link below the download folder.
-                    auto [at, fresh] = linked.try_emplace(last.folder, false);
-                    if (fresh) at->second = LinkOnTheWay(savedir, r.path);
-                    last.takesFile = a != FolderLook::Answer::Blocked && !at->second;
-                    last.missing = a == FolderLook::Answer::WouldBeMade;
+                    !last || folder != lastFolder) {
+                    auto at = answers.find(folder);
+                    if (at == answers.end()) {
+                        const std::string name(folder);
+                        const FolderLook::Answer a = folders.look(name);
+                        // The run never enters a link below the download folder.
+                        const bool linked = LinkOnTheWay(savedir, r.path);
+                        at = answers
+                                 .emplace(name,
+                                          FolderAnswer{a != FolderLook::Answer::Blocked && !linked,
+                                                       a == FolderLook::Answer::WouldBeMade})
+                                 .first;
+                    }
+                    lastFolder = at->first;
+                    last = &at->second;
                 }
-                takesFile = last.takesFile;
-                folderMissing = last.missing;
+                takesFile = last->takesFile;
+                folderMissing = last->missing;
             }
         }
         bool folderThere = false;
