@@ -146,7 +146,7 @@ void DownloadRun::doSuck() {
     errors_ = 0;
     skipped_ = 0;
     stopped_ = false;
-    net_.NetInit(settings_.user_agent, settings_.netProxyUse, settings_.netProxy);
+    net_.NetInit(settings_);
     // Bytes left behind long ago, or for a folder that is gone, are let go;
     // what a killed run left beside its targets is swept whether it could
     // resume or not, and this run notes its own.
