@@ -4,12 +4,15 @@
 # export of the same rows; then the real main window's Open, Save and Append
 # of the file through its File menu (bench/listfile_window.cpp), with the
 # longest stall of a 5 ms timer, and tarvik-grab again in the same run.
-#   bench/listfile_compare.sh [ROWS] [RUNS]
+# Then a list of BIG rows (5,000,000 unless given) opened and saved by
+# tarvik-grab and by awk, each with the peak resident size of its best run.
+#   bench/listfile_compare.sh [ROWS] [RUNS] [BIG]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh bench
 rows=${1:-1000000}
 runs=${2:-3}
+big_rows=${3:-5000000}
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIK_BENCH=ON >/dev/null
 cmake --build build -j "$(nproc)" --target tarvik-grab >/dev/null
 if cmake --build build -j "$(nproc)" --target listfile_window >/dev/null 2>&1; then
@@ -22,13 +25,16 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 list="$work/big.tls"
 # Addresses and relative rows of a grabbed list, CR LF after each.
-awk -v n="$rows" 'BEGIN {
-    ORS = "\r\n"
-    for (i = 0; i < n; i++) {
-        if (i % 5 == 4) print "files/" i "/part.zip"
-        else print "http://host" (i % 97) ".example.com/files/" i ".zip"
-    }
-}' >"$list"
+make_list() {
+    awk -v n="$1" 'BEGIN {
+        ORS = "\r\n"
+        for (i = 0; i < n; i++) {
+            if (i % 5 == 4) print "files/" i "/part.zip"
+            else print "http://host" (i % 97) ".example.com/files/" i ".zip"
+        }
+    }' >"$2"
+}
+make_list "$rows" "$list"
 
 . bench/timing.sh
 
@@ -53,3 +59,28 @@ if [ -n "$window" ]; then
 else
     echo "(no Qt program built: the window's figures are left out)"
 fi
+
+# The big list: time and peak resident size, the latter also as a multiple
+# of the file's size.
+huge="$work/huge.tls"
+rm -f "$work"/*.tls "$work/out.html"
+make_list "$big_rows" "$huge"
+size=$(stat -c %s "$huge")
+"$grab" --list "$huge" --save-list "$work/out.tls"
+cmp -s "$huge" "$work/out.tls" || { echo "the saved big list differs from the opened one" >&2; exit 1; }
+rm -f "$work/out.tls"
+printf '\n%s rows, %s bytes\n' "$big_rows" "$size"
+printf '%-46s %8s %8s %7s\n' "what" "best ms" "peak MB" "x file"
+big_row() {
+    local what=$1 r ms kb
+    shift
+    r=$(best_ms_kb "$@")
+    ms=${r% *} kb=${r#* }
+    printf '%-46s %8s %8s %7s\n' "$what" "$ms" "$((kb / 1024))" \
+        "$(awk -v k="$kb" -v s="$size" 'BEGIN { printf "%.2f", k * 1024 / s }')"
+}
+big_row "tarvik-grab --list F --save-list OUT" "$grab" --list "$huge" --save-list "$work/out.tls"
+big_row "tarvik-grab --list F (printed to /dev/null)" "$grab" --list "$huge"
+big_row "awk (CR LF records in and out) F > OUT" \
+    sh -c "awk 'BEGIN { RS = \"\\r\\n\"; ORS = \"\\r\\n\" } { print }' '$huge' >'$work/awk.tls'"
+echo "goals: tarvik-grab's save at most awk's time and at most 1.5 times the file resident"

@@ -64,13 +64,16 @@ int main(int argc, char** argv) {
     rig.show();
 
     bench::GapTicker ticker;
+    double runGap = 0;  // the longest gap of the current Get
+    ticker.onGap = [&](double gap) { runGap = std::max(runGap, gap); };
 
-    std::vector<double> windowMs, grabMs;
+    std::vector<double> windowMs, grabMs, gaps;
     std::string ready;
     for (int i = 0; i < runs; ++i) {
         c.setAddress(url);
         c.links().clear();
         QApplication::processEvents();
+        runGap = 0;
         ticker.begin();
         auto t0 = Clock::now();
         w.cGo()->click();
@@ -78,9 +81,12 @@ int main(int argc, char** argv) {
         ticker.end();
         ready = c.statusBar().Caption();
         windowMs.push_back(ms(t1 - t0));
+        gaps.push_back(runGap);
         grabMs.push_back(runGrab(grab, url));
-        std::printf("run %d: window %.0f ms (%s), tarvik-grab %.0f ms, pumps %ld\n", i + 1,
-                    windowMs.back(), ready.c_str(), grabMs.back(), host.pumps());
+        std::printf(
+            "run %d: window %.0f ms (%s), longest gap %.1f ms, tarvik-grab %.0f ms, "
+            "pumps %ld\n",
+            i + 1, windowMs.back(), ready.c_str(), gaps.back(), grabMs.back(), host.pumps());
         std::fflush(stdout);
     }
     const double w50 = median(windowMs), g50 = median(grabMs);
@@ -90,6 +96,7 @@ int main(int argc, char** argv) {
     std::printf("  window / tarvik-grab: %.2f (goal <= 1.50)\n", w50 / g50);
     std::printf("  longest gap between 5 ms timer ticks during the Gets: %.1f ms (goal <= 50)\n",
                 ticker.longest());
+    std::printf("  longest gap of a Get, median over the Gets: %.1f ms\n", median(gaps));
 
     // First paint of a million rows.
     std::vector<std::string> rows;

@@ -35,8 +35,20 @@ bool isArgument(const std::vector<std::string>& args, const std::string& a) {
 // its names wrong shows here.
 void checkAllowed(const tv::grab::Options& o, const std::vector<std::string>& args) {
     FUZZ_CHECK(!o.input.empty() || o.importMap);
-    FUZZ_CHECK(o.input.empty() || isArgument(args, o.input));
-    FUZZ_CHECK(o.input == "-" || o.input.empty() || o.input[0] != '-');
+    FUZZ_CHECK(o.inputs.empty() ? o.input.empty() : o.input == o.inputs.front());
+    std::size_t standardInputs = 0;
+    for (const std::string& in : o.inputs) {
+        FUZZ_CHECK(!in.empty() && isArgument(args, in));
+        FUZZ_CHECK(in == "-" || in[0] != '-');
+        standardInputs += in == "-";
+    }
+    FUZZ_CHECK(standardInputs <= 1);
+    // Several INPUTs are only scanned and printed, each page with its own record.
+    if (o.inputs.size() > 1) {
+        FUZZ_CHECK(!(o.crawl || o.list || o.filterPad || o.downloadFolder || o.rerouteId ||
+                     o.saveList || o.exportHtml || o.importMap));
+        FUZZ_CHECK(!o.newOnly || (o.base.empty() && standardInputs == 0));
+    }
     FUZZ_CHECK(!(o.importMap && (!o.input.empty() || o.list)));
     FUZZ_CHECK(int(bool(o.saveList)) + bool(o.exportHtml) + bool(o.downloadFolder) +
                    bool(o.rerouteId) <=

@@ -159,6 +159,13 @@ void checkPrepared(std::string_view raw) {
         ++i;
     });
     FUZZ_CHECK(i == finds.values.size());
+
+    // The start of the preparation from the beginning of the text alone.
+    const std::string prepared = tv::NormalizeScanText(tv::NormalizeLineBreaks(std::string(raw)));
+    const std::size_t n = raw.empty() ? 0 : static_cast<unsigned char>(raw.back());
+    const std::string start = tv::NormalizedStart(raw, n);
+    FUZZ_CHECK(start.size() >= std::min(n, prepared.size()));
+    FUZZ_CHECK(std::string_view(prepared).substr(0, start.size()) == start);
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 # Installs what is missing, checks the formatting, that includes run
 # downward (scripts/check_includes.sh), that docs/HACKING.md's Layout table
 # names every folder (scripts/check_docs.sh) and the clang-tidy baseline
-# (scripts/tidy.sh), builds everything and runs every test; then runs the
+# (scripts/tidy.sh, without its slow analyzer checks), builds everything and
+# runs every test; then runs the
 # core tests again under ASan+UBSan in a build without Qt, which also proves
 # the core does not need it, the window tests under ASan+UBSan on the
 # offscreen platform, and the address and scanner tests (the threaded
-# scanner) under ThreadSanitizer. A failing step shows its whole output.
+# scanner) under ThreadSanitizer. After the build it installs the program
+# into a scratch root and builds the Debian package, and checks both as a
+# packager does (scripts/check_package.sh). A failing step shows its whole output.
 # The browser test (ctest's browser_e2e) needs playwright-core, installed
 # here with npm ci from tests/browser/'s lock file. JOBS=N limits the
 # parallel jobs (every core by default).
@@ -50,11 +53,14 @@ echo "== the map of the code"
 scripts/check_docs.sh
 
 echo "== clang-tidy"
-JOBS=$jobs scripts/tidy.sh
+JOBS=$jobs scripts/tidy.sh --no-analyzer
 
 echo "== build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIK_TESTS=ON >/dev/null
 cmake --build build -j "$jobs"
+
+echo "== the install and the Debian package, checked as a packager checks them"
+quiet scripts/check_package.sh build
 
 echo "== sanitizer build (core only, no Qt)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVIK_SANITIZE=ON -DTARVIK_GUI=OFF -DTARVIK_TESTS=ON >/dev/null
@@ -76,6 +82,9 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIK_TSA
 cmake --build build-tsan -j "$jobs" --target tarvik_core_tests tarvik-grab
 TSAN_OPTIONS="halt_on_error=1 exitcode=66" quiet build-tsan/bin/tarvik_core_tests \
     --gtest_filter='Scanner*:LinkList*:TarvikUrl*:TvUrl*:BaseRules*:TarvikGrab.*:TarvikGrabList*:GrabCrawl*'
+
+echo "== manual pages and completions"
+scripts/check_manpages.sh build
 
 echo "== tests"
 QT_QPA_PLATFORM=offscreen ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300

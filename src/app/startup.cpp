@@ -3,6 +3,8 @@
 
 #include <malloc.h>
 
+#include <cstdio>
+
 #include <vector>
 
 #include <QTimer>
@@ -109,6 +111,11 @@ std::unique_ptr<Program> StartProgram(const std::string& commandLine,
 }
 
 int RunTarvik(int argc, char** argv, const std::function<void(Program&)>& started) {
+    // Answered without a display: a packager's or a script's check.
+    if (const std::string answer = EarlyAnswer(argc, argv); !answer.empty()) {
+        std::fputs(answer.c_str(), stdout);
+        return 0;
+    }
     // What follows "--" is tarvik's own (the browser passes a page's address
     // there): Qt is never shown it, so no page can hand Qt an option such as
     // -stylesheet.

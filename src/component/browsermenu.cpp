@@ -10,13 +10,16 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "core/paths.h"
+
 namespace tv {
 
 namespace fs = std::filesystem;
 
 BrowserManifestPlaces currentManifestPlaces(const std::string& executablePath) {
     BrowserManifestPlaces p;
-    p.hostPath = (fs::path(executablePath).parent_path() / "tvie-host").string();
+    p.hostPath = shippedPath(executablePath, Shipped::Host);
+    p.extensionFolder = shippedPath(executablePath, Shipped::Extension);
     if (const char* home = std::getenv("HOME")) p.home = home;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
         p.xdgConfigHome = xdg;
@@ -26,7 +29,9 @@ BrowserManifestPlaces currentManifestPlaces(const std::string& executablePath) {
 
 std::string BrowserExtensionHowTo(const BrowserManifestPlaces& places) {
     const std::string folder =
-        (fs::path(places.hostPath).parent_path() / "browser-extension").string();
+        !places.extensionFolder.empty()
+            ? places.extensionFolder
+            : (fs::path(places.hostPath).parent_path() / "browser-extension").string();
     return "Now load the extension in " + folder +
            " into your web browser: in Chromium open chrome://extensions, turn on Developer "
            "mode, press Load unpacked and choose that folder; in Firefox open "

@@ -19,9 +19,12 @@ struct BrowserManifestPlaces {
     std::string hostPath;       // tvie-host, absolute
     std::string home;           // $HOME
     std::string xdgConfigHome;  // empty: ~/.config
+    // The extension's folder; empty: beside tvie-host.
+    std::string extensionFolder;
 };
 
-// The places of the running user: tvie-host beside the executable.
+// The places of the running user: tvie-host and the extension where the
+// install put them, or beside the executable (shippedPath).
 BrowserManifestPlaces currentManifestPlaces(const std::string& executablePath);
 
 // The second line of a switch-on's success: the manifests alone add no menu

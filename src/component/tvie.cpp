@@ -139,6 +139,7 @@ std::string WriteHandOffFile(const std::string& folder, const std::string& data)
 std::string HandOffFolder(const std::string& programFolder) {
     ProgramFolderInputs in = programFolderInputs();
     in.exePath = programFolder + kTvieProgram;
+    in.installed = isInstalled(in.exePath);
     return chooseProgramFolder(in);
 }
 

@@ -1,7 +1,7 @@
 // tvie-host: the browser starts it for each message of the extension (its
-// manifest is written by the browser-menu switch). It lies beside tarvik,
-// and its own address stands for the script page's, from which the
-// component takes the program folder.
+// manifest is written by the browser-menu switch). It lies beside tarvik or,
+// installed, in <prefix>/lib/tarvik; tarvik's address stands for the script
+// page's, from which the component takes the program folder.
 //
 // `tvie-host --browser-menu on|off` switches the integration from a shell,
 // as the program's switch does. A browser never starts the host so: it
@@ -28,5 +28,7 @@ int main(int argc, char** argv) {
         return ok ? 0 : 1;
     }
     tv::PosixDesktop desktop;
-    return tv::RunNativeHost(STDIN_FILENO, STDOUT_FILENO, desktop, tv::TvieFileAddress(exe));
+    // The component starts the program found beside the address it is given.
+    return tv::RunNativeHost(STDIN_FILENO, STDOUT_FILENO, desktop,
+                             tv::TvieFileAddress(tv::shippedPath(exe, tv::Shipped::Program)));
 }

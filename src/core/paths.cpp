@@ -30,6 +30,7 @@ std::string executableBaseName(const std::string& exePath) {
 ProgramFolderInputs programFolderInputs() {
     ProgramFolderInputs in;
     in.exePath = executablePath();
+    in.installed = isInstalled(in.exePath);
     if (const char* x = std::getenv("XDG_CONFIG_HOME")) in.xdgConfigHome = x;
     if (const char* h = std::getenv("HOME")) in.home = h;
     if (const char* d = std::getenv("XDG_DOWNLOAD_DIR")) in.xdgDownloadDir = d;
@@ -114,6 +115,67 @@ bool makeOwnFolder(const std::string& folder) {
 
 }  // namespace
 
+// The install rules' folders below the prefix (CMake's GNUInstallDirs).
+#ifndef TARVIK_INSTALL_BINDIR
+#define TARVIK_INSTALL_BINDIR "bin"
+#endif
+#ifndef TARVIK_INSTALL_PRIVATEDIR
+#define TARVIK_INSTALL_PRIVATEDIR "lib/tarvik"
+#endif
+#ifndef TARVIK_INSTALL_DATADIR
+#define TARVIK_INSTALL_DATADIR "share/tarvik"
+#endif
+
+namespace {
+
+// The prefix of an install that `exeDir` (ending in "/") belongs to, told by
+// its tvie-host; empty for a build tree or an unpacked folder.
+std::string installPrefix(const std::string& dir,
+                          const std::function<bool(const std::string&)>& exists) {
+    auto isFile = [&exists](const std::string& p) {
+        if (exists) return exists(p);
+        std::error_code ec;
+        return std::filesystem::is_regular_file(p, ec);
+    };
+    for (std::string_view below : {TARVIK_INSTALL_BINDIR "/", TARVIK_INSTALL_PRIVATEDIR "/"}) {
+        if (dir.size() <= below.size() ||
+            dir.compare(dir.size() - below.size(), below.size(), below.data(), below.size()) != 0 ||
+            dir[dir.size() - below.size() - 1] != '/')
+            continue;
+        std::string prefix = dir.substr(0, dir.size() - below.size());
+        if (isFile(prefix + TARVIK_INSTALL_PRIVATEDIR "/tvie-host")) return prefix;
+    }
+    return {};
+}
+
+std::string folderOf(const std::string& exePath) {
+    const std::string::size_type slash = exePath.rfind('/');
+    return slash == std::string::npos ? "./" : exePath.substr(0, slash + 1);
+}
+
+}  // namespace
+
+std::string shippedPath(const std::string& exePath, Shipped what,
+                        const std::function<bool(const std::string&)>& exists) {
+    const std::string dir = folderOf(exePath);
+    const std::string prefix = installPrefix(dir, exists);
+    switch (what) {
+        case Shipped::Program:
+            return prefix.empty() ? dir + "tarvik" : prefix + TARVIK_INSTALL_BINDIR "/tarvik";
+        case Shipped::Host:
+            return (prefix.empty() ? dir : prefix + TARVIK_INSTALL_PRIVATEDIR "/") + "tvie-host";
+        case Shipped::Extension:
+            break;
+    }
+    return prefix.empty() ? dir + "browser-extension"
+                          : prefix + TARVIK_INSTALL_DATADIR "/browser-extension";
+}
+
+bool isInstalled(const std::string& exePath,
+                 const std::function<bool(const std::string&)>& exists) {
+    return !installPrefix(folderOf(exePath), exists).empty();
+}
+
 std::string configProgramFolder(const ProgramFolderInputs& in) {
     std::string config = configHome(in);
     return config.empty() ? config : config + "tarvik/";
@@ -122,7 +184,7 @@ std::string configProgramFolder(const ProgramFolderInputs& in) {
 std::string chooseProgramFolder(const ProgramFolderInputs& in, bool create) {
     std::string::size_type slash = in.exePath.rfind('/');
     std::string exeDir = slash == std::string::npos ? "./" : in.exePath.substr(0, slash + 1);
-    const bool exeWritable = in.writable && in.writable(exeDir);
+    const bool exeWritable = !in.installed && in.writable && in.writable(exeDir);
     if (exeWritable && isTrustedFolder(exeDir, false)) return exeDir;
 
     std::string folder = configProgramFolder(in);
@@ -135,7 +197,7 @@ std::string chooseProgramFolder(const ProgramFolderInputs& in, bool create) {
     if (!create || makeOwnFolder(folder)) return folder;
     // Only a folder that no one else could have put a tarvik.ini into stands
     // in for one that cannot be made (a system-wide install's own folder).
-    return isTrustedFolder(exeDir, true) ? exeDir : folder;
+    return !in.installed && isTrustedFolder(exeDir, true) ? exeDir : folder;
 }
 
 std::string defaultDownloadFolder(const ProgramFolderInputs& in, const std::string& programFolder) {

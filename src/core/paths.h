@@ -12,6 +12,26 @@ namespace tv {
 // it cannot be read.
 std::string executablePath();
 
+// What ships with the program, and where its executables find it.
+enum class Shipped {
+    Program,    // tarvik, which the browser component starts
+    Host,       // tvie-host, which the browser-menu switch names in its manifests
+    Extension,  // the browser-extension folder, for "Load unpacked"
+};
+
+// The path of `what` seen from the executable `exePath` (tarvik, tarvik-grab
+// or tvie-host). Installed, the executable lies in <prefix>/bin (tvie-host in
+// <prefix>/lib/tarvik) and each part in the place the install rules give it;
+// a build tree or an unpacked folder holds them all beside the executable.
+// The install is told by its tvie-host, so nothing is looked for beside an
+// installed executable. `exists` tells whether a file is there (tests fake
+// it).
+std::string shippedPath(const std::string& exePath, Shipped what,
+                        const std::function<bool(const std::string&)>& exists = {});
+// Whether `exePath` lies where the install rules put an executable.
+bool isInstalled(const std::string& exePath,
+                 const std::function<bool(const std::string&)>& exists = {});
+
 // The executable's file name, the E of the settings and history file names.
 std::string executableBaseName(const std::string& exePath);
 
@@ -23,6 +43,9 @@ struct ProgramFolderInputs {
     std::string xdgDownloadDir;  // $XDG_DOWNLOAD_DIR, empty when unset
     // Whether a folder may be written by this process.
     std::function<bool(const std::string&)> writable;
+    // The executable is part of an install (isInstalled): its folder is
+    // never the program folder, even for root, who may write /usr/bin.
+    bool installed = false;
     // Told why the executable's folder was passed over (the running process
     // writes it once to standard error).
     std::function<void(const std::string&)> note;

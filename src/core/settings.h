@@ -116,6 +116,7 @@ struct Settings {
     int Scanner_LevelDepth = 0;
     bool Scanner_LinkCollectAll = true;
     std::string Scanner_TextTypes = kDefaultTextTypes;
+    int Scanner_ReadMax = 250000;  // bytes of a page the crawl reads; 0 or less: all
 
     std::string webserver = "www.tarvik.example/";
     std::string weburlver = "files/ver.php";

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <random>
 
 #include "core/host.h"
@@ -316,8 +317,9 @@ bool writeFileAtomic(const std::string& target, std::string_view bytes, bool syn
 
 namespace {
 
-bool writeAtomic(const std::string& target, std::string_view bytes, Host* host, bool sync,
-                 bool ownerOnly) {
+// `write` puts the new file's bytes into the descriptor it is given.
+bool writeAtomic(const std::string& target, const std::function<bool(int)>& write, Host* host,
+                 bool sync, bool ownerOnly) {
     // Renaming over a link would replace the link; the file it names is meant.
     std::optional<std::string> resolved = followLinks(target);
     if (!resolved) return false;
@@ -348,8 +350,7 @@ bool writeAtomic(const std::string& target, std::string_view bytes, Host* host, 
                path.substr(slash == std::string::npos ? 0 : slash + 1).substr(0, 200));
     BesideFile file;
     if (!file.create(path, mode)) return false;
-    if (::fchmod(file.fd(), mode) != 0 || !writeAll(file.fd(), bytes, host) ||
-        (sync && ::fsync(file.fd()) != 0)) {
+    if (::fchmod(file.fd(), mode) != 0 || !write(file.fd()) || (sync && ::fsync(file.fd()) != 0)) {
         file.discard();  // keeps errno
         return false;
     }
@@ -371,11 +372,26 @@ bool writeAtomic(const std::string& target, std::string_view bytes, Host* host, 
 }  // namespace
 
 bool writeFileAtomic(const std::string& target, std::string_view bytes, Host* host, bool sync) {
-    return writeAtomic(target, bytes, host, sync, false);
+    return writeAtomic(
+        target, [&](int fd) { return writeAll(fd, bytes, host); }, host, sync, false);
+}
+
+bool writeFileAtomicPieces(const std::string& target,
+                           const std::function<bool(const PieceSink&)>& fill) {
+    return writeAtomic(
+        target,
+        [&](int fd) {
+            const PieceSink put = [fd](std::string_view piece) {
+                return writeAll(fd, piece, nullptr);
+            };
+            return fill(put);
+        },
+        nullptr, false, false);
 }
 
 bool writePrivateFileAtomic(const std::string& path, std::string_view bytes) {
-    return writeAtomic(path, bytes, nullptr, false, true);
+    return writeAtomic(
+        path, [&](int fd) { return writeAll(fd, bytes, nullptr); }, nullptr, false, true);
 }
 
 }  // namespace tv

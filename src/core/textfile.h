@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -139,6 +140,12 @@ bool writeFileAtomic(const std::string& path, std::string_view bytes, bool sync 
 // The same, yielding through the host after every mebibyte written.
 bool writeFileAtomic(const std::string& path, std::string_view bytes, Host* host,
                      bool sync = false);
+// writeFileAtomic for bytes made as they are written, so that they never
+// stand in memory whole: `fill` hands each piece in order to the sink, which
+// returns false once a write failed; `fill` then stops and returns false.
+using PieceSink = std::function<bool(std::string_view)>;
+bool writeFileAtomicPieces(const std::string& path,
+                           const std::function<bool(const PieceSink&)>& fill);
 // The same for a file that only its owner may read (the settings with their
 // secrets, the histories, the seen links): a new file is made 0600, and a
 // replaced one loses whatever group and others had.

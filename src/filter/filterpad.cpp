@@ -140,10 +140,14 @@ std::string FilterPad::Save() {
 }
 
 void FilterPad::Read() {
-    if (defaultFile_.empty() || applying_) return;
+    if (!defaultFile_.empty()) ReadFile(defaultFile_);
+}
+
+void FilterPad::ReadFile(const std::string& path) {
+    if (applying_) return;
     struct stat st {};
-    if (::stat(defaultFile_.c_str(), &st) != 0 || st.st_size == 0) return;
-    std::optional<std::string> text = File_ReadText(defaultFile_, &host_);
+    if (::stat(path.c_str(), &st) != 0 || st.st_size == 0) return;
+    std::optional<std::string> text = File_ReadText(path, &host_);
     if (text && !text->empty()) ReadFilterDeck(*text, *this);
 }
 

@@ -132,6 +132,9 @@ class FilterPad {
     std::string Save();
     // Reads the default file when it exists and is not empty.
     void Read();
+    // Reads another pad file the same way (one the user opened from the file
+    // manager); the document is saved to the default file as ever.
+    void ReadFile(const std::string& path);
 
     int filterCounter() const { return filterCounter_; }
     int groupCounter() const { return groupCounter_; }

@@ -150,6 +150,11 @@ CURLMcode curl_multi_poll(CURLM* multi, struct curl_waitfd extra[], unsigned int
     return real(multi, extra, count, timeoutMs, ready);
 }
 
+CURLMcode curl_multi_fdset(CURLM* multi, fd_set* read, fd_set* write, fd_set* except, int* maxFd) {
+    TV_CURL_REAL(curl_multi_fdset);
+    return real(multi, read, write, except, maxFd);
+}
+
 CURLMsg* curl_multi_info_read(CURLM* multi, int* queued) {
     TV_CURL_REAL(curl_multi_info_read);
     return real(multi, queued);
@@ -163,6 +168,34 @@ struct curl_slist* curl_slist_append(struct curl_slist* list, const char* text) 
 void curl_slist_free_all(struct curl_slist* list) {
     TV_CURL_REAL(curl_slist_free_all);
     real(list);
+}
+
+CURLSH* curl_share_init(void) {
+    TV_CURL_REAL(curl_share_init);
+    return real();
+}
+
+CURLSHcode curl_share_cleanup(CURLSH* share) {
+    TV_CURL_REAL(curl_share_cleanup);
+    return real(share);
+}
+
+// What to share is an int (a curl_lock_data), the lock functions are
+// function pointers and the user data an object pointer, as libcurl reads them.
+CURLSHcode curl_share_setopt(CURLSH* share, CURLSHoption option, ...) {
+    TV_CURL_REAL(curl_share_setopt);
+    va_list ap;
+    va_start(ap, option);
+    CURLSHcode rc;
+    // Each branch reads another type.
+    if (option == CURLSHOPT_SHARE || option == CURLSHOPT_UNSHARE)
+        rc = real(share, option, va_arg(ap, int));  // NOLINT(bugprone-branch-clone)
+    else if (option == CURLSHOPT_LOCKFUNC || option == CURLSHOPT_UNLOCKFUNC)
+        rc = real(share, option, va_arg(ap, Fun));
+    else
+        rc = real(share, option, va_arg(ap, void*));
+    va_end(ap);
+    return rc;
 }
 
 }  // extern "C"

@@ -57,6 +57,11 @@ const char* setLevelMode(Options& o, const std::string& v) {
     return nullptr;
 }
 
+const char* setScanReadMax(Options& o, const std::string& v) {
+    o.scanReadMax = wholeNumber(v);
+    return o.scanReadMax ? nullptr : "--scan-read-max takes a whole number from 0 up";
+}
+
 const char* setDepth(Options& o, const std::string& v) {
     o.depth = wholeNumber(v);
     return o.depth ? nullptr : "--depth takes a whole number from 0 up";
@@ -64,7 +69,11 @@ const char* setDepth(Options& o, const std::string& v) {
 
 // In the order --help lists them.
 constexpr OptionRow kRows[] = {
-    {.name = "--help", .help = {}, .apply = setSwitch<&Options::help>, .alias = "-h"},
+    {.name = "--help",
+     .help = "print the usage and the options, and exit",
+     .apply = setSwitch<&Options::help>,
+     .alias = "-h",
+     .inHelp = false},
     {.name = "--links",
      .help = "anchors, link elements, frames, image maps and forms",
      .apply = setMode<1>},
@@ -77,7 +86,8 @@ constexpr OptionRow kRows[] = {
      .help = "settings file to take the scan modes and the filters'\n"
              "settings from (one that cannot be read is an error)",
      .apply = setText<&Options::settingsFile>,
-     .emptyIsAbsent = true},
+     .emptyIsAbsent = true,
+     .value = ValueKind::File},
     {.name = "--base",
      .argument = "ADDRESS",
      .help = "the page address (default: the fetched address)",
@@ -112,7 +122,8 @@ constexpr OptionRow kRows[] = {
              "(as the program saves it, e.g. default.fdk) to the rows, in the\n"
              "pad's order, before --full and before printing or downloading;\n"
              "the filters read the settings as the program does",
-     .apply = setText<&Options::filterPad>},
+     .apply = setText<&Options::filterPad>,
+     .value = ValueKind::File},
     {.name = "--explain",
      .help = "with --filter: print to standard error one line for each row\n"
              "a filter removed or changed, in the order the filters ran:\n"
@@ -131,12 +142,15 @@ constexpr OptionRow kRows[] = {
              "errors and skipped rows to standard output. Relative rows\n"
              "without a BASE (no page address) are an error before any\n"
              "request",
-     .apply = setText<&Options::downloadFolder>},
+     .apply = setText<&Options::downloadFolder>,
+     .value = ValueKind::Folder},
     {.name = "--naming",
      .argument = "N",
      .help = "file naming: 0 long, 1 short, 2 server-dir + short, 3 rebuild\n"
              "the directory structure (default: the settings)",
-     .apply = setNaming},
+     .apply = setNaming,
+     .value = ValueKind::Choice,
+     .choices = "0 1 2 3"},
     {.name = "--dry-run",
      .help = "with --download: request nothing and write nothing; print one\n"
              "line per row (number, full address, local path and verdict,\n"
@@ -148,7 +162,9 @@ constexpr OptionRow kRows[] = {
      .argument = "P",
      .help = "an existing file: overwrite, skip, or overwrite when smaller\n"
              "(default: the settings; a question is answered Skip)",
-     .apply = setExists},
+     .apply = setExists,
+     .value = ValueKind::Choice,
+     .choices = "overwrite skip smaller"},
     {.name = "--reroute",
      .argument = "ID",
      .help = "hand the rows to the download manager ID instead of printing\n"
@@ -160,18 +176,22 @@ constexpr OptionRow kRows[] = {
              "table's Windows targets are never installed here. How it\n"
              "ended (\"Re-Routed N links to TARGET\" or what failed) goes to\n"
              "standard error",
-     .apply = setText<&Options::rerouteId>},
+     .apply = setText<&Options::rerouteId>,
+     .value = ValueKind::Choice,
+     .choices = "aria2 uget kget wget"},
     {.name = "--save-list",
      .argument = "FILE",
      .help = "write the rows as a list file (one row a line, each ended\n"
              "by CR LF) instead of printing them",
-     .apply = setText<&Options::saveList>},
+     .apply = setText<&Options::saveList>,
+     .value = ValueKind::File},
     {.name = "--export-html",
      .argument = "FILE",
      .help = "write the rows as an HTML page of links instead of\n"
              "printing them: a relative row links under the folder of the\n"
              "page address (--base, else the fetched address)",
-     .apply = setText<&Options::exportHtml>},
+     .apply = setText<&Options::exportHtml>,
+     .value = ValueKind::File},
     {.name = "--title",
      .argument = "TEXT",
      .help = "the page's title (default: the page address)",
@@ -191,7 +211,8 @@ constexpr OptionRow kRows[] = {
              "program's Get with Only New Links) over the same page address\n"
              "did not find, and record the whole set found for the next run;\n"
              "\"N new of M links\" goes to standard error. The page address is\n"
-             "the fetched one, else --base, else the INPUT file's full path.\n"
+             "the fetched one, else --base, else the INPUT file's full path\n"
+             "(with several INPUTs, each INPUT's own).\n"
              "The record is seenlinks.txt beside the --settings FILE, else in\n"
              "the program folder (created when missing); with --dry-run it\n"
              "is only read",
@@ -201,7 +222,8 @@ constexpr OptionRow kRows[] = {
      .help = "take the rows from a site-map file (### SITEMAP1\n"
              "INTELLITAMPER) instead of scanning an INPUT; a wrong header is\n"
              "warned about on standard error",
-     .apply = setText<&Options::importMap>},
+     .apply = setText<&Options::importMap>,
+     .value = ValueKind::File},
     {.help = "(--save-list, --export-html, --download and --reroute exclude each other;\n"
              "a file is written whole or not at all)"},
     {.name = "--crawl",
@@ -220,11 +242,18 @@ constexpr OptionRow kRows[] = {
      .argument = "M",
      .help = "0 until the end, 1 the start page only, 2 down to --depth\n"
              "(default: the settings)",
-     .apply = setLevelMode},
+     .apply = setLevelMode,
+     .value = ValueKind::Choice,
+     .choices = "0 1 2"},
     {.name = "--depth",
      .argument = "N",
      .help = "the deepest level opened in level mode 2 (default: the settings)",
      .apply = setDepth},
+    {.name = "--scan-read-max",
+     .argument = "BYTES",
+     .help = "read each page up to BYTES, 0 whole (default: the\n"
+             "settings, 250000); links further down are not found",
+     .apply = setScanReadMax},
 };
 
 // Checked in this order, so the order decides which error a command line
@@ -235,6 +264,23 @@ constexpr OptionRule kRules[] = {
      [](const Options& o) { return o.importMap && (!o.input.empty() || o.list); }},
     {RuleKind::Check, "", "", "no INPUT given (see --help)",
      [](const Options& o) { return o.input.empty() && !o.importMap; }},
+    {RuleKind::Check, "--crawl", "", "--crawl takes one start address, not several INPUTs",
+     [](const Options& o) { return o.crawl && o.inputs.size() > 1; }},
+    {RuleKind::Check, "--list --filter --download --reroute --save-list --export-html", "",
+     "several INPUTs are scanned and printed only: not with --list, --filter, --download, "
+     "--reroute, --save-list or --export-html",
+     [](const Options& o) {
+         return o.inputs.size() > 1 && (o.list || o.filterPad || o.downloadFolder || o.rerouteId ||
+                                        o.saveList || o.exportHtml);
+     }},
+    {RuleKind::Check, "--new-only --base", "",
+     "--new-only with several INPUTs keeps a record for each page under its own address: "
+     "no --base and no -",
+     [](const Options& o) {
+         return o.newOnly && o.inputs.size() > 1 &&
+                (!o.base.empty() ||
+                 std::find(o.inputs.begin(), o.inputs.end(), "-") != o.inputs.end());
+     }},
     {RuleKind::Excludes, "--new-only", "--crawl --list --import-map",
      "--new-only goes with a page to scan, not with --crawl, --list or --import-map"},
     {RuleKind::Check, "--new-only --base", "",
@@ -248,11 +294,12 @@ constexpr OptionRule kRules[] = {
     {RuleKind::Needs, "--naming --exists", "--download",
      "--naming and --exists go with --download"},
     {RuleKind::Needs, "--dry-run", "--download", "--dry-run goes with --download"},
-    {RuleKind::Needs, "--scan-filter --level-mode --depth", "--crawl",
-     "--scan-filter, --level-mode and --depth go with --crawl"},
+    {RuleKind::Needs, "--scan-filter --level-mode --depth --scan-read-max", "--crawl",
+     "--scan-filter, --level-mode, --depth and --scan-read-max go with --crawl"},
     {RuleKind::Excludes, "--crawl",
      "--list --filter --download --reroute --full --accept-non-html --base",
-     "--crawl takes only --scan-filter, --level-mode, --depth, --settings and the mode flags"},
+     "--crawl takes only --scan-filter, --level-mode, --depth, --scan-read-max, --settings and "
+     "the mode flags"},
 };
 
 constexpr std::size_t kRowCount = std::size(kRows);
@@ -333,24 +380,35 @@ const char kSynopsis[] =
     "                   [--reroute ID] [--save-list FILE] [--new-only]\n"
     "                   [--export-html FILE [--title TEXT] [--headline] [--new-window]\n"
     "                                       [--description TEXT]]\n"
-    "                   INPUT | --import-map FILE\n"
+    "                   INPUT... | --import-map FILE\n"
     "       tarvik-grab --crawl [--scan-filter PREFIX] [--level-mode 0|1|2] [--depth N]\n"
-    "                   [--settings FILE] [mode flags] INPUT\n";
+    "                   [--scan-read-max BYTES] [--settings FILE] [mode flags] INPUT\n";
 
 const char kDescription[] =
     "Prints the links found in INPUT, one per line. INPUT is a file, - for standard\n"
     "input, or a page address (completed like the Get button: server.dom/x is\n"
     "http://server.dom/x), which is fetched with the agent, proxy and time-out of\n"
-    "the settings.\n";
+    "the settings.\n"
+    "Several INPUTs are each read and scanned as a run with that INPUT alone would\n"
+    "do it (its own page address, so --full resolves its rows against it) and\n"
+    "printed in the order given; a row that an earlier INPUT printed (compared\n"
+    "without regard to case, as printed) is left out. They go with the mode flags,\n"
+    "--settings, --base (the page address of each), --full, --accept-non-html and\n"
+    "--new-only (a record for each page). An INPUT that cannot be read or fetched\n"
+    "is reported, the others are still printed, and the exit status is 2.\n";
 
-const char kExitStatus[] =
-    "Exit status: 0 links printed (or written), 1 none found, 2 error.\n"
-    "With --crawl: 0 the scan finished, 1 it collected nothing, 2 a usage error or\n"
-    "an invalid start address.\n"
-    "With --download: 0 no download failed, 1 some failed, 2 error; with --dry-run:\n"
-    "0 no row refused, 1 some refused.\n"
-    "With --reroute: 0 every row taken, 1 not every row taken, 2 an unknown or\n"
-    "uninstalled target (what its probe answered is printed) or another error.\n";
+constexpr ExitStatusRow kExitStatus[] = {
+    {"", "0 links printed (or written), 1 none found, 2 error."},
+    {"--crawl",
+     "0 the scan finished, 1 it collected nothing, 2 a usage error or\n"
+     "an invalid start address."},
+    {"--download",
+     "0 no download failed, 1 some failed, 2 error; with --dry-run:\n"
+     "0 no row refused, 1 some refused."},
+    {"--reroute",
+     "0 every row taken, 1 not every row taken, 2 an unknown or\n"
+     "uninstalled target (what its probe answered is printed) or another error."},
+};
 
 }  // namespace
 
@@ -360,6 +418,18 @@ std::span<const OptionRow> optionRows() {
 
 std::span<const OptionRule> optionRules() {
     return kRules;
+}
+
+std::string_view usageText() {
+    return kSynopsis;
+}
+
+std::string_view descriptionText() {
+    return kDescription;
+}
+
+std::span<const ExitStatusRow> exitStatusRows() {
+    return kExitStatus;
 }
 
 ParsedOptions parseOptions(std::span<const std::string> args) {
@@ -375,8 +445,11 @@ ParsedOptions parseOptions(std::span<const std::string> args) {
         const std::size_t at = rowIndex(a);
         if (at == kRowCount) {
             if (a.size() > 1 && a[0] == '-') return refuse("unknown option " + a + " (see --help)");
-            if (!o.input.empty()) return refuse("only one INPUT may be given (see --help)");
-            o.input = a;
+            if (a.empty()) continue;  // no INPUT, as it always was
+            if (a == "-" && std::find(o.inputs.begin(), o.inputs.end(), a) != o.inputs.end())
+                return refuse("standard input (-) may be only one of the INPUTs");
+            if (o.inputs.empty()) o.input = a;
+            o.inputs.push_back(a);
             continue;
         }
         const OptionRow& row = kRows[at];
@@ -403,14 +476,17 @@ std::string helpText() {
             appendLines(out, row.help, "  ", "  ");
             continue;
         }
-        if (row.help.empty()) continue;
+        if (!row.inHelp) continue;
         std::string head = "  ";
         head += row.name;
         if (!row.argument.empty()) (head += ' ') += row.argument;
         head.resize(std::max(head.size() + kHelpGap, kHelpColumn), ' ');
         appendLines(out, row.help, head, std::string(kHelpColumn, ' '));
     }
-    out += kExitStatus;
+    for (const ExitStatusRow& e : kExitStatus) {
+        std::string lead = e.with.empty() ? "Exit status: " : "With " + std::string(e.with) + ": ";
+        appendLines(out, e.text, lead, "");
+    }
     return out;
 }
 

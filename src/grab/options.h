@@ -2,14 +2,16 @@
 // of its value, its help text and how it is applied), the rules between
 // options, the reader of an argument vector and the --help text, both driven
 // by those rows. Nothing here reads a file or prints, so the tests and the
-// fuzzer drive it directly; the man page and the shell completions are to be
-// made from the same rows, which is why each row keeps its own texts.
+// fuzzer drive it directly; the man page and the shell completions are made
+// from the same rows (grab/manpages.h), which is why each row keeps its own
+// texts and says what its value is.
 #pragma once
 
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "url/listorigin.h"
 
@@ -23,7 +25,8 @@ struct Options {
     std::string base;
     bool full = false;
     bool acceptNonHtml = false;
-    std::string input;
+    std::string input;                // the INPUT being read: the first, then each in turn
+    std::vector<std::string> inputs;  // every INPUT, in the order given
     std::optional<std::string> downloadFolder;
     std::optional<int> naming;
     std::optional<int> exists;
@@ -46,10 +49,15 @@ struct Options {
     std::optional<int> depth;
     std::optional<std::string> cookies;  // --cookies: over the settings' netcookiefile
     bool noNetrc = false;
+    std::optional<int> scanReadMax;
     // Not an option: the rows came from a fetched page that is not a local
     // file, so their file: addresses are text only. Set once the page is read.
     tv::ListOrigin origin = tv::ListOrigin::Local;
 };
+
+// What an option's value is, so a shell completes it: a word of the row's
+// `choices`, a file's or a folder's name, or text the user types.
+enum class ValueKind { Text, Choice, File, Folder };
 
 // One option. Adding an option to tarvik-grab is adding one row (and, when
 // it does not go with others, a rule).
@@ -57,7 +65,7 @@ struct OptionRow {
     std::string_view name = {};      // "--links"; empty for a note between the options
     std::string_view argument = {};  // the value's name in the help ("FILE"); empty for a switch
     // The help text, lines separated by '\n' and wrapped to fit beside the
-    // names; empty for an option the help does not list.
+    // names.
     std::string_view help = {};
     // Applies the option to the options read so far (`value` is empty for a
     // switch); returns the error text when the value is refused, else null.
@@ -66,6 +74,11 @@ struct OptionRow {
     // An empty value counts as not given, for the rules: an empty --base
     // leaves the page address to be found as without one.
     bool emptyIsAbsent = false;
+    ValueKind value = ValueKind::Text;  // what the value is; Text for a switch
+    // The values it takes, separated by spaces ("overwrite skip smaller"),
+    // for a Choice; the applier still decides.
+    std::string_view choices = {};
+    bool inHelp = true;  // false: only the man page lists it (--help itself)
 };
 
 // How a rule between options reads its names.
@@ -99,9 +112,20 @@ struct ParsedOptions {
 
 // Reads the arguments after the program's name. Each value is the next
 // argument as it stands, whatever it begins with; one argument that is no
-// option (a lone "-" included) is INPUT. The first error ends the reading;
+// option (a lone "-" included) is an INPUT, in the order given. The first error ends the reading;
 // so does --help, whatever follows it.
 ParsedOptions parseOptions(std::span<const std::string> args);
+
+// The texts around the rows, shared by --help and the man page: the usage
+// lines as --help prints them, the description, and the exit status, one row
+// per way of running ("" for the plain one, else the option that makes it).
+std::string_view usageText();
+std::string_view descriptionText();
+struct ExitStatusRow {
+    std::string_view with;  // "--crawl"; empty for a run without such an option
+    std::string_view text;  // lines separated by '\n', wrapped as the help prints them
+};
+std::span<const ExitStatusRow> exitStatusRows();
 
 // The text of --help.
 std::string helpText();

@@ -98,15 +98,44 @@ bool writeOut(std::string_view data) {
     return true;
 }
 
-// Prints the rows one a line (full addresses with --full), a piece of
-// 256 KB at a time through one reused buffer. Exit status 1 when there are none.
-template <typename EachRow>
-int printRows(EachRow eachRow, const Options& opt) {
+// Standard output a piece of 256 KB at a time through one reused buffer.
+class RowWriter {
+  public:
+    RowWriter() { out_.reserve(kPiece + 4096); }
+    void add(std::string_view row) {
+        any = true;
+        out_ += row;
+        out_ += '\n';
+        if (out_.size() >= kPiece) {
+            written_ = written_ && writeOut(out_);
+            out_.clear();
+        }
+    }
+    // Writes what is left; false when any of it could not be written.
+    bool finish() {
+        std::fflush(stdout);
+        written_ = written_ && writeOut(out_);
+        out_.clear();
+        return written_;
+    }
+    bool any = false;  // a row was added
+
+  private:
+    static constexpr std::size_t kPiece = 256 << 10;
+    std::string out_;
+    bool written_ = true;
+};
+
+// Hands the rows to `put` one a line, each followed by `lineEnd` (full
+// addresses with --full), a piece of 256 KB at a time through one reused
+// buffer; false once `put` failed. `any` tells whether there was a row.
+template <typename EachRow, typename Put>
+bool putRows(EachRow eachRow, const Options& opt, std::string_view lineEnd, const Put& put,
+             bool& any) {
     const std::string base = tv::UrlBase(opt.base);  // the BASE that BuildBase makes of the page
     constexpr std::size_t kPiece = 256 << 10;
     std::string out;
     out.reserve(kPiece + 4096);
-    bool any = false;
     bool written = true;
     eachRow([&](std::string_view row) {
         any = true;
@@ -114,14 +143,40 @@ int printRows(EachRow eachRow, const Options& opt) {
             out += tv::BaseSafe(row, base, opt.base);
         else
             out += row;
-        out += '\n';
+        out += lineEnd;
         if (out.size() >= kPiece) {
-            written = written && writeOut(out);
+            written = written && put(out);
             out.clear();
         }
     });
+    return written && put(out);
+}
+
+// Prints the rows one a line. Exit status 1 when there are none.
+template <typename EachRow>
+int printRows(EachRow eachRow, const Options& opt) {
     std::fflush(stdout);
-    if (!written || !writeOut(out)) return fail("cannot write the output");
+    bool any = false;
+    if (!putRows(eachRow, opt, "\n", writeOut, any)) return fail("cannot write the output");
+    return any ? 0 : 1;
+}
+
+// --list with nothing done to the rows but printing or saving them: they go
+// from the file's text to the output a piece at a time and no list is built.
+// A list holds a string per row, several times the file in memory and as
+// long again to free, for rows that leave as they came. The rows, the bytes
+// and the exit status are those the list gives.
+int passList(const Options& opt) {
+    std::string error;
+    const std::optional<std::string> text = readInput(opt.input, error);
+    if (!text) return fail(error);
+    auto eachRow = [&](auto emit) { tv::forEachTextLine(*text, emit); };
+    if (!opt.saveList) return printRows(eachRow, opt);
+    bool any = false;
+    if (!tv::writeFileAtomicPieces(*opt.saveList, [&](const tv::PieceSink& put) {
+            return putRows(eachRow, opt, "\r\n", put, any);
+        }))
+        return fail("cannot write " + *opt.saveList + ": " + std::strerror(errno));
     return any ? 0 : 1;
 }
 
@@ -506,6 +561,7 @@ int crawl(const Options& opt, tv::Settings settings) {
     settings.Scanner_ListTake = false;
     if (opt.levelMode) settings.Scanner_LevelMode = *opt.levelMode;
     if (opt.depth) settings.Scanner_LevelDepth = *opt.depth;
+    if (opt.scanReadMax) settings.Scanner_ReadMax = *opt.scanReadMax;
     if (opt.modes != 0) settings.setParseModes(opt.modes);
     GrabHost host;
     GrabScanEnv env;
@@ -585,11 +641,18 @@ std::optional<int> readGrabInput(Options& opt, const tv::Settings& settings, Gra
     return std::nullopt;
 }
 
+// Threads for the scan of a page of `bytes`: for a small page, starting them
+// costs more than they save.
+unsigned scanThreadsFor(std::size_t bytes) {
+    return bytes >= (std::size_t{1} << 20) ? tv::ScanThreads() : 1;
+}
+
 // Prints the rows the list would keep straight from the scan's views into
 // the page, with no list built, and ends the program: its buffers go back
 // with the whole address space rather than freed one by one first.
-[[noreturn]] void printFindsAndExit(const tv::ScanPieces& finds, const Options& opt) {
-    const std::vector<std::uint64_t> keep = tv::FirstOfKind(finds, tv::ScanThreads());
+[[noreturn]] void printFindsAndExit(const tv::ScanPieces& finds, std::size_t pageBytes,
+                                    const Options& opt) {
+    const std::vector<std::uint64_t> keep = tv::FirstOfKind(finds, scanThreadsFor(pageBytes));
     std::exit(printRows(
         [&](auto emit) {
             // The texts lie all over the page: each is fetched a few rows ahead.
@@ -626,16 +689,62 @@ void scanIntoList(const Options& opt, tv::ScanTextBuffer& page, tv::LinkList& li
     page.prepare();
     tv::ScanPieces finds;
     // Nothing here waits on the scan, so its sub-scans share the cores.
-    tv::ScanPreparedParallel(page.text(), finds, opt.modes, tv::ScanThreads());
+    tv::ScanPreparedParallel(page.text(), finds, opt.modes, scanThreadsFor(page.text().size()));
     if (!opt.filterPad && !opt.downloadFolder && !opt.rerouteId && !opt.exportHtml &&
         !opt.saveList && !opt.newOnly && finds.size() < 0xFFFFFFFFu)
-        printFindsAndExit(finds, opt);
+        printFindsAndExit(finds, page.text().size(), opt);
     std::vector<std::string> found;
     found.reserve(finds.size());
     finds.forEach([&](std::string_view v, std::uint32_t) { found.emplace_back(v); });
     finds = tv::ScanPieces();
     if (opt.newOnly) keepNewOnly(opt, found);
     tv::List_AddUniqueAll(std::move(found), list);
+}
+
+// Several INPUTs: each is read and scanned as a run with it alone would do
+// it, with its own page address (--base, else the fetched address), and its
+// rows are printed in INPUT order but for those an earlier INPUT printed,
+// compared as printed and without regard to case. One that cannot be had is
+// reported and the others still run: exit status 2.
+int grabSeveral(Options& opt, const tv::Settings& settings) {
+    const std::string givenBase = opt.base;
+    tv::LinkList printed;  // by the earlier INPUTs; its index is List_AddUnique's
+    RowWriter out;
+    bool failed = false;
+    std::vector<std::string> found, rows;
+    for (const std::string& input : opt.inputs) {
+        opt.input = input;
+        opt.base = givenBase;
+        opt.origin = tv::ListOrigin::Local;
+        GrabInput in;
+        if (readGrabInput(opt, settings, in)) {
+            failed = true;
+            continue;
+        }
+        in.page.prepare();
+        tv::ScanPieces finds;
+        tv::ScanPreparedParallel(in.page.text(), finds, opt.modes,
+                                 scanThreadsFor(in.page.text().size()));
+        found.clear();
+        finds.forEach([&](std::string_view v, std::uint32_t) { found.emplace_back(v); });
+        if (opt.newOnly) keepNewOnly(opt, found);
+        tv::LinkList page;  // the rows this INPUT alone would print
+        tv::List_AddUniqueAll(std::move(found), page);
+        const std::string base = tv::UrlBase(opt.base);  // BuildBase
+        rows.clear();
+        for (const std::string& row : page.rows()) {
+            std::string shown = opt.full ? tv::BaseSafe(row, base, opt.base) : row;
+            if (tv::List_Contains(printed, shown)) continue;
+            out.add(shown);
+            rows.push_back(std::move(shown));
+        }
+        // One by one: the bulk add reserves room for exactly what it adds,
+        // which over many INPUTs moves the growing list again each time.
+        for (std::string& row : rows) tv::List_TakeUnique(std::move(row), printed);
+    }
+    if (!out.finish()) return fail("cannot write the output");
+    if (failed) return 2;
+    return out.any ? 0 : 1;
 }
 
 // Fills the list from what was read.
@@ -697,6 +806,7 @@ int main(int argc, char** argv) {
     if (std::optional<int> status = takeLogins(opt, settings)) return *status;
     if (opt.crawl) return crawl(opt, settings);
     if (opt.modes == 0) opt.modes = settings.parseModes();
+    if (opt.inputs.size() > 1) return grabSeveral(opt, settings);
 
     // The pad is read first, so that a pad that does not read costs no fetch.
     tv::LinkList list;
@@ -708,6 +818,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (opt.list && !pad && !opt.downloadFolder && !opt.rerouteId && !opt.exportHtml)
+        return passList(opt);
     GrabInput in;
     if (std::optional<int> status = readGrabInput(opt, settings, in)) return *status;
     fillList(opt, in, list);
@@ -716,5 +828,7 @@ int main(int argc, char** argv) {
         pad->pad.DoApply();
         if (opt.explain) explain(pad->pad);
     }
-    return writeRows(opt, settings, list);
+    // The list, the pad's copy of it and the page go back with the address
+    // space: freeing a million rows one by one would cost as much as reading them.
+    std::exit(writeRows(opt, settings, list));
 }

@@ -1,6 +1,7 @@
 // Reading and writing list files.
 #include "listio/listfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -11,9 +12,28 @@
 
 namespace tv {
 
+namespace {
+
+// Room for the rows of a text, guessed from the lines of its first 64 KB:
+// counting them all costs about what the regrowing of the row vector it
+// spares does. Rows of one kind throughout get about the room they need; a
+// guess too low regrows once, one too high only takes address space, at
+// most four times the text's size.
+std::size_t rowsRoom(std::string_view text) {
+    constexpr std::size_t kSample = 64 << 10;
+    std::size_t lines = 0;
+    forEachTextLine(text.substr(0, kSample), [&lines](std::string_view) { ++lines; });
+    if (text.size() <= kSample) return lines;
+    const std::size_t guess = lines * (text.size() / kSample + 1);
+    return std::min(guess, text.size() / 8 + 1);
+}
+
+}  // namespace
+
 void ListFile_LoadText(std::string_view text, LinkList& list, Host* host) {
     BusyGuard busy(host);
     std::vector<std::string> rows;
+    rows.reserve(rowsRoom(text));
     forEachTextLine(text, [&rows, host](std::string_view line) {
         rows.emplace_back(line);
         if (host) host->yield();

@@ -64,13 +64,21 @@ void ListIo::openList(bool append) {
     req.initialFolder = env_.programFolder();
     std::optional<std::string> path = host_.openFileDialog(req);
     if (!path || path->empty()) return;
+    loadList(*path, append);
+}
+
+void ListIo::OpenListfileAt(const std::string& path) {
+    loadList(path, false);
+}
+
+void ListIo::loadList(const std::string& path, bool append) {
     std::optional<std::string> bytes;
     {
         BusyGuard busy(&host_);
-        bytes = readFileBytes(*path, &host_);
+        bytes = readFileBytes(path, &host_);
     }
     if (!bytes) {
-        readFailed(host_, *path, errno);
+        readFailed(host_, path, errno);
         return;
     }
     LinkList& list = env_.links();

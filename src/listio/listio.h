@@ -76,7 +76,9 @@ class ListIo {
 
     // The menu items (zmFlist 0, 1, 2, 4, 5, 6, 7). The caller checks that
     // they are enabled.
-    void OpenListfile();    // "&Open Listfile..."
+    void OpenListfile();  // "&Open Listfile..."
+    // Open Listfile's work on a file chosen elsewhere (the command line).
+    void OpenListfileAt(const std::string& path);
     void AppendListfile();  // "A&ppend Listfile..."
     void SaveListfile();    // "&Save Listfile as..."
     void ExportHtmlFile();  // "&Export HTML File..."
@@ -97,6 +99,7 @@ class ListIo {
 
   private:
     void openList(bool append);
+    void loadList(const std::string& path, bool append);
 
     Host& host_;
     ListIoEnv& env_;

@@ -2,14 +2,18 @@
 // clipboard monitor.
 #include "main/mainget.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "core/strutil.h"
 #include "main/seenlinks.h"
 #include "net/pagefetch.h"
+#include "url/linklist.h"
 #include "url/scanner.h"
 #include "url/tarvik_url.h"
 
@@ -25,27 +29,9 @@ std::string_view utf8Prefix(std::string_view text, std::size_t max) {
     return text.substr(0, n);
 }
 
-// NormalizeLineBreaks over a large page in pieces that each end right after
-// an LF, so no CR LF pair is split and the result is the same as in one
-// pass; the window repaints between the pieces.
-std::string normalizeLineBreaksYielding(const std::string& text, Host& host) {
-    constexpr std::size_t kPiece = 1 << 20;
-    if (text.size() <= kPiece) return NormalizeLineBreaks(text);
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.size();
-        if (text.size() - start > kPiece) {
-            std::size_t lf = text.find('\n', start + kPiece);
-            if (lf != std::string::npos) end = lf + 1;
-        }
-        out += NormalizeLineBreaks(text.substr(start, end - start));
-        start = end;
-        host.yield();
-    }
-    return out;
-}
+// The found values go into the list this many at a time, each slice in bulk
+// (the index lookups fetched ahead), the window repainting between slices.
+constexpr std::size_t kTakeSlice = 4096;
 
 }  // namespace
 
@@ -100,17 +86,25 @@ void MainGet::Task_GetPage(int add, bool interactive, bool acceptNonHtml) {
             break;
     }
     c_.Task_History_Do();
-    std::vector<std::string> found;
     std::optional<OnlyNewCount> onlyNew;
-    if (scanText(page.body, found)) {
+    std::optional<ScannedPage> scan(std::in_place);
+    const bool any = scanText(page.body, *scan);
+    // The values are views into the prepared text: the page itself is done.
+    page.body = std::string();
+    if (any) {
         // Only a Get that found links changes what the page is known to hold.
-        if (s.onlynew) onlyNew = SeenLinks_TakeNew(c_.seenLinksFile(), u, found);
-        takeFound(found, add != kGetReplace);
+        if (s.onlynew) {
+            std::vector<std::string> found(scan->finds.values.begin(), scan->finds.values.end());
+            scan.reset();
+            onlyNew = SeenLinks_TakeNew(c_.seenLinksFile(), u, found);
+            takeFound(found, add != kGetReplace);
+        } else {
+            takeFound(scan->finds.values, add != kGetReplace);
+        }
+        scan.reset();
         c_.listFilledFrom(u, add != kGetReplace);
     }
     c_.Interface_StatusReady();
-    page.body.clear();
-    page.body.shrink_to_fit();
     if (!c_.links().empty()) {
         c_.SetResetList();
         c_.doc().Task_Buildbase(s.Auto_BuildBase);
@@ -127,25 +121,38 @@ void MainGet::Task_GetPage(int add, bool interactive, bool acceptNonHtml) {
 }
 
 void MainGet::doTextScan(const std::string& text, bool add) {
-    std::vector<std::string> found;
-    if (scanText(text, found)) takeFound(found, add);
+    ScannedPage scan;
+    if (scanText(text, scan)) takeFound(scan.finds.values, add);
     c_.Interface_StatusReady();
 }
 
-bool MainGet::scanText(const std::string& text, std::vector<std::string>& found) {
+bool MainGet::scanText(std::string_view text, ScannedPage& scan) {
     Host& host = c_.host();
     StatusBarModel& status = c_.statusBar();
     status.SetBoth("Parsing page...", 0);
-    std::string t = normalizeLineBreaksYielding(text, host);
-    t = NormalizeScanText(std::move(t));
+    SourceView_Fill(NormalizedStart(text, kSourceViewChars + 1));
+    // One copy of the page, prepared for the scan in place a slice at a
+    // time while the slice is still in the cache.
+    constexpr std::size_t kSlice = 1 << 20;
+    char* room = scan.text.room(text.size());
+    for (std::size_t at = 0; at < text.size(); at += kSlice) {
+        const std::size_t n = std::min(kSlice, text.size() - at);
+        std::memcpy(room + at, text.data() + at, n);
+        scan.text.commit(n);
+        scan.text.prepareSoFar();
+        host.yield();
+    }
+    scan.text.prepare();
     host.yield();
-    SourceView_Fill(t);
     BusyGuard busy(&host);
-    LinkScanner scan(host, status);
-    return scan.ScanLinks(t, found, c_.settings().parseModes());
+    // The list hashes what it takes itself.
+    scan.finds.keyed = false;
+    LinkScanner scanner(host, status);
+    return scanner.ScanPrepared(scan.text.text(), scan.finds, c_.settings().parseModes());
 }
 
-void MainGet::takeFound(std::vector<std::string>& found, bool add) {
+template <typename Text>
+void MainGet::takeFound(std::vector<Text>& found, bool add) {
     Host& host = c_.host();
     LinkList& list = c_.links();
     MainView* view = c_.view_;
@@ -154,10 +161,25 @@ void MainGet::takeFound(std::vector<std::string>& found, bool add) {
         LinkList::Batch batch(list);
         if (!add) list.clear();
         list.reserve(list.size() + found.size());
-        std::size_t n = 0;
-        for (std::string& s : found) {
-            List_TakeUnique(std::move(s), list);
-            if ((++n & 255) == 0) host.yield();
+        std::vector<std::string> slice;
+        slice.reserve(std::min(kTakeSlice, found.size()));
+        for (std::size_t at = 0; at < found.size(); at += kTakeSlice) {
+            const std::size_t end = std::min(found.size(), at + kTakeSlice);
+            for (std::size_t i = at; i < end; ++i) {
+                const std::string_view t = trimSpaces(found[i]);
+                if (t.empty()) continue;
+                if constexpr (std::is_same_v<Text, std::string>) {
+                    if (t.size() == found[i].size()) {
+                        slice.push_back(std::move(found[i]));
+                        continue;
+                    }
+                }
+                slice.emplace_back(t);
+            }
+            // Trimmed and none empty: what List_AddUniqueAll hands the list.
+            list.takeUniqueAll(slice);
+            slice.clear();
+            host.yield();
         }
     }
     if (view) view->listShown(true);
@@ -171,7 +193,7 @@ void MainGet::doTextParse(const std::string& text) {
     c_.setState(kStateReady);
 }
 
-void MainGet::SourceView_Fill(const std::string& text) {
+void MainGet::SourceView_Fill(std::string_view text) {
     try {
         source_.assign(utf8Prefix(text, kSourceViewChars));
     } catch (const std::bad_alloc& e) {

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "main/maincontroller.h"
+#include "url/scanner.h"
 
 namespace tv {
 
@@ -26,7 +28,7 @@ class MainGet {
     void doTextScan(const std::string& text, bool add);
     void doTextParse(const std::string& text);
 
-    void SourceView_Fill(const std::string& text);
+    void SourceView_Fill(std::string_view text);
     const std::string& sourceText() const { return source_; }
     bool sourceVisible() const { return sourceVisible_; }
     void toggleView();
@@ -41,10 +43,17 @@ class MainGet {
     const std::string& rememberedClipboard() const { return remembered_; }
 
   private:
-    // The scan of a page's text into `found`; whether it found any.
-    bool scanText(const std::string& text, std::vector<std::string>& found);
-    // The found texts into the list, replacing its rows or adding to them.
-    void takeFound(std::vector<std::string>& found, bool add);
+    // A page prepared for the scan and the values found in it, views into it.
+    struct ScannedPage {
+        ScanTextBuffer text;
+        ScanFinds finds;
+    };
+    // The scan of a page's text into `scan`; whether it found any.
+    bool scanText(std::string_view text, ScannedPage& scan);
+    // The found texts into the list, replacing its rows or adding to them;
+    // texts are taken over, views copied.
+    template <typename Text>
+    void takeFound(std::vector<Text>& found, bool add);
 
     MainController& c_;
     GetAddMode addMode_ = kGetReplace;

@@ -13,6 +13,10 @@ void MainListIo::OpenListfile() {
     if (c_.fileMenuEnables().openList) io_.OpenListfile();
 }
 
+void MainListIo::OpenListfileAt(const std::string& path) {
+    if (c_.fileMenuEnables().openList) io_.OpenListfileAt(path);
+}
+
 void MainListIo::AppendListfile() {
     if (c_.fileMenuEnables().appendList) io_.AppendListfile();
 }

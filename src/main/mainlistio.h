@@ -23,6 +23,8 @@ class MainListIo : public ListIoEnv, public GeneratorEnv {
     // The File menu's items; those that start something only in the States
     // that allow it.
     void OpenListfile();
+    // Open Listfile on a file named on the command line.
+    void OpenListfileAt(const std::string& path);
     void AppendListfile();
     void SaveListfile() { io_.SaveListfile(); }
     void ExportHtmlFile();

@@ -9,7 +9,9 @@
 #include "core/textfile.h"
 #include "main/maincontroller.h"
 #include "main/maindownload.h"
+#include "main/mainfilter.h"
 #include "main/mainfolder.h"
+#include "main/mainlistio.h"
 #include "main/mainreroute.h"
 
 namespace tv {
@@ -46,6 +48,21 @@ void MainStartup::CommandLine_Do(const std::string& commandLine) {
     if (start.form == CommandLineStart::Form::Plain) {
         c_.setAddress(start.address);
         c_.cGo_Click();
+        return;
+    }
+    // A file the file manager opened tarvik on: as File > Open does, or the
+    // pad shown with that file's filters.
+    if (start.form == CommandLineStart::Form::ListFile) {
+        c_.listio_->OpenListfileAt(start.localFile);
+        return;
+    }
+    if (start.form == CommandLineStart::Form::PasteList) {
+        c_.TvCommand(Cmd::PasteList);
+        return;
+    }
+    if (start.form == CommandLineStart::Form::PadFile) {
+        c_.filter_->show();
+        c_.filter_->pad().ReadFile(start.localFile);
         return;
     }
     const std::string path = c_.settingsStore().programFolder() + start.handoffFile;

@@ -249,7 +249,8 @@ struct ViewSink {
     }
     void addPlain(std::string_view value) {
         finds.values.push_back(value);
-        finds.keys.push_back(static_cast<std::uint32_t>(FoldedHash(trimSpaces(value))));
+        if (finds.keyed)
+            finds.keys.push_back(static_cast<std::uint32_t>(FoldedHash(trimSpaces(value))));
     }
 };
 
@@ -584,6 +585,20 @@ std::string NormalizeScanText(std::string text) {
     replaceInPlace(text, "hxxp://", "http://");
     replaceInPlace(text, "hxxps://", "https://");
     return text;
+}
+
+std::string NormalizedStart(std::string_view raw, std::size_t n) {
+    // A byte that no rule of either preparation matches, nor a CR that waits
+    // for an LF, ends no match that goes on after it: the raw text up to it
+    // becomes the start of what the whole becomes. Pages on one line have
+    // such bytes everywhere too.
+    auto endsNoMatch = [](char c) { return std::string_view("\r\t =hxps:/").find(c) == npos; };
+    for (std::size_t want = std::max<std::size_t>(n, 1);; want *= 2) {
+        std::size_t cut = std::min(want, raw.size());
+        while (cut < raw.size() && !endsNoMatch(raw[cut - 1])) ++cut;
+        std::string start = NormalizeScanText(NormalizeLineBreaks(std::string(raw.substr(0, cut))));
+        if (start.size() >= n || cut == raw.size()) return start;
+    }
 }
 
 bool LinkScanner::ScanLinks(std::string_view text, std::vector<std::string>& results, int modes,

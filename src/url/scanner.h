@@ -32,6 +32,12 @@ std::string NormalizeLineBreaks(std::string text);
 // left-to-right pass over the result of the previous one.
 std::string NormalizeScanText(std::string text);
 
+// The start of NormalizeScanText(NormalizeLineBreaks(raw)): at least its first
+// `n` bytes (the whole of it when shorter), made from as little of the raw
+// text as that takes, so a big page is not prepared twice for a look at its
+// beginning.
+std::string NormalizedStart(std::string_view raw, std::size_t n);
+
 // A page's text made ready for the scan in one pass over its own memory: the
 // text that ScanLinks scans after NormalizeScanText(NormalizeLineBreaks(raw)),
 // that is every line end two spaces and the scan text's rules applied. The
@@ -88,6 +94,8 @@ struct ScanFinds {
     // spaces: the key a link list looks it up by.
     std::vector<std::uint32_t> keys;
     std::deque<std::string> decoded;
+    // False leaves the keys out, for a caller that looks the values up its own way.
+    bool keyed = true;
 };
 
 // The values of a scan run in pieces, in order: each run is the values

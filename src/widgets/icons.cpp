@@ -102,6 +102,10 @@ QPixmap draw(TvIcon which, int size) {
 
 }  // namespace
 
+QPixmap tvPixmap(TvIcon which, int size) {
+    return draw(which, size);
+}
+
 QIcon tvIcon(TvIcon which) {
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64}) icon.addPixmap(draw(which, size));

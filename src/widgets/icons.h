@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QPixmap>
 
 namespace tv {
 
@@ -19,5 +20,7 @@ enum class TvIcon {
 };
 
 QIcon tvIcon(TvIcon which);
+// One picture drawn at `size` pixels square (the icon theme's files).
+QPixmap tvPixmap(TvIcon which, int size);
 
 }  // namespace tv

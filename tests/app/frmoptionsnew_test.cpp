@@ -77,6 +77,7 @@ Settings unusual(const std::string& folder) {
     s.Scanner_LevelMode = 2;
     s.Scanner_LevelDepth = 4;
     s.Scanner_ForeignRedirectScan = true;
+    s.Scanner_ReadMax = 2000000;
     return s;
 }
 
@@ -196,6 +197,20 @@ TEST_F(PreferencesDialog, LoginsOnTheNetEnginePage) {
     click("cmdSubmit(2)");
     EXPECT_EQ(store.values.netcookiefile, dir / "cookies.txt");
     EXPECT_FALSE(store.values.netnetrc);
+}
+
+// How much of a page the crawl reads sits on the Scanner page, showing its
+// default in bytes; a size with a unit is stored as bytes on Apply.
+TEST_F(PreferencesDialog, ReadLimitOnTheScannerPage) {
+    open(static_cast<int>(PrefPage::Scanner));
+    auto* readMax = find<QLineEdit>("txtCfgScanner_ReadMax");
+    ASSERT_TRUE(readMax);
+    EXPECT_EQ(readMax->text(), QStringLiteral("250000"));
+    EXPECT_EQ(readMax->parentWidget()->objectName(), QStringLiteral("zTab Scanner"));
+    readMax->setText(QStringLiteral("4mb"));
+    click("cmdSubmit(2)");
+    EXPECT_EQ(store.values.Scanner_ReadMax, 4 << 20);
+    EXPECT_EQ(readMax->text(), QStringLiteral("4194304"));
 }
 
 TEST_F(PreferencesDialog, ParseOptionsKeepOneOn) {

@@ -51,6 +51,12 @@ TEST(Paths, ProgramFolderChoice) {
     EXPECT_TRUE(std::filesystem::is_directory(dir / "home/.config/tarvik"));
 
     EXPECT_EQ(chooseProgramFolder(inputs(false, "", "")), exeDir);
+
+    // An installed executable's folder is never the program folder, even
+    // for root, who may write it.
+    ProgramFolderInputs installed = inputs(true, dir / "cfg2", dir / "home");
+    installed.installed = true;
+    EXPECT_EQ(chooseProgramFolder(installed), dir / "cfg2/tarvik/");
 }
 
 // A tarvik.ini that another user planted beside the executable (a shared
@@ -180,6 +186,50 @@ TEST(Paths, StateFolder) {
         {"", "", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(stateFolder(c.xdg, c.home), c.folder) << c.xdg;
+}
+
+}  // namespace
+}  // namespace tv
+
+namespace tv {
+namespace {
+
+// An installed executable finds the parts where the install rules put them,
+// and never beside itself; a build tree or an unpacked folder has them beside.
+TEST(Paths, ShippedPartsOfAnInstallAndOfAFolder) {
+    const std::string installedHost = "/usr/lib/tarvik/tvie-host";
+    auto installed = [&](const std::string& p) { return p == installedHost; };
+    auto none = [](const std::string&) { return false; };
+    struct Case {
+        const char* exe;
+        bool install;
+        Shipped what;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"/usr/bin/tarvik", true, Shipped::Host, "/usr/lib/tarvik/tvie-host"},
+        {"/usr/bin/tarvik", true, Shipped::Extension, "/usr/share/tarvik/browser-extension"},
+        {"/usr/bin/tarvik-grab", true, Shipped::Host, "/usr/lib/tarvik/tvie-host"},
+        {"/usr/lib/tarvik/tvie-host", true, Shipped::Program, "/usr/bin/tarvik"},
+        // A build tree's bin/ has no lib/tarvik/ beside it.
+        {"/home/u/tarvik/build/bin/tarvik", false, Shipped::Host,
+         "/home/u/tarvik/build/bin/tvie-host"},
+        {"/home/u/tarvik/build/bin/tvie-host", false, Shipped::Program,
+         "/home/u/tarvik/build/bin/tarvik"},
+        {"/opt/tarvik/tarvik", false, Shipped::Extension, "/opt/tarvik/browser-extension"},
+        // "xbin/" is no bin/: the folder's name must match whole.
+        {"/usr/xbin/tarvik", true, Shipped::Host, "/usr/xbin/tvie-host"},
+    };
+    EXPECT_TRUE(isInstalled("/usr/bin/tarvik", installed));
+    EXPECT_TRUE(isInstalled("/usr/lib/tarvik/tvie-host", installed));
+    EXPECT_FALSE(isInstalled("/usr/bin/tarvik", none));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exe);
+        EXPECT_EQ(shippedPath(c.exe, c.what,
+                              c.install ? std::function<bool(const std::string&)>(installed)
+                                        : std::function<bool(const std::string&)>(none)),
+                  c.want);
+    }
 }
 
 }  // namespace

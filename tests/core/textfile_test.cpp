@@ -421,6 +421,39 @@ TEST(WriteFileAtomic, AFullDiskKeepsTheOldFile) {
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"f.ini"});
 }
 
+// A file made a piece at a time is the pieces in order; a write that fails
+// stops the pieces and keeps the old file, as does a maker that gives up.
+TEST(WriteFileAtomic, PiecesMakeTheFileAndAFailureKeepsTheOld) {
+    test::TempDir dir;
+    const std::string path = dir / "f.tls";
+    test::writeBytes(path, "old");
+    ASSERT_TRUE(writeFileAtomicPieces(
+        path, [](const PieceSink& put) { return put("a\r\n") && put("") && put("b\r\n"); }));
+    EXPECT_EQ(test::readBytes(path), "a\r\nb\r\n");
+
+    test::writeBytes(path, "old");
+    EXPECT_FALSE(
+        writeFileAtomicPieces(path, [](const PieceSink& put) { return put("x") && false; }));
+    EXPECT_EQ(test::readBytes(path), "old");
+
+    const int status = inChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        int pieces = 0;
+        const bool ok = writeFileAtomicPieces(path, [&](const PieceSink& put) {
+            for (; pieces < 100; ++pieces)
+                if (!put(std::string(1000, 'n'))) return false;
+            return true;
+        });
+        ::_exit(ok ? 1 : errno != EFBIG ? 2 : pieces > 5 ? 3 : 0);
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(test::readBytes(path), "old");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"f.tls"});
+}
+
 // A big file read or written for the window yields between mebibytes, so the
 // window keeps up; the bytes are the same either way, and a small file
 // yields not at all.

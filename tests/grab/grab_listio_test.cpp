@@ -42,6 +42,40 @@ TEST(TarvikGrabListFile, SavesTheRowsAsAListFile) {
     EXPECT_EQ(readBytes(dir / "full.tls"), "http://h/d/x.zip\r\nftp://o/y\r\n");
 }
 
+// A list that is only printed or saved goes from the file to the output
+// without a list in between; a pad that changes nothing sends it through the
+// list. Both give the same bytes and exit status for every kind of line.
+TEST(TarvikGrabListFile, RowsPassedStraightThroughAreTheListsRows) {
+    TempDir dir;
+    writeBytes(dir / "none.fdk", "<filterdeck selected=\"0\">\r\n</filterdeck>\r\n");
+    const std::string throughList = " --filter " + dir / "none.fdk";
+    const char* const texts[] = {
+        "",
+        "\r\n",
+        "a",
+        "a\r\nb\nc\rd",
+        "a\r\r\nb\n\n\rc\r",
+        " sp \r\nA\r\na\r\nx.zip\r\nhttp://o/y\r\n",
+    };
+    for (const char* text : texts) {
+        writeBytes(dir / "in.tls", text);
+        for (const char* full : {"", " --full --base http://h/d/p.html"}) {
+            const std::string in = " --list " + dir / "in.tls" + full;
+            GrabRun direct = grab(in + " --save-list " + dir / "direct.tls");
+            GrabRun listed = grab(in + throughList + " --save-list " + dir / "listed.tls");
+            EXPECT_EQ(direct.status, listed.status) << text << full;
+            EXPECT_EQ(direct.out, "") << text << full;
+            EXPECT_EQ(readBytes(dir / "direct.tls"), readBytes(dir / "listed.tls")) << text << full;
+            direct = grab(in);
+            listed = grab(in + throughList);
+            EXPECT_EQ(direct.status, listed.status) << text << full;
+            EXPECT_EQ(direct.out, listed.out) << text << full;
+        }
+    }
+    EXPECT_EQ(grab("--list " + dir / "missing.tls").out,
+              "tarvik-grab: cannot read " + dir / "missing.tls" + ": No such file or directory\n");
+}
+
 TEST(TarvikGrabListFile, AFileThatCannotBeWrittenIsAnError) {
     TempDir dir;
     writeBytes(dir / "in.tls", "a\r\n");

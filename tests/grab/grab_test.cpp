@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -280,6 +281,21 @@ TEST(TarvikGrab, FetchesAddressesWithTheSettingsAgent) {
               "http://" + server.base() + "/dir/x.zip\nhttp://" + server.base() + "/top.html\n");
     EXPECT_EQ(server.agentAndAccept(),
               std::make_pair(std::string("grab-test/1"), std::string("*/html")));
+}
+
+// libcurl and the thirty libraries under it cost a run over a small page
+// file more than its scan: they are loaded for a fetch only.
+TEST(TarvikGrab, LibcurlIsLoadedForAFetchOnly) {
+    GrabServer server;
+    ::setenv("LD_DEBUG", "libs", 1);  // the loader names each library it opens
+    GrabRun file = grab("--links -", "<a href=\"x.html\">");
+    GrabRun fetch = grab("http://" + server.base() + "/dir/page.html");
+    ::unsetenv("LD_DEBUG");
+    EXPECT_EQ(file.status, 0);
+    EXPECT_NE(file.out.find("x.html\n"), std::string::npos);
+    EXPECT_EQ(file.out.find("libcurl"), std::string::npos) << file.out;
+    EXPECT_EQ(fetch.status, 0);
+    EXPECT_NE(fetch.out.find("libcurl.so.4"), std::string::npos);
 }
 
 TEST(TarvikGrab, RefusesOtherTypesUnlessTold) {

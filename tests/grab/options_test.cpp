@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "reroute/reroute.h"
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,8 +37,36 @@ TEST(TarvikGrabOptions, RefusesWhatDoesNotGoTogether) {
         // "--" ends nothing: it is an unknown option like any other.
         {"-- x", "unknown option -- (see --help)"},
         {"-x", "unknown option -x (see --help)"},
-        {"a b", "only one INPUT may be given (see --help)"},
-        {"- -", "only one INPUT may be given (see --help)"},
+        // Several INPUTs are scanned and printed, each as a run of its own.
+        {"--full --base http://a/ --accept-non-html --settings s a - http://b/", ""},
+        {"--new-only a b", ""},
+        {"- a -", "standard input (-) may be only one of the INPUTs"},
+        {"--crawl http://a/ http://b/", "--crawl takes one start address, not several INPUTs"},
+        {"--list a b",
+         "several INPUTs are scanned and printed only: not with --list, --filter, --download, "
+         "--reroute, --save-list or --export-html"},
+        {"--filter f a b",
+         "several INPUTs are scanned and printed only: not with --list, --filter, --download, "
+         "--reroute, --save-list or --export-html"},
+        {"a --download d b",
+         "several INPUTs are scanned and printed only: not with --list, --filter, --download, "
+         "--reroute, --save-list or --export-html"},
+        {"--reroute wget a b",
+         "several INPUTs are scanned and printed only: not with --list, --filter, --download, "
+         "--reroute, --save-list or --export-html"},
+        {"--save-list s a b",
+         "several INPUTs are scanned and printed only: not with --list, --filter, --download, "
+         "--reroute, --save-list or --export-html"},
+        {"--export-html e a b",
+         "several INPUTs are scanned and printed only: not with --list, --filter, --download, "
+         "--reroute, --save-list or --export-html"},
+        {"--new-only --base http://a/ a b",
+         "--new-only with several INPUTs keeps a record for each page under its own address: "
+         "no --base and no -"},
+        {"--new-only a -",
+         "--new-only with several INPUTs keeps a record for each page under its own address: "
+         "no --base and no -"},
+        {"--import-map m a b", "--import-map takes the rows from its FILE: no INPUT and no --list"},
         {"x --save-list", "--save-list needs a value"},
         {"x --naming", "--naming needs a value"},
         {"--download d --naming 4 x", "--naming takes 0, 1, 2 or 3"},
@@ -64,14 +94,17 @@ TEST(TarvikGrabOptions, RefusesWhatDoesNotGoTogether) {
         {"--dry-run -", "--dry-run goes with --download"},
         {"--download d --dry-run --exists skip --naming 0 -", ""},
         {"--filter f --explain -", ""},
-        {"--crawl --scan-filter p --level-mode 0 --depth 0 x", ""},
-        {"--depth 2 x", "--scan-filter, --level-mode and --depth go with --crawl"},
+        {"--crawl --scan-filter p --level-mode 0 --depth 0 --scan-read-max 0 x", ""},
+        {"--depth 2 x", "--scan-filter, --level-mode, --depth and --scan-read-max go with --crawl"},
+        {"--scan-read-max 2 x",
+         "--scan-filter, --level-mode, --depth and --scan-read-max go with --crawl"},
+        {"--crawl --scan-read-max 2k x", "--scan-read-max takes a whole number from 0 up"},
         {"--crawl --full x",
-         "--crawl takes only --scan-filter, --level-mode, --depth, --settings and the mode "
-         "flags"},
+         "--crawl takes only --scan-filter, --level-mode, --depth, --scan-read-max, --settings "
+         "and the mode flags"},
         {"--crawl --base http://a/ x",
-         "--crawl takes only --scan-filter, --level-mode, --depth, --settings and the mode "
-         "flags"},
+         "--crawl takes only --scan-filter, --level-mode, --depth, --scan-read-max, --settings "
+         "and the mode flags"},
         {"--crawl --save-list s --images x", ""},
         // Help ends the reading, whatever follows; an error before it stands.
         {"--help --bogus", ""},
@@ -104,6 +137,11 @@ TEST(TarvikGrabOptions, TakesValuesAsTheyStand) {
     EXPECT_TRUE(d.dryRun);
     EXPECT_EQ(d.input, "-");
 
+    // The INPUTs in the order given, wherever they stand; the first is the one read first.
+    const Options several = parseOptions(words("b --full - --base http://a/ a")).options;
+    EXPECT_EQ(several.inputs, (std::vector<std::string>{"b", "-", "a"}));
+    EXPECT_EQ(several.input, "b");
+
     EXPECT_TRUE(parseOptions(words("x -h")).options.help);
     EXPECT_FALSE(parseOptions(words("x")).options.help);
 }
@@ -113,7 +151,7 @@ TEST(TarvikGrabOptions, TakesValuesAsTheyStand) {
 TEST(TarvikGrabOptions, TheHelpListsEveryRowOnce) {
     const std::string help = tv::grab::helpText();
     for (const tv::grab::OptionRow& row : tv::grab::optionRows()) {
-        if (row.name.empty() || row.help.empty()) continue;
+        if (row.name.empty() || !row.inHelp) continue;
         std::string head = "\n  " + std::string(row.name);
         if (!row.argument.empty()) head += " " + std::string(row.argument);
         head += "  ";
@@ -126,6 +164,28 @@ TEST(TarvikGrabOptions, TheHelpListsEveryRowOnce) {
     }
     EXPECT_EQ(help.find("\n  --help"), std::string::npos);
     EXPECT_EQ(help.rfind("usage: tarvik-grab ", 0), 0u);
+}
+
+// The choices the completions offer for a value are values the option takes
+// and the help names; and only a Choice row has them.
+TEST(TarvikGrabOptions, EveryChoiceIsTakenAndNamedInTheHelp) {
+    int rows = 0;
+    for (const tv::grab::OptionRow& row : tv::grab::optionRows()) {
+        const bool choice = row.value == tv::grab::ValueKind::Choice;
+        EXPECT_EQ(choice, !row.choices.empty()) << row.name;
+        EXPECT_TRUE(row.value == tv::grab::ValueKind::Text || !row.argument.empty()) << row.name;
+        if (!choice) continue;
+        ++rows;
+        for (const std::string& value : words(std::string(row.choices))) {
+            Options o;
+            EXPECT_EQ(row.apply(o, value), nullptr) << row.name << " " << value;
+            EXPECT_NE(row.help.find(value), std::string_view::npos) << row.name << " " << value;
+            if (row.name == "--reroute") {
+                EXPECT_GE(tv::ReRouteFind(value), 0) << value;
+            }
+        }
+    }
+    EXPECT_GT(rows, 0);
 }
 
 }  // namespace

@@ -68,6 +68,12 @@ TEST_P(ScanLinksCases, FindsExactlyTheExpectedValues) {
     ScanFinds finds;
     EXPECT_EQ(scanner.ScanPrepared(buf.text(), finds, c.modes), any);
     EXPECT_EQ(Strings(finds.values.begin(), finds.values.end()), c.expected);
+    EXPECT_EQ(finds.keys.size(), finds.values.size());
+    ScanFinds unkeyed;
+    unkeyed.keyed = false;
+    EXPECT_EQ(scanner.ScanPrepared(buf.text(), unkeyed, c.modes), any);
+    EXPECT_EQ(unkeyed.values, finds.values);
+    EXPECT_TRUE(unkeyed.keys.empty());
     for (unsigned threads : {1u, 3u}) {
         ScanPieces pieces;
         ScanPreparedParallel(buf.text(), pieces, c.modes, threads, 1);
@@ -350,6 +356,44 @@ TEST(Scanner, ScanTextBufferPreparesInOnePassWhatThePassesGive) {
         pieces.prepare();
         EXPECT_EQ(std::string(pieces.text()), expected) << raw.substr(0, 40);
     }
+}
+
+// The start of a page's preparation, made from its beginning alone, is the
+// start of the whole one, however the page's line ends, runs of spaces and
+// obfuscated schemes fall around where it stops reading; and it does stop,
+// on a page of many lines and on a page of one.
+TEST(Scanner, NormalizedStartIsTheStartOfTheWholePreparation) {
+    const std::string pieces[] = {"\r\n",       "\n\r",      "\r",       "\n",
+                                  "  \t = \t ", "hxxp://h/", "hxxps://s"};
+    std::vector<std::string> raws = {"", "<a href=x>", "a\r\nb\n\rc  d\thxxp://e"};
+    // Each piece just before, over and after the places the reading may stop.
+    for (const std::string& piece : pieces) {
+        for (std::size_t stop : {4096u, 8192u}) {
+            for (std::size_t at = stop - 10; at <= stop + 1; ++at) {
+                std::string raw(12000, 'a');
+                for (std::size_t i = 500; i < raw.size(); i += 997) raw[i] = '\n';
+                raw.replace(at, piece.size(), piece);
+                raw.replace(at + 1 + piece.size(), piece.size(), piece);
+                raws.push_back(raw);
+            }
+        }
+    }
+    std::string lines, oneLine;
+    while (lines.size() < 1000000) lines += "<a  href = \"x\">\t\n";
+    while (oneLine.size() < 1000000) oneLine += "<a  href = \"hxxp://x\">\t";
+    raws.push_back(lines);
+    raws.push_back(oneLine);
+    for (const std::string& raw : raws) {
+        const std::string whole = prepared(raw);
+        for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{4090}, std::size_t{4096},
+                              std::size_t{4097}, std::size_t{32001}, raw.size()}) {
+            const std::string start = NormalizedStart(raw, n);
+            EXPECT_GE(start.size(), std::min(n, whole.size())) << n << " " << raw.substr(0, 20);
+            EXPECT_EQ(start, whole.substr(0, start.size())) << n << " " << raw.substr(0, 20);
+        }
+    }
+    EXPECT_LT(NormalizedStart(lines, 32001).size(), 100000u);
+    EXPECT_LT(NormalizedStart(oneLine, 32001).size(), 100000u);
 }
 
 // A generated page of every kind of link, with line ends inside values and

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "app/startup.h"
+#include "core/strutil.h"
 #include "support/window_support.h"
 
 namespace tv::uitest {
@@ -68,6 +69,20 @@ class FilterDeckTest : public WindowTest {
     Preferences preferences;
     std::unique_ptr<frmRefineNew> deck;
 };
+
+// A pad file opened from the file manager: the pad is shown with its filters,
+// which become the default pad when it closes.
+TEST_F(FilterDeckTest, CommandLineLoadsAPadFile) {
+    const std::string other = replaceAll(kPad, "no b", "from the file");
+    test::writeBytes(dir / "other.fdk", other);
+    c->CommandLine_Do(dir / "other.fdk");
+    EXPECT_TRUE(deck->isVisible());
+    ASSERT_EQ(pad().list().EntryCount(), 1);
+    EXPECT_EQ(pad().list().caption(1), "from the file");
+    EXPECT_TRUE(host.messages.empty());
+    ASSERT_TRUE(deck->unload());
+    EXPECT_EQ(savedPad(), other);
+}
 
 TEST_F(FilterDeckTest, F8AndTheViewMenuToggleThePadWithItsCheckMark) {
     EXPECT_FALSE(checkMark());  // never opened

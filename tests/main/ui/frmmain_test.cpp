@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/strutil.h"
 #include "download/downloadprogress.h"
 #include "support/window_support.h"
 
@@ -498,6 +499,33 @@ TEST_F(WindowTest, CommandLineForms) {
     c->CommandLine_Do("   ");
     EXPECT_EQ(host.lastText(),
               "Error: You have to Enter an URL !  (prot://server.dom/path/file.ext e.g.)");
+}
+
+// The file manager opens a list file in tarvik: the list is opened as File >
+// Open does, nothing is fetched, and a page address naming a .tls is still Got.
+TEST_F(WindowTest, CommandLineOpensAListFile) {
+    std::filesystem::create_directories(dir / "my lists");
+    test::writeBytes(dir / "my lists/a.tls", "http://h/x.zip\r\nhttp://h/y.zip\r\n");
+    c->links().assign({"old"});
+    const int requests = server->requests();
+    c->CommandLine_Do("file://" + replaceAll(dir / "my lists/a.tls", " ", "%20"));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"http://h/x.zip", "http://h/y.zip"}));
+    EXPECT_EQ(viewRows(), 2);
+    EXPECT_EQ(c->State(), kStateReady);
+    EXPECT_EQ(server->requests(), requests);
+    EXPECT_TRUE(host.messages.empty());
+
+    server->add("/a.tls", "text/html", "<a href=\"z.html\">z</a>");
+    const std::string hostPort = "127.0.0.1:" + std::to_string(server->port());
+    c->CommandLine_Do("http://" + hostPort + "/a.tls");
+    EXPECT_EQ(w->txtUrl()->currentText(), Q("http://" + hostPort + "/a.tls"));
+    EXPECT_EQ(server->requests(), requests + 1);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"z.html"}));
+
+    // The desktop entry's "Paste List" action.
+    host.setClipboard("http://h/p\nhttp://h/q");
+    c->CommandLine_Do("--paste-list");
+    EXPECT_EQ(rows(), (std::vector<std::string>{"z.html", "http://h/p", "http://h/q"}));
 }
 
 TEST_F(WindowTest, ToggleViewAndClearAll) {
