@@ -106,7 +106,8 @@ constexpr OptionRow kRows[] = {
              "downloads, to the sites they name; FILE is read, never written\n"
              "(one that cannot be read is an error; default: the settings'\n"
              "netcookiefile)",
-     .apply = setText<&Options::cookies>},
+     .apply = setText<&Options::cookies>,
+     .value = ValueKind::File},
     {.name = "--no-netrc",
      .help = "take no user and password from ~/.netrc (default: the settings'\n"
              "netnetrc; a ~/.netrc that others may read is never used)",
