@@ -233,7 +233,8 @@ std::optional<tv::Settings> loadSettings(const Options& opt, std::string& error)
 
 // --cookies and --no-netrc over the settings. A cookies file named on the
 // command line that cannot be read is an error, as a --settings FILE is;
-// lines skipped and a netrc refused are told on standard error.
+// lines skipped and a netrc refused are told on standard error (by the
+// download run's log when there is one).
 std::optional<int> takeLogins(const Options& opt, tv::Settings& settings) {
     if (opt.cookies) settings.netcookiefile = *opt.cookies;
     if (opt.noNetrc) settings.netnetrc = false;
@@ -244,11 +245,11 @@ std::optional<int> takeLogins(const Options& opt, tv::Settings& settings) {
                 errno == EFBIG ? "it is longer than 4 MB" : std::strerror(errno);
             return fail("cannot read the cookies file " + settings.netcookiefile + ": " + why);
         }
-        if (cookies.skipped > 0)
+        if (cookies.skipped > 0 && !opt.downloadFolder)
             std::cerr << "tarvik-grab: the cookies file " << settings.netcookiefile << " has "
                       << cookies.skipped << " lines that are no cookie; they are skipped\n";
     }
-    if (settings.netnetrc) {
+    if (settings.netnetrc && !opt.downloadFolder) {
         const char* home = std::getenv("HOME");
         bool refused = false;
         tv::UsableNetrc(home ? home : "", refused);

@@ -81,7 +81,8 @@ void TvNetGet::loadLogins(CurlOptions& o) {
         } else {
             if (cookies.skipped > 0)
                 loginNotes_ += "The cookies file " + cookieFile_ + " has " +
-                               std::to_string(cookies.skipped) + " lines that are no cookie\n";
+                               std::to_string(cookies.skipped) +
+                               " lines that are no cookie; they are skipped\n";
             o.cookieLines = std::move(cookies.lines);
         }
     }
