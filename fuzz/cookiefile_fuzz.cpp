@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             tabs += c == '\t';
         }
         FUZZ_CHECK(tabs == 6);
-        FUZZ_CHECK(line.rfind("Set-Cookie:", 0) != 0);
+        // curl reads a line with a colon before the first tab as a header.
+        FUZZ_CHECK(line.substr(0, line.find('\t')).find(':') == std::string::npos);
     }
     return 0;
 }

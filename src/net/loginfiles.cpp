@@ -23,6 +23,18 @@ bool allDigits(std::string_view v) {
            v.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
+// A host name or an address as a cookie's domain holds it (a leading "."
+// included). Nothing else: a line that begins "Set-Cookie:" is read by curl
+// as a header, whatever follows.
+bool isDomain(std::string_view v) {
+    if (v.empty()) return false;
+    for (unsigned char c : v)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              c == '.' || c == '-' || c == '_'))
+            return false;
+    return true;
+}
+
 // Any control character but the tab, which separates the fields.
 bool hasControl(std::string_view v) {
     for (unsigned char c : v)
@@ -44,9 +56,8 @@ bool isCookieLine(std::string_view line) {
         rest = tab == std::string_view::npos ? std::string_view() : rest.substr(tab + 1);
     }
     const std::string_view domain = field[0];
-    return !domain.empty() && domain.front() != '#' && isFlag(field[1]) &&
-           field[2].substr(0, 1) == "/" && isFlag(field[3]) && allDigits(field[4]) &&
-           !field[5].empty();
+    return isDomain(domain) && isFlag(field[1]) && field[2].substr(0, 1) == "/" &&
+           isFlag(field[3]) && allDigits(field[4]) && !field[5].empty();
 }
 
 }  // namespace

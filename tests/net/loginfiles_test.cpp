@@ -35,8 +35,10 @@ TEST(CookieFile, OnlyLinesOfTheFormatsShapeGetThrough) {
         {"127.0.0.1\tYES\t/\tFALSE\t0\ta\tb", false},
         {"127.0.0.1\tFALSE\tnoslash\tFALSE\t0\ta\tb", false},
         {"127.0.0.1\tFALSE\t/\tFALSE\t-1\ta\tb", false},
-        {"127.0.0.1\tFALSE\t/\tFALSE\t0\t\tb", false},  // no name
-        {"\tFALSE\t/\tFALSE\t0\ta\tb", false},          // no domain
+        {"127.0.0.1\tFALSE\t/\tFALSE\t0\t\tb", false},      // no name
+        {"\tFALSE\t/\tFALSE\t0\ta\tb", false},              // no domain
+        {"Set-Cookie:x\tFALSE\t/\tFALSE\t0\ta\tb", false},  // curl's header prefix
+        {"set-cookie: a=b\tFALSE\t/\tFALSE\t0\ta\tb", false},
         {"127.0.0.1\tFALSE\t/\tFALSE\t0\ta\tb\x01", false},
     };
     for (const Case& c : cases) {
