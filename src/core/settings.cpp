@@ -222,6 +222,8 @@ const std::vector<KeyDesc>& keyTable() {
         leading("netProxyUse", &S::netProxyUse),
         text("netProxy", &S::netProxy),
         leading("netpagemax", &S::netpagemax),
+        text("netcookiefile", &S::netcookiefile),
+        flag("netnetrc", &S::netnetrc),
 
         flag("netsizeforce", &S::netsizeforce, CRLF "// download options" CRLF),
         flag("netsizenull", &S::netsizenull),

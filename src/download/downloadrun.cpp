@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "core/state.h"
 #include "core/strutil.h"
+#include "core/textfile.h"
 #include "download/downloadattempt.h"
 #include "download/modfs.h"
 #include "download/naming.h"
@@ -146,7 +147,12 @@ void DownloadRun::doSuck() {
     errors_ = 0;
     skipped_ = 0;
     stopped_ = false;
-    net_.NetInit(settings_.user_agent, settings_.netProxyUse, settings_.netProxy);
+    net_.NetInit(settings_);
+    // A cookies file or netrc that could not be used is said before the
+    // first 403 it explains.
+    forEachTextLine(net_.loginNotes(), [this](std::string_view note) {
+        if (!note.empty()) log(std::string(note));
+    });
     // Bytes left behind long ago, or for a folder that is gone, are let go;
     // what a killed run left beside its targets is swept whether it could
     // resume or not, and this run notes its own.

@@ -99,6 +99,19 @@ constexpr OptionRow kRows[] = {
     {.name = "--accept-non-html",
      .help = "take a fetched page whose type is not text/html",
      .apply = setSwitch<&Options::acceptNonHtml>},
+    {.name = "--cookies",
+     .argument = "FILE",
+     .help = "send the cookies of FILE (Netscape format, as curl, wget and\n"
+             "the browsers' exporters write it) with the page fetch and the\n"
+             "downloads, to the sites they name; FILE is read, never written\n"
+             "(one that cannot be read is an error; default: the settings'\n"
+             "netcookiefile)",
+     .apply = setText<&Options::cookies>,
+     .value = ValueKind::File},
+    {.name = "--no-netrc",
+     .help = "take no user and password from ~/.netrc (default: the settings'\n"
+             "netnetrc; a ~/.netrc that others may read is never used)",
+     .apply = setSwitch<&Options::noNetrc>},
     {.name = "--list",
      .help = "read INPUT (a file or -) as a list file instead of scanning it:\n"
              "every line is a row as it stands, empty lines and duplicates too\n"
@@ -364,6 +377,7 @@ void appendLines(std::string& out, std::string_view text, std::string_view first
 const char kSynopsis[] =
     "usage: tarvik-grab [--links] [--images] [--wild-src] [--plain] [--settings FILE]\n"
     "                   [--base ADDRESS] [--full] [--accept-non-html] [--list] [--filter PAD]\n"
+    "                   [--cookies FILE] [--no-netrc]\n"
     "                   [--download FOLDER [--naming 0-3] [--dry-run]\n"
     "                    [--exists overwrite|skip|smaller|rename]]\n"
     "                   [--reroute ID] [--save-list FILE] [--new-only]\n"

@@ -47,6 +47,8 @@ struct Options {
     std::optional<std::string> scanFilter;
     std::optional<int> levelMode;
     std::optional<int> depth;
+    std::optional<std::string> cookies;  // --cookies: over the settings' netcookiefile
+    bool noNetrc = false;
     std::optional<int> scanReadMax;
     // Not an option: the rows came from a fetched page that is not a local
     // file, so their file: addresses are text only. Set once the page is read.

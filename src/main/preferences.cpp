@@ -38,6 +38,8 @@ const PrefField kNetEngine[] = {
     {"chkCfgNetResume", K::Tick, &S::netresume},
     {"txtCfgNetRetryMax", K::Delay, &S::netretrymax},
     {"txtCfgNetPageMax", K::Size, &S::netpagemax, 0, kOverflow},
+    {"txtCfgNetCookieFile", K::Text, &S::netcookiefile, 0, "Control character in Cookies file"},
+    {"chkCfgNetNetrc", K::Tick, &S::netnetrc},
 };
 
 const PrefField kSettingsPage[] = {

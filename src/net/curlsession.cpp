@@ -155,7 +155,20 @@ struct CurlSession::State {
             curl_share_setopt(share, CURLSHOPT_SHARE, d);
         options = o;
         configure();
+        loadCookies();
         return true;
+    }
+
+    // The cookies file's lines go into the share through the first handle,
+    // so the file is read once per session however many requests follow;
+    // the session's copy of the values goes straight after.
+    void loadCookies() {
+        for (std::string& line : options.cookieLines) {
+            curl_easy_setopt(easy, CURLOPT_COOKIELIST, line.c_str());
+            std::fill(line.begin(), line.end(), '\0');
+        }
+        options.cookieLines.clear();
+        options.cookieLines.shrink_to_fit();
     }
 
     // This platform's libcurl keeps a pointer to the last header of a
@@ -211,6 +224,13 @@ struct CurlSession::State {
             curl_easy_setopt(e, CURLOPT_NOPROXY, "");
         }
         if (!o.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, o.caFile.c_str());
+        if (!o.netrcFile.empty()) {
+            curl_easy_setopt(e, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_OPTIONAL));
+            curl_easy_setopt(e, CURLOPT_NETRC_FILE, o.netrcFile.c_str());
+        }
+        // A login (from netrc or the address) goes to the host it was given
+        // for, never on to another one a redirect names.
+        curl_easy_setopt(e, CURLOPT_UNRESTRICTED_AUTH, 0L);
         timeoutMs = o.timeoutMs;
         if (timeoutMs > 0)
             curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeoutMs));

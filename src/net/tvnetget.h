@@ -26,6 +26,8 @@
 namespace tv {
 
 class CurlSession;
+struct Settings;
+struct CurlOptions;
 class Host;
 class LocalRequest;
 
@@ -155,6 +157,8 @@ class TvNetGet {
     // number opens no session. Returns the session handle, 0 on failure.
     std::uintptr_t NetInit(std::string_view agent = {}, int proxyMode = 0,
                            std::string_view proxy = {});
+    // NetInit with the agent, proxy and logins of the settings.
+    std::uintptr_t NetInit(const Settings& s);
     std::uintptr_t NetInit(std::string_view agent, NetProxyMode mode, std::string_view proxy = {}) {
         return NetInit(agent, static_cast<int>(mode), proxy);
     }
@@ -184,12 +188,24 @@ class TvNetGet {
 
     // A CA bundle to trust instead of the system's (applied by NetInit).
     void setCaFile(std::string path) { caFile_ = std::move(path); }
+    // Where a session takes its logins from, applied by NetInit (so the
+    // cookies file is read once per session): a Netscape cookies file, none
+    // when empty; and whether ~/.netrc gives user and password to the hosts
+    // it names. The netcookiefile and netnetrc settings.
+    void setLogins(std::string cookieFile, bool netrc) {
+        cookieFile_ = std::move(cookieFile);
+        netrc_ = netrc;
+    }
+    // What the last NetInit found wrong with them, one line per file, LF
+    // ended; empty when nothing. Never holds a cookie.
+    const std::string& loginNotes() const { return loginNotes_; }
 
   private:
     struct ReadCtx;
 
     void SetStatus(const std::string& text, int percent = 0);
     void setPageTooLong();
+    void loadLogins(CurlOptions& o);
     void setError(int number) { netError_ = tv::TranslateErrorCode(number); }
     void SetErrorFromLastError(int number) {
         if (number > 0) setError(number);
@@ -230,6 +246,9 @@ class TvNetGet {
     int statusIntervalMs_ = 16;
     long long pageMax_ = kDefaultPageMax;
     std::string caFile_;
+    std::string cookieFile_;
+    bool netrc_ = false;
+    std::string loginNotes_;
     bool busy_ = false;  // inside an operation that yields; re-entry only asks it to stop
 };
 
