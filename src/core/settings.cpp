@@ -222,6 +222,7 @@ const std::vector<KeyDesc>& keyTable() {
         leading("netProxyUse", &S::netProxyUse),
         text("netProxy", &S::netProxy),
         leading("netpagemax", &S::netpagemax),
+        leading("netspeedmax", &S::netspeedmax),
 
         flag("netsizeforce", &S::netsizeforce, CRLF "// download options" CRLF),
         flag("netsizenull", &S::netsizenull),

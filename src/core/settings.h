@@ -40,6 +40,7 @@ struct Settings {
     // The longest page a read into memory takes (Get, the version check), in
     // bytes; a longer one is an error.
     int netpagemax = 256 << 20;
+    int netspeedmax = 0;  // bytes per second for a whole run; 0: no limit
 
     bool netsizeforce = false;
     bool netsizenull = false;
