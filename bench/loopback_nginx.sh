@@ -1,14 +1,15 @@
 # Sourced by the benchmarks: one nginx on a free 127.0.0.1 port serving ROOT,
 # with its config, pid, logs and temp folders under WORK. Sets nginx_pid and
 # nginx_base; stop_nginx ends it (the caller's EXIT trap runs it). With
-# ACCESS_LOG given, every request is written there as "METHOD URI STATUS".
+# ACCESS_LOG given, every request is written there as
+# "METHOD URI STATUS CONNECTION BYTES_SENT".
 start_nginx() {  # WORK ROOT [WORKERS] [ACCESS_LOG]
     local work=$1 root=$2 workers=${3:-1} access=${4:-} port user_line="" log_line="access_log off;"
     mkdir -p "$work/tmp"
     port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
     [ "$(id -u)" -eq 0 ] && user_line="user $(id -un);"
     if [ -n "$access" ]; then
-        log_line="log_format requests '\$request_method \$uri \$status'; access_log $access requests;"
+        log_line="log_format requests '\$request_method \$uri \$status \$connection \$bytes_sent'; access_log $access requests;"
     fi
     cat >"$work/nginx.conf" <<CONF
 $user_line

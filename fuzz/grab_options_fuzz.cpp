@@ -64,7 +64,7 @@ void checkAllowed(const tv::grab::Options& o, const std::vector<std::string>& ar
     FUZZ_CHECK(o.modes >= 0 && o.modes <= 15);
     FUZZ_CHECK(!o.naming || (*o.naming >= 0 && *o.naming <= 3));
     FUZZ_CHECK(!o.exists || *o.exists == tv::kExistsOverwrite || *o.exists == tv::kExistsSkip ||
-               *o.exists == tv::kExistsOverwriteSmaller);
+               *o.exists == tv::kExistsOverwriteSmaller || *o.exists == tv::kExistsKeepBoth);
     FUZZ_CHECK(!o.levelMode || (*o.levelMode >= 0 && *o.levelMode <= 2));
     FUZZ_CHECK(!o.depth || *o.depth >= 0);
 }

@@ -51,7 +51,7 @@ expect() {
     [[ $got == "$want " ]] || fail "tarvik-grab $* <TAB> gave '$got', not '$want'"
 }
 expect "--download" --dow
-expect "overwrite skip smaller" --download out --exists ""
+expect "overwrite rename skip smaller" --download out --exists ""
 expect "smaller" --exists sm
 # A value is the word after its option, whatever it begins with: here
 # --exists is the title and "sm" begins INPUT, a file's name.

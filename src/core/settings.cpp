@@ -283,6 +283,7 @@ const std::vector<KeyDesc>& keyTable() {
         integer("Scanner_LevelDepth", &S::Scanner_LevelDepth),
         flag("Scanner_LinkCollectAll", &S::Scanner_LinkCollectAll),
         text("Scanner_TextTypes", &S::Scanner_TextTypes),
+        integer("Scanner_ReadMax", &S::Scanner_ReadMax),
 
         text("webserver", &S::webserver, "// Website Options" CRLF),
         text("weburlver", &S::weburlver),

@@ -29,7 +29,7 @@ struct Settings {
     int winrefinerh = 0;
     std::string savedir;
     std::string savedirs;
-    int fileexistsdo = 0;
+    int fileexistsdo = 0;  // 0 ask, 1 overwrite, 2 skip, 3 overwrite smaller, 4 keep both
     int filenaming = 1;
     bool filenameredirect = false;
 
@@ -112,6 +112,7 @@ struct Settings {
     int Scanner_LevelDepth = 0;
     bool Scanner_LinkCollectAll = true;
     std::string Scanner_TextTypes = kDefaultTextTypes;
+    int Scanner_ReadMax = 250000;  // bytes of a page the crawl reads; 0 or less: all
 
     std::string webserver = "www.tarvik.example/";
     std::string weburlver = "files/ver.php";

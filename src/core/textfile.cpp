@@ -302,6 +302,30 @@ bool BesideFile::place() {
     return true;
 }
 
+bool BesideFile::placeAt(const std::string& target) {
+    if (fd_ >= 0 && !close()) return false;
+    if (temp_.empty()) {
+        errno = EBADF;
+        return false;
+    }
+    if (renameNoReplace(temp_, target) != 0) {
+        if (errno != EEXIST) discard();
+        return false;
+    }
+    temp_.clear();
+    return true;
+}
+
+int renameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return -1;
+    // A file system without the flag: a hard link fails on a taken name just
+    // the same, and the old name goes once the new one holds the file.
+    if (::link(from.c_str(), to.c_str()) != 0) return -1;
+    ::unlink(from.c_str());
+    return 0;
+}
+
 void BesideFile::discard() {
     int reason = errno;
     if (fd_ >= 0) ::close(fd_);

@@ -111,6 +111,10 @@ class BesideFile {
     // Closes the file if still open and renames it over the target. False
     // with errno, and the file is removed then.
     bool place();
+    // Closes the file if still open and gives it the name `target` only when
+    // nothing has that name (renameNoReplace). False with errno: EEXIST keeps
+    // the file for another name, any other failure removes it.
+    bool placeAt(const std::string& target);
     // Closes and removes the file, if it is still open or still named.
     void discard();
 
@@ -123,6 +127,11 @@ class BesideFile {
     std::string suffix_;
     std::string temp_;
 };
+
+// rename(2) that never replaces: renameat2 with RENAME_NOREPLACE, or where
+// the file system lacks it, link(2) and unlink(2) of the old name. 0, or -1
+// with errno (EEXIST when something has the new name).
+int renameNoReplace(const std::string& from, const std::string& to);
 
 // True for a hidden name of a BesideFile (".part" or no suffix) whose writer
 // is no longer running: what a kill in the instant between naming the file

@@ -13,6 +13,7 @@ std::optional<int> ParseExistsPolicy(std::string_view word) {
     if (word == "overwrite") return kExistsOverwrite;
     if (word == "skip") return kExistsSkip;
     if (word == "smaller") return kExistsOverwriteSmaller;
+    if (word == "rename") return kExistsKeepBoth;
     return std::nullopt;
 }
 

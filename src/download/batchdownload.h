@@ -14,7 +14,7 @@
 
 namespace tv {
 
-// "overwrite" 1, "skip" 2, "smaller" 3; nullopt for anything else.
+// "overwrite" 1, "skip" 2, "smaller" 3, "rename" 4 (Keep Both); nullopt for anything else.
 std::optional<int> ParseExistsPolicy(std::string_view word);
 
 struct BatchDownloadRequest {

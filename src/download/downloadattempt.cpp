@@ -15,6 +15,7 @@
 #include "core/strutil.h"
 #include "download/downloadprogress.h"
 #include "download/downloadrun.h"
+#include "download/naming.h"
 #include "net/httpheaders.h"
 #include "net/retryafter.h"
 #include "net/tvnetget.h"
@@ -136,8 +137,17 @@ bool PartFile::close() {
     return ::close(fd) == 0;
 }
 
-bool PartFile::commit() {
-    if (kind_ == Kind::Hidden) {
+bool PartFile::commit(bool keepBoth) {
+    if (keepBoth) {
+        const std::string taken = ClaimKeepBothName(path_, [this](const std::string& name) {
+            const bool placed =
+                kind_ == Kind::Hidden ? hidden_.placeAt(name) : renameNoReplace(temp_, name) == 0;
+            return placed ? 0 : errno;
+        });
+        committed_ = !taken.empty();
+        if (committed_) path_ = taken;
+        if (committed_ && kind_ != Kind::Hidden) ::unlink(recordName_.c_str());
+    } else if (kind_ == Kind::Hidden) {
         committed_ = hidden_.place();
     } else {
         committed_ = std::rename(temp_.c_str(), path_.c_str()) == 0;
@@ -321,6 +331,9 @@ bool DownloadAttempt::nameFromReply() {
 }
 
 bool DownloadAttempt::passChecks() {
+    // Keep Both as the policy gives every file a name of its own, also one
+    // that an empty file or a folder has taken.
+    keepBoth_ = run_.runPolicy_ == kExistsKeepBoth;
     const std::int64_t local = FileSizeOf(path_);
     const CheckVerdict v =
         CheckDownload(AcceptRules::of(settings_),
@@ -333,6 +346,9 @@ bool DownloadAttempt::passChecks() {
         case DownloadRun::Exists::Fail:
             // Counted as an error, so the log says which and why.
             return fail(ExistsNotSmallerLine(path_, local, announced_, address_));
+        case DownloadRun::Exists::KeepBoth:
+            keepBoth_ = true;
+            break;
         case DownloadRun::Exists::Go:
             break;
     }
@@ -407,7 +423,11 @@ void DownloadAttempt::finishRead(PartFile& part, bool ok, int limit) {
         if (ok) failure = WriteErrorText(errno);  // a network file system reports late
         ok = false;
     }
-    if (ok && part.commit()) {
+    if (ok && part.commit(keepBoth_)) {
+        if (part.path() != path_) {  // Keep Both took a copy's name
+            path_ = part.path();
+            run_.status_.setCaption(address_ + " -> " + path_);
+        }
         run_.status_.setCaption("File downloaded.");
         end_.ok = true;
         return;

@@ -53,8 +53,13 @@ class PartFile {
     // Closes the file; false with errno (a network file system reports a
     // failed write as late as this).
     bool close();
-    // Renames the complete file over the target.
-    bool commit();
+    // Renames the complete file over the target. With `keepBoth` it takes
+    // the first name of the target and its "name (n).ext" copies that nothing
+    // has (ClaimKeepBothName), by a rename that never replaces, so neither a
+    // file that appeared meanwhile nor another run's file is written over;
+    // path() is then the name it took.
+    bool commit(bool keepBoth = false);
+    const std::string& path() const { return path_; }
     // The bytes are worth nothing (a disk too full, a body too long): the
     // file goes, also a resumable one.
     void keepNothing() { keep_ = false; }
@@ -133,6 +138,7 @@ class DownloadAttempt {
     bool asked_ = false;     // the rest of them was asked for
     bool resuming_ = false;  // ... and is coming
     std::int64_t announced_ = 0;
+    bool keepBoth_ = false;  // Keep Both: the file takes a free name when complete
     AttemptEnd end_;
 };
 

@@ -226,19 +226,22 @@ std::string DownloadRun::resumeFolder() const {
 }
 
 DownloadRun::Exists DownloadRun::applyExistsPolicy(std::string& path, std::int64_t announced) {
+    bool keepBoth = false;
     auto ask = [&](std::int64_t oldSize) {
         OverwriteDialog dialog;
         dialog.setInfoLbl(OverwriteInfoText(oldSize, announced));
-        return dialog.Ask(
+        std::string answer = dialog.Ask(
             path, runPolicy_, [this](OverwriteDialog& d) { return env_.showOverwrite(d); }, &host_,
             env_.messageTitle());
+        keepBoth = dialog.keepBoth();
+        return answer;
     };
     switch (runPolicy_) {
         case kExistsAsk: {
             std::string answer = ask(FileSizeOf(path));
             if (answer.empty()) return Exists::Skip;
             path = answer;
-            return Exists::Go;
+            return keepBoth ? Exists::KeepBoth : Exists::Go;
         }
         case kExistsSkip:
             return Exists::Skip;
@@ -249,8 +252,10 @@ DownloadRun::Exists DownloadRun::applyExistsPolicy(std::string& path, std::int64
             std::string answer = ask(old);
             if (answer.empty()) return Exists::Fail;
             path = answer;
-            return Exists::Go;
+            return keepBoth ? Exists::KeepBoth : Exists::Go;
         }
+        case kExistsKeepBoth:
+            return Exists::KeepBoth;
         default:  // Overwrite: the finished download replaces the old file
             return Exists::Go;
     }

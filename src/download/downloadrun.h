@@ -177,7 +177,7 @@ class DownloadRun {
     // A try reaches the engine, the settings, the status bar, the owner, the
     // file-exists policy and the journal through the run.
     friend class DownloadAttempt;
-    enum class Exists { Go, Skip, Fail };
+    enum class Exists { Go, Skip, Fail, KeepBoth };
     bool waitToRetry(const std::string& address, int seconds);
     Exists applyExistsPolicy(std::string& path, std::int64_t announced);
     void log(const std::string& text);

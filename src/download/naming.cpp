@@ -1,7 +1,10 @@
 // The naming modes and the gate that keeps names inside the download folder.
 #include "download/naming.h"
 
+#include <cerrno>
 #include <vector>
+
+#include "core/strutil.h"
 
 #include "url/tarvik_url.h"
 
@@ -105,6 +108,50 @@ std::string doSuck_BuildFilename(std::string_view address, int mode, const Namin
         }
     }
     return SafeDownloadName(name);
+}
+
+namespace {
+
+// Where the extension of a leaf begins: its last dot, or the dot of ".tar"
+// just before it; the leaf's size when it has none.
+std::size_t extensionStart(const std::string& leaf) {
+    const std::size_t dot = leaf.rfind('.');
+    if (dot == std::string::npos || dot == 0) return leaf.size();
+    if (dot > 4 && iequals(std::string_view(leaf).substr(dot - 4, 4), ".tar")) return dot - 4;
+    return dot;
+}
+
+}  // namespace
+
+std::string KeepBothName(const std::string& path, int n) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t from = slash == std::string::npos ? 0 : slash + 1;
+    std::string leaf = path.substr(from);
+    if (!leaf.empty() && leaf.front() == '.') leaf.front() = '_';
+    const std::size_t ext = extensionStart(leaf);
+    std::string stem = leaf.substr(0, ext);
+    const std::string tail = " (" + std::to_string(n) + ")" + leaf.substr(ext);
+    if (stem.size() + tail.size() > kNamePartMax) {
+        std::size_t cut = tail.size() < kNamePartMax ? kNamePartMax - tail.size() : 0;
+        while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
+        stem.resize(cut);
+    }
+    return path.substr(0, from) + stem + tail;
+}
+
+std::string ClaimKeepBothName(const std::string& path,
+                              const std::function<int(const std::string&)>& take) {
+    for (int n = 0; n <= kKeepBothMax; ++n) {
+        std::string name = n == 0 ? path : KeepBothName(path, n);
+        const int answer = take(name);
+        if (answer == 0) return name;
+        if (answer != EEXIST) {
+            errno = answer;
+            return {};
+        }
+    }
+    errno = EEXIST;
+    return {};
 }
 
 }  // namespace tv

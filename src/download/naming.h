@@ -36,4 +36,22 @@ using NamingLog = std::function<void(const std::string&)>;
 // in "/" (then it names no file).
 std::string doSuck_BuildFilename(std::string_view address, int mode, const NamingLog& log = {});
 
+// Keep Both: the name the n-th copy of `path` takes in its folder, as the
+// web browsers name a second download of a file: " (n)" goes before the last
+// extension ("a.b.txt" -> "a.b (1).txt"), before ".tar" and its compression's
+// extension together ("archive.tar.gz" -> "archive (1).tar.gz"), or at the
+// end of a name without one ("README" -> "README (1)"). A dot that begins
+// the name starts no extension and becomes "_", so the copy is never a
+// hidden file; a name that would pass 255 bytes gives up the end of its stem.
+std::string KeepBothName(const std::string& path, int n);
+
+// How many copies Keep Both tries beyond the name itself before it gives up.
+inline constexpr int kKeepBothMax = 9999;
+
+// Offers `path`, then KeepBothName(path, 1), (2), ... to `take`, which answers
+// 0 when it took the name, EEXIST when the name is taken and any other errno
+// to give up. The name taken, or "" with errno set.
+std::string ClaimKeepBothName(const std::string& path,
+                              const std::function<int(const std::string&)>& take);
+
 }  // namespace tv

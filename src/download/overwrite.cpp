@@ -19,6 +19,7 @@ std::size_t OverwriteCaret(const std::string& path) {
 std::string OverwriteDialog::Ask(const std::string& path, int& runPolicy, const ShowModal& show,
                                  Host* host, const std::string& title) {
     std::string current = path;
+    keepBoth_ = false;
     txtName = current;
     caret_ = OverwriteCaret(current);
     for (;;) {
@@ -44,6 +45,9 @@ std::string OverwriteDialog::Ask(const std::string& path, int& runPolicy, const 
                 return current;
             case kOverwriteRetry:
                 if (FileExistsNonEmpty(current)) continue;
+                return current;
+            case kOverwriteKeepBoth:
+                keepBoth_ = true;
                 return current;
             case kOverwriteSkipAll:
                 runPolicy = kExistsSkip;

@@ -1,4 +1,4 @@
-// The file-exists question without its window: the six answers of the
+// The file-exists question without its window: the seven answers of the
 // "Overwrite ?" dialog, its caption, the caret rule of the name box, the
 // information label, and Ask, which loops until an answer settles the path.
 // The Qt dialog binds its widgets to an OverwriteDialog and shows it modally.
@@ -18,9 +18,13 @@ enum FileExistsPolicy : int {
     kExistsOverwrite = 1,
     kExistsSkip = 2,
     kExistsOverwriteSmaller = 3,
+    // The new file takes the first free "name (n).ext" beside the old one
+    // (KeepBothName), claimed without ever replacing a file. Any other value
+    // acts as Overwrite, as it always has.
+    kExistsKeepBoth = 4,
 };
 
-// The buttons cCmd(0) to cCmd(5), by index.
+// The buttons cCmd(0) to cCmd(6), by index.
 enum OverwriteButton : int {
     kOverwriteOverwrite = 0,
     kOverwriteRename = 1,  // the default button (Enter)
@@ -28,12 +32,15 @@ enum OverwriteButton : int {
     kOverwriteSkip = 3,  // the cancel button (Esc)
     kOverwriteAll = 4,
     kOverwriteSkipAll = 5,
+    kOverwriteKeepBoth = 6,  // keeps the old file, the new one takes a free name
 };
+inline constexpr int kOverwriteButtons = 7;
 
 inline constexpr const char* kOverwriteWindowCaption = "Overwrite ?";
 inline constexpr const char* kOverwritePrompt = "A File already exists. What to do ?";
 inline constexpr const char* kOverwriteButtonCaptions[] = {
-    "&Overwrite ", "&Rename ENTER", "&Retry", "&Skip ESC", "Overwrite &All", "Skip A&ll"};
+    "&Overwrite ",    "&Rename ENTER", "&Retry",    "&Skip ESC",
+    "Overwrite &All", "Skip A&ll",     "&Keep Both"};
 inline constexpr const char* kOverwriteNamingTip = "Download filenaming";
 inline constexpr const char* kOverwriteDeleteFailed = "An Error occured while deleting a file:";
 
@@ -65,13 +72,19 @@ class OverwriteDialog {
 
     // The answer: the path to download to, or "" to skip. Overwrite and
     // Overwrite All leave the old file in place; the finished download takes
-    // its name, so a failed one leaves it intact. The "All" buttons set
+    // its name, so a failed one leaves it intact. Keep Both answers the path
+    // and sets keepBoth(): the download takes a free name beside it when it
+    // is complete. The "All" buttons set
     // `runPolicy` (1 or 2). `host` shows the message when the old file cannot
     // be replaced; `title` is that message's title.
     std::string Ask(const std::string& path, int& runPolicy, const ShowModal& show, Host* host,
                     const std::string& title);
 
+    // The last Ask was answered Keep Both.
+    bool keepBoth() const { return keepBoth_; }
+
   private:
+    bool keepBoth_ = false;
     std::string caption_;
     std::size_t caret_ = 0;
     std::string info_;

@@ -1,12 +1,16 @@
 // PreviewDownload: DownloadOne's steps up to its first request, for every row.
 #include "download/preview.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <unordered_map>
 
 #include "core/strutil.h"
 #include "download/downloadrun.h"
 #include "download/modfs.h"
+#include "download/naming.h"
 #include "url/tarvik_url.h"
 #include "url/tvurl.h"
 
@@ -16,6 +20,29 @@ namespace {
 
 std::string bytes(std::int64_t n) {
     return std::to_string(n) + (n == 1 ? " byte" : " bytes");
+}
+
+// Keep Both: the first of the path and its copies' names that neither an
+// earlier row claims nor anything in the folder has, as the run's rename
+// without replace finds it.
+void keepBothName(PreviewRow& r, std::size_t i,
+                  std::unordered_map<std::string, std::size_t>& claimed, bool folderMissing) {
+    const std::string own = r.path;
+    r.path = ClaimKeepBothName(own, [&](const std::string& name) {
+        struct stat st {};
+        const bool there =
+            claimed.count(name) > 0 || (!folderMissing && ::lstat(name.c_str(), &st) == 0);
+        return there ? EEXIST : 0;
+    });
+    if (r.path.empty()) {  // every copy's name taken: the run fails it so
+        r.verdict = PreviewVerdict::Refused;
+        r.reason = FileSystemErrorLine(own, r.address);
+        r.path = own;
+        return;
+    }
+    r.keptBoth = r.path != own;
+    if (auto at = claimed.find(own); r.keptBoth && at != claimed.end()) r.sameAs = at->second + 1;
+    claimed.emplace(r.path, i);
 }
 
 }  // namespace
@@ -36,7 +63,9 @@ bool NameMayChange(std::string_view address) {
 
 std::vector<PreviewRow> PreviewDownload(const std::vector<std::string>& rows, std::string_view base,
                                         const std::string& savedir, int naming,
-                                        const std::string& stateFolder, ListOrigin origin) {
+                                        const std::string& stateFolder, ListOrigin origin,
+                                        int exists) {
+    const bool keepBoth = exists == kExistsKeepBoth;
     std::vector<PreviewRow> out(rows.size());
     FolderLook folders;  // most rows share a few folders: each is looked at once
     std::unordered_map<std::string, bool> linked;          // folder -> a link on its way
@@ -74,9 +103,13 @@ std::vector<PreviewRow> PreviewDownload(const std::vector<std::string>& rows, st
             takesFile && !folderMissing ? FileSizeOf(r.path, &folderThere) : -1;
         // A folder in the file's place takes no file: the rename at the end
         // of the download fails with the same line.
-        if (!takesFile || folderThere) {
+        if (!takesFile || (folderThere && !keepBoth)) {
             r.verdict = PreviewVerdict::Refused;
             r.reason = FileSystemErrorLine(r.path, r.address);
+            continue;
+        }
+        if (keepBoth) {
+            keepBothName(r, i, claimed, folderMissing);
             continue;
         }
 
@@ -104,7 +137,10 @@ std::string PreviewVerdictText(const PreviewRow& row) {
     std::string text;
     switch (row.verdict) {
         case PreviewVerdict::New:
-            text = "new";
+            text = !row.keptBoth ? std::string("new")
+                   : row.sameAs > 0
+                       ? "new, kept beside row " + std::to_string(row.sameAs) + "'s file"
+                       : std::string("new, kept beside what is there");
             break;
         case PreviewVerdict::Exists:
             text = "exists (local " + bytes(row.localSize);

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "download/overwrite.h"
 #include "url/listorigin.h"
 
 namespace tv {
@@ -28,6 +29,9 @@ struct PreviewRow {
     std::string reason;            // Refused: the run's log line
     std::string warning;           // a naming warning the run logs, "" when none
     bool nameMayChange = false;    // a server's file name or a redirect may rename it
+    // Keep Both gave it a copy's name (path), as its own is taken: by the
+    // row sameAs when that is not 0, else by what is there.
+    bool keptBoth = false;
 };
 
 struct PreviewCounts {
@@ -37,11 +41,14 @@ struct PreviewCounts {
 // The rows as doSuck walks them: `base` is the BASE box, `savedir` the
 // download folder (ending in "/"), `naming` the setting filenaming,
 // `stateFolder` where the run keeps its resume records, `origin` where the
-// rows came from.
+// rows came from, `exists` the file-exists policy: under Keep Both a row
+// whose path is taken, by an earlier row, a file or a folder, is new under
+// the copy's name the run will claim.
 std::vector<PreviewRow> PreviewDownload(const std::vector<std::string>& rows, std::string_view base,
                                         const std::string& savedir, int naming,
                                         const std::string& stateFolder = {},
-                                        ListOrigin origin = ListOrigin::Local);
+                                        ListOrigin origin = ListOrigin::Local,
+                                        int exists = kExistsAsk);
 
 // What stops a run before its first request: with an empty BASE, a row that
 // is neither empty nor a full address has nothing to be joined to, and the
@@ -56,7 +63,8 @@ std::string MissingBaseText(const std::vector<std::string>& rows, std::string_vi
 bool NameMayChange(std::string_view address);
 
 // "new", "exists (local 12 bytes, remote 40 bytes)", "exists (local 12
-// bytes)", "same path as row 3", "refused: " + the log line; a renamable
+// bytes)", "same path as row 3", "new, kept beside row 3's file", "new,
+// kept beside what is there", "refused: " + the log line; a renamable
 // name adds " (name may change)", a naming warning " - " + the warning.
 std::string PreviewVerdictText(const PreviewRow& row);
 PreviewCounts CountPreview(const std::vector<PreviewRow>& rows);

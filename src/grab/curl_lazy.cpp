@@ -150,6 +150,11 @@ CURLMcode curl_multi_poll(CURLM* multi, struct curl_waitfd extra[], unsigned int
     return real(multi, extra, count, timeoutMs, ready);
 }
 
+CURLMcode curl_multi_fdset(CURLM* multi, fd_set* read, fd_set* write, fd_set* except, int* maxFd) {
+    TV_CURL_REAL(curl_multi_fdset);
+    return real(multi, read, write, except, maxFd);
+}
+
 CURLMsg* curl_multi_info_read(CURLM* multi, int* queued) {
     TV_CURL_REAL(curl_multi_info_read);
     return real(multi, queued);

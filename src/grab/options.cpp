@@ -49,7 +49,7 @@ const char* setNaming(Options& o, const std::string& v) {
 
 const char* setExists(Options& o, const std::string& v) {
     o.exists = tv::ParseExistsPolicy(v);
-    return o.exists ? nullptr : "--exists takes overwrite, skip or smaller";
+    return o.exists ? nullptr : "--exists takes overwrite, skip, smaller or rename";
 }
 
 // A rate as the preferences' size boxes read it: "500k", "2m", "1.5mb".
@@ -71,6 +71,11 @@ const char* setLevelMode(Options& o, const std::string& v) {
     if (v != "0" && v != "1" && v != "2") return "--level-mode takes 0, 1 or 2";
     o.levelMode = v[0] - '0';
     return nullptr;
+}
+
+const char* setScanReadMax(Options& o, const std::string& v) {
+    o.scanReadMax = wholeNumber(v);
+    return o.scanReadMax ? nullptr : "--scan-read-max takes a whole number from 0 up";
 }
 
 const char* setDepth(Options& o, const std::string& v) {
@@ -159,11 +164,13 @@ constexpr OptionRow kRows[] = {
      .apply = setSwitch<&Options::dryRun>},
     {.name = "--exists",
      .argument = "P",
-     .help = "an existing file: overwrite, skip, or overwrite when smaller\n"
-             "(default: the settings; a question is answered Skip)",
+     .help = "an existing file: overwrite, skip, overwrite when smaller,\n"
+             "or rename: keep both, the new file as name (1).ext, rows\n"
+             "sharing a path too (default: the settings; a question is\n"
+             "answered Skip)",
      .apply = setExists,
      .value = ValueKind::Choice,
-     .choices = "overwrite skip smaller"},
+     .choices = "overwrite skip smaller rename"},
     {.name = "--limit-rate",
      .argument = "RATE",
      .help = "with --download: read at most RATE bytes per second for the\n"
@@ -254,6 +261,11 @@ constexpr OptionRow kRows[] = {
      .argument = "N",
      .help = "the deepest level opened in level mode 2 (default: the settings)",
      .apply = setDepth},
+    {.name = "--scan-read-max",
+     .argument = "BYTES",
+     .help = "read each page up to BYTES, 0 whole (default: the\n"
+             "settings, 250000); links further down are not found",
+     .apply = setScanReadMax},
 };
 
 // Checked in this order, so the order decides which error a command line
@@ -295,11 +307,12 @@ constexpr OptionRule kRules[] = {
      "--naming and --exists go with --download"},
     {RuleKind::Needs, "--limit-rate", "--download", "--limit-rate goes with --download"},
     {RuleKind::Needs, "--dry-run", "--download", "--dry-run goes with --download"},
-    {RuleKind::Needs, "--scan-filter --level-mode --depth", "--crawl",
-     "--scan-filter, --level-mode and --depth go with --crawl"},
+    {RuleKind::Needs, "--scan-filter --level-mode --depth --scan-read-max", "--crawl",
+     "--scan-filter, --level-mode, --depth and --scan-read-max go with --crawl"},
     {RuleKind::Excludes, "--crawl",
      "--list --filter --download --reroute --full --accept-non-html --base",
-     "--crawl takes only --scan-filter, --level-mode, --depth, --settings and the mode flags"},
+     "--crawl takes only --scan-filter, --level-mode, --depth, --scan-read-max, --settings and "
+     "the mode flags"},
 };
 
 constexpr std::size_t kRowCount = std::size(kRows);
@@ -374,14 +387,14 @@ void appendLines(std::string& out, std::string_view text, std::string_view first
 const char kSynopsis[] =
     "usage: tarvik-grab [--links] [--images] [--wild-src] [--plain] [--settings FILE]\n"
     "                   [--base ADDRESS] [--full] [--accept-non-html] [--list] [--filter PAD]\n"
-    "                   [--download FOLDER [--naming 0-3] [--exists overwrite|skip|smaller]\n"
-    "                                      [--limit-rate RATE] [--dry-run]]\n"
+    "                   [--download FOLDER [--naming 0-3] [--dry-run]\n"
+    "                    [--exists overwrite|skip|smaller|rename] [--limit-rate RATE]]\n"
     "                   [--reroute ID] [--save-list FILE] [--new-only]\n"
     "                   [--export-html FILE [--title TEXT] [--headline] [--new-window]\n"
     "                                       [--description TEXT]]\n"
     "                   INPUT... | --import-map FILE\n"
     "       tarvik-grab --crawl [--scan-filter PREFIX] [--level-mode 0|1|2] [--depth N]\n"
-    "                   [--settings FILE] [mode flags] INPUT\n";
+    "                   [--scan-read-max BYTES] [--settings FILE] [mode flags] INPUT\n";
 
 const char kDescription[] =
     "Prints the links found in INPUT, one per line. INPUT is a file, - for standard\n"

@@ -48,6 +48,7 @@ struct Options {
     std::optional<std::string> scanFilter;
     std::optional<int> levelMode;
     std::optional<int> depth;
+    std::optional<int> scanReadMax;
     // Not an option: the rows came from a fetched page that is not a local
     // file, so their file: addresses are text only. Set once the page is read.
     tv::ListOrigin origin = tv::ListOrigin::Local;

@@ -346,9 +346,10 @@ int download(const Options& opt, const tv::Settings& settings, const tv::LinkLis
 // `missingBase` (MissingBaseText) follows the summary when there is one.
 int previewDownload(const Options& opt, const tv::Settings& settings, const tv::LinkList& list,
                     const std::string& base, const std::string& missingBase) {
-    const std::vector<tv::PreviewRow> rows = tv::PreviewDownload(
-        list.rows(), base, tv::EnsureTrailingBackslash(*opt.downloadFolder),
-        opt.naming.value_or(settings.filenaming), tv::processStateFolder(), opt.origin);
+    const std::vector<tv::PreviewRow> rows =
+        tv::PreviewDownload(list.rows(), base, tv::EnsureTrailingBackslash(*opt.downloadFolder),
+                            opt.naming.value_or(settings.filenaming), tv::processStateFolder(),
+                            opt.origin, opt.exists.value_or(settings.fileexistsdo));
     std::string out;
     out.reserve(1 << 20);
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -532,6 +533,7 @@ int crawl(const Options& opt, tv::Settings settings) {
     settings.Scanner_ListTake = false;
     if (opt.levelMode) settings.Scanner_LevelMode = *opt.levelMode;
     if (opt.depth) settings.Scanner_LevelDepth = *opt.depth;
+    if (opt.scanReadMax) settings.Scanner_ReadMax = *opt.scanReadMax;
     if (opt.modes != 0) settings.setParseModes(opt.modes);
     GrabHost host;
     GrabScanEnv env;

@@ -133,7 +133,8 @@ void MainDownload::doSuck() {
 std::vector<PreviewRow> MainDownload::preview() {
     BusyGuard busy(&c_.host());  // a long list takes a moment
     return PreviewDownload(c_.doc().links().rows(), env_.base(), c_.settings().savedir,
-                           c_.settings().filenaming, c_.stateFolder, c_.listOrigin());
+                           c_.settings().filenaming, c_.stateFolder, c_.listOrigin(),
+                           c_.settings().fileexistsdo);
 }
 
 std::string MainDownload::missingBase() const {

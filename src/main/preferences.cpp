@@ -82,6 +82,7 @@ const PrefField kScanner[] = {
     {"optCfgScanner_LevelMode", K::Option, &S::Scanner_LevelMode},
     {"txtCfgScanner_LevelDepth", K::Count, &S::Scanner_LevelDepth},
     {"chkCfgScanner_ForeignRedirectScan", K::Tick, &S::Scanner_ForeignRedirectScan},
+    {"txtCfgScanner_ReadMax", K::Size, &S::Scanner_ReadMax, 0, kOverflow},
 };
 
 int intOf(const PrefField& f, const Settings& s) {

@@ -5,6 +5,10 @@
 
 #include <curl/curl.h>
 #include <locale.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/select.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,16 +29,11 @@ using Clock = std::chrono::steady_clock;
 
 constexpr long kCurlBufferSize = 512L * 1024;  // curl's upper limit; 16 kB costs throughput
 constexpr int kWaitSliceMs = 10;               // longest stretch without a yield while waiting
-// A request closed with its body unread keeps its connection when the body is
-// no longer than this and arrives within kFinishMs: it is read and dropped.
+// A request closed with its body unread keeps its connection when what is left
+// of the body is no longer than this and arrives within kFinishMs: it is read
+// and dropped.
 constexpr long long kFinishLimit = 64LL * 1024;
 constexpr int kFinishMs = 50;
-// A reply that comes at all from a near server (the loopback, the LAN) comes
-// within a fraction of a millisecond. Sleeping in poll for it costs a wake-up
-// of the thread on each side, which is most of a small request's time, so a
-// wait right after bytes moved first looks again for this long.
-constexpr auto kSpinFor = std::chrono::microseconds(200);
-constexpr auto kSpinWithin = std::chrono::milliseconds(1);
 constexpr long kMaxRedirects = 20;
 constexpr const char* kProtocols = "http,https,ftp";
 constexpr const char kNoBytes[1] = {0};
@@ -129,6 +128,7 @@ struct CurlSession::State {
     std::string reqBlock;    // the last request header block as sent
 
     std::uint64_t events = 0;  // bumped by every callback that saw bytes
+    std::uint64_t polls = 0;   // sleeps on the sockets, for the tests' count
     // Time spent asking curl with nothing coming since bytes last moved. Time
     // outside curl (yields, statuses, questions) is the user's, not the server's.
     Clock::duration silent{};
@@ -242,16 +242,26 @@ struct CurlSession::State {
     // request instead of being cut off with it. Anything longer, of unknown
     // length, or slow to come is cut off by endTransfer as before.
     void finishQuietly(long long length) {
-        if (!inMulti || done || length < 0 || length > kFinishLimit) return;
+        if (!inMulti || done || length < 0) return;
+        // What is left counts: a page read up to a limit a little short of
+        // its end keeps its connection too.
+        curl_off_t got = 0;
+        curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &got);
+        if (length - std::min<long long>(got, length) > kFinishLimit) return;
         discard = true;
         if (paused) {
             paused = false;
             curl_easy_pause(easy, CURLPAUSE_CONT);
         }
         const Clock::time_point end = Clock::now() + std::chrono::milliseconds(kFinishMs);
-        while (!done && !writeFailed && Clock::now() < end) {
+        while (!done && !writeFailed) {
             perform();
-            if (!done) curl_multi_poll(multi, nullptr, 0, 1, nullptr);
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
+            if (done || left <= 0) break;
+            ackAtOnce();
+            ++polls;
+            curl_multi_poll(multi, nullptr, 0, static_cast<int>(left), nullptr);
         }
         discard = false;
     }
@@ -309,17 +319,32 @@ struct CurlSession::State {
         }
     }
 
+    // Sleeps on the transfer's sockets until one of them is ready or the
+    // slice ends, whichever comes first: the next yield is due then.
     void wait() {
         Clock::time_point t = nowOf(host);
-        int ready = 0;
-        if (silent < kSpinWithin) {
-            const Clock::time_point spinEnd = Clock::now() + kSpinFor;
-            do {
-                curl_multi_poll(multi, nullptr, 0, 0, &ready);
-            } while (ready == 0 && Clock::now() < spinEnd);
-        }
-        if (ready == 0) curl_multi_poll(multi, nullptr, 0, kWaitSliceMs, nullptr);
+        ackAtOnce();
+        ++polls;
+        curl_multi_poll(multi, nullptr, 0, kWaitSliceMs, nullptr);
         silent += nowOf(host) - t;
+    }
+
+    // A server that writes an answer's head and its body in two writes, with
+    // Nagle's algorithm on, holds the body back until the head is
+    // acknowledged; the kernel holds that acknowledgement back (up to 40 ms)
+    // hoping to send it with our next request, which waits for that body.
+    // Each wait therefore asks for the acknowledgements at once. The kernel
+    // drops the wish again when we send, so it is asked before every wait.
+    void ackAtOnce() {
+        fd_set r, w, x;
+        FD_ZERO(&r);
+        FD_ZERO(&w);
+        FD_ZERO(&x);
+        int maxFd = -1;
+        if (curl_multi_fdset(multi, &r, &w, &x, &maxFd) != CURLM_OK) return;
+        const int one = 1;
+        for (int fd = 0; fd <= maxFd; ++fd)
+            if (FD_ISSET(fd, &r)) ::setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
     }
 
     // A kept connection may still hold bytes the last answer sent past its
@@ -564,6 +589,10 @@ void CurlSession::finishQuietly(long long length) {
 
 void CurlSession::endTransfer() {
     s_->endTransfer();
+}
+
+unsigned long long CurlSession::waits() const {
+    return s_->polls;
 }
 
 }  // namespace tv

@@ -61,12 +61,15 @@ class CurlSession {
     // request dead: later reads of it fail too.
     bool read(ReadAccount& account, int& failure);
 
-    // Reads and drops a small unread body of the given length, briefly, so
-    // that ending the request keeps its connection.
+    // Reads and drops a small unread rest of a body of the given length,
+    // briefly, so that ending the request keeps its connection.
     void finishQuietly(long long length);
     // Ends the open request. Removing an unfinished transfer closes its
     // connection; a finished one leaves it in the cache for the next request.
     void endTransfer();
+
+    // How often a wait slept on the sockets so far (a wait never spins).
+    unsigned long long waits() const;
 
   private:
     struct State;

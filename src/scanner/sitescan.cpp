@@ -401,17 +401,24 @@ void SiteScan::doScan(int levelLimit) {
 
 // A busy server that says when to come back gets that time once, as in a
 // download run: the wait counts down on the status bar, Pause and Stop act.
-bool SiteScan::openPage(TvNetGet& net, const std::string& address) {
+// A file only opened asks for its first byte: a whole body that nobody reads
+// would be cut off with its connection, and each new connection costs a
+// handshake; one byte is read and dropped, and the connection serves the next
+// address. A server that ignores the range answers 200 as before.
+bool SiteScan::openPage(TvNetGet& net, const std::string& address, bool onlyOpen) {
     for (bool retried = false;; retried = true) {
         status("Get Info: " + address + "...");
         const std::string referer = RefererFor(start_);
-        if (!net.NetUrlOpen(address,
-                            referer.empty() ? "" : "Referer: " + HeaderSafe(referer) + "\r\n")) {
+        std::string headers = referer.empty() ? "" : "Referer: " + HeaderSafe(referer) + "\r\n";
+        if (onlyOpen) headers += "Range: bytes=0-0\r\n";
+        if (!net.NetUrlOpen(address, headers)) {
             log("Scanner: Error: " + net.NetError() + " Url(Scan): " + address);
             net.NetUrlClose();
             return false;
         }
-        if (net.NetUrlHeader(2) == "200") return true;
+        // 416: an empty file has no first byte to give, and is there.
+        const std::string code = net.NetUrlHeader(2);
+        if (code == "200" || (onlyOpen && (code == "206" || code == "416"))) return true;
         const int delay =
             retried ? -1
                     : PoliteRetryDelay(net.statusCode(), net.NetUrlHeaderByName("Retry-After"),
@@ -448,7 +455,10 @@ void SiteScan::doScanPage(std::string address, int childLevel) {
 
     TvNetGet& net = *net_;
     net.setTimeout(settings_.nettimeout);
-    if (!openPage(net, address)) return;
+    // Addresses that look like pages are read whole; any other is asked for
+    // its first byte, and read again whole only when it turns out a page.
+    const bool onlyOpen = !ScanIsTextType(address, textTypes_);
+    if (!openPage(net, address, onlyOpen)) return;
     // Only a followed redirect counts: the request line also differs from
     // the address as written when it was escaped or had no path.
     if (net.NetUrlRedirectCount() > 0) {
@@ -468,12 +478,21 @@ void SiteScan::doScanPage(std::string address, int childLevel) {
         }
     }
     if (ScanFilterMatch(address)) ScanLinkCollect(address);
+    const bool cut = net.statusCode() == 206 || net.statusCode() == 416;
+    if (onlyOpen && cut && net.NetUrlHeader(3).starts_with("text/")) {
+        // A page after all (or an empty file, whose first byte the server
+        // could not give): the page itself, past any redirect, is read whole.
+        net.NetUrlClose();
+        if (!openPage(net, address, false)) return;
+    }
     if (!net.NetUrlHeader(3).starts_with("text/")) {
         net.NetUrlClose();  // opened only: the body is never read
         return;
     }
 
-    if (!net.NetUrlRead(false, kScanReadLimit)) {
+    // 0 or less reads the whole page (up to netpagemax).
+    const int readMax = settings_.Scanner_ReadMax > 0 ? settings_.Scanner_ReadMax : -1;
+    if (!net.NetUrlRead(false, readMax)) {
         log("Error: " + net.NetError() + " Url: " + address);
         net.NetUrlClose();
         return;

@@ -37,9 +37,6 @@ enum ScanState : int {
 // The picture buttons zcAny(0..2); the three Base buttons follow Start.
 enum class ScanButton : int { Start = 0, Pause = 1, Stop = 2 };
 
-// A page is read up to this many bytes.
-inline constexpr int kScanReadLimit = 250000;
-
 inline constexpr const char* kScannerCaption = "scanner";
 inline constexpr const char* kScanReadyStatus = "Ready to Scan";
 inline constexpr const char* kScanNoStartText =
@@ -191,7 +188,9 @@ class SiteScan : public NetObserver {
   private:
     void stopClick();
     // Opens a page for the crawl, logging why when it cannot be visited.
-    bool openPage(TvNetGet& net, const std::string& address);
+    // onlyOpen: a file whose body the crawl will not read, asked for its
+    // first byte only.
+    bool openPage(TvNetGet& net, const std::string& address, bool onlyOpen);
     bool waitToRetry(const std::string& address, int seconds);
     void status(const std::string& text);
     void log(const std::string& text) { env_.addMessage(text, true); }

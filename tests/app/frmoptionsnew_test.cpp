@@ -75,6 +75,7 @@ Settings unusual(const std::string& folder) {
     s.Scanner_LevelMode = 2;
     s.Scanner_LevelDepth = 4;
     s.Scanner_ForeignRedirectScan = true;
+    s.Scanner_ReadMax = 2000000;
     return s;
 }
 
@@ -169,6 +170,20 @@ TEST_F(PreferencesDialog, PageLimitOnTheNetEnginePage) {
     click("cmdSubmit(2)");
     EXPECT_EQ(store.values.netpagemax, 64 << 20);
     EXPECT_EQ(pageMax->text(), QStringLiteral("67108864"));
+}
+
+// How much of a page the crawl reads sits on the Scanner page, showing its
+// default in bytes; a size with a unit is stored as bytes on Apply.
+TEST_F(PreferencesDialog, ReadLimitOnTheScannerPage) {
+    open(static_cast<int>(PrefPage::Scanner));
+    auto* readMax = find<QLineEdit>("txtCfgScanner_ReadMax");
+    ASSERT_TRUE(readMax);
+    EXPECT_EQ(readMax->text(), QStringLiteral("250000"));
+    EXPECT_EQ(readMax->parentWidget()->objectName(), QStringLiteral("zTab Scanner"));
+    readMax->setText(QStringLiteral("4mb"));
+    click("cmdSubmit(2)");
+    EXPECT_EQ(store.values.Scanner_ReadMax, 4 << 20);
+    EXPECT_EQ(readMax->text(), QStringLiteral("4194304"));
 }
 
 TEST_F(PreferencesDialog, ParseOptionsKeepOneOn) {

@@ -218,7 +218,8 @@ TEST(Settings, EveryKeyRoundTrips) {
     s.Refiner_FTentries = t(), s.Refiner_FTopts = i();
     s.Scanner_Cache = i(), s.Scanner_ForeignRedirectScan = true, s.Scanner_ListTake = false;
     s.Scanner_LevelMode = i(), s.Scanner_LevelDepth = i(), s.Scanner_LinkCollectAll = false;
-    s.Scanner_TextTypes = t(), s.webserver = t(), s.weburlver = t(), s.webhomepage = t();
+    s.Scanner_TextTypes = t(), s.Scanner_ReadMax = i();
+    s.webserver = t(), s.weburlver = t(), s.webhomepage = t();
     s.Tlb_DownloadDirectory = true;
 
     test::TempDir dir;

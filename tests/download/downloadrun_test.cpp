@@ -762,6 +762,132 @@ TEST_F(DownloadRunTest, FileExistsMatrix) {
     }
 }
 
+// Keep Both: the new file takes the first free "name (n).ext", whatever has
+// the name (a file, an empty one, a folder, a link, an earlier row's file),
+// and nothing that was there is touched.
+TEST_F(DownloadRunTest, KeepBothTakesTheFirstFreeName) {
+    using A = TestEnv::Answer;
+    struct Case {
+        const char* what;
+        int policy;
+        std::map<std::string, std::string> before;  // name -> bytes; "/" a folder, "@" a link
+        std::vector<std::string> rows;              // /b/BODY/NAME
+        std::vector<A> answers;
+        std::map<std::string, std::string> after;  // every file of the folder afterwards
+    };
+    const Case cases[] = {
+        {"an existing file",
+         kExistsKeepBoth,
+         {{"a.zip", "old"}},
+         {"/b/new/a.zip"},
+         {},
+         {{"a.zip", "old"}, {"a (1).zip", "new"}}},
+        {"rows sharing a path",
+         kExistsKeepBoth,
+         {},
+         {"/b/r1/p.html", "/b/r2/p.html", "/b/r3/p.html"},
+         {},
+         {{"p.html", "r1"}, {"p (1).html", "r2"}, {"p (2).html", "r3"}}},
+        {"no extension",
+         kExistsKeepBoth,
+         {{"README", "old"}},
+         {"/b/new/README"},
+         {},
+         {{"README", "old"}, {"README (1)", "new"}}},
+        {"several dots",
+         kExistsKeepBoth,
+         {{"a.b.c.txt", "old"}, {"archive.tar.gz", "old"}},
+         {"/b/n1/a.b.c.txt", "/b/n2/archive.tar.gz"},
+         {},
+         {{"a.b.c.txt", "old"},
+          {"a.b.c (1).txt", "n1"},
+          {"archive.tar.gz", "old"},
+          {"archive (1).tar.gz", "n2"}}},
+        {"its (1) exists too",
+         kExistsKeepBoth,
+         {{"a.zip", "old"}, {"a (1).zip", "one"}},
+         {"/b/new/a.zip"},
+         {},
+         {{"a.zip", "old"}, {"a (1).zip", "one"}, {"a (2).zip", "new"}}},
+        {"a folder in the way",
+         kExistsKeepBoth,
+         {{"d.zip", "/"}},
+         {"/b/new/d.zip"},
+         {},
+         {{"d (1).zip", "new"}}},
+        {"an empty file",
+         kExistsKeepBoth,
+         {{"e.zip", ""}},
+         {"/b/new/e.zip"},
+         {},
+         {{"e.zip", ""}, {"e (1).zip", "new"}}},
+        {"a link, even one to nothing",
+         kExistsKeepBoth,
+         {{"l.zip", "@"}},
+         {"/b/new/l.zip"},
+         {},
+         {{"l (1).zip", "new"}}},
+        {"the question's Keep Both",
+         kExistsAsk,
+         {{"a.zip", "old"}},
+         {"/b/new/a.zip", "/b/r2/a.zip"},
+         {{kOverwriteKeepBoth, ""}},
+         {{"a.zip", "old"}, {"a (1).zip", "new"}}},
+        {"a hidden-looking name",
+         kExistsKeepBoth,
+         {{"_profile", "old"}},
+         {"/b/new/.profile"},
+         {},
+         {{"_profile", "old"}, {"_profile (1)", "new"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        for (const auto& [name, bytes] : c.before) {
+            if (bytes == "/")
+                fs::create_directories(folder + name + "/inside");
+            else if (bytes == "@")
+                fs::create_symlink(tmp / "nowhere", folder + name);
+            else
+                test::writeBytes(folder + name, bytes);
+        }
+        settings.fileexistsdo = c.policy;
+        env.answers.assign(c.answers.begin(), c.answers.end());
+        std::vector<std::string> rows;
+        for (const std::string& r : c.rows) rows.push_back(server.url(r));
+        runRows(rows);
+        EXPECT_EQ(run.finalCaption(), "download finished. 0 error(s)" +
+                                          std::string(c.policy == kExistsAsk ? ", 1 skipped" : ""));
+        std::map<std::string, std::string> after;
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.is_regular_file() && !e.is_symlink())
+                after[e.path().filename()] = test::readBytes(e.path());
+        EXPECT_EQ(after, c.after);
+        for (const auto& [name, bytes] : c.before) {
+            if (bytes == "/") EXPECT_TRUE(fs::is_directory(folder + name + "/inside"));
+            if (bytes == "@") EXPECT_TRUE(fs::is_symlink(folder + name));
+        }
+    }
+}
+
+// A file that appears under the name while the body comes in is never
+// written over: the download takes the next free name.
+TEST_F(DownloadRunTest, KeepBothNeverReplacesAFileThatAppearedMeanwhile) {
+    settings.fileexistsdo = kExistsKeepBoth;
+    bool made = false;
+    host.onYield = [&] {
+        if (made) return;
+        made = true;
+        test::writeBytes(folder + "late.zip", "theirs");
+    };
+    runRows({server.url("/b/mine/late.zip")});
+    EXPECT_TRUE(made);
+    EXPECT_EQ(file("late.zip"), "theirs");
+    EXPECT_EQ(file("late (1).zip"), "mine");
+    EXPECT_EQ(run.finalCaption(), "download finished. 0 error(s)");
+}
+
 TEST_F(DownloadRunTest, AllAnswersLastOneRun) {
     for (int button : {kOverwriteAll, kOverwriteSkipAll}) {
         SCOPED_TRACE(button);

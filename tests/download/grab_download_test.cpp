@@ -125,6 +125,11 @@ class GrabDownloadTest : public ::testing::Test {
                            std::lock_guard<std::mutex> l(m);
                            res.set_content(planted[req.matches[1]], "application/octet-stream");
                        });
+        // A documentation site: every page of it is an index.html.
+        server.srv.Get(R"(/site/(\d+)/index.html)",
+                       [](const httplib::Request& req, httplib::Response& res) {
+                           res.set_content("page " + std::string(req.matches[1]), "text/html");
+                       });
         server.srv.Get("/d/page.html", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<a href=\"a.zip\">a</a> <a href=\"sub/b.zip\">b</a>", "text/html");
         });
@@ -164,6 +169,61 @@ class GrabDownloadTest : public ::testing::Test {
         return busyHits;
     }
 };
+
+// --exists rename: 84 pages of one site, all named index.html, are saved as
+// index.html, index (1).html, ... in list order, as the dry run says first;
+// two runs at once over the same list then claim 168 more names between
+// them, never the same one twice, and replace nothing.
+TEST_F(GrabDownloadTest, RenameKeepsEveryPageOfASiteThatSharesOneName) {
+    constexpr int kPages = 84;
+    std::string list;
+    for (int i = 0; i < kPages; ++i)
+        list += server.url("/site/" + std::to_string(i) + "/index.html") + "\n";
+    test::writeBytes(dir / "list.txt", list);
+    const std::string got = dir / "got";
+    auto name = [&](int n) {
+        return got + "/" +
+               (n == 0 ? std::string("index.html") : "index (" + std::to_string(n) + ").html");
+    };
+    const std::string args = "--download " + got + " --exists rename --list " + (dir / "list.txt");
+
+    GrabRun dry = grab(args + " --dry-run", dir);
+    EXPECT_EQ(dry.status, 0) << dry.err;
+    std::string expected;
+    for (int i = 0; i < kPages; ++i)
+        expected += std::to_string(i + 1) + "\t" +
+                    server.url("/site/" + std::to_string(i) + "/index.html") + "\t" + name(i) +
+                    "\t" + (i == 0 ? "new" : "new, kept beside row 1's file") + "\n";
+    EXPECT_EQ(dry.out, expected +
+                           "preview: 84 row(s): 84 new, 0 exists, 0 same path, 0 refused; "
+                           "no request made\n");
+
+    GrabRun r = grab(args, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "download finished. 0 error(s)\n");
+    for (int i = 0; i < kPages; ++i)
+        EXPECT_EQ(test::readBytes(name(i)), "page " + std::to_string(i));
+    EXPECT_EQ(filesIn(got).size(), std::size_t(kPages));
+
+    test::TempDir second;
+    const std::vector<std::string> argv = {"--download", got,      "--exists",
+                                           "rename",     "--list", dir / "list.txt"};
+    const pid_t a = startGrab(argv, dir), b = startGrab(argv, second);
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    for (pid_t pid : {a, b}) {
+        int st = 0;
+        ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+    }
+    std::map<std::string, int> bodies;
+    for (int n = 0; n < 3 * kPages; ++n) ++bodies[test::readBytes(name(n))];
+    EXPECT_EQ(filesIn(got).size(), std::size_t(3 * kPages));
+    ASSERT_EQ(bodies.size(), std::size_t(kPages));
+    for (const auto& [body, count] : bodies) EXPECT_EQ(count, 3) << body;
+    for (int i = 0; i < kPages; ++i)
+        EXPECT_EQ(test::readBytes(name(i)), "page " + std::to_string(i));
+}
 
 // A list with relative rows and no page address: the line that says so and
 // exit status 2, before any request; with --base the same list downloads.

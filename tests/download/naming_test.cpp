@@ -269,5 +269,65 @@ TEST(ModFs, CreateDirectoryPathReportsEachFailure) {
     EXPECT_EQ(host.messages[0].title, "T");
 }
 
+// The copy's name under Keep Both, as the web browsers give it.
+TEST(KeepBothName, PutsTheNumberBeforeTheExtension) {
+    const std::string longStem(250, 'x');
+    struct Case {
+        std::string path;
+        int n;
+        std::string expected;
+    } cases[] = {
+        {"/d/index.html", 1, "/d/index (1).html"},
+        {"/d/index.html", 12, "/d/index (12).html"},
+        {"/d/README", 1, "/d/README (1)"},
+        {"/d/a.b.c.txt", 2, "/d/a.b.c (2).txt"},
+        {"/d/archive.tar.gz", 1, "/d/archive (1).tar.gz"},
+        {"/d/archive.TAR.xz", 1, "/d/archive (1).TAR.xz"},
+        {"/d/x.tar", 1, "/d/x (1).tar"},
+        {"/d/.tar.gz", 1, "/d/_tar (1).gz"},
+        {"/d/.profile", 1, "/d/_profile (1)"},
+        {"/d/name.", 1, "/d/name (1)."},
+        {"/d.x/file", 3, "/d.x/file (3)"},
+        {"plain.zip", 1, "plain (1).zip"},
+        {"/d/" + longStem + ".zip", 1, "/d/" + std::string(247, 'x') + " (1).zip"},
+        // A stem is cut before a UTF-8 sequence, never inside it.
+        {"/d/" + std::string(245, 'x') + "\xc3\xa9\xc3\xa9.zip", 1,
+         "/d/" + std::string(245, 'x') + "\xc3\xa9 (1).zip"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(KeepBothName(c.path, c.n), c.expected);
+        const std::string leaf = c.expected.substr(c.expected.rfind('/') + 1);
+        EXPECT_LE(leaf.size(), 255u);
+        EXPECT_NE(leaf.front(), '.');
+    }
+}
+
+TEST(KeepBothName, ClaimOffersTheNamesInOrderAndStopsOnAFailure) {
+    std::vector<std::string> offered;
+    auto takenUpTo = [&](int n) {
+        return [&offered, n](const std::string& name) {
+            offered.push_back(name);
+            return static_cast<int>(offered.size()) > n ? 0 : EEXIST;
+        };
+    };
+    EXPECT_EQ(ClaimKeepBothName("/d/a.zip", takenUpTo(0)), "/d/a.zip");
+    offered.clear();
+    EXPECT_EQ(ClaimKeepBothName("/d/a.zip", takenUpTo(2)), "/d/a (2).zip");
+    EXPECT_EQ(offered, (std::vector<std::string>{"/d/a.zip", "/d/a (1).zip", "/d/a (2).zip"}));
+    offered.clear();
+    errno = 0;
+    EXPECT_EQ(ClaimKeepBothName("/d/a.zip", [](const std::string&) { return EACCES; }), "");
+    EXPECT_EQ(errno, EACCES);
+    int calls = 0;
+    EXPECT_EQ(ClaimKeepBothName("/d/a.zip",
+                                [&calls](const std::string&) {
+                                    ++calls;
+                                    return EEXIST;
+                                }),
+              "");
+    EXPECT_EQ(calls, kKeepBothMax + 1);
+}
+
 }  // namespace
 }  // namespace tv

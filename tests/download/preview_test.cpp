@@ -230,6 +230,45 @@ TEST_P(PreviewTest, AgreesWithTheRunRowByRow) {
     }
 }
 
+// Under Keep Both a taken path (an earlier row's, a file's, a folder's) is
+// new under the copy's name, and the run claims just that name.
+TEST_P(PreviewTest, AgreesWithTheRunRowByRowKeepingBoth) {
+    const int naming = GetParam();
+    settings.filenaming = naming;
+    settings.fileexistsdo = kExistsKeepBoth;
+    const std::string f = folder + (naming == kNamingRebuild ? "127.0.0.1/f/" : "");
+    fs::create_directories(f + "sub.zip/inside");
+    test::writeBytes(f + "old.zip", "old");
+    test::writeBytes(f + "old (1).zip", "old1");
+    env.rows = {
+        server.url("/f/a.zip"),   server.url("/f/old.zip"), server.url("/f/./a.zip"),
+        server.url("/f/sub.zip"), server.url("/g/a.zip"),   server.url("/f/a.zip"),
+    };
+    const std::vector<PreviewRow> preview =
+        PreviewDownload(env.rows, "", folder, naming, {}, ListOrigin::Local, kExistsKeepBoth);
+    EXPECT_EQ(server.hits(), 0);
+
+    run.doSuck();
+    ASSERT_EQ(env.seen.size(), preview.size());
+    for (std::size_t i = 0; i < preview.size(); ++i) {
+        SCOPED_TRACE("row " + std::to_string(i + 1) + ": " + PreviewVerdictText(preview[i]));
+        EXPECT_EQ(preview[i].verdict, PreviewVerdict::New);
+        EXPECT_EQ(env.seen[i].log, std::vector<std::string>{});
+        EXPECT_EQ(env.seen[i].path, preview[i].path);
+        EXPECT_EQ(test::readBytes(preview[i].path).rfind("body /", 0), 0u);
+    }
+    EXPECT_EQ(test::readBytes(f + "old.zip"), "old");
+    EXPECT_EQ(test::readBytes(f + "old (1).zip"), "old1");
+    EXPECT_TRUE(fs::is_directory(f + "sub.zip/inside"));
+    EXPECT_EQ(preview[1].path, f + "old (2).zip");
+    EXPECT_EQ(PreviewVerdictText(preview[1]), "new, kept beside what is there");
+    EXPECT_EQ(preview[2].path, f + "a (1).zip");
+    EXPECT_EQ(PreviewVerdictText(preview[2]), "new, kept beside row 1's file");
+    EXPECT_EQ(preview[3].path, f + "sub (1).zip");
+    EXPECT_EQ(preview[5].path, f + (naming == kNamingShort ? "a (3).zip" : "a (2).zip"));
+    EXPECT_EQ(CountPreview(preview).fresh, preview.size());
+}
+
 INSTANTIATE_TEST_SUITE_P(Namings, PreviewTest, ::testing::Values(kNamingShort, kNamingRebuild));
 
 TEST(PreviewText, VerdictsAndSummary) {

@@ -119,6 +119,29 @@ TEST_F(GrabCrawlTest, ARemoteStartPageNeverWalksTheLocalDisk) {
         << err;
 }
 
+// How much of a page is read comes from --scan-read-max, else the settings:
+// the link 300,000 bytes down the big page is found only past the default.
+TEST_F(GrabCrawlTest, TheReadLimitFromTheOptionOrTheSettings) {
+    const std::string far = site.url("/site/far.html") + "\n";
+    struct Case {
+        std::string settings, args;
+        bool far;
+    } cases[] = {
+        {"", "", false},
+        {"", "--scan-read-max 400000 ", true},
+        {"", "--scan-read-max 0 ", true},
+        {"Scanner_ReadMax=0\r\n", "", true},
+        {"Scanner_ReadMax=0\r\n", "--scan-read-max 1000 ", false},
+    };
+    for (const Case& c : cases) {
+        settingsText(c.settings);
+        test::GrabRun r = grab("--crawl " + c.args + quoted("/site/big.html"));
+        EXPECT_EQ(r.status, 0) << c.args << err;
+        EXPECT_NE(r.out.find(site.url("/site/near.html") + "\n"), std::string::npos) << c.args;
+        EXPECT_EQ(r.out.find(far) != std::string::npos, c.far) << c.settings << c.args;
+    }
+}
+
 TEST_F(GrabCrawlTest, ExitStatusOfEachOutcome) {
     struct Case {
         std::string args;
@@ -134,6 +157,8 @@ TEST_F(GrabCrawlTest, ExitStatusOfEachOutcome) {
         {"--crawl '  '", 2, "tarvik-grab: --crawl: the start address \"  \" is not an address"},
         {"--crawl --level-mode 3 x", 2, "tarvik-grab: --level-mode takes 0, 1 or 2"},
         {"--crawl --depth -1 x", 2, "tarvik-grab: --depth takes a whole number"},
+        {"--crawl --scan-read-max 1k x", 2, "tarvik-grab: --scan-read-max takes a whole number"},
+        {"--scan-read-max 1 " + quoted("/site/index.html"), 2, "tarvik-grab: --scan-filter"},
         {"--depth 1 " + quoted("/site/index.html"), 2, "tarvik-grab: --scan-filter, --level-mode"},
         {"--crawl --full x", 2, "tarvik-grab: --crawl takes only"},
     };
@@ -143,8 +168,9 @@ TEST_F(GrabCrawlTest, ExitStatusOfEachOutcome) {
         EXPECT_TRUE(err.starts_with(c.err)) << c.args << ": " << err;
         EXPECT_EQ(r.out, "") << c.args;
     }
-    EXPECT_NE(test::runGrab("--help").out.find("--crawl [--scan-filter PREFIX]"),
-              std::string::npos);
+    const std::string help = test::runGrab("--help").out;
+    EXPECT_NE(help.find("--crawl [--scan-filter PREFIX]"), std::string::npos);
+    EXPECT_NE(help.find("--scan-read-max BYTES"), std::string::npos);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "download/overwrite.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ TEST(TarvikGrabOptions, RefusesWhatDoesNotGoTogether) {
         {"x --save-list", "--save-list needs a value"},
         {"x --naming", "--naming needs a value"},
         {"--download d --naming 4 x", "--naming takes 0, 1, 2 or 3"},
-        {"--download d --exists keep x", "--exists takes overwrite, skip or smaller"},
+        {"--download d --exists keep x", "--exists takes overwrite, skip, smaller or rename"},
         {"--crawl --level-mode 3 x", "--level-mode takes 0, 1 or 2"},
         {"--crawl --depth -1 x", "--depth takes a whole number from 0 up"},
         {"--crawl --depth 1234567890 x", "--depth takes a whole number from 0 up"},
@@ -100,14 +101,17 @@ TEST(TarvikGrabOptions, RefusesWhatDoesNotGoTogether) {
          "--limit-rate takes bytes per second, e.g. 500k or 2m"},
         {"--download d --dry-run --exists skip --naming 0 -", ""},
         {"--filter f --explain -", ""},
-        {"--crawl --scan-filter p --level-mode 0 --depth 0 x", ""},
-        {"--depth 2 x", "--scan-filter, --level-mode and --depth go with --crawl"},
+        {"--crawl --scan-filter p --level-mode 0 --depth 0 --scan-read-max 0 x", ""},
+        {"--depth 2 x", "--scan-filter, --level-mode, --depth and --scan-read-max go with --crawl"},
+        {"--scan-read-max 2 x",
+         "--scan-filter, --level-mode, --depth and --scan-read-max go with --crawl"},
+        {"--crawl --scan-read-max 2k x", "--scan-read-max takes a whole number from 0 up"},
         {"--crawl --full x",
-         "--crawl takes only --scan-filter, --level-mode, --depth, --settings and the mode "
-         "flags"},
+         "--crawl takes only --scan-filter, --level-mode, --depth, --scan-read-max, --settings "
+         "and the mode flags"},
         {"--crawl --base http://a/ x",
-         "--crawl takes only --scan-filter, --level-mode, --depth, --settings and the mode "
-         "flags"},
+         "--crawl takes only --scan-filter, --level-mode, --depth, --scan-read-max, --settings "
+         "and the mode flags"},
         {"--crawl --save-list s --images x", ""},
         // Help ends the reading, whatever follows; an error before it stands.
         {"--help --bogus", ""},
@@ -139,6 +143,8 @@ TEST(TarvikGrabOptions, TakesValuesAsTheyStand) {
     EXPECT_EQ(d.exists, 3);
     EXPECT_TRUE(d.dryRun);
     EXPECT_EQ(d.input, "-");
+    EXPECT_EQ(parseOptions(words("--download out --exists rename -")).options.exists,
+              tv::kExistsKeepBoth);
 
     // The INPUTs in the order given, wherever they stand; the first is the one read first.
     const Options several = parseOptions(words("b --full - --base http://a/ a")).options;

@@ -110,13 +110,16 @@ TEST(PrefTables, NumberBoxes) {
         {"txtCfgScanner_Cache", PrefPage::Scanner, "none", 1, nullptr},
         {"txtCfgScanner_Cache", PrefPage::Scanner, "-4", 1, nullptr},
         {"txtCfgScanner_LevelDepth", PrefPage::Scanner, "99999999999", 2147483647, nullptr},
+        {"txtCfgScanner_ReadMax", PrefPage::Scanner, "2mb", 2097152, nullptr},
+        {"txtCfgScanner_ReadMax", PrefPage::Scanner, "0", 0, nullptr},
+        {"txtCfgScanner_ReadMax", PrefPage::Scanner, "3000000k", 5, "Overflow"},
     };
     for (const Case& c : cases) {
         const PrefField* f = FindPrefField(c.page, c.control);
         ASSERT_NE(f, nullptr) << c.control;
         Settings s;
         s.nettimeout = s.netsizemin = s.netsizemax = s.Scanner_Cache = s.Scanner_LevelDepth = 5;
-        s.netretrymax = s.netpagemax = 5;
+        s.netretrymax = s.netpagemax = s.Scanner_ReadMax = 5;
         PrefValue v;
         v.text = c.text;
         std::optional<std::string> message = PrefStore(*f, v, s);

@@ -131,6 +131,66 @@ TEST_F(SiteScanTest, CrawlOpensFilesFirstPagesLastAndCollectsTheSite) {
     EXPECT_TRUE(scan.done().contains(u("/SITE/A/PAGE1.HTML")));
 }
 
+// A file the crawl only opens is asked for its first byte, so its connection
+// serves the next address instead of being cut off under a body nobody
+// reads; a page by its name is asked whole. An address that turns out a page
+// (text/html under a name of no text type) is read whole after all, and an
+// empty file (416 to the range) counts as found.
+TEST_F(SiteScanTest, AFileOnlyOpenedIsAskedForItsFirstByteOnOneConnection) {
+    std::vector<std::string> links;
+    for (int i = 0; i < 20; ++i) {
+        const std::string name = "big" + std::to_string(i) + ".iso";
+        links.push_back(name);
+        site.pages["/r/" + name] =
+            ScanSite::Page{200, "application/octet-stream", std::string(200000, 'b'), {}};
+    }
+    links.push_back("view");
+    links.push_back("empty.zip");
+    site.pages["/r/index.html"] = ScanSite::Page{200, "text/html", test::anchorPage(links), {}};
+    site.pages["/r/view"] = ScanSite::Page{200, "text/html", test::anchorPage({"seen.pdf"}), {}};
+    site.pages["/r/seen.pdf"] = ScanSite::Page{200, "application/pdf", "%PDF", {}};
+    site.pages["/r/empty.zip"] = ScanSite::Page{200, "application/zip", "", {}};
+    crawl("/r/index.html", "/r/");
+    const std::vector<std::string> paths = site.paths(), ranges = site.ranges();
+    ASSERT_EQ(paths.size(), ranges.size());
+    std::vector<std::string> whole;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (ranges[i].empty())
+            whole.push_back(paths[i]);
+        else
+            EXPECT_EQ(ranges[i], "bytes=0-0") << paths[i];
+    }
+    EXPECT_EQ(whole, (std::vector<std::string>{"/r/index.html", "/r/empty.zip", "/r/view"}));
+    EXPECT_EQ(paths.size(), 26u);  // view and empty.zip twice
+    EXPECT_EQ(site.connections(), 1u);
+    EXPECT_TRUE(env.log.empty()) << env.log.front();
+    const std::vector<std::string> rows = collected();
+    EXPECT_EQ(rows.size(), 24u);  // the page, 20 files, view, empty.zip, seen.pdf
+    EXPECT_NE(std::find(rows.begin(), rows.end(), u("/r/seen.pdf")), rows.end());
+}
+
+// The crawl reads a page up to Scanner_ReadMax bytes; 0 reads it whole. A
+// small rest past the limit is read and dropped, so the connection goes on.
+TEST_F(SiteScanTest, TheReadLimitIsTheSetting) {
+    struct Case {
+        int readMax;
+        bool far;  // the link 300,000 bytes down the page is found
+        std::size_t connections;
+    } cases[] = {{250000, false, 1}, {400000, true, 1}, {0, true, 1}, {1000, false, 2}};
+    for (const Case& c : cases) {
+        env.reset();
+        site.forget();
+        settings.Scanner_ReadMax = c.readMax;
+        crawl("/site/big.html");
+        const std::vector<std::string> rows = collected();
+        EXPECT_NE(std::find(rows.begin(), rows.end(), u("/site/near.html")), rows.end())
+            << c.readMax;
+        EXPECT_EQ(std::find(rows.begin(), rows.end(), u("/site/far.html")) != rows.end(), c.far)
+            << c.readMax;
+        EXPECT_EQ(site.connections(), c.connections) << c.readMax;
+    }
+}
+
 TEST_F(SiteScanTest, RedirectsIntoTheBaseAndOutOfItWithForeignRedirectScan) {
     // From outside into the Base: the target is scanned and collected, the
     // address that redirected is not.

@@ -16,6 +16,7 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -88,12 +89,15 @@ class ScanSite {
     ScanSite& operator=(const ScanSite&) = delete;
 
     void start() {
-        http.srv.set_tcp_nodelay(true);  // no delayed-ACK stalls between header and body
+        http.srv.set_tcp_nodelay(true);           // no delayed-ACK stalls between header and body
+        http.srv.set_keep_alive_max_count(1000);  // a connection lasts, as on real servers
         http.srv.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
             {
                 std::lock_guard<std::mutex> l(m_);
                 paths_.push_back(req.path);
                 referers_.push_back(req.get_header_value("Referer"));
+                ranges_.push_back(req.get_header_value("Range"));
+                ports_.insert(req.remote_port);
             }
             if (req.path == "/slow.html") {
                 res.set_chunked_content_provider("text/html",
@@ -137,7 +141,14 @@ class ScanSite {
                 return;
             }
             const Page& p = it->second;
-            res.status = p.status;
+            if (p.status == 200 && p.body.empty() && req.has_header("Range")) {
+                // An empty file has no first byte to give, as nginx says.
+                res.status = 416;
+                res.set_content("<html>416</html>", "text/html");
+                return;
+            }
+            // A 200 left unset becomes the server's own 206 to a Range.
+            if (p.status != 200) res.status = p.status;
             if (!p.redirect.empty()) res.set_header("Location", p.redirect);
             res.set_content(p.body, p.type.c_str());
         });
@@ -156,10 +167,22 @@ class ScanSite {
         std::lock_guard<std::mutex> l(m_);
         return referers_;
     }
+    // The Range header of each request, empty when it had none.
+    std::vector<std::string> ranges() {
+        std::lock_guard<std::mutex> l(m_);
+        return ranges_;
+    }
+    // The connections the requests came on (their client ports).
+    std::size_t connections() {
+        std::lock_guard<std::mutex> l(m_);
+        return ports_.size();
+    }
     void forget() {
         std::lock_guard<std::mutex> l(m_);
         paths_.clear();
         referers_.clear();
+        ranges_.clear();
+        ports_.clear();
     }
 
     std::map<std::string, Page> pages;
@@ -179,7 +202,8 @@ class ScanSite {
 
   private:
     std::mutex m_;
-    std::vector<std::string> paths_, referers_;
+    std::vector<std::string> paths_, referers_, ranges_;
+    std::set<int> ports_;
     std::map<std::string, Busy> busy_;
 };
 

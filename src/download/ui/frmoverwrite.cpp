@@ -39,7 +39,7 @@ frmOverwrite::frmOverwrite(OverwriteDialog& question, const NamingButton& folder
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(4);
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < kOverwriteButtons; ++i) {
         cCmd_[i] = new QPushButton(toQString(kOverwriteButtonCaptions[i]), this);
         cCmd_[i]->setObjectName(QStringLiteral("cCmd(%1)").arg(i));
         connect(cCmd_[i], &QPushButton::clicked, this, [this, i] { press(i); });
@@ -53,6 +53,7 @@ frmOverwrite::frmOverwrite(OverwriteDialog& question, const NamingButton& folder
     grid->addWidget(cCmd_[kOverwriteSkip], 0, 3);
     grid->addWidget(cCmd_[kOverwriteAll], 1, 0);
     grid->addWidget(cCmd_[kOverwriteSkipAll], 1, 3);
+    grid->addWidget(cCmd_[kOverwriteKeepBoth], 2, 0);
 
     auto* namingRow = new QHBoxLayout;
     namingRow->setSpacing(2);

@@ -61,7 +61,7 @@ class frmOverwrite : public QDialog {
     QWidget* owner_;
     QLabel* title_ = nullptr;
     QLineEdit* txtName_ = nullptr;
-    QPushButton* cCmd_[6] = {};
+    QPushButton* cCmd_[kOverwriteButtons] = {};
     QToolButton* cCmdNaming_[2] = {};
     QLabel* info_ = nullptr;
     int pressed_ = kOverwriteSkip;

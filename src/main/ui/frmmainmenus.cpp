@@ -267,6 +267,10 @@ constexpr MenuRow kMenuRows[] = {
         .calls<&M::setFileExists>(3)
         .checkedBy([](M& c, int i) { return c.settings().fileexistsdo == i; })
         .enabledBy(when([](M& c, int) { return c.savenameEnabled(); })),
+    item("zmFprefFile", "zmFprefFask(4)", "Auto &Keep Both")
+        .calls<&M::setFileExists>(4)
+        .checkedBy([](M& c, int i) { return c.settings().fileexistsdo == i; })
+        .enabledBy(when([](M& c, int) { return c.savenameEnabled(); })),
     item("zmFpref", "zmFprefDown", "Download &Options...")
         .calls<&M::openPreferences>(PrefPage::Download),
 

@@ -1,4 +1,5 @@
-// The Scanner page: the cache, taking the list over, the depth.
+// The Scanner page: the cache, taking the list over, the depth, how much of a
+// page is read.
 #include "scanner/ui/prefscanner.h"
 
 #include <QGridLayout>
@@ -43,6 +44,15 @@ class PrefScanner : public PrefPageWidget {
                           "&Scan non-matching Pages after Redirect (e.g. for Backreferences)",
                           "Get all Links of Redirected Files, even if the Redirect URL does not "
                           "match Scanner Filter."));
+        auto* r = new QHBoxLayout;
+        QLineEdit* readMax = box("txtCfgScanner_ReadMax",
+                                 "Bytes read of each page; links further down a longer page are "
+                                 "not found. 0 reads every page whole, which costs time and "
+                                 "memory on big index pages.");
+        r->addWidget(label("&Read Pages up to (Bytes):", readMax));
+        r->addWidget(readMax);
+        r->addStretch(1);
+        v->addLayout(r);
         finish();
     }
 

@@ -29,14 +29,15 @@ After each run:
     holding the start of that address's bytes (the next attempt continues it);
   - nothing is created or changed outside the folder;
   - every file that was there before is untouched, or, under the overwrite
-    policy, the file an address names holds that address's complete bytes;
+    policy, the file an address names holds that address's complete bytes
+    (under rename, Keep Both, the copy beside it does);
   - the resident size at the end is within 10 MB of its size after 1,000
     addresses (after a fifth of a shorter run).
 
 usage: chaos_download.py --driver grab|window --exe PATH --addresses N
                          [--seed S] [--timeout-ms MS] [--runs SPEC]
 SPEC: comma-separated runs, each POLICY:NAMING:RESUME[:WEIGHT] (POLICY
-overwrite or skip, NAMING 0-3, RESUME 0 or 1); the addresses are shared out
+overwrite, skip or rename, NAMING 0-3, RESUME 0 or 1); the addresses are shared out
 among them by weight (default 1 each), every run in the same folder. Exit status 0 when every check held.
 """
 
@@ -431,7 +432,7 @@ def run_driver(args, exe, rows, folder, policy, naming, resume, work, journal, r
     else:
         with open(listfile, "wb") as f:
             f.write("".join(r + "\n" for r in rows).encode("latin-1"))
-        code = {"overwrite": 1, "skip": 2}[policy]
+        code = {"overwrite": 1, "skip": 2, "rename": 4}[policy]
         p = subprocess.Popen([exe, listfile, folder, str(naming), str(code), str(resume),
                               str(args.timeout_ms), logfile], stdout=subprocess.PIPE)
         journal.watch_pid = p.pid
@@ -455,7 +456,7 @@ def main():
     ap.add_argument("--addresses", type=int, default=500)
     ap.add_argument("--seed", type=int, default=17)
     ap.add_argument("--timeout-ms", type=int, default=1000)
-    ap.add_argument("--runs", default="overwrite:1:0,skip:3:1,overwrite:0:1,skip:2:0")
+    ap.add_argument("--runs", default="overwrite:1:0,skip:3:1,overwrite:0:1,skip:2:0,rename:1:1")
     ap.add_argument("--run-limit-s", type=int, default=3600)
     # A sanitizer's quarantine keeps freed memory on purpose.
     ap.add_argument("--no-rss-check", action="store_true")
@@ -586,8 +587,9 @@ def main():
             if name.startswith("."):
                 faults.add(f"{tag}: a hidden file was left: {p}")
                 continue
-            if name.startswith("keep-"):
-                # Its target existed: skipped or replaced, never written beside.
+            if name.startswith("keep-") and policy != "rename":
+                # Its target existed: skipped or replaced, never written beside
+                # (Keep Both writes beside it: the copy must be a complete answer).
                 faults.add(f"{tag}: a file for an existing target was written beside it: {p}")
                 continue
             owners = sha_to_ids.get(s)

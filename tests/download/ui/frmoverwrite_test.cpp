@@ -87,9 +87,10 @@ TEST_F(OverwriteWindowTest, TheDialogAsksAndEachAnswerActs) {
         EXPECT_EQ(d.txtName()->text(), Q(folder + "n.tar.gz"));
         EXPECT_EQ(d.txtName()->cursorPosition(), Q(folder + "n.tar").size());
         EXPECT_EQ(d.focusWidget(), d.txtName());
-        const char* captions[] = {"&Overwrite ", "&Rename ENTER",  "&Retry",
-                                  "&Skip ESC",   "Overwrite &All", "Skip A&ll"};
-        for (int i = 0; i < 6; ++i) EXPECT_EQ(d.cCmd(i)->text(), QString::fromUtf8(captions[i]));
+        const char* captions[] = {"&Overwrite ",    "&Rename ENTER", "&Retry",    "&Skip ESC",
+                                  "Overwrite &All", "Skip A&ll",     "&Keep Both"};
+        for (int i = 0; i < kOverwriteButtons; ++i)
+            EXPECT_EQ(d.cCmd(i)->text(), QString::fromUtf8(captions[i]));
         EXPECT_TRUE(d.cCmd(kOverwriteRename)->isDefault());
         EXPECT_TRUE(d.zLblInfo()->isVisible());
         EXPECT_EQ(d.zLblInfo()->text(), QStringLiteral("Current:\n3 bytes\nNew:\n5 bytes"));
@@ -150,6 +151,24 @@ TEST_F(OverwriteWindowTest, TheDialogAsksAndEachAnswerActs) {
     }
 }
 
+// Keep Both: the old file stays, the new one is saved
+// beside it as its first free copy's name; the next question is asked anew.
+TEST_F(OverwriteWindowTest, KeepBothKeepsTheOldFileAndSavesACopy) {
+    test::writeBytes(folder + "n (1).tar.gz", "one");
+    DialogScript script({[](frmOverwrite& d) {
+        EXPECT_TRUE(d.cCmd(kOverwriteKeepBoth)->isVisible());
+        QTest::mouseClick(d.cCmd(kOverwriteKeepBoth), Qt::LeftButton);
+    }});
+    download();
+    EXPECT_EQ(script.shown, 2);
+    EXPECT_EQ(file("n.tar.gz"), "old");
+    EXPECT_EQ(file("n (1).tar.gz"), "one");
+    EXPECT_EQ(file("n (2).tar.gz"), "new-n");
+    EXPECT_EQ(file("m.zip"), "old");
+    EXPECT_EQ(status(), "download finished. 0 error(s), 1 skipped");
+    EXPECT_EQ(store.values.fileexistsdo, kExistsAsk);
+}
+
 // A name that is not UTF-8 (a Latin-1 byte from the address) is shown as
 // well as it can be; Enter on it untouched means that same file, which still
 // exists, so the question comes again rather than a download under a
@@ -188,6 +207,7 @@ TEST_F(OverwriteWindowTest, NamingButtonsChangeNamingAndFolderButNotThePolicy) {
                 policyItemsOff &= !w->item(QStringLiteral("zmFprefFask(%1)").arg(i))->isEnabled();
                 namingItemsOn &= w->item(QStringLiteral("zmFprefFiles(%1)").arg(i))->isEnabled();
             }
+            policyItemsOff &= !w->item(QStringLiteral("zmFprefFask(4)"))->isEnabled();
             QTest::keyClick(m, Qt::Key_D);
         });
         QTest::mouseClick(d.cCmdNaming(1), Qt::LeftButton);

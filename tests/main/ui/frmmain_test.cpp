@@ -14,6 +14,7 @@
 
 #include "core/strutil.h"
 #include "download/downloadprogress.h"
+#include "download/overwrite.h"
 #include "support/window_support.h"
 
 namespace tv::uitest {
@@ -675,7 +676,7 @@ TEST_F(WindowTest, EveryMenuHoldsItsItemsInOrder) {
          "zmFprefScanAutoShowFilterDeck"},
         {"zmFprefFile",
          "zmFprefFiles(0) zmFprefFiles(1) zmFprefFiles(2) zmFprefFiles(3) zmFprefFiles(4) - "
-         "zmFprefFask(0) zmFprefFask(1) zmFprefFask(2) zmFprefFask(3)"},
+         "zmFprefFask(0) zmFprefFask(1) zmFprefFask(2) zmFprefFask(3) zmFprefFask(4)"},
         {"zmL",
          "zmLIedit(0) zmLIedit(1)[F2] zmLIedit(2) zmLIedit(3) - zmLIcp(0) zmLIcp(1) zmLIcp(2) - "
          "zmLIcp(4) zmLIcpP> - zmLIcp(7) zmLIcpC> zmLIcp(9) - zmLIcp(11) zmLIcp(12) - zmLIundo "
@@ -698,6 +699,19 @@ TEST_F(WindowTest, EveryMenuHoldsItsItemsInOrder) {
     std::string bar;
     for (QAction* a : w->menuBar()->actions()) bar += a->menu()->objectName().toStdString() + ' ';
     EXPECT_EQ(bar, "zmF zmL zmR zmE zmV zmH ");
+}
+
+// The naming menu's Auto Keep Both sets the policy 4 and is the one checked
+// item of the five when the menu opens again.
+TEST_F(WindowTest, AutoKeepBothFromTheNamingMenu) {
+    QAction* keep = w->item(QStringLiteral("zmFprefFask(4)"));
+    ASSERT_NE(keep, nullptr);
+    EXPECT_EQ(keep->text(), QStringLiteral("Auto &Keep Both"));
+    keep->trigger();
+    EXPECT_EQ(store.values.fileexistsdo, kExistsKeepBoth);
+    w->prepareMenu(QStringLiteral("zmFprefFile"));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(w->item(QStringLiteral("zmFprefFask(%1)").arg(i))->isChecked(), i == 4) << i;
 }
 
 // Extra, Only New Links: checked from the setting when the menu opens, and a
