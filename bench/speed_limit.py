@@ -4,13 +4,14 @@ loopback server this script starts (127.0.0.1, its own thread) and stops.
 
 A file of SIZE_MB MiB is downloaded at RATE (units as the preferences read
 them, 10m = 10 MiB/s). Prints the whole time against SIZE/RATE and the
-average over every 10 s window of the part file's growth (sampled every
+average over every 10 s window of the download file's growth (sampled every
 0.1 s), each as a deviation from the limit.
 
     python3 bench/speed_limit.py [GRAB] [SIZE_MB] [RATE_MB]
 """
 import http.server
 import os
+import stat
 import subprocess
 import sys
 import tempfile
@@ -61,13 +62,19 @@ with tempfile.TemporaryDirectory() as d:
     proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     samples = []
     while proc.poll() is None and time.monotonic() - start < 10 * size / rate + 60:
+        # The download is written into a nameless file (O_TMPFILE) until its
+        # rename, so its growth is read through the process's descriptors.
         total = 0
-        for root, _, files in os.walk(d):
-            for f in files:
+        try:
+            for fd in os.listdir(f"/proc/{proc.pid}/fd"):
                 try:
-                    total += os.path.getsize(os.path.join(root, f))
+                    st = os.stat(f"/proc/{proc.pid}/fd/{fd}")
+                    if stat.S_ISREG(st.st_mode):
+                        total = max(total, st.st_size)
                 except OSError:
                     pass
+        except OSError:
+            pass
         samples.append((time.monotonic() - start, total))
         time.sleep(0.1)
     if proc.poll() is None:
