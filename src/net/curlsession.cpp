@@ -402,7 +402,7 @@ struct CurlSession::State {
 
     // Over the speed limit: the transfer stays paused (its bytes wait in the
     // socket, so the server slows down too) until the bucket refills.
-    bool overLimit() const { return limit && !limit->mayRead(nowOf(host)); }
+    bool overLimit() const { return limit && limit->limited() && !limit->mayRead(nowOf(host)); }
 
     // Waits out the limit a slice at a time through the host, so the window
     // and Pause/Stop keep working; the time is the user's, not the server's
