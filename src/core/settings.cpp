@@ -224,6 +224,7 @@ const std::vector<KeyDesc>& keyTable() {
         leading("netpagemax", &S::netpagemax),
         text("netcookiefile", &S::netcookiefile),
         flag("netnetrc", &S::netnetrc),
+        leading("netspeedmax", &S::netspeedmax),
 
         flag("netsizeforce", &S::netsizeforce, CRLF "// download options" CRLF),
         flag("netsizenull", &S::netsizenull),

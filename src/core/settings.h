@@ -45,6 +45,7 @@ struct Settings {
     std::string netcookiefile;
     // ~/.netrc gives user and password to the hosts it names.
     bool netnetrc = true;
+    int netspeedmax = 0;  // bytes per second for a whole run; 0: no limit
 
     bool netsizeforce = false;
     bool netsizenull = false;

@@ -30,6 +30,7 @@ struct Options {
     std::optional<std::string> downloadFolder;
     std::optional<int> naming;
     std::optional<int> exists;
+    std::optional<int> limitRate;  // --limit-rate in bytes per second; 0: none
     bool dryRun = false;
     bool list = false;
     std::optional<std::string> filterPad;

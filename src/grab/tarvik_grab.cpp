@@ -414,6 +414,7 @@ int download(const Options& opt, const tv::Settings& settings, const tv::LinkLis
     if (!missingBase.empty()) return fail(missingBase);
     tv::BatchDownloadRequest r;
     r.settings = settings;
+    if (opt.limitRate) r.settings.netspeedmax = *opt.limitRate;
     r.rows = list.rows();
     r.pageAddress = opt.base;
     r.base = base;

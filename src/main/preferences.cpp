@@ -28,6 +28,7 @@ const PrefField kDownload[] = {
     {"chkCfgNetMimeTypeForce", K::Tick, &S::netmimetypeforce},
     {"txtCfgNetMimeType", K::Text, &S::netsizemimetype, 0, "Control character in Mimetype"},
     {"chkcfgNetDownloadIgnoreText", K::Tick, &S::netdownloadignoretext},
+    {"txtCfgNetSpeedMax", K::Size, &S::netspeedmax, 0, kOverflow},
 };
 
 const PrefField kNetEngine[] = {

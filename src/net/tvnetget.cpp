@@ -295,6 +295,7 @@ bool TvNetGet::readBody(bool save, int fd, int max) {
     ReadCtx c(*this, save ? static_cast<ChunkTarget&>(file) : text);
     ReadAccount& a = c.account;
     a.start(max, urlSize_);
+    a.setRateLimit(rateLimit_);
     if (bounded) a.sink().setLimit(pageMax_ + 1);  // one byte past it tells
     if (!save) {
         const long long expected = urlSize_ > 0 ? ReadReserveFor(a.sink().limit(), urlSize_) : 0;

@@ -29,6 +29,7 @@ class CurlSession;
 struct Settings;
 struct CurlOptions;
 class Host;
+class RateLimit;
 class LocalRequest;
 
 // Receives the status events of a TvNetGet. Both come as a pair, StatusChanged
@@ -185,6 +186,10 @@ class TvNetGet {
     static constexpr long long kDefaultPageMax = 256LL << 20;
     void setPageMax(long long bytes) { pageMax_ = bytes > 0 ? bytes : kDefaultPageMax; }
     long long pageMax() const { return pageMax_; }
+    // The speed limit body reads keep to (see net/ratelimit.h); the caller
+    // owns it and may change its rate while a read runs. Null: none.
+    void setRateLimit(RateLimit* limit) { rateLimit_ = limit; }
+    RateLimit* rateLimit() const { return rateLimit_; }
 
     // A CA bundle to trust instead of the system's (applied by NetInit).
     void setCaFile(std::string path) { caFile_ = std::move(path); }
@@ -245,6 +250,7 @@ class TvNetGet {
     bool isLocal_ = false;
     int statusIntervalMs_ = 16;
     long long pageMax_ = kDefaultPageMax;
+    RateLimit* rateLimit_ = nullptr;
     std::string caFile_;
     std::string cookieFile_;
     bool netrc_ = false;
