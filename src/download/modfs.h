@@ -58,6 +58,13 @@ class FolderLook {
     std::unordered_map<std::string, Seen> seen_;
 };
 
+// Hashes a std::string key and a std::string_view alike, so that a map of
+// names is looked up by a part of a path without a copy of it.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
 // FileSizeOf and the lstat test over many paths in few folders: each folder
 // is read once into its names and what each is, and only a name that is
 // there and whose size counts is asked about (a file, or a link, which the
@@ -73,15 +80,9 @@ class FolderNames {
 
   private:
     enum class Kind : unsigned char { File, Folder, Link, Other, Unknown };
-    struct Hash {  // looks names up by a part of a path, without a copy
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const {
-            return std::hash<std::string_view>{}(s);
-        }
-    };
     struct Names {
         bool read = false;  // false: the folder could not be listed
-        std::unordered_map<std::string, Kind, Hash, std::equal_to<>> kinds;
+        std::unordered_map<std::string, Kind, TextHash, std::equal_to<>> kinds;
     };
     const Names& names(const std::string& folder);
     // The folder's names and the leaf of `path`; null when the path has no leaf.

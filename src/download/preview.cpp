@@ -21,15 +21,6 @@ std::string bytes(std::int64_t n) {
     return std::to_string(n) + (n == 1 ? " byte" : " bytes");
 }
 
-// Hashes a std::string key and a std::string_view alike, so a look-up by a
-// part of a path makes no copy of it.
-struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const {
-        return std::hash<std::string_view>{}(text);
-    }
-};
-
 // Path -> the first row that claims it. A flat table of row numbers with
 // their paths' hashes: a map of nodes costs a few cache misses per row at a
 // million rows. The paths are the rows' own, which stay as they are once
