@@ -190,7 +190,8 @@ class DownloadRun {
     int files_ = 0;  // rows of the run; 0 outside doSuck
     bool stopped_ = false;
     std::string finalCaption_;
-    WriterJournal journal_;  // the targets this run writes beside
+    WriterJournal journal_;    // the targets this run writes beside
+    std::string stateFolder_;  // the private state folder, looked at once per run
     // The part files of the tries under way (their own objects), for an exit
     // that ends the process during a read.
     std::vector<PartFile*> live_;

@@ -132,6 +132,9 @@ class TvNetGet {
     // nothing of where it goes stays on the engine, so whoever holds the file
     // owns all of the transfer's state.
     bool NetUrlRead(const WriteSink& sink, int max = -1);
+    // During a read: the body's bytes that came from the connection so far,
+    // also those not yet handed on; 0 outside a read.
+    long long NetUrlBytesInHand() const;
     std::string DataText;
     std::string DataFilename;
 
@@ -230,6 +233,7 @@ class TvNetGet {
     int statusIntervalMs_ = 16;
     long long pageMax_ = kDefaultPageMax;
     std::string caFile_;
+    const ReadCtx* reading_ = nullptr;  // the read under way
     bool busy_ = false;  // inside an operation that yields; re-entry only asks it to stop
 };
 
