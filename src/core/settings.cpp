@@ -222,6 +222,9 @@ const std::vector<KeyDesc>& keyTable() {
         leading("netProxyUse", &S::netProxyUse),
         text("netProxy", &S::netProxy),
         leading("netpagemax", &S::netpagemax),
+        text("netcookiefile", &S::netcookiefile),
+        flag("netnetrc", &S::netnetrc),
+        leading("netspeedmax", &S::netspeedmax),
 
         flag("netsizeforce", &S::netsizeforce, CRLF "// download options" CRLF),
         flag("netsizenull", &S::netsizenull),

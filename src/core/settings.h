@@ -40,6 +40,12 @@ struct Settings {
     // The longest page a read into memory takes (Get, the version check), in
     // bytes; a longer one is an error.
     int netpagemax = 256 << 20;
+    // A cookies file in the Netscape format, read (never written) at the
+    // start of each net session; none when empty.
+    std::string netcookiefile;
+    // ~/.netrc gives user and password to the hosts it names.
+    bool netnetrc = true;
+    int netspeedmax = 0;  // bytes per second for a whole run; 0: no limit
 
     bool netsizeforce = false;
     bool netsizenull = false;

@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "core/state.h"
 #include "core/strutil.h"
+#include "core/textfile.h"
 #include "download/downloadattempt.h"
 #include "download/modfs.h"
 #include "download/naming.h"
@@ -130,6 +131,10 @@ DownloadRun::DownloadRun(Host& host, TvNetGet& net, Settings& settings, Progress
                          DownloadEnv& env)
     : host_(host), net_(net), settings_(settings), status_(status), env_(env) {}
 
+void DownloadRun::setSpeedLimit(std::int64_t bytesPerSec) {
+    speed_.setRate(bytesPerSec, host_.now());
+}
+
 void DownloadRun::log(const std::string& text) {
     env_.addMessage(text, true);
 }
@@ -146,7 +151,14 @@ void DownloadRun::doSuck() {
     errors_ = 0;
     skipped_ = 0;
     stopped_ = false;
-    net_.NetInit(settings_.user_agent, settings_.netProxyUse, settings_.netProxy);
+    net_.NetInit(settings_);
+    // A cookies file or netrc that could not be used is said before the
+    // first 403 it explains.
+    forEachTextLine(net_.loginNotes(), [this](std::string_view note) {
+        if (!note.empty()) log(std::string(note));
+    });
+    setSpeedLimit(settings_.netspeedmax);
+    net_.setRateLimit(&speed_);
     // Bytes left behind long ago, or for a folder that is gone, are let go;
     // what a killed run left beside its targets is swept whether it could
     // resume or not, and this run notes its own.
@@ -195,6 +207,7 @@ void DownloadRun::doSuck() {
     }
 
     journal_.close();
+    net_.setRateLimit(nullptr);
     env_.setState(kStateIdle);
     status_.setMode(0);
     finalCaption_ = RunEndCaption(stopped_, errors_, skipped_);

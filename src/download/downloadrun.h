@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "download/modfs.h"
 #include "download/naming.h"
 #include "download/overwrite.h"
+#include "net/ratelimit.h"
 #include "url/listorigin.h"
 
 namespace tv {
@@ -158,6 +160,11 @@ class DownloadRun {
     // exit that ends the process while the read is still running below it.
     void removeTemporaryFile();
 
+    // The run's speed limit (netspeedmax when it starts), shared by
+    // everything the run reads; a change acts on the read under way.
+    void setSpeedLimit(std::int64_t bytesPerSec);
+    const RateLimit& speedLimit() const { return speed_; }
+
     int errorCount() const { return errors_; }
     // Addresses skipped by a check or because their file exists.
     int skippedCount() const { return skipped_; }
@@ -190,6 +197,7 @@ class DownloadRun {
     int files_ = 0;  // rows of the run; 0 outside doSuck
     bool stopped_ = false;
     std::string finalCaption_;
+    RateLimit speed_;
     WriterJournal journal_;    // the targets this run writes beside
     std::string stateFolder_;  // the private state folder, looked at once per run
     // The part files of the tries under way (their own objects), for an exit

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "download/batchdownload.h"
+#include "tools/unitsparse.h"
 
 namespace tv::grab {
 
@@ -49,6 +50,21 @@ const char* setNaming(Options& o, const std::string& v) {
 const char* setExists(Options& o, const std::string& v) {
     o.exists = tv::ParseExistsPolicy(v);
     return o.exists ? nullptr : "--exists takes overwrite, skip, smaller or rename";
+}
+
+// A rate as the preferences' size boxes read it: "500k", "2m", "1.5mb".
+const char* setLimitRate(Options& o, const std::string& v) {
+    constexpr const char* kBad = "--limit-rate takes bytes per second, e.g. 500k or 2m";
+    if (v.empty() || (v[0] < '0' || v[0] > '9')) return kBad;
+    const std::string n = tv::UnitsParse(v, tv::UnitsMode::Size);
+    if (n.empty()) {
+        o.limitRate = 0;
+        return nullptr;
+    }
+    const auto rate = wholeNumber(n);
+    if (!rate) return kBad;
+    o.limitRate = *rate;
+    return nullptr;
 }
 
 const char* setLevelMode(Options& o, const std::string& v) {
@@ -99,6 +115,19 @@ constexpr OptionRow kRows[] = {
     {.name = "--accept-non-html",
      .help = "take a fetched page whose type is not text/html",
      .apply = setSwitch<&Options::acceptNonHtml>},
+    {.name = "--cookies",
+     .argument = "FILE",
+     .help = "send the cookies of FILE (Netscape format, as curl, wget and\n"
+             "the browsers' exporters write it) with the page fetch and the\n"
+             "downloads, to the sites they name; FILE is read, never written\n"
+             "(one that cannot be read is an error; default: the settings'\n"
+             "netcookiefile)",
+     .apply = setText<&Options::cookies>,
+     .value = ValueKind::File},
+    {.name = "--no-netrc",
+     .help = "take no user and password from ~/.netrc (default: the settings'\n"
+             "netnetrc; a ~/.netrc that others may read is never used)",
+     .apply = setSwitch<&Options::noNetrc>},
     {.name = "--list",
      .help = "read INPUT (a file or -) as a list file instead of scanning it:\n"
              "every line is a row as it stands, empty lines and duplicates too\n"
@@ -155,6 +184,12 @@ constexpr OptionRow kRows[] = {
      .apply = setExists,
      .value = ValueKind::Choice,
      .choices = "overwrite skip smaller rename"},
+    {.name = "--limit-rate",
+     .argument = "RATE",
+     .help = "with --download: read at most RATE bytes per second for the\n"
+             "whole run, e.g. 500k or 2m; 0: no limit (default: the\n"
+             "settings' netspeedmax)",
+     .apply = setLimitRate},
     {.name = "--reroute",
      .argument = "ID",
      .help = "hand the rows to the download manager ID instead of printing\n"
@@ -283,6 +318,7 @@ constexpr OptionRule kRules[] = {
     {RuleKind::Needs, "--explain", "--filter", "--explain goes with --filter"},
     {RuleKind::Needs, "--naming --exists", "--download",
      "--naming and --exists go with --download"},
+    {RuleKind::Needs, "--limit-rate", "--download", "--limit-rate goes with --download"},
     {RuleKind::Needs, "--dry-run", "--download", "--dry-run goes with --download"},
     {RuleKind::Needs, "--scan-filter --level-mode --depth --scan-read-max", "--crawl",
      "--scan-filter, --level-mode, --depth and --scan-read-max go with --crawl"},
@@ -364,8 +400,9 @@ void appendLines(std::string& out, std::string_view text, std::string_view first
 const char kSynopsis[] =
     "usage: tarvik-grab [--links] [--images] [--wild-src] [--plain] [--settings FILE]\n"
     "                   [--base ADDRESS] [--full] [--accept-non-html] [--list] [--filter PAD]\n"
+    "                   [--cookies FILE] [--no-netrc]\n"
     "                   [--download FOLDER [--naming 0-3] [--dry-run]\n"
-    "                    [--exists overwrite|skip|smaller|rename]]\n"
+    "                    [--exists overwrite|skip|smaller|rename] [--limit-rate RATE]]\n"
     "                   [--reroute ID] [--save-list FILE] [--new-only]\n"
     "                   [--export-html FILE [--title TEXT] [--headline] [--new-window]\n"
     "                                       [--description TEXT]]\n"

@@ -30,6 +30,7 @@ struct Options {
     std::optional<std::string> downloadFolder;
     std::optional<int> naming;
     std::optional<int> exists;
+    std::optional<int> limitRate;  // --limit-rate in bytes per second; 0: none
     bool dryRun = false;
     bool list = false;
     std::optional<std::string> filterPad;
@@ -47,6 +48,8 @@ struct Options {
     std::optional<std::string> scanFilter;
     std::optional<int> levelMode;
     std::optional<int> depth;
+    std::optional<std::string> cookies;  // --cookies: over the settings' netcookiefile
+    bool noNetrc = false;
     std::optional<int> scanReadMax;
     // Not an option: the rows came from a fetched page that is not a local
     // file, so their file: addresses are text only. Set once the page is read.

@@ -44,6 +44,7 @@
 #include "listio/listfile.h"
 #include "main/linkbase.h"
 #include "main/seenlinks.h"
+#include "net/loginfiles.h"
 #include "net/pagefetch.h"
 #include "reroute/reroute.h"
 #include "scanner/sitescan.h"
@@ -230,6 +231,36 @@ std::optional<tv::Settings> loadSettings(const Options& opt, std::string& error)
     return store.values;
 }
 
+// --cookies and --no-netrc over the settings. A cookies file named on the
+// command line that cannot be read is an error, as a --settings FILE is;
+// lines skipped and a netrc refused are told on standard error (by the
+// download run's log when there is one).
+std::optional<int> takeLogins(const Options& opt, tv::Settings& settings) {
+    if (opt.cookies) settings.netcookiefile = *opt.cookies;
+    if (opt.noNetrc) settings.netnetrc = false;
+    if (!settings.netcookiefile.empty()) {
+        tv::CookieFileLines cookies;
+        if (!tv::ReadCookieFile(settings.netcookiefile, cookies)) {
+            const std::string why =
+                errno == EFBIG ? "it is longer than 4 MB" : std::strerror(errno);
+            return fail("cannot read the cookies file " + settings.netcookiefile + ": " + why);
+        }
+        if (cookies.skipped > 0 && !opt.downloadFolder)
+            std::cerr << "tarvik-grab: the cookies file " << settings.netcookiefile << " has "
+                      << cookies.skipped << " lines that are no cookie; they are skipped\n";
+    }
+    if (settings.netnetrc && !opt.downloadFolder) {
+        const char* home = std::getenv("HOME");
+        bool refused = false;
+        tv::UsableNetrc(home ? home : "", refused);
+        if (refused)
+            std::cerr << "tarvik-grab: " << home
+                      << "/.netrc is not used: others may read it, or it is not your own "
+                         "regular file (chmod 600 makes it usable)\n";
+    }
+    return std::nullopt;
+}
+
 // --new-only's record: beside the settings file that was named, else in the
 // program folder, made when missing since the run is asked to write there.
 std::string seenLinksFile(const Options& opt) {
@@ -383,6 +414,7 @@ int download(const Options& opt, const tv::Settings& settings, const tv::LinkLis
     if (!missingBase.empty()) return fail(missingBase);
     tv::BatchDownloadRequest r;
     r.settings = settings;
+    if (opt.limitRate) r.settings.netspeedmax = *opt.limitRate;
     r.rows = list.rows();
     r.pageAddress = opt.base;
     r.base = base;
@@ -568,6 +600,8 @@ std::optional<int> fetchInput(Options& opt, const tv::Settings& settings,
     fetch.timeoutMs = settings.nettimeout;
     fetch.pageMax = settings.netpagemax;
     fetch.acceptNonHtml = opt.acceptNonHtml;
+    fetch.cookieFile = settings.netcookiefile;
+    fetch.netrc = settings.netnetrc;
     tv::PageFetchResult r = tv::FetchPage(address, fetch);
     if (r.outcome == tv::PageFetchOutcome::Declined) {
         std::cerr << "tarvik-grab: " << address << " is not an HTML page (type \"" << r.contentType
@@ -771,7 +805,8 @@ int main(int argc, char** argv) {
     std::string settingsError;
     const std::optional<tv::Settings> loaded = loadSettings(opt, settingsError);
     if (!loaded) return fail(settingsError);
-    const tv::Settings& settings = *loaded;
+    tv::Settings settings = *loaded;
+    if (std::optional<int> status = takeLogins(opt, settings)) return *status;
     if (opt.crawl) return crawl(opt, settings);
     if (opt.modes == 0) opt.modes = settings.parseModes();
     if (opt.inputs.size() > 1) return grabSeveral(opt, settings);

@@ -93,7 +93,10 @@ MainDownload::MainDownload(MainController& controller)
     : c_(controller),
       env_(controller),
       run_(controller.host(), controller.net(), controller.settings(), controller.statusBar(),
-           env_) {}
+           env_),
+      speedChanged_(c_.settingsStore().changed.subscribe([this](const Settings& now) {
+          if (now.netspeedmax != run_.speedLimit().rate()) run_.setSpeedLimit(now.netspeedmax);
+      })) {}
 
 bool MainDownload::refuseEmptyList() {
     // A run under way can always be continued, paused or stopped: "Clear all"

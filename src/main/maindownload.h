@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "core/settingsnotice.h"
 #include "download/downloadrun.h"
 #include "download/preview.h"
 #include "main/mainlinks.h"
@@ -80,6 +81,9 @@ class MainDownload {
     MainController& c_;
     MainDownloadEnv env_;
     DownloadRun run_;
+    // A new netspeedmax (the Download page, the status strip's menu) acts
+    // on the run under way.
+    SettingsNotice::Subscription speedChanged_;
 };
 
 }  // namespace tv

@@ -22,7 +22,7 @@ void MainStartup::TarvikNetReInit() {
     TvNetGet& net = c_.net();
     net.NetClose();
     const Settings& s = c_.settings();
-    net.NetInit(s.user_agent, s.netProxyUse, s.netProxy);
+    net.NetInit(s);
 }
 
 void MainStartup::load() {

@@ -28,6 +28,7 @@ const PrefField kDownload[] = {
     {"chkCfgNetMimeTypeForce", K::Tick, &S::netmimetypeforce},
     {"txtCfgNetMimeType", K::Text, &S::netsizemimetype, 0, "Control character in Mimetype"},
     {"chkcfgNetDownloadIgnoreText", K::Tick, &S::netdownloadignoretext},
+    {"txtCfgNetSpeedMax", K::Size, &S::netspeedmax, 0, kOverflow},
 };
 
 const PrefField kNetEngine[] = {
@@ -38,6 +39,8 @@ const PrefField kNetEngine[] = {
     {"chkCfgNetResume", K::Tick, &S::netresume},
     {"txtCfgNetRetryMax", K::Delay, &S::netretrymax},
     {"txtCfgNetPageMax", K::Size, &S::netpagemax, 0, kOverflow},
+    {"txtCfgNetCookieFile", K::Text, &S::netcookiefile, 0, "Control character in Cookies file"},
+    {"chkCfgNetNetrc", K::Tick, &S::netnetrc},
 };
 
 const PrefField kSettingsPage[] = {

@@ -18,6 +18,7 @@
 #include "core/strutil.h"
 #include "net/httpheaders.h"
 #include "net/neterror.h"
+#include "net/ratelimit.h"
 #include "net/readaccount.h"
 
 namespace tv {
@@ -133,8 +134,9 @@ struct CurlSession::State {
     Clock::duration silent{};
 
     ChunkSink* sink = nullptr;
-    bool writeFailed = false;  // a write failed; its bytes wait in the sink
-    bool discard = false;      // the body of a request being closed goes nowhere
+    RateLimit* limit = nullptr;  // the run's speed limit during a read; null: none
+    bool writeFailed = false;    // a write failed; its bytes wait in the sink
+    bool discard = false;        // the body of a request being closed goes nowhere
 
     ~State() {
         endTransfer();
@@ -155,7 +157,20 @@ struct CurlSession::State {
             curl_share_setopt(share, CURLSHOPT_SHARE, d);
         options = o;
         configure();
+        loadCookies();
         return true;
+    }
+
+    // The cookies file's lines go into the share through the first handle,
+    // so the file is read once per session however many requests follow;
+    // the session's copy of the values goes straight after.
+    void loadCookies() {
+        for (std::string& line : options.cookieLines) {
+            curl_easy_setopt(easy, CURLOPT_COOKIELIST, line.c_str());
+            std::fill(line.begin(), line.end(), '\0');
+        }
+        options.cookieLines.clear();
+        options.cookieLines.shrink_to_fit();
     }
 
     // This platform's libcurl keeps a pointer to the last header of a
@@ -211,6 +226,13 @@ struct CurlSession::State {
             curl_easy_setopt(e, CURLOPT_NOPROXY, "");
         }
         if (!o.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, o.caFile.c_str());
+        if (!o.netrcFile.empty()) {
+            curl_easy_setopt(e, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_OPTIONAL));
+            curl_easy_setopt(e, CURLOPT_NETRC_FILE, o.netrcFile.c_str());
+        }
+        // A login (from netrc or the address) goes to the host it was given
+        // for, never on to another one a redirect names.
+        curl_easy_setopt(e, CURLOPT_UNRESTRICTED_AUTH, 0L);
         timeoutMs = o.timeoutMs;
         if (timeoutMs > 0)
             curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeoutMs));
@@ -398,13 +420,32 @@ struct CurlSession::State {
         return failure;
     }
 
+    // Over the speed limit: the transfer stays paused (its bytes wait in the
+    // socket, so the server slows down too) until the bucket refills.
+    bool overLimit() const { return limit && limit->limited() && !limit->mayRead(nowOf(host)); }
+
+    // Waits out the limit a slice at a time through the host, so the window
+    // and Pause/Stop keep working; the time is the user's, not the server's
+    // silence.
+    void holdForLimit() {
+        const auto d = limit->waitFor(nowOf(host));
+        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(d).count();
+        const int slice = static_cast<int>(std::clamp<long long>(ms, 1, kWaitSliceMs));
+        if (host) {
+            host->idle(slice);
+        } else {
+            curl_multi_poll(multi, nullptr, 0, slice, nullptr);
+        }
+    }
+
     bool read(ReadAccount& a, int& failure) {
         sink = &a.sink();
+        limit = a.rateLimit();  // may be set, changed or lifted while the read runs
         silent = {};
         bool ok = false;
         while (true) {
             std::uint64_t before = events;
-            if (paused && !writeFailed && !a.sink().held()) {
+            if (paused && !writeFailed && !a.sink().held() && !overLimit()) {
                 // Bytes held back while opening, by a failed write or at a
                 // held chunk come now.
                 paused = false;
@@ -431,6 +472,10 @@ struct CurlSession::State {
             }
             if (!a.afterBlock()) break;
             if (events == before) {
+                if (paused && overLimit()) {
+                    holdForLimit();
+                    continue;
+                }
                 if (idleTooLong()) {
                     // The transfer is dead; later reads of this request fail too.
                     done = true;
@@ -443,6 +488,7 @@ struct CurlSession::State {
             }
         }
         sink = nullptr;
+        limit = nullptr;
         return ok;
     }
 
@@ -451,7 +497,7 @@ struct CurlSession::State {
         s->touch();
         s->headersDone = true;  // body bytes come only after the final headers
         if (s->discard) return n;
-        if (!s->sink || s->writeFailed || s->sink->held()) {
+        if (!s->sink || s->writeFailed || s->sink->held() || s->overLimit()) {
             // Opening stops here, a failed write waits for its answer, or a
             // chunk waits to be shown; the bytes wait inside curl until the
             // read goes on.
@@ -460,6 +506,7 @@ struct CurlSession::State {
         }
         try {
             if (!s->sink->deliver(p, n, false)) s->writeFailed = true;
+            if (s->limit) s->limit->took(static_cast<std::int64_t>(n), nowOf(s->host));
         } catch (...) {
             return 0;  // out of memory: curl fails the transfer
         }

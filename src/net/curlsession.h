@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tv {
 
@@ -21,6 +22,11 @@ struct CurlOptions {
     std::string proxy;
     std::string caFile;  // a CA bundle to trust instead of the system's
     int timeoutMs = 0;   // see CurlSession::setTimeout
+    // Netscape cookie lines (ParseCookieFile) put into the session's cookies
+    // once, when it opens; nothing ever writes them back.
+    std::vector<std::string> cookieLines;
+    // The netrc whose logins curl may use for the hosts it names; none when empty.
+    std::string netrcFile;
 };
 
 // The final response's head, as curl saw it.

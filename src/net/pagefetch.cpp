@@ -65,6 +65,7 @@ PageFetchResult FetchPageWith(TvNetGet& net, std::string_view address, std::stri
 PageFetchResult FetchPage(std::string_view address, const PageFetchOptions& options, Host* host) {
     TvNetGet net(host);
     net.setPageMax(options.pageMax);
+    net.setLogins(options.cookieFile, options.netrc);
     // A file: address is served without a session.
     if (net.NetInit(options.agent, options.proxyMode, options.proxy) == 0 && !IsFileUrl(address)) {
         PageFetchResult r;

@@ -57,6 +57,8 @@ struct PageFetchOptions {
     int timeoutMs = 30000;  // nettimeout
     long long pageMax = 0;  // netpagemax; 0: the engine's default
     bool acceptNonHtml = false;
+    std::string cookieFile;  // netcookiefile
+    bool netrc = false;      // netnetrc
 };
 
 // A whole fetch on a fresh engine (NetInit with the options, then FetchPageWith).

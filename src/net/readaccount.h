@@ -19,6 +19,7 @@
 namespace tv {
 
 class Host;
+class RateLimit;
 
 // The unit in which reads are counted.
 inline constexpr std::size_t kReadChunk = 256;
@@ -138,6 +139,9 @@ class ReadAccount {
     ChunkSink& sink() { return sink_; }
     const ChunkSink& sink() const { return sink_; }
     TvPerfTimer& timer() { return timer_; }
+    // The run's speed limit, which the reader keeps to (null: none).
+    void setRateLimit(RateLimit* limit) { rateLimit_ = limit; }
+    RateLimit* rateLimit() const { return rateLimit_; }
 
     // Passes bytes on, asking Abort/Retry/Ignore when they cannot be written,
     // and shows the chunks the sink holds at. False on Abort or on a stop.
@@ -171,6 +175,7 @@ class ReadAccount {
     Clock::time_point now() const;
 
     Host* host_;
+    RateLimit* rateLimit_ = nullptr;
     ReadPort& port_;
     ChunkSink sink_;
     TvPerfTimer timer_;

@@ -11,12 +11,17 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <optional>
 
+#include "core/settings.h"
 #include "core/strutil.h"
 #include "net/curlsession.h"
 #include "net/localfile.h"
+#include "net/loginfiles.h"
 #include "net/readaccount.h"
 #include "net/readtarget.h"
 #include "url/tarvik_url.h"
@@ -61,6 +66,37 @@ void TvNetGet::setTimeout(int ms) {
     if (session_) session_->setTimeout(ms);
 }
 
+std::uintptr_t TvNetGet::NetInit(const Settings& s) {
+    setLogins(s.netcookiefile, s.netnetrc);
+    return NetInit(s.user_agent, s.netProxyUse, s.netProxy);
+}
+
+void TvNetGet::loadLogins(CurlOptions& o) {
+    loginNotes_.clear();
+    if (!cookieFile_.empty()) {
+        CookieFileLines cookies;
+        if (!ReadCookieFile(cookieFile_, cookies)) {
+            loginNotes_ += "The cookies file " + cookieFile_ +
+                           " cannot be read: " + std::strerror(errno) + "\n";
+        } else {
+            if (cookies.skipped > 0)
+                loginNotes_ += "The cookies file " + cookieFile_ + " has " +
+                               std::to_string(cookies.skipped) +
+                               " lines that are no cookie; they are skipped\n";
+            o.cookieLines = std::move(cookies.lines);
+        }
+    }
+    if (netrc_) {
+        const char* home = std::getenv("HOME");
+        bool refused = false;
+        o.netrcFile = UsableNetrc(home ? home : "", refused);
+        if (refused)
+            loginNotes_ += std::string(home) +
+                           "/.netrc is not used: it must be a file of your own that no one else "
+                           "may read (chmod 600)\n";
+    }
+}
+
 std::uintptr_t TvNetGet::NetInit(std::string_view agent, int proxyMode, std::string_view proxy) {
     if (busy_) {
         stopRequested_ = true;
@@ -77,6 +113,7 @@ std::uintptr_t TvNetGet::NetInit(std::string_view agent, int proxyMode, std::str
         o.proxy = std::string(proxy);
         o.caFile = caFile_;
         o.timeoutMs = timeout_;
+        loadLogins(o);
         session_ = CurlSession::Open(host_, o);
         if (session_)
             handleSession_ = newHandle();
@@ -258,6 +295,7 @@ bool TvNetGet::readBody(bool save, int fd, int max) {
     ReadCtx c(*this, save ? static_cast<ChunkTarget&>(file) : text);
     ReadAccount& a = c.account;
     a.start(max, urlSize_);
+    a.setRateLimit(rateLimit_);
     if (bounded) a.sink().setLimit(pageMax_ + 1);  // one byte past it tells
     if (!save) {
         const long long expected = urlSize_ > 0 ? ReadReserveFor(a.sink().limit(), urlSize_) : 0;

@@ -26,7 +26,10 @@
 namespace tv {
 
 class CurlSession;
+struct Settings;
+struct CurlOptions;
 class Host;
+class RateLimit;
 class LocalRequest;
 
 // Receives the status events of a TvNetGet. Both come as a pair, StatusChanged
@@ -158,6 +161,8 @@ class TvNetGet {
     // number opens no session. Returns the session handle, 0 on failure.
     std::uintptr_t NetInit(std::string_view agent = {}, int proxyMode = 0,
                            std::string_view proxy = {});
+    // NetInit with the agent, proxy and logins of the settings.
+    std::uintptr_t NetInit(const Settings& s);
     std::uintptr_t NetInit(std::string_view agent, NetProxyMode mode, std::string_view proxy = {}) {
         return NetInit(agent, static_cast<int>(mode), proxy);
     }
@@ -184,15 +189,31 @@ class TvNetGet {
     static constexpr long long kDefaultPageMax = 256LL << 20;
     void setPageMax(long long bytes) { pageMax_ = bytes > 0 ? bytes : kDefaultPageMax; }
     long long pageMax() const { return pageMax_; }
+    // The speed limit body reads keep to (see net/ratelimit.h); the caller
+    // owns it and may change its rate while a read runs. Null: none.
+    void setRateLimit(RateLimit* limit) { rateLimit_ = limit; }
+    RateLimit* rateLimit() const { return rateLimit_; }
 
     // A CA bundle to trust instead of the system's (applied by NetInit).
     void setCaFile(std::string path) { caFile_ = std::move(path); }
+    // Where a session takes its logins from, applied by NetInit (so the
+    // cookies file is read once per session): a Netscape cookies file, none
+    // when empty; and whether ~/.netrc gives user and password to the hosts
+    // it names. The netcookiefile and netnetrc settings.
+    void setLogins(std::string cookieFile, bool netrc) {
+        cookieFile_ = std::move(cookieFile);
+        netrc_ = netrc;
+    }
+    // What the last NetInit found wrong with them, one line per file, LF
+    // ended; empty when nothing. Never holds a cookie.
+    const std::string& loginNotes() const { return loginNotes_; }
 
   private:
     struct ReadCtx;
 
     void SetStatus(const std::string& text, int percent = 0);
     void setPageTooLong();
+    void loadLogins(CurlOptions& o);
     void setError(int number) { netError_ = tv::TranslateErrorCode(number); }
     void SetErrorFromLastError(int number) {
         if (number > 0) setError(number);
@@ -232,8 +253,12 @@ class TvNetGet {
     bool isLocal_ = false;
     int statusIntervalMs_ = 16;
     long long pageMax_ = kDefaultPageMax;
+    RateLimit* rateLimit_ = nullptr;
     std::string caFile_;
     const ReadCtx* reading_ = nullptr;  // the read under way
+    std::string cookieFile_;
+    bool netrc_ = false;
+    std::string loginNotes_;
     bool busy_ = false;  // inside an operation that yields; re-entry only asks it to stop
 };
 

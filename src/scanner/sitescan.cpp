@@ -344,7 +344,7 @@ void SiteScan::doScan(int levelLimit) {
     env_.collectingFrom(std::string(first));
     net_ = std::make_unique<TvNetGet>(&host_);
     net_->setObserver(this);
-    net_->NetInit(settings_.user_agent, settings_.netProxyUse, settings_.netProxy);
+    net_->NetInit(settings_);
 
     // An empty main list has nothing to take over: the typed address is
     // what the user wants scanned.

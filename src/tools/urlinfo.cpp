@@ -57,7 +57,7 @@ void UrlInfo::getInfoClick() {
         const int askedRow = row_;
         net_ = std::make_unique<TvNetGet>(&host_);
         net_->setObserver(this);
-        net_->NetInit(settings_.user_agent, settings_.netProxyUse, settings_.netProxy);
+        net_->NetInit(settings_);
         net_->setTimeout(settings_.nettimeout);
         const std::string before = status_.Caption();
         status_.setCaption("Getting Info... :" + address);

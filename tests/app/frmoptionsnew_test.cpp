@@ -53,6 +53,8 @@ Settings unusual(const std::string& folder) {
     s.netresume = false;
     s.netretrymax = 30;
     s.netpagemax = 1 << 20;
+    s.netcookiefile = folder + "cookies.txt";
+    s.netnetrc = false;
     s.scanlink = false;
     s.scanimg = s.scanwildsrc = s.scantxthttp = true;
     s.filenaming = 3;
@@ -170,6 +172,31 @@ TEST_F(PreferencesDialog, PageLimitOnTheNetEnginePage) {
     click("cmdSubmit(2)");
     EXPECT_EQ(store.values.netpagemax, 64 << 20);
     EXPECT_EQ(pageMax->text(), QStringLiteral("67108864"));
+}
+
+// The logins sit on the Net Engine page; "..." asks the desktop's open
+// dialog, starting at the file named, and Cancel keeps the box.
+TEST_F(PreferencesDialog, LoginsOnTheNetEnginePage) {
+    open(3);
+    auto* cookies = find<QLineEdit>("txtCfgNetCookieFile");
+    auto* netrc = find<QCheckBox>("chkCfgNetNetrc");
+    ASSERT_TRUE(cookies && netrc);
+    EXPECT_EQ(cookies->text(), QString());
+    EXPECT_TRUE(netrc->isChecked());
+    EXPECT_EQ(cookies->parentWidget()->objectName(), QStringLiteral("zTab Net Engine"));
+    cookies->setText(QStringLiteral("/old/cookies.txt"));
+    host.openChoice = dir / "cookies.txt";
+    click("cmdCfgNetCookieFile");
+    EXPECT_EQ(host.lastOpenDialog.title, "Cookies file");
+    EXPECT_EQ(host.lastOpenDialog.initialPath, "/old/cookies.txt");
+    EXPECT_EQ(cookies->text(), QString::fromStdString(dir / "cookies.txt"));
+    host.openChoice = std::nullopt;
+    click("cmdCfgNetCookieFile");
+    EXPECT_EQ(cookies->text(), QString::fromStdString(dir / "cookies.txt"));
+    netrc->click();
+    click("cmdSubmit(2)");
+    EXPECT_EQ(store.values.netcookiefile, dir / "cookies.txt");
+    EXPECT_FALSE(store.values.netnetrc);
 }
 
 // How much of a page the crawl reads sits on the Scanner page, showing its

@@ -298,6 +298,18 @@ TEST_F(GrabDownloadTest, FetchedPageIsTheBaseAndNamingApplies) {
     EXPECT_EQ(got("127.0.0.1/d/a.zip"), "zip a.zip");
 }
 
+// Under a speed limit the run brings the same bytes (how long it takes is the
+// benchmark's business, not a test's).
+TEST_F(GrabDownloadTest, ALimitedRunDownloadsTheSameBytes) {
+    const std::string page = server.url("/d/page.html");
+    GrabRun r =
+        grab("--links --download " + (dir / "got") + " --naming 3 --limit-rate 64k " + page, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "download finished. 0 error(s)\n");
+    EXPECT_EQ(got("127.0.0.1/d/sub/b.zip"), "zip sub/b.zip");
+    EXPECT_EQ(got("127.0.0.1/d/a.zip"), "zip a.zip");
+}
+
 // A second run over the same page skips both files: each has its log line and
 // the end line counts them, and skips are no failure.
 TEST_F(GrabDownloadTest, SkippedFilesAreLoggedAndCounted) {

@@ -93,6 +93,12 @@ TEST(TarvikGrabOptions, RefusesWhatDoesNotGoTogether) {
         {"--explain -", "--explain goes with --filter"},
         {"--exists skip -", "--naming and --exists go with --download"},
         {"--dry-run -", "--dry-run goes with --download"},
+        {"--limit-rate 2m -", "--limit-rate goes with --download"},
+        {"--download d --limit-rate fast -",
+         "--limit-rate takes bytes per second, e.g. 500k or 2m"},
+        {"--download d --limit-rate -1 -", "--limit-rate takes bytes per second, e.g. 500k or 2m"},
+        {"--download d --limit-rate 1e30 -",
+         "--limit-rate takes bytes per second, e.g. 500k or 2m"},
         {"--download d --dry-run --exists skip --naming 0 -", ""},
         {"--filter f --explain -", ""},
         {"--crawl --scan-filter p --level-mode 0 --depth 0 --scan-read-max 0 x", ""},
@@ -144,6 +150,18 @@ TEST(TarvikGrabOptions, TakesValuesAsTheyStand) {
     const Options several = parseOptions(words("b --full - --base http://a/ a")).options;
     EXPECT_EQ(several.inputs, (std::vector<std::string>{"b", "-", "a"}));
     EXPECT_EQ(several.input, "b");
+
+    // A rate reads as the preferences' size boxes read it.
+    const struct {
+        const char* text;
+        int rate;
+    } rates[] = {{"500k", 512000}, {"2m", 2097152}, {"1000", 1000}, {"0", 0}, {"1.5kb", 1536}};
+    for (const auto& c : rates) {
+        const auto p =
+            parseOptions(words(std::string("--download d --limit-rate ") + c.text + " -"));
+        EXPECT_EQ(p.error, "") << c.text;
+        EXPECT_EQ(p.options.limitRate, c.rate) << c.text;
+    }
 
     EXPECT_TRUE(parseOptions(words("x -h")).options.help);
     EXPECT_FALSE(parseOptions(words("x")).options.help);

@@ -136,6 +136,7 @@ TEST(PrefTables, TextBoxesRefuseControlCharacters) {
         {"txtCfgNetMimeType", "Control character in Mimetype"},
         {"txtCfgBrowser", "Control character in User Agent"},
         {"txtCfgNetProxy", "Control character in Proxy"},
+        {"txtCfgNetCookieFile", "Control character in Cookies file"},
         {"cFavDir", "Control character in Download Directory"},
         {"txtReRouteAria2Rpc", "Control character in aria2 Address"},
         {"txtReRouteAria2Secret", "Control character in aria2 Secret"},
@@ -167,7 +168,7 @@ TEST(PrefTables, TextBoxesRefuseControlCharacters) {
             EXPECT_EQ(PrefFill(f, s).text, v.text);
         }
     }
-    EXPECT_EQ(texts, 7);
+    EXPECT_EQ(texts, 8);
 }
 
 TEST(PrefTables, AutoCloseBitsStoreApart) {

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <regex>
 
+#include "net/ratelimit.h"
 #include "net/tvnetget.h"
 #include "support/net_support.h"
 #include "support/scripted_host.h"
@@ -320,6 +321,38 @@ TEST_F(NetHttp, CloseFromAYieldStopsTheReadInsteadOfPullingItAway) {
     EXPECT_FALSE(net.NetUrlRead(false, -1));
     EXPECT_FALSE(closed);
     EXPECT_TRUE(net.NetUrlClose());  // once the read is over, it closes
+}
+
+TEST_F(NetHttp, ReadUnderASpeedLimitTakesTheRatePerScriptedSecond) {
+    // The scripted clock moves only while the reader waits out the limit, a
+    // millisecond per wait; the bytes in each scripted second are the rate,
+    // and a change at the fifth second holds from the next.
+    using namespace std::chrono_literals;
+    RateLimit limit;
+    host.clock = Host::Clock::time_point{} + 1h;
+    limit.setRate(100'000, *host.clock);
+    net.setRateLimit(&limit);
+    std::vector<std::size_t> atSecond;
+    long seenIdles = 0;
+    host.onYield = [&] {
+        if (host.idles == seenIdles) return;
+        seenIdles = host.idles;
+        *host.clock += 1ms;
+        if ((*host.clock).time_since_epoch() % 1s == 0s) {
+            atSecond.push_back(net.DataText.size());
+            if (atSecond.size() == 5) limit.setRate(200'000, *host.clock);
+        }
+    };
+    ASSERT_TRUE(fetch("/big"));
+    EXPECT_EQ(net.DataText, patternBody(kBig));
+    ASSERT_GE(atSecond.size(), 7u);
+    const std::size_t slack = 2 * 16384;
+    for (std::size_t i = 1; i < atSecond.size(); ++i) {
+        const std::size_t rate = i < 5 ? 100'000 : 200'000;
+        EXPECT_NEAR(double(atSecond[i] - atSecond[i - 1]), double(rate), double(slack)) << i;
+    }
+    // 4 s at 100 kB/s, the rest at 200 kB/s: about 7.3 scripted seconds.
+    EXPECT_NEAR(double(atSecond.size()), 4.0 + (kBig - 400'000) / 200'000.0, 1.0);
 }
 
 TEST_F(NetHttp, SavingTruncatesAnExistingLongerFile) {

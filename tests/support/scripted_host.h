@@ -44,6 +44,7 @@ class ScriptedHost : public Host {
     std::optional<MsgResult> fallback;              // then this; unset: the box's default
     std::deque<std::optional<std::string>> inputs;  // next input box; empty: Cancel
     std::optional<std::string> folderChoice;        // the folder dialog's answer
+    std::optional<std::string> openChoice;          // the open dialog's answer
     std::function<void()> onYield;                  // runs on every yield and idle wait
     std::function<void(const MsgBox&)> onMessage;   // runs before the answer is taken
     std::optional<Clock::time_point> clock;         // now(); unset: the system clock
@@ -126,7 +127,10 @@ class ScriptedHost : public Host {
         opened.push_back(target);
         return true;
     }
-    std::optional<std::string> openFileDialog(const FileDialogRequest&) override { return {}; }
+    std::optional<std::string> openFileDialog(const FileDialogRequest& req) override {
+        lastOpenDialog = req;
+        return openChoice;
+    }
     std::optional<std::string> saveFileDialog(const FileDialogRequest&) override { return {}; }
     std::optional<std::string> chooseFolder(const std::string& title,
                                             const std::string& initial) override {
@@ -155,6 +159,7 @@ class ScriptedHost : public Host {
     };
     InputCall lastInput;
     std::pair<std::string, std::string> lastFolderDialog;
+    FileDialogRequest lastOpenDialog;
 };
 
 }  // namespace tv::test

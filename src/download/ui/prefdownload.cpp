@@ -39,6 +39,13 @@ class PrefDownload : public PrefPageWidget {
         v->addWidget(mime_);
         v->addWidget(tick("chkcfgNetDownloadIgnoreText", "&Ignore text/html",
                           "Fast Switch - Don't take anykind of Html Documents (i.e. error pages)"));
+        auto* speed = new QGridLayout;
+        auto* speedMax =
+            box("txtCfgNetSpeedMax", "Bytes per second for the whole run, e.g. 500k or 2m");
+        speed->addWidget(label("Speed &limit:", speedMax), 0, 0);
+        speed->addWidget(speedMax, 0, 1);
+        speed->addWidget(label("bytes per second (Zero for no Limit)"), 0, 2);
+        v->addLayout(speed);
         finish();
     }
 

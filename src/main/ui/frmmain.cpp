@@ -148,6 +148,15 @@ void frmMain::buildWidgets() {
     status_ = new ctlStatusBar(&c_.statusBar(), central);
     status_->setObjectName(QStringLiteral("StatusBar"));
     connect(status_, &ctlStatusBar::changed, this, &frmMain::updateCaption);
+    // The speed limit is a setting: a choice here is stored and told like a
+    // store of the Download page, so the run under way takes it.
+    status_->setSpeedLimit([this] { return c_.settings().netspeedmax; },
+                           [this](int rate) {
+                               SettingsStore& s = c_.settingsStore();
+                               s.values.netspeedmax = rate;
+                               s.changed.notify(s.values);
+                           },
+                           &c_.host());
     v->addWidget(status_);
     setCentralWidget(central);
 

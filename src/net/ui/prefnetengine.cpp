@@ -1,6 +1,7 @@
 // The Net Engine page: the agent, the time-out, the proxy choice, the
 // shortcut to the desktop's internet settings, resuming broken downloads, the
-// longest wait a busy server is given and the longest page read into memory.
+// longest wait a busy server is given, the longest page read into memory and
+// where logins come from (a cookies file, ~/.netrc).
 #include "net/ui/prefnetengine.h"
 
 #include <QGridLayout>
@@ -9,6 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/host.h"
 #include "widgets/qtstrings.h"
 
 namespace tv {
@@ -63,6 +65,32 @@ class PrefNetEngine : public PrefPageWidget {
         g->addWidget(label("Longest pa&ge:", pageMax), 5, 0);
         g->addWidget(pageMax, 5, 1);
         g->addWidget(label("Bytes (256mb = 268435456)"), 5, 2);
+        cookieFile_ = box("txtCfgNetCookieFile",
+                          "A cookies file in the Netscape format (as curl, wget and the "
+                          "browsers' cookie exporters write it), read at the start of each "
+                          "session and never written; its cookies go with every request to "
+                          "the sites they name. Empty: none.");
+        g->addWidget(label("&Cookies file:", cookieFile_), 6, 0);
+        g->addWidget(cookieFile_, 6, 1);
+        auto* chooseCookies = new QToolButton(this);
+        chooseCookies->setObjectName(QStringLiteral("cmdCfgNetCookieFile"));
+        chooseCookies->setText(QStringLiteral("..."));
+        chooseCookies->setToolTip(QStringLiteral("Choose the cookies file."));
+        g->addWidget(chooseCookies, 6, 2, Qt::AlignLeft);
+        g->addWidget(tick("chkCfgNetNetrc", "Logins from ~/.&netrc",
+                          "User and password for the hosts that ~/.netrc names, never sent "
+                          "on to another host. Used only when no one else may read the file "
+                          "(chmod 600)."),
+                     7, 0, 1, 3);
+
+        connect(chooseCookies, &QToolButton::clicked, this, [this] {
+            FileDialogRequest req;
+            req.title = "Cookies file";
+            req.filter = "cookies files|*.txt|all files|*.*";
+            req.initialPath = toBytes(cookieFile_->text());
+            if (std::optional<std::string> path = prefs_.host().openFileDialog(req))
+                cookieFile_->setText(toQString(*path));
+        });
 
         connect(ms, &QToolButton::clicked, this, [this] {
             if (services_.internetSettings) services_.internetSettings();
@@ -80,7 +108,7 @@ class PrefNetEngine : public PrefPageWidget {
     void updateEnables() override { proxy_->setEnabled(proxyUse_->checkedId() == 1); }
 
   private:
-    QLineEdit *agent_, *proxy_;
+    QLineEdit *agent_, *proxy_, *cookieFile_;
     QButtonGroup* proxyUse_;
 };
 

@@ -1,12 +1,16 @@
 // Drawing of the status strip.
 #include "tools/ui/ctlstatusbar.h"
 
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QMenu>
 #include <QPainter>
 #include <algorithm>
 #include <vector>
 
+#include "core/host.h"
+#include "tools/speedmenu.h"
 #include "widgets/qtstrings.h"
 
 namespace tv {
@@ -31,6 +35,44 @@ void ctlStatusBar::setModel(StatusBarModel* model) {
             emit changed();
         };
     update();
+}
+
+void ctlStatusBar::setSpeedLimit(std::function<int()> current, std::function<void(int)> choose,
+                                 Host* host) {
+    speedCurrent_ = std::move(current);
+    speedChoose_ = std::move(choose);
+    host_ = host;
+}
+
+QMenu* ctlStatusBar::speedMenu() {
+    if (!speedChoose_) return nullptr;
+    if (!speedMenu_) speedMenu_ = new QMenu(this);
+    speedMenu_->clear();
+    const int now = speedCurrent_ ? speedCurrent_() : 0;
+    bool preset = false;
+    for (const SpeedMenuEntry& e : SpeedMenuEntries()) {
+        QAction* a = speedMenu_->addAction(toQString(e.text));
+        a->setCheckable(true);
+        a->setChecked(e.bytesPerSec == now);
+        preset = preset || e.bytesPerSec == now;
+        const int rate = e.bytesPerSec;
+        connect(a, &QAction::triggered, this, [this, rate] { speedChoose_(rate); });
+    }
+    speedMenu_->addSeparator();
+    QAction* custom = speedMenu_->addAction(toQString(kSpeedCustomText));
+    custom->setCheckable(true);
+    custom->setChecked(!preset);
+    connect(custom, &QAction::triggered, this, [this, now] {
+        if (!host_) return;
+        auto text = host_->input(kSpeedCustomPrompt, "Speed Limit", std::to_string(now));
+        if (!text) return;
+        if (auto rate = SpeedFromText(*text)) speedChoose_(*rate);
+    });
+    return speedMenu_;
+}
+
+void ctlStatusBar::contextMenuEvent(QContextMenuEvent* event) {
+    if (QMenu* m = speedMenu()) m->exec(event->globalPos());
 }
 
 int ctlStatusBar::lineHeight() const {

@@ -6,10 +6,15 @@
 
 #include <QImage>
 #include <QWidget>
+#include <functional>
+
+class QMenu;
 
 #include "tools/statusbar.h"
 
 namespace tv {
+
+class Host;
 
 class ctlStatusBar : public QWidget {
     Q_OBJECT
@@ -27,6 +32,12 @@ class ctlStatusBar : public QWidget {
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // Gives the strip its speed-limit context menu: `current` is the limit
+    // now, `choose` sets a new one, Custom... asks through the host.
+    void setSpeedLimit(std::function<int()> current, std::function<void(int)> choose, Host* host);
+    // The context menu as it would pop up (null without setSpeedLimit).
+    QMenu* speedMenu();
+
   signals:
     // The model changed what the strip shows.
     void changed();
@@ -35,12 +46,17 @@ class ctlStatusBar : public QWidget {
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
     QImage render() const;
     int lineHeight() const;
 
     StatusBarModel* model_ = nullptr;
+    std::function<int()> speedCurrent_;
+    std::function<void(int)> speedChoose_;
+    Host* host_ = nullptr;
+    QMenu* speedMenu_ = nullptr;
 };
 
 }  // namespace tv
