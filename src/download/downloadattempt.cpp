@@ -72,8 +72,10 @@ PartFile::~PartFile() {
         if (keep_ && ResumePartSize(temp_) > 0) {
             // Kept for the next try; the record says how far it got.
             if (bound_) WriteResumeRecord(recordName_, kept_);
-        } else {
+        } else if (recorded_) {
             RemoveResumeState(state_, path_);
+        } else {
+            ::unlink(temp_.c_str());  // no record ever named it
         }
     } else if (kind_ == Kind::Hidden) {
         hidden_.discard();
@@ -87,6 +89,7 @@ bool PartFile::openContinued(const std::string& path, const std::string& state,
     fd_ = OpenResumePart(path, &record_);
     if (fd_ < 0) return false;
     kind_ = Kind::Resumable;
+    recorded_ = true;
     path_ = path;
     state_ = state;
     temp_ = ResumePartName(path);
@@ -94,14 +97,16 @@ bool PartFile::openContinued(const std::string& path, const std::string& state,
 }
 
 bool PartFile::openResumable(const std::string& path, const std::string& state,
-                             const ResumeRecord& fresh) {
+                             const ResumeRecord& fresh, WriterJournal& journal) {
     record_ = fresh;
     recordName_ = ResumeRecordName(state, path);
     const int fd = OpenResumePart(path, nullptr);
     if (fd < 0) return false;
-    // The record binds the new file before its first byte, so that whatever
-    // ends the process the next try knows the part file as its own.
-    if (!BindResumePart(fd, record_) || !WriteResumeRecord(recordName_, record_)) {
+    // Before the first byte the run's journal names the part file, so a
+    // killed run's next start removes it while no record binds it. The
+    // record itself waits until the body outlasts its first read: a body
+    // that arrives whole never needs one.
+    if (!journal.noteResumable(path) || !BindResumePart(fd, record_)) {
         ::close(fd);
         ::unlink(ResumePartName(path).c_str());
         return false;
@@ -121,6 +126,13 @@ bool PartFile::openHidden(const std::string& path, WriterJournal& journal) {
     fd_ = hidden_.create(path, 0666, ".part") ? hidden_.fd() : -1;
     temp_ = hidden_.tempName();
     return fd_ >= 0;
+}
+
+bool PartFile::recordNow() {
+    if (recorded_ || kind_ != Kind::Resumable || fd_ < 0) return recorded_;
+    ResumeRecord now = record_;
+    recorded_ = BindResumePart(fd_, now) && WriteResumeRecord(recordName_, now);
+    return recorded_;
 }
 
 std::int64_t PartFile::readEnded() {
@@ -146,12 +158,12 @@ bool PartFile::commit(bool keepBoth) {
         });
         committed_ = !taken.empty();
         if (committed_) path_ = taken;
-        if (committed_ && kind_ != Kind::Hidden) ::unlink(recordName_.c_str());
+        if (committed_ && recorded_) ::unlink(recordName_.c_str());
     } else if (kind_ == Kind::Hidden) {
         committed_ = hidden_.place();
     } else {
         committed_ = std::rename(temp_.c_str(), path_.c_str()) == 0;
-        if (committed_) ::unlink(recordName_.c_str());
+        if (committed_ && recorded_) ::unlink(recordName_.c_str());
     }
     // A complete file that cannot take its name is worth nothing either.
     keep_ = committed_;
@@ -171,7 +183,7 @@ void PartFile::leaveForExit() {
     ResumeRecord now = record_;
     if (fd >= 0 && BindResumePart(fd, now) && now.device == record_.device &&
         now.inode == record_.inode)
-        WriteResumeRecord(recordName_, now);
+        recorded_ = WriteResumeRecord(recordName_, now) || recorded_;
     if (fd >= 0) ::close(fd);
 }
 
@@ -235,8 +247,8 @@ bool DownloadAttempt::nameTarget() {
 // is continued.
 void DownloadAttempt::findHeldBytes() {
     state_ = run_.resumeFolder();
-    if (!state_.empty() && ReadResumeRecord(ResumeRecordName(state_, path_), held_) &&
-        held_.address == address_ && held_.target == path_ &&
+    heldFound_ = !state_.empty() && ReadResumeRecord(ResumeRecordName(state_, path_), held_);
+    if (heldFound_ && held_.address == address_ && held_.target == path_ &&
         ResumePartBound(ResumePartName(path_), held_)) {
         const std::string validator = StrongestValidator(held_);
         asked_ = held_.held > 0 && held_.total > held_.held && !validator.empty();
@@ -257,6 +269,7 @@ bool DownloadAttempt::openRequest() {
     if (asked_ && !resuming_ && (net_.statusCode() == 206 || net_.statusCode() == 416)) {
         net_.NetUrlClose();
         RemoveResumeState(state_, path_);
+        heldFound_ = false;
         if (!net_.NetUrlOpen(address_, header_)) return openFailed();
     }
     return true;
@@ -381,9 +394,10 @@ bool DownloadAttempt::openPart(PartFile& part) {
         fresh.etag = std::string(trimBlanks(net_.NetUrlHeaderByName("ETag")));
         fresh.lastModified = std::string(trimBlanks(net_.NetUrlHeaderByName("Last-Modified")));
         fresh.total = net_.statusCode() == 200 && net_.UrlSize() > 0 ? net_.UrlSize() : -1;
-        RemoveResumeState(state_, path_);
+        // Only a record that is there can name bytes of an older file.
+        if (heldFound_) RemoveResumeState(state_, path_);
         if (fresh.total > 0 && !StrongestValidator(fresh).empty() &&
-            part.openResumable(path_, state_, fresh))
+            part.openResumable(path_, state_, fresh, run_.journal_))
             return true;
     }
     return part.openHidden(path_, run_.journal_);
@@ -403,6 +417,9 @@ void DownloadAttempt::receive() {
     {
         ReadProgressWatch watch(run_.host_, net_, run_.status_, part.fd(), step_, steps_,
                                 announced_);
+        // A body still short of its length after a read is a long transfer:
+        // its record is written then, so a kill leaves bytes to continue.
+        if (part.resumable()) watch.onShort([&part] { part.recordNow(); });
         ok = net_.NetUrlRead(WriteSink{part.fd()}, limit);
     }
     finishRead(part, ok, limit);

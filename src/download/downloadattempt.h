@@ -36,11 +36,15 @@ class PartFile {
 
     // Continues the bytes `held` names, opened at their end.
     bool openContinued(const std::string& path, const std::string& state, const ResumeRecord& held);
-    // A new resumable part file whose record (`fresh`) binds it before its
-    // first byte. False leaves nothing: a file of that name that is not ours
+    // A new resumable part file, noted in the run's journal before its first
+    // byte; its record (`fresh`) is written by recordNow() or when the try
+    // ends short. False leaves nothing: a file of that name that is not ours
     // stays, and the download goes to a hidden file as without resume.
-    bool openResumable(const std::string& path, const std::string& state,
-                       const ResumeRecord& fresh);
+    bool openResumable(const std::string& path, const std::string& state, const ResumeRecord& fresh,
+                       WriterJournal& journal);
+    // Writes the record of a new resumable part file, once, binding the file
+    // as it stands; true when it is there.
+    bool recordNow();
     // A file without a name (or a hidden one) beside the target; the journal
     // notes the target before a name can exist.
     bool openHidden(const std::string& path, WriterJournal& journal);
@@ -75,7 +79,8 @@ class PartFile {
     int fd_ = -1;
     bool committed_ = false;
     bool keep_ = true;
-    bool left_ = false;  // leaveForExit ran
+    bool left_ = false;      // leaveForExit ran
+    bool recorded_ = false;  // the record in the state folder is there
     std::string path_, state_;
     std::string temp_;        // the part file's name, "" for one without a name
     std::string recordName_;  // a resumable one's record
@@ -130,13 +135,14 @@ class DownloadAttempt {
     const bool mayRetry_;
     const int step_, steps_;
 
-    std::string path_;       // the target, renamed by the reply and the file-exists question
-    std::string firstPath_;  // the name the held bytes belong to
-    std::string header_;     // the request's lines (the Referer)
-    std::string state_;      // the resume records' folder, "" without resume
-    ResumeRecord held_;      // bytes an earlier try left
-    bool asked_ = false;     // the rest of them was asked for
-    bool resuming_ = false;  // ... and is coming
+    std::string path_;        // the target, renamed by the reply and the file-exists question
+    std::string firstPath_;   // the name the held bytes belong to
+    std::string header_;      // the request's lines (the Referer)
+    std::string state_;       // the resume records' folder, "" without resume
+    ResumeRecord held_;       // bytes an earlier try left
+    bool heldFound_ = false;  // ... as a record in the state folder
+    bool asked_ = false;      // the rest of them was asked for
+    bool resuming_ = false;   // ... and is coming
     std::int64_t announced_ = 0;
     bool keepBoth_ = false;  // Keep Both: the file takes a free name when complete
     AttemptEnd end_;

@@ -93,6 +93,10 @@ std::int64_t ReadProgressWatch::fileBytes() const {
 
 void ReadProgressWatch::StatusChanged() {
     p_.bytes = fileBytes();
+    if (onShort_ && p_.bytes > 0 && p_.total > 0 && net_.NetUrlBytesInHand() < p_.total) {
+        onShort_();
+        onShort_ = nullptr;
+    }
     const double seconds = std::chrono::duration<double>(host_.now() - start_).count();
     // Only what came in this read, over the time it took, is a speed.
     p_.bytesPerSecond = seconds > 0 ? static_cast<double>(p_.bytes - startBytes_) / seconds : -1.0;

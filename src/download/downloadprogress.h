@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,10 @@ class ReadProgressWatch : public NetObserver {
 
     void StatusChanged() override;
     void StatusChangedPer() override;
+    // Called once, at the first status that finds some bytes in the file
+    // while the engine holds fewer than the whole size: the body did not come
+    // in one piece.
+    void onShort(std::function<void()> call) { onShort_ = std::move(call); }
 
   private:
     std::int64_t fileBytes() const;
@@ -57,6 +62,7 @@ class ReadProgressWatch : public NetObserver {
     FileProgress p_;
     std::int64_t startBytes_;  // what a resumed file held before this read
     Host::Clock::time_point start_;
+    std::function<void()> onShort_;
 };
 
 }  // namespace tv

@@ -162,12 +162,12 @@ void DownloadRun::doSuck() {
     // Bytes left behind long ago, or for a folder that is gone, are let go;
     // what a killed run left beside its targets is swept whether it could
     // resume or not, and this run notes its own.
+    stateFolder_ = PrivateStateFolder(env_.stateFolder());
     if (const std::string state = resumeFolder(); !state.empty())
         CleanResumeRecords(state, static_cast<std::int64_t>(std::time(nullptr)),
                            kResumeMaxAgeSeconds);
-    const std::string own = PrivateStateFolder(env_.stateFolder());
-    SweepKilledWriters(own);
-    journal_.open(own);
+    SweepKilledWriters(stateFolder_);
+    journal_.open(stateFolder_);
 
     const std::size_t count = env_.entryCount();
     files_ = static_cast<int>(count);
@@ -228,7 +228,7 @@ bool DownloadRun::makeFolders(const std::string& path) {
 }
 
 std::string DownloadRun::resumeFolder() const {
-    return settings_.netresume ? PrivateStateFolder(env_.stateFolder()) : std::string();
+    return settings_.netresume ? stateFolder_ : std::string();
 }
 
 DownloadRun::Exists DownloadRun::applyExistsPolicy(std::string& path, std::int64_t announced) {

@@ -198,7 +198,8 @@ class DownloadRun {
     bool stopped_ = false;
     std::string finalCaption_;
     RateLimit speed_;
-    WriterJournal journal_;  // the targets this run writes beside
+    WriterJournal journal_;    // the targets this run writes beside
+    std::string stateFolder_;  // the private state folder, looked at once per run
     // The part files of the tries under way (their own objects), for an exit
     // that ends the process during a read.
     std::vector<PartFile*> live_;

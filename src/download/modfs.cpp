@@ -296,6 +296,9 @@ bool LinkOnTheWay(const std::string& root, const std::string& path) {
 namespace {
 
 constexpr const char kPartSuffix[] = ".tvpart";
+// Starts a journal line that names a resumable part file's target; a target
+// holds no control characters, so no other line starts so.
+constexpr char kResumableMark = '\x1f';
 constexpr const char kRecordSuffix[] = ".tvresume";
 constexpr const char kRecordHead[] = "tvresume 2\n";
 constexpr std::size_t kRecordMax = 65536;
@@ -450,8 +453,11 @@ bool ReadResumeRecord(const std::string& recordName, ResumeRecord& r) {
 bool WriteResumeRecord(const std::string& recordName, const ResumeRecord& r) {
     const std::string text = ResumeRecordText(r);
     std::string fresh = recordName + ".new";
-    ::unlink(fresh.c_str());
-    int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(fresh.c_str(), flags, 0600);
+    // A new file a killed writer left: removed only when it is in the way.
+    if (fd < 0 && errno == EEXIST && ::unlink(fresh.c_str()) == 0)
+        fd = ::open(fresh.c_str(), flags, 0600);
     if (fd < 0) return false;
     std::size_t done = 0;
     while (done < text.size()) {
@@ -622,6 +628,20 @@ int sweepBeside(const std::string& dir, const std::unordered_set<std::string>& l
     return removed;
 }
 
+// A resumable part file a killed run noted: its bytes are kept when a record
+// binds them (the next try continues them), removed otherwise.
+int sweepResumablePart(const std::string& stateFolder, const std::string& target) {
+    const std::string part = ResumePartName(target);
+    ResumeRecord r;
+    if (ReadResumeRecord(ResumeRecordName(stateFolder, target), r) && r.target == target &&
+        ResumePartBound(part, r))
+        return 0;
+    struct stat st {};
+    return ::lstat(part.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(part.c_str()) == 0
+               ? 1
+               : 0;
+}
+
 }  // namespace
 
 void WriterJournal::open(const std::string& stateFolder) {
@@ -645,6 +665,12 @@ void WriterJournal::note(const std::string& target) {
     const std::string line = oneLine(target) + "\n";
     // One write: lines of two runs never mix, and a kill leaves whole lines.
     if (::write(fd_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) close();
+}
+
+bool WriterJournal::noteResumable(const std::string& target) {
+    if (fd_ < 0) return false;
+    note(kResumableMark + target);
+    return fd_ >= 0;
 }
 
 void WriterJournal::close() {
@@ -684,6 +710,10 @@ int SweepKilledWriters(const std::string& stateFolder) {
             for (std::size_t end; (end = text.find('\n', start)) != std::string::npos;
                  start = end + 1) {
                 const std::string target = text.substr(start, end - start);
+                if (target.rfind(kResumableMark, 0) == 0) {
+                    removed += sweepResumablePart(stateFolder, target.substr(1));
+                    continue;
+                }
                 const std::size_t slash = target.rfind('/');
                 if (slash == std::string::npos || slash + 1 == target.size()) continue;
                 byFolder[target.substr(0, slash + 1)].insert(target.substr(slash + 1, 200));

@@ -200,6 +200,10 @@ class WriterJournal {
     // A new journal in the (private) state folder; "" keeps none.
     void open(const std::string& stateFolder);
     void note(const std::string& target);
+    // The resumable part file of `target` (ResumePartName): the sweep
+    // removes it when no record binds it. False when the line could not be
+    // written (no journal is kept: true).
+    bool noteResumable(const std::string& target);
     // The run is over: its journal goes.
     void close();
 
@@ -208,8 +212,9 @@ class WriterJournal {
     std::string name_;
 };
 // Reads the journals in the state folder whose process is gone and removes
-// exactly the hidden names that process made beside the targets it noted;
-// then the journal. Nothing else is touched. Returns how many names went.
+// exactly the hidden names that process made beside the targets it noted,
+// and the resumable part files it noted that no record binds; then the
+// journal. Nothing else is touched. Returns how many names went.
 int SweepKilledWriters(const std::string& stateFolder);
 
 }  // namespace tv

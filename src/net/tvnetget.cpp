@@ -306,6 +306,7 @@ bool TvNetGet::readBody(bool save, int fd, int max) {
     }
     a.timer().Init();
     a.timer().Start();
+    reading_ = &c;
     bool ok = isLocal_ ? readLocal(c) : readRemote(c);
     if (ok && bounded && a.sink().total() > pageMax_) {
         // Nothing of a page that is no page is kept.
@@ -318,9 +319,16 @@ bool TvNetGet::readBody(bool save, int fd, int max) {
     // A stop names itself, so whoever reports the failed read has a reason.
     if (a.stopped()) setError(kNetErrCancelled);
     a.finish(ok);
+    reading_ = nullptr;
     if (save && fd >= 0 && a.sink().ignored()) (void)::ftruncate(fd, a.sink().passed());
     busy_ = false;
     return ok;
+}
+
+long long TvNetGet::NetUrlBytesInHand() const {
+    if (!reading_) return 0;
+    const ChunkSink& sink = reading_->account.sink();
+    return sink.total() + static_cast<long long>(sink.waiting());
 }
 
 void TvNetGet::setPageTooLong() {

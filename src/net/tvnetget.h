@@ -135,6 +135,9 @@ class TvNetGet {
     // nothing of where it goes stays on the engine, so whoever holds the file
     // owns all of the transfer's state.
     bool NetUrlRead(const WriteSink& sink, int max = -1);
+    // During a read: the body's bytes that came from the connection so far,
+    // also those not yet handed on; 0 outside a read.
+    long long NetUrlBytesInHand() const;
     std::string DataText;
     std::string DataFilename;
 
@@ -252,6 +255,7 @@ class TvNetGet {
     long long pageMax_ = kDefaultPageMax;
     RateLimit* rateLimit_ = nullptr;
     std::string caFile_;
+    const ReadCtx* reading_ = nullptr;  // the read under way
     std::string cookieFile_;
     bool netrc_ = false;
     std::string loginNotes_;

@@ -41,6 +41,7 @@ class PartFileTest : public ::testing::Test {
     std::vector<PartFile*> live;
     WriterJournal journal;
     std::string target = dir / "x.bin";
+    void SetUp() override { journal.open(state.path()); }
 };
 
 TEST_F(PartFileTest, AHiddenFileTakesTheTargetsNameOnlyOnCommit) {
@@ -78,7 +79,7 @@ TEST_F(PartFileTest, AResumablePartKeepsItsBytesUnlessWorthNothing) {
         SCOPED_TRACE(worthless);
         {
             PartFile part(live);
-            ASSERT_TRUE(part.openResumable(target, state.path(), freshRecord(target)));
+            ASSERT_TRUE(part.openResumable(target, state.path(), freshRecord(target), journal));
             EXPECT_TRUE(part.resumable());
             put(part.fd(), "01234");
             EXPECT_EQ(part.readEnded(), 5);
@@ -100,7 +101,7 @@ TEST_F(PartFileTest, AResumablePartKeepsItsBytesUnlessWorthNothing) {
 TEST_F(PartFileTest, ACommittedResumablePartLeavesNoRecord) {
     {
         PartFile part(live);
-        ASSERT_TRUE(part.openResumable(target, state.path(), freshRecord(target)));
+        ASSERT_TRUE(part.openResumable(target, state.path(), freshRecord(target), journal));
         put(part.fd(), "0123456789");
         part.readEnded();
         ASSERT_TRUE(part.close());
@@ -110,6 +111,47 @@ TEST_F(PartFileTest, ACommittedResumablePartLeavesNoRecord) {
     EXPECT_FALSE(ReadResumeRecord(ResumeRecordName(state.path(), target), held));
     EXPECT_FALSE(fs::exists(ResumePartName(target)));
     EXPECT_EQ(test::readBytes(target), "0123456789");
+}
+
+// A new resumable part file has no record until the body outlasts its first
+// read (recordNow) or the try ends short; the journal names it before that.
+TEST_F(PartFileTest, ANewResumablePartIsRecordedOnlyWhenItOutlastsItsFirstRead) {
+    const std::string record = ResumeRecordName(state.path(), target);
+    ResumeRecord held;
+    {
+        PartFile part(live);
+        ASSERT_TRUE(part.openResumable(target, state.path(), freshRecord(target), journal));
+        put(part.fd(), "012");
+        EXPECT_FALSE(fs::exists(record));
+        ASSERT_TRUE(part.recordNow());
+        ASSERT_TRUE(ReadResumeRecord(record, held));
+        EXPECT_EQ(held.held, 3);
+        EXPECT_TRUE(ResumePartBound(ResumePartName(target), held));
+        part.readEnded();
+        ASSERT_TRUE(part.close());
+    }
+    EXPECT_TRUE(ReadResumeRecord(record, held));
+    RemoveResumeState(state.path(), target);
+    // Without a journal to name it, no resumable part file is made.
+    WriterJournal none;
+    PartFile part(live);
+    EXPECT_FALSE(part.openResumable(target, state.path(), freshRecord(target), none));
+    EXPECT_FALSE(fs::exists(ResumePartName(target)));
+}
+
+// A resumable part that never got its record goes with the try that made it
+// when the try fails with nothing to keep.
+TEST_F(PartFileTest, AnUnrecordedResumablePartGoesWhenWorthNothing) {
+    {
+        PartFile part(live);
+        ASSERT_TRUE(part.openResumable(target, state.path(), freshRecord(target), journal));
+        put(part.fd(), "01");
+        part.readEnded();
+        part.close();
+        part.keepNothing();
+    }
+    EXPECT_FALSE(fs::exists(ResumePartName(target)));
+    EXPECT_EQ(entries(dir.path()), 0u);
 }
 
 }  // namespace

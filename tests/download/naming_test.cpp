@@ -2,6 +2,7 @@
 // and the modFs helpers around them.
 #include "download/naming.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -227,6 +228,29 @@ TEST(ModFs, ARunStartRemovesTheFileAKilledRunNamed) {
         EXPECT_EQ(std::filesystem::exists(dir / name), stays) << name;
     EXPECT_FALSE(std::filesystem::exists(state / "999999999-abcdefgh.tvrun"));
     EXPECT_TRUE(std::filesystem::exists(state / "1-abcdefgh.tvrun"));
+}
+
+// A killed run's resumable part file goes at the next start unless a record
+// binds it: bytes with a record are continued, bytes without one are nobody's.
+TEST(ModFs, ARunStartRemovesAKilledRunsUnrecordedResumablePart) {
+    test::TempDir dir, state;
+    const std::string kept = dir / "kept.zip", gone = dir / "gone.zip";
+    test::writeBytes(ResumePartName(kept), "01234");
+    test::writeBytes(ResumePartName(gone), "01234");
+    ResumeRecord r;
+    r.address = "http://h/kept.zip";
+    r.target = kept;
+    r.etag = "\"e\"";
+    r.total = 10;
+    const int fd = ::open(ResumePartName(kept).c_str(), O_RDONLY);
+    ASSERT_TRUE(BindResumePart(fd, r));
+    ::close(fd);
+    ASSERT_TRUE(WriteResumeRecord(ResumeRecordName(state.path(), kept), r));
+    test::writeBytes(state / "999999999-abcdefgh.tvrun",
+                     "tvrun 1\n\x1f" + kept + "\n\x1f" + gone + "\n");
+    EXPECT_EQ(SweepKilledWriters(state.path()), 1);
+    EXPECT_TRUE(std::filesystem::exists(ResumePartName(kept)));
+    EXPECT_FALSE(std::filesystem::exists(ResumePartName(gone)));
 }
 
 // The state folder is made private; one that others may write, or a link,
