@@ -65,13 +65,11 @@ bool isCookieLine(std::string_view line) {
 CookieFileLines ParseCookieFile(std::string_view text) {
     CookieFileLines out;
     forEachTextLine(text, [&out](std::string_view line) {
-        if (hasControl(line)) {
-            ++out.skipped;
-        } else if (isCookieLine(line)) {
+        const bool control = hasControl(line);
+        if (!control && isCookieLine(line))
             out.lines.emplace_back(line);
-        } else if (!line.empty() && line.front() != '#') {
-            ++out.skipped;
-        }
+        else if (control || (!line.empty() && line.front() != '#'))
+            ++out.skipped;  // comments and empty lines pass quietly
     });
     return out;
 }

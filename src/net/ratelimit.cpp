@@ -6,7 +6,7 @@
 namespace tv {
 
 namespace {
-constexpr std::int64_t kMinBurst = 16 * 1024;  // curl's largest write block
+constexpr std::int64_t kMinBurst = std::int64_t{16} * 1024;  // curl's largest write block
 }  // namespace
 
 std::int64_t RateLimit::burstFor(std::int64_t rate) {
@@ -20,7 +20,7 @@ void RateLimit::setRate(std::int64_t bytesPerSec, Clock::time_point now) {
     // A new limit starts from an empty bucket without debt: a debt run up
     // under a low limit must not hold back a raised one, nor a credit saved
     // under a high one burst past a lowered one.
-    if (!was || tokens_ < 0 || tokens_ > burstFor(rate_)) tokens_ = 0;
+    if (!was || tokens_ < 0 || tokens_ > static_cast<double>(burstFor(rate_))) tokens_ = 0;
     last_ = now;
 }
 
