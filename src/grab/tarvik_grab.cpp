@@ -98,23 +98,26 @@ bool writeOut(std::string_view data) {
     return true;
 }
 
-// Standard output a piece of 256 KB at a time through one reused buffer.
+// Rows one a line, each followed by `lineEnd`, handed to `put` a piece of
+// 256 KB at a time through one reused buffer.
+template <typename Put>
 class RowWriter {
   public:
-    RowWriter() { out_.reserve(kPiece + 4096); }
+    RowWriter(const Put& put, std::string_view lineEnd) : put_(put), lineEnd_(lineEnd) {
+        out_.reserve(kPiece + 4096);
+    }
     void add(std::string_view row) {
         any = true;
         out_ += row;
-        out_ += '\n';
+        out_ += lineEnd_;
         if (out_.size() >= kPiece) {
-            written_ = written_ && writeOut(out_);
+            written_ = written_ && put_(out_);
             out_.clear();
         }
     }
-    // Writes what is left; false when any of it could not be written.
+    // Hands over what is left; false when any of it could not be written.
     bool finish() {
-        std::fflush(stdout);
-        written_ = written_ && writeOut(out_);
+        written_ = written_ && put_(out_);
         out_.clear();
         return written_;
     }
@@ -122,34 +125,28 @@ class RowWriter {
 
   private:
     static constexpr std::size_t kPiece = 256 << 10;
+    const Put& put_;
+    std::string_view lineEnd_;
     std::string out_;
     bool written_ = true;
 };
 
 // Hands the rows to `put` one a line, each followed by `lineEnd` (full
-// addresses with --full), a piece of 256 KB at a time through one reused
-// buffer; false once `put` failed. `any` tells whether there was a row.
+// addresses with --full); false once `put` failed. `any` tells whether there
+// was a row.
 template <typename EachRow, typename Put>
 bool putRows(EachRow eachRow, const Options& opt, std::string_view lineEnd, const Put& put,
              bool& any) {
     const std::string base = tv::UrlBase(opt.base);  // the BASE that BuildBase makes of the page
-    constexpr std::size_t kPiece = 256 << 10;
-    std::string out;
-    out.reserve(kPiece + 4096);
-    bool written = true;
+    RowWriter out(put, lineEnd);
     eachRow([&](std::string_view row) {
-        any = true;
         if (opt.full)
-            out += tv::BaseSafe(row, base, opt.base);
+            out.add(tv::BaseSafe(row, base, opt.base));
         else
-            out += row;
-        out += lineEnd;
-        if (out.size() >= kPiece) {
-            written = written && put(out);
-            out.clear();
-        }
+            out.add(row);
     });
-    return written && put(out);
+    any = out.any;
+    return out.finish();
 }
 
 // Prints the rows one a line. Exit status 1 when there are none.
@@ -712,7 +709,8 @@ void scanIntoList(const Options& opt, tv::ScanTextBuffer& page, tv::LinkList& li
 int grabSeveral(Options& opt, const tv::Settings& settings) {
     const std::string givenBase = opt.base;
     tv::LinkList printed;  // by the earlier INPUTs; its index is List_AddUnique's
-    RowWriter out;
+    std::fflush(stdout);
+    RowWriter out(writeOut, "\n");
     bool failed = false;
     std::vector<std::string> found, rows;
     for (const std::string& input : opt.inputs) {
