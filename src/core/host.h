@@ -9,6 +9,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +51,14 @@ class Host {
     // user makes (a paused run), which would spin a core on yield() alone.
     // Without a desktop there is nothing to wait for but the time.
     virtual void idle(int maxMs);
+    // Sleeps on the net for at most maxMs: `sleep` waits on the sockets of
+    // the transfer. Returns the time that counts as the server's silence. A
+    // host whose transfers take turns (core/lanes.h) sleeps once for all.
+    virtual Clock::duration netWait(const std::function<void(int)>& sleep, int maxMs) {
+        const Clock::time_point t = now();
+        sleep(maxMs);
+        return now() - t;
+    }
 
     virtual MsgResult message(const MsgBox& box) = 0;
     // Empty optional on Cancel; the text otherwise (possibly empty).

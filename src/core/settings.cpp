@@ -225,6 +225,8 @@ const std::vector<KeyDesc>& keyTable() {
         text("netcookiefile", &S::netcookiefile),
         flag("netnetrc", &S::netnetrc),
         leading("netspeedmax", &S::netspeedmax),
+        leading("netparallel", &S::netparallel),
+        leading("netperserver", &S::netperserver),
 
         flag("netsizeforce", &S::netsizeforce, CRLF "// download options" CRLF),
         flag("netsizenull", &S::netsizenull),

@@ -46,6 +46,10 @@ struct Settings {
     // ~/.netrc gives user and password to the hosts it names.
     bool netnetrc = true;
     int netspeedmax = 0;  // bytes per second for a whole run; 0: no limit
+    // Downloads at once (1 to 32; 1 is one after the other), and at most
+    // this many of them to one host.
+    int netparallel = 1;
+    int netperserver = 2;
 
     bool netsizeforce = false;
     bool netsizenull = false;

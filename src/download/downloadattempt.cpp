@@ -189,10 +189,12 @@ void PartFile::leaveForExit() {
 
 // --- the try
 
-DownloadAttempt::DownloadAttempt(DownloadRun& run, const std::string& address, bool mayRetry,
-                                 int step, int steps)
+DownloadAttempt::DownloadAttempt(DownloadRun& run, AttemptLane& lane, const std::string& address,
+                                 bool mayRetry, int step, int steps)
     : run_(run),
-      net_(run.net_),
+      lane_(lane),
+      net_(lane.net),
+      status_(lane.status),
       settings_(run.settings_),
       address_(address),
       mayRetry_(mayRetry),
@@ -207,14 +209,18 @@ AttemptEnd DownloadAttempt::run() {
     return end_;
 }
 
+void DownloadAttempt::log(const std::string& line) {
+    run_.log(lane_.logPrefix + line);
+}
+
 bool DownloadAttempt::fail(const std::string& line) {
-    run_.log(line);
+    log(line);
     end_.ok = false;
     return false;
 }
 
 bool DownloadAttempt::skip(const std::string& line) {
-    run_.log(line);
+    log(line);
     end_.ok = true;
     end_.skipped = true;
     return false;
@@ -226,16 +232,16 @@ bool DownloadAttempt::fileSystemError() {
 
 bool DownloadAttempt::openFailed() {
     fail("Error: " + net_.NetError() + " - Url: " + address_);
-    run_.status_.setCaption("Error downloading, see log.");
+    status_.setCaption("Error downloading, see log.");
     return false;
 }
 
 bool DownloadAttempt::nameTarget() {
     path_ = DownloadTargetPath(address_, settings_.savedir, settings_.filenaming,
-                               [this](const std::string& t) { run_.log(t); });
+                               [this](const std::string& t) { log(t); });
     firstPath_ = path_;
-    run_.status_.setCaption(address_ + " -> " + path_);
-    if (!run_.makeFolders(path_)) return fileSystemError();
+    status_.setCaption(address_ + " -> " + path_);
+    if (!run_.makeFolders(path_, lane_.host)) return fileSystemError();
     std::string page = RefererFor(run_.env_.pageAddress());
     if (!page.empty()) header_ = "Referer: " + HeaderSafe(page) + "\r\n";
     return true;
@@ -319,9 +325,10 @@ bool DownloadAttempt::statusAccepted() {
 
 bool DownloadAttempt::nameAfter(const std::string& source) {
     if (source.empty() || source == address_) return true;
-    path_ = settings_.savedir + run_.doSuck_BuildFilename(source, settings_.filenaming);
-    run_.status_.setCaption(address_ + " -> " + path_);
-    return run_.makeFolders(path_) || fileSystemError();
+    path_ = settings_.savedir + doSuck_BuildFilename(source, settings_.filenaming,
+                                                     [this](const std::string& t) { log(t); });
+    status_.setCaption(address_ + " -> " + path_);
+    return run_.makeFolders(path_, lane_.host) || fileSystemError();
 }
 
 // The server's file name, then the final address of a followed redirect,
@@ -353,7 +360,7 @@ bool DownloadAttempt::passChecks() {
                       {net_.NetUrlHeader(NetHeader::ContentType), announced_, local}, address_);
     if (v.check == DownloadCheck::Skip) return skip(v.line);
     if (v.check == DownloadCheck::Accept) return true;
-    switch (run_.applyExistsPolicy(path_, announced_)) {
+    switch (run_.applyExistsPolicy(path_, announced_, lane_.host)) {
         case DownloadRun::Exists::Skip:
             return skip(ExistsSkippedLine(address_));
         case DownloadRun::Exists::Fail:
@@ -415,8 +422,8 @@ void DownloadAttempt::receive() {
     const int limit = AcceptRules::of(settings_).bodyLimit(announced_);
     bool ok = false;
     {
-        ReadProgressWatch watch(run_.host_, net_, run_.status_, part.fd(), step_, steps_,
-                                announced_);
+        ReadProgressWatch watch(lane_.host, net_, status_, part.fd(), step_, steps_, announced_);
+        if (lane_.progress) watch.onProgress(lane_.progress);
         // A body still short of its length after a read is a long transfer:
         // its record is written then, so a kill leaves bytes to continue.
         if (part.resumable()) watch.onShort([&part] { part.recordNow(); });
@@ -443,9 +450,9 @@ void DownloadAttempt::finishRead(PartFile& part, bool ok, int limit) {
     if (ok && part.commit(keepBoth_)) {
         if (part.path() != path_) {  // Keep Both took a copy's name
             path_ = part.path();
-            run_.status_.setCaption(address_ + " -> " + path_);
+            status_.setCaption(address_ + " -> " + path_);
         }
-        run_.status_.setCaption("File downloaded.");
+        status_.setCaption("File downloaded.");
         end_.ok = true;
         return;
     }
@@ -456,7 +463,7 @@ void DownloadAttempt::finishRead(PartFile& part, bool ok, int limit) {
         fileSystemError();
     else
         fail("Error: " + failure + " - Url: " + address_);
-    run_.status_.setCaption("Error downloading, see log.");
+    status_.setCaption("Error downloading, see log.");
 }
 
 }  // namespace tv

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,23 @@
 namespace tv {
 
 class DownloadRun;
+class Host;
+class ProgressSink;
 class TvNetGet;
+struct FileProgress;
 struct Settings;
+
+// Where a try runs: the engine it asks, the host it yields to, the status it
+// tells, what its log lines begin with (the row's number when several run at
+// once), and who hears how far its body got. One at a time, the run's own;
+// side by side, each lane has its own.
+struct AttemptLane {
+    TvNetGet& net;
+    Host& host;
+    ProgressSink& status;
+    std::string logPrefix;
+    std::function<void(const FileProgress&)> progress;
+};
 
 // The file a body goes into until it is complete: a resumable part file with
 // its record in the state folder (a validator and a length to check a later
@@ -105,8 +121,8 @@ class DownloadAttempt {
     // mayRetry: a busy answer with a Retry-After may defer the address
     // rather than fail it. step/steps: the row under way and the rows of the
     // run, for the progress.
-    DownloadAttempt(DownloadRun& run, const std::string& address, bool mayRetry, int step,
-                    int steps);
+    DownloadAttempt(DownloadRun& run, AttemptLane& lane, const std::string& address, bool mayRetry,
+                    int step, int steps);
     AttemptEnd run();
 
   private:
@@ -123,13 +139,16 @@ class DownloadAttempt {
     bool openPart(PartFile& part);
     void finishRead(PartFile& part, bool ok, int limit);
 
+    void log(const std::string& line);
     bool fail(const std::string& line);
     bool skip(const std::string& line);
     bool fileSystemError();
     bool openFailed();
 
     DownloadRun& run_;
+    AttemptLane& lane_;
     TvNetGet& net_;
+    ProgressSink& status_;
     const Settings& settings_;
     const std::string address_;
     const bool mayRetry_;

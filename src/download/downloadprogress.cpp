@@ -101,6 +101,7 @@ void ReadProgressWatch::StatusChanged() {
     // Only what came in this read, over the time it took, is a speed.
     p_.bytesPerSecond = seconds > 0 ? static_cast<double>(p_.bytes - startBytes_) / seconds : -1.0;
     status_.setCaptionForms(ProgressCaptions(p_));
+    if (onProgress_) onProgress_(p_);
 }
 
 void ReadProgressWatch::StatusChangedPer() {

@@ -50,6 +50,8 @@ class ReadProgressWatch : public NetObserver {
     // while the engine holds fewer than the whole size: the body did not come
     // in one piece.
     void onShort(std::function<void()> call) { onShort_ = std::move(call); }
+    // Told every measure too, beside the strip.
+    void onProgress(std::function<void(const FileProgress&)> call) { onProgress_ = std::move(call); }
 
   private:
     std::int64_t fileBytes() const;
@@ -63,6 +65,7 @@ class ReadProgressWatch : public NetObserver {
     std::int64_t startBytes_;  // what a resumed file held before this read
     Host::Clock::time_point start_;
     std::function<void()> onShort_;
+    std::function<void(const FileProgress&)> onProgress_;
 };
 
 }  // namespace tv

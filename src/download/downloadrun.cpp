@@ -1,10 +1,12 @@
 // doSuck and DownloadOne: the run over the list and one address's download.
 #include "download/downloadrun.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <ctime>
 
 #include "core/host.h"
+#include "core/lanes.h"
 #include "core/progress.h"
 #include "core/settings.h"
 #include "core/state.h"
@@ -26,6 +28,8 @@ namespace {
 constexpr int kPauseWaitMs = 20;
 // How long the bytes of an unfinished download wait for their next attempt.
 constexpr std::int64_t kResumeMaxAgeSeconds = 30LL * 24 * 60 * 60;
+// The most downloads a run takes at once.
+constexpr int kMostAtOnce = 32;
 }  // namespace
 
 bool PrefixListMatch(std::string_view text, std::string_view list, std::string_view delimiter) {
@@ -175,35 +179,11 @@ void DownloadRun::doSuck() {
     status_.setStep(0);
     status_.setMode(1);
 
-    for (std::size_t i = 0; i < count; ++i) {
-        // "Clear all" works in any State: a list emptied while the run was
-        // paused ends it with the rows it had.
-        if (i >= env_.entryCount()) break;
-        std::string full = RunAddress(env_.base(), env_.entry(i));
-        env_.selectEntry(i);
-        file_ = static_cast<int>(i) + 1;
-        status_.setStep(static_cast<int>(i));
-        if (std::string invalid = RefusedRowLine(full, env_.listOrigin()); invalid.empty()) {
-            if (!DownloadOne(full)) ++errors_;
-        } else {
-            log(invalid);
-            ++errors_;
-        }
-        host_.yield();
-
-        if (env_.State() == kStatePauseRequested) {
-            env_.setState(kStatePaused);
-            status_.setCaption("Paused");
-            // Continue or Stop arrive as events; between them the run sleeps
-            // rather than polling the State at full speed.
-            while (env_.State() == kStatePaused) host_.idle(kPauseWaitMs);
-        }
-        if (env_.State() == kStateStopRequested) {
-            env_.setState(kStateStopping);
-            stopped_ = true;
-            break;
-        }
-        if (env_.State() != kStateDownloading) break;
+    const int parallel = std::clamp(settings_.netparallel, 1, kMostAtOnce);
+    if (parallel > 1) {
+        suckAtOnce(count, parallel, std::max(settings_.netperserver, 1));
+    } else {
+        suckInTurn(count);
     }
 
     journal_.close();
@@ -220,10 +200,46 @@ void DownloadRun::doSuck() {
         env_.closeMainWindow(true);
 }
 
+void DownloadRun::suckInTurn(std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        // "Clear all" works in any State: a list emptied while the run was
+        // paused ends it with the rows it had.
+        if (i >= env_.entryCount()) break;
+        std::string full = RunAddress(env_.base(), env_.entry(i));
+        env_.selectEntry(i);
+        file_ = static_cast<int>(i) + 1;
+        status_.setStep(static_cast<int>(i));
+        if (std::string invalid = RefusedRowLine(full, env_.listOrigin()); invalid.empty()) {
+            if (!DownloadOne(full)) ++errors_;
+        } else {
+            log(invalid);
+            ++errors_;
+        }
+        host_.yield();
+        if (!waitWhilePaused()) break;
+    }
+}
+
+bool DownloadRun::waitWhilePaused() {
+    if (env_.State() == kStatePauseRequested) {
+        env_.setState(kStatePaused);
+        status_.setCaption("Paused");
+        // Continue or Stop arrive as events; between them the run sleeps
+        // rather than polling the State at full speed.
+        while (env_.State() == kStatePaused) host_.idle(kPauseWaitMs);
+    }
+    if (env_.State() == kStateStopRequested) {
+        env_.setState(kStateStopping);
+        stopped_ = true;
+        return false;
+    }
+    return env_.State() == kStateDownloading;
+}
+
 // The folders of a target, entered one by one below the download folder
 // without following a link: false when the path cannot take the file.
-bool DownloadRun::makeFolders(const std::string& path) {
-    return CreateFoldersInside(settings_.savedir, path, &host_, env_.messageTitle()) &&
+bool DownloadRun::makeFolders(const std::string& path, Host& host) {
+    return CreateFoldersInside(settings_.savedir, path, &host, env_.messageTitle()) &&
            IsNotFolder(path);
 }
 
@@ -231,15 +247,24 @@ std::string DownloadRun::resumeFolder() const {
     return settings_.netresume ? stateFolder_ : std::string();
 }
 
-DownloadRun::Exists DownloadRun::applyExistsPolicy(std::string& path, std::int64_t announced) {
+DownloadRun::Exists DownloadRun::applyExistsPolicy(std::string& path, std::int64_t announced,
+                                                   Host& host) {
     bool keepBoth = false;
     auto ask = [&](std::int64_t oldSize) {
+        // One question at a time: a row whose turn to ask comes while
+        // another's question is open waits, the other downloads go on.
+        while (asking_) host.idle(kPauseWaitMs);
+        asking_ = true;
+        const Host::Clock::time_point t = host.now();
         OverwriteDialog dialog;
         dialog.setInfoLbl(OverwriteInfoText(oldSize, announced));
         std::string answer = dialog.Ask(
-            path, runPolicy_, [this](OverwriteDialog& d) { return env_.showOverwrite(d); }, &host_,
+            path, runPolicy_, [this](OverwriteDialog& d) { return env_.showOverwrite(d); }, &host,
             env_.messageTitle());
         keepBoth = dialog.keepBoth();
+        // The time the question was open is the user's, no server's silence.
+        LaneHost::addQuietTime(host.now() - t);
+        asking_ = false;
         return answer;
     };
     switch (runPolicy_) {
@@ -271,32 +296,42 @@ DownloadRun::Exists DownloadRun::applyExistsPolicy(std::string& path, std::int64
 // the run waits, counting down, and asks again before it writes the address
 // off. Pause and Stop act during the wait; a stop logs the busy answer.
 bool DownloadRun::DownloadOne(const std::string& address) {
-    const int step = files_ > 0 ? file_ : 1, steps = files_ > 0 ? files_ : 1;
-    AttemptEnd end = DownloadAttempt(*this, address, settings_.netretrymax > 0, step, steps).run();
+    AttemptLane lane{net_, host_, status_, {}, {}};
+    return DownloadOne(address, lane, files_ > 0 ? file_ : 1);
+}
+
+bool DownloadRun::DownloadOne(const std::string& address, AttemptLane& lane, int step) {
+    const int steps = files_ > 0 ? files_ : 1;
+    AttemptEnd end =
+        DownloadAttempt(*this, lane, address, settings_.netretrymax > 0, step, steps).run();
     if (end.retryDelay >= 0) {
-        if (!waitToRetry(address, end.retryDelay)) {
-            log(end.retryLine);
+        if (!waitToRetry(address, end.retryDelay, lane.host, lane.status)) {
+            log(lane.logPrefix + end.retryLine);
             return false;
         }
-        end = DownloadAttempt(*this, address, false, step, steps).run();
+        end = DownloadAttempt(*this, lane, address, false, step, steps).run();
     }
     if (end.skipped) ++skipped_;
     return end.ok;
 }
 
-bool DownloadRun::waitToRetry(const std::string& address, int seconds) {
-    auto stop = [this] {
-        if (env_.State() == kStatePauseRequested) {
+bool DownloadRun::waitToRetry(const std::string& address, int seconds, Host& host,
+                              ProgressSink& status) {
+    auto stop = [&] {
+        // One at a time, a pause waits here; several at once, the other
+        // rows finish meanwhile and this one keeps its turn.
+        if (env_.State() == kStatePauseRequested && &host == &host_) {
             env_.setState(kStatePaused);
-            status_.setCaption("Paused");
-            while (env_.State() == kStatePaused) host_.idle(kPauseWaitMs);
+            status.setCaption("Paused");
+            while (env_.State() == kStatePaused) host.idle(kPauseWaitMs);
         }
-        return env_.State() != kStateDownloading;
+        return env_.State() != kStateDownloading && env_.State() != kStatePauseRequested &&
+               env_.State() != kStatePaused;
     };
     auto tick = [&](int left) {
-        status_.setCaption("Retry in " + std::to_string(left) + " s: " + address);
+        status.setCaption("Retry in " + std::to_string(left) + " s: " + address);
     };
-    return PoliteWait(host_, seconds, stop, tick);
+    return PoliteWait(host, seconds, stop, tick);
 }
 
 void DownloadRun::removeTemporaryFile() {

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "download/downloadprogress.h"
 #include "download/modfs.h"
 #include "download/naming.h"
 #include "download/overwrite.h"
@@ -26,7 +27,16 @@ class Host;
 class PartFile;
 class TvNetGet;
 class ProgressSink;
+struct AttemptLane;
 struct Settings;
+
+// One file of a run with several at once, as the Downloads panel lists it.
+struct TransferRow {
+    int row = 0;  // counted from 1
+    std::string address;
+    std::string path;       // where it goes, as far as known
+    FileProgress progress;  // its bytes, size and speed
+};
 
 // What the run needs from its owner. The State values are the main window's
 // (3 downloading, 4 pause requested, 5 paused, 6 stop requested, 7 stopping,
@@ -61,6 +71,9 @@ class DownloadEnv {
     virtual void closeMainWindow(bool /*withoutConfirmation*/) {}
     // The run is over; its final status caption (the error count in it).
     virtual void runEnded(const std::string& /*caption*/) {}
+    // A run with several downloads at once begins (true) or ends (false):
+    // the window shows its Downloads panel meanwhile.
+    virtual void showTransfers(bool /*shown*/) {}
     // Title of the run's message boxes.
     virtual std::string messageTitle() const { return "tarvik - the handy tool"; }
     // The private folder where the records of unfinished downloads live
@@ -147,7 +160,9 @@ class DownloadRun {
     DownloadRun(Host& host, TvNetGet& net, Settings& settings, ProgressSink& status,
                 DownloadEnv& env);
 
-    // The whole list, entry 0 first.
+    // The whole list, entry 0 first; with netparallel above 1 that many at
+    // once (netperserver at most to one host), each row started in list
+    // order as soon as a place and its host allow.
     void doSuck();
     // One full address; true when downloaded or skipped, false when it failed.
     // A 429 or 503 with a Retry-After of at most netretrymax seconds is
@@ -165,6 +180,9 @@ class DownloadRun {
     void setSpeedLimit(std::int64_t bytesPerSec);
     const RateLimit& speedLimit() const { return speed_; }
 
+    // The files under way in a run with several at once, by row.
+    const std::vector<TransferRow>& transfers() const { return transfers_; }
+
     int errorCount() const { return errors_; }
     // Addresses skipped by a check or because their file exists.
     int skippedCount() const { return skipped_; }
@@ -178,10 +196,18 @@ class DownloadRun {
     // file-exists policy and the journal through the run.
     friend class DownloadAttempt;
     enum class Exists { Go, Skip, Fail, KeepBoth };
-    bool waitToRetry(const std::string& address, int seconds);
-    Exists applyExistsPolicy(std::string& path, std::int64_t announced);
+    struct Seat;
+    // The rows one after the other, or several at once (downloadlanes.cpp).
+    void suckInTurn(std::size_t count);
+    void suckAtOnce(std::size_t count, int parallel, int perServer);
+    // Sleeps while the run is paused; false when it is to end (stopped, or
+    // no longer downloading).
+    bool waitWhilePaused();
+    bool DownloadOne(const std::string& address, AttemptLane& lane, int step);
+    bool waitToRetry(const std::string& address, int seconds, Host& host, ProgressSink& status);
+    Exists applyExistsPolicy(std::string& path, std::int64_t announced, Host& host);
     void log(const std::string& text);
-    bool makeFolders(const std::string& path);
+    bool makeFolders(const std::string& path, Host& host);
     std::string resumeFolder() const;
 
     Host& host_;
@@ -203,6 +229,8 @@ class DownloadRun {
     // The part files of the tries under way (their own objects), for an exit
     // that ends the process during a read.
     std::vector<PartFile*> live_;
+    std::vector<TransferRow> transfers_;
+    bool asking_ = false;  // a file-exists question is open: the next waits
 };
 
 }  // namespace tv

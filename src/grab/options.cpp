@@ -67,6 +67,18 @@ const char* setLimitRate(Options& o, const std::string& v) {
     return nullptr;
 }
 
+const char* setParallel(Options& o, const std::string& v) {
+    o.parallel = wholeNumber(v);
+    if (o.parallel && *o.parallel >= 1 && *o.parallel <= 32) return nullptr;
+    return "--parallel takes a whole number from 1 to 32";
+}
+
+const char* setPerServer(Options& o, const std::string& v) {
+    o.perServer = wholeNumber(v);
+    if (o.perServer && *o.perServer >= 1) return nullptr;
+    return "--per-server takes a whole number from 1 up";
+}
+
 const char* setLevelMode(Options& o, const std::string& v) {
     if (v != "0" && v != "1" && v != "2") return "--level-mode takes 0, 1 or 2";
     o.levelMode = v[0] - '0';
@@ -190,6 +202,16 @@ constexpr OptionRow kRows[] = {
              "whole run, e.g. 500k or 2m; 0: no limit (default: the\n"
              "settings' netspeedmax)",
      .apply = setLimitRate},
+    {.name = "--parallel",
+     .argument = "N",
+     .help = "with --download: download N files at once, 1 to 32, each row\n"
+             "started in list order (default: the settings' netparallel)",
+     .apply = setParallel},
+    {.name = "--per-server",
+     .argument = "M",
+     .help = "with --download: at most M of them at once from one host\n"
+             "(default: the settings' netperserver)",
+     .apply = setPerServer},
     {.name = "--reroute",
      .argument = "ID",
      .help = "hand the rows to the download manager ID instead of printing\n"
@@ -319,6 +341,8 @@ constexpr OptionRule kRules[] = {
     {RuleKind::Needs, "--naming --exists", "--download",
      "--naming and --exists go with --download"},
     {RuleKind::Needs, "--limit-rate", "--download", "--limit-rate goes with --download"},
+    {RuleKind::Needs, "--parallel --per-server", "--download",
+     "--parallel and --per-server go with --download"},
     {RuleKind::Needs, "--dry-run", "--download", "--dry-run goes with --download"},
     {RuleKind::Needs, "--scan-filter --level-mode --depth --scan-read-max", "--crawl",
      "--scan-filter, --level-mode, --depth and --scan-read-max go with --crawl"},
@@ -402,7 +426,8 @@ const char kSynopsis[] =
     "                   [--base ADDRESS] [--full] [--accept-non-html] [--list] [--filter PAD]\n"
     "                   [--cookies FILE] [--no-netrc]\n"
     "                   [--download FOLDER [--naming 0-3] [--dry-run]\n"
-    "                    [--exists overwrite|skip|smaller|rename] [--limit-rate RATE]]\n"
+    "                    [--exists overwrite|skip|smaller|rename] [--limit-rate RATE]\n"
+    "                    [--parallel N [--per-server M]]]\n"
     "                   [--reroute ID] [--save-list FILE] [--new-only]\n"
     "                   [--export-html FILE [--title TEXT] [--headline] [--new-window]\n"
     "                                       [--description TEXT]]\n"

@@ -31,6 +31,8 @@ struct Options {
     std::optional<int> naming;
     std::optional<int> exists;
     std::optional<int> limitRate;  // --limit-rate in bytes per second; 0: none
+    std::optional<int> parallel;   // --parallel: downloads at once
+    std::optional<int> perServer;  // --per-server: at most this many to one host
     bool dryRun = false;
     bool list = false;
     std::optional<std::string> filterPad;

@@ -412,6 +412,8 @@ int download(const Options& opt, const tv::Settings& settings, const tv::LinkLis
     tv::BatchDownloadRequest r;
     r.settings = settings;
     if (opt.limitRate) r.settings.netspeedmax = *opt.limitRate;
+    if (opt.parallel) r.settings.netparallel = *opt.parallel;
+    if (opt.perServer) r.settings.netperserver = *opt.perServer;
     r.rows = list.rows();
     r.pageAddress = opt.base;
     r.base = base;

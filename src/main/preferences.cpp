@@ -29,6 +29,8 @@ const PrefField kDownload[] = {
     {"txtCfgNetMimeType", K::Text, &S::netsizemimetype, 0, "Control character in Mimetype"},
     {"chkcfgNetDownloadIgnoreText", K::Tick, &S::netdownloadignoretext},
     {"txtCfgNetSpeedMax", K::Size, &S::netspeedmax, 0, kOverflow},
+    {"txtCfgNetParallel", K::Count, &S::netparallel},
+    {"txtCfgNetPerServer", K::Count, &S::netperserver},
 };
 
 const PrefField kNetEngine[] = {

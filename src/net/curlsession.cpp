@@ -103,10 +103,24 @@ class Utf8Ctype {
 
 }  // namespace
 
+// What the sessions that share one set of connections have in common: the
+// multi handle, whose cache keeps the connections, and the share, which keeps
+// the cookies, names and TLS sessions. The last session to go frees them.
+struct CurlSession::Shared {
+    CURLM* multi = nullptr;
+    CURLSH* share = nullptr;
+    CurlOptions options;  // without the cookie lines, which are in the share
+
+    ~Shared() {
+        if (multi) curl_multi_cleanup(multi);
+        if (share) curl_share_cleanup(share);
+    }
+};
+
 struct CurlSession::State {
     Host* host = nullptr;
-    CURLM* multi = nullptr;
-    CURLSH* share = nullptr;  // the cookies, names and TLS sessions every easy handle sees
+    std::shared_ptr<Shared> shared;
+    CURLM* multi = nullptr;  // shared->multi
     CURL* easy = nullptr;
     CurlOptions options;    // what a replacement easy handle is set up with
     bool easyUsed = false;  // a transfer ran on it
@@ -141,23 +155,35 @@ struct CurlSession::State {
     ~State() {
         endTransfer();
         if (easy) curl_easy_cleanup(easy);
-        if (multi) curl_multi_cleanup(multi);
-        if (share) curl_share_cleanup(share);
     }
 
     bool open(const CurlOptions& o) {
-        multi = curl_multi_init();
-        share = curl_share_init();
+        shared = std::make_shared<Shared>();
+        shared->multi = curl_multi_init();
+        shared->share = curl_share_init();
+        multi = shared->multi;
         easy = curl_easy_init();
-        if (!multi || !share || !easy) return false;
+        if (!multi || !shared->share || !easy) return false;
         // Connections live in the multi handle's cache; the rest a new easy
         // handle would lose lives here.
         for (curl_lock_data d :
              {CURL_LOCK_DATA_COOKIE, CURL_LOCK_DATA_DNS, CURL_LOCK_DATA_SSL_SESSION})
-            curl_share_setopt(share, CURLSHOPT_SHARE, d);
+            curl_share_setopt(shared->share, CURLSHOPT_SHARE, d);
         options = o;
         configure();
         loadCookies();
+        shared->options = options;
+        return true;
+    }
+
+    // Another session on the same connections and cookies.
+    bool join(const std::shared_ptr<Shared>& from) {
+        shared = from;
+        multi = shared->multi;
+        options = shared->options;
+        easy = curl_easy_init();
+        if (!easy) return false;
+        configure();
         return true;
     }
 
@@ -196,7 +222,10 @@ struct CurlSession::State {
     void configure() {
         const CurlOptions& o = options;
         CURL* e = easy;
-        curl_easy_setopt(e, CURLOPT_SHARE, share);
+        curl_easy_setopt(e, CURLOPT_SHARE, shared->share);
+        // Whichever session's turn of curl finds the transfer done tells
+        // this one.
+        curl_easy_setopt(e, CURLOPT_PRIVATE, this);
         if (!o.agent.empty()) curl_easy_setopt(e, CURLOPT_USERAGENT, o.agent.c_str());
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
@@ -279,9 +308,7 @@ struct CurlSession::State {
             const auto left =
                 std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
             if (done || left <= 0) break;
-            ackAtOnce();
-            ++polls;
-            curl_multi_poll(multi, nullptr, 0, static_cast<int>(left), nullptr);
+            sleepOnNet(static_cast<int>(left));
         }
         discard = false;
     }
@@ -332,21 +359,32 @@ struct CurlSession::State {
         }
         int left = 0;
         while (CURLMsg* m = curl_multi_info_read(multi, &left)) {
-            if (m->msg == CURLMSG_DONE && m->easy_handle == easy) {
-                done = true;
-                result = m->data.result;
+            if (m->msg != CURLMSG_DONE) continue;
+            char* owner = nullptr;
+            curl_easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, &owner);
+            if (auto* s = reinterpret_cast<State*>(owner)) {
+                s->done = true;
+                s->result = m->data.result;
             }
         }
     }
 
     // Sleeps on the transfer's sockets until one of them is ready or the
     // slice ends, whichever comes first: the next yield is due then.
-    void wait() {
-        Clock::time_point t = nowOf(host);
-        ackAtOnce();
-        ++polls;
-        curl_multi_poll(multi, nullptr, 0, kWaitSliceMs, nullptr);
-        silent += nowOf(host) - t;
+    void wait() { silent += sleepOnNet(kWaitSliceMs); }
+
+    // One sleep on the sockets through the host, which may sleep once for
+    // several sessions; the time that counts as silence.
+    Clock::duration sleepOnNet(int maxMs) {
+        const std::function<void(int)> sleep = [this](int ms) {
+            ackAtOnce();
+            ++polls;
+            curl_multi_poll(multi, nullptr, 0, ms, nullptr);
+        };
+        if (host) return host->netWait(sleep, maxMs);
+        const Clock::time_point t = Clock::now();
+        sleep(maxMs);
+        return Clock::now() - t;
     }
 
     // A server that writes an answer's head and its body in two writes, with
@@ -562,6 +600,14 @@ std::unique_ptr<CurlSession> CurlSession::Open(Host* host, const CurlOptions& op
     auto s = std::make_unique<State>();
     s->host = host;
     if (!s->open(options)) return nullptr;
+    return std::unique_ptr<CurlSession>(new CurlSession(std::move(s)));
+}
+
+std::unique_ptr<CurlSession> CurlSession::join(Host* host) const {
+    auto s = std::make_unique<State>();
+    s->host = host;
+    if (!s->join(s_->shared)) return nullptr;
+    s->timeoutMs = s_->timeoutMs;
     return std::unique_ptr<CurlSession>(new CurlSession(std::move(s)));
 }
 

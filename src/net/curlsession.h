@@ -1,8 +1,10 @@
-// The engine's libcurl session: a multi handle of its own, whose cache keeps
-// the connections, and a share that keeps the cookies received (in memory
-// only), with a fresh easy handle for each request; its callbacks; a request up to its final head;
-// and the body pulled into a ReadAccount. It never blocks the thread for long: every wait is a
-// short curl_multi_poll followed by a yield through the host, and every wait checks the stop flag
+// The engine's libcurl session: a multi handle, whose cache keeps the
+// connections, and a share that keeps the cookies received (in memory only),
+// with a fresh easy handle for each request; its callbacks; a request up to
+// its final head; and the body pulled into a ReadAccount. Several sessions may
+// share one multi handle, so their transfers run side by side. It never
+// blocks the thread for long: every wait is a short sleep on the sockets
+// through the host followed by a yield, and every wait checks the stop flag
 // and the "no byte for the time-out" rule. Nothing outside this file sees curl.
 #pragma once
 
@@ -43,6 +45,10 @@ class CurlSession {
   public:
     // Null when curl cannot make its handles.
     static std::unique_ptr<CurlSession> Open(Host* host, const CurlOptions& options);
+    // A session of its own requests on this one's connections, cookies and
+    // options, whose waits go through `host`: transfers side by side on one
+    // multi handle. Null when curl cannot make its handle.
+    std::unique_ptr<CurlSession> join(Host* host) const;
     ~CurlSession();
     CurlSession(const CurlSession&) = delete;
     CurlSession& operator=(const CurlSession&) = delete;
@@ -78,6 +84,7 @@ class CurlSession {
     unsigned long long waits() const;
 
   private:
+    struct Shared;
     struct State;
     explicit CurlSession(std::unique_ptr<State> state);
     std::unique_ptr<State> s_;

@@ -125,6 +125,28 @@ std::uintptr_t TvNetGet::NetInit(std::string_view agent, int proxyMode, std::str
     return handleSession_;
 }
 
+std::uintptr_t TvNetGet::NetJoin(const TvNetGet& owner) {
+    if (busy_) {
+        stopRequested_ = true;
+        return 0;
+    }
+    NetClose();
+    handleSession_ = 0;
+    userAgent_ = owner.userAgent_;
+    timeout_ = owner.timeout_;
+    pageMax_ = owner.pageMax_;
+    rateLimit_ = owner.rateLimit_;
+    statusIntervalMs_ = owner.statusIntervalMs_;
+    if (owner.session_) session_ = owner.session_->join(host_);
+    if (session_) {
+        handleSession_ = newHandle();
+    } else {
+        setError(kNetErrOutOfHandles);
+    }
+    sessionOpen_ = handleSession_ != 0;
+    return handleSession_;
+}
+
 bool TvNetGet::NetClose() {
     if (busy_) {
         stopRequested_ = true;

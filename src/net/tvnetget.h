@@ -163,6 +163,13 @@ class TvNetGet {
                            std::string_view proxy = {});
     // NetInit with the agent, proxy and logins of the settings.
     std::uintptr_t NetInit(const Settings& s);
+    // Opens a session of this engine's own on the connections, cookies and
+    // options of `owner`'s (which NetInit opened), so that both may have a
+    // request open at once on one multi handle; the time-out, page limit,
+    // speed limit and status spacing are taken over too. This engine's
+    // waits go through its own host. Returns the session handle, 0 when
+    // `owner` has none or curl cannot make a handle.
+    std::uintptr_t NetJoin(const TvNetGet& owner);
     std::uintptr_t NetInit(std::string_view agent, NetProxyMode mode, std::string_view proxy = {}) {
         return NetInit(agent, static_cast<int>(mode), proxy);
     }

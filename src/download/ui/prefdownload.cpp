@@ -45,6 +45,14 @@ class PrefDownload : public PrefPageWidget {
         speed->addWidget(label("Speed &limit:", speedMax), 0, 0);
         speed->addWidget(speedMax, 0, 1);
         speed->addWidget(label("bytes per second (Zero for no Limit)"), 0, 2);
+        auto* parallel = box("txtCfgNetParallel", "Files downloaded at once, 1 to 32");
+        speed->addWidget(label("Downloads at &once:", parallel), 1, 0);
+        speed->addWidget(parallel, 1, 1);
+        speed->addWidget(label("(1: one after the other)"), 1, 2);
+        auto* perServer = box("txtCfgNetPerServer", "At most this many at once from one server");
+        speed->addWidget(label("&Per server:", perServer), 2, 0);
+        speed->addWidget(perServer, 2, 1);
+        speed->addWidget(label("at most"), 2, 2);
         v->addLayout(speed);
         finish();
     }
