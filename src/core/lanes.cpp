@@ -193,8 +193,9 @@ Lanes::Turn Lanes::turn() {
             if (lane.net && !t.net) t.net = lane.net;
         }
     }
-    lanes_.erase(std::remove_if(lanes_.begin(), lanes_.end(), [](const auto& l) { return l->ended; }),
-                 lanes_.end());
+    lanes_.erase(
+        std::remove_if(lanes_.begin(), lanes_.end(), [](const auto& l) { return l->ended; }),
+        lanes_.end());
     if (t.waitMs == INT_MAX) t.waitMs = 0;
     if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
     return t;

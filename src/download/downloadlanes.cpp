@@ -27,10 +27,11 @@ namespace {
 // this many the list is not read further until a place frees.
 constexpr std::size_t kMostWaiting = 4096;
 
-// The host a row's cap counts against: its name without case; a local file's
-// is "".
+// The server a row's cap counts against: its host name without case and its
+// port (another port is another server); a local file's is "".
 std::string CapHost(const std::string& full) {
-    return toLower(TvUrl(full).Host);
+    const TvUrl u(full);
+    return toLower(u.Host) + (u.Port.empty() ? std::string() : ":" + u.Port);
 }
 
 }  // namespace
@@ -53,9 +54,7 @@ struct DownloadRun::Seat final : ProgressSink {
     void SetBoth(const std::string& caption, int percent) override {
         if (leading()) run.status_.SetBoth(caption, percent);
     }
-    bool leading() const {
-        return !run.transfers_.empty() && run.transfers_.front().row == row;
-    }
+    bool leading() const { return !run.transfers_.empty() && run.transfers_.front().row == row; }
 
     DownloadRun& run;
     LaneHost host;
@@ -125,8 +124,9 @@ void DownloadRun::suckAtOnce(std::size_t count, int parallel, int perServer) {
             if (!DownloadOne(full, seat->lane, seat->row)) ++errors_;
             --perHost[seat->capHost];
             targets.erase(targets.find(seat->target));
-            transfers_.erase(std::find_if(transfers_.begin(), transfers_.end(),
-                                          [seat](const TransferRow& t) { return t.row == seat->row; }));
+            transfers_.erase(
+                std::find_if(transfers_.begin(), transfers_.end(),
+                             [seat](const TransferRow& t) { return t.row == seat->row; }));
             seat->busy = false;
             rowEnded();
         });

@@ -51,7 +51,9 @@ class ReadProgressWatch : public NetObserver {
     // in one piece.
     void onShort(std::function<void()> call) { onShort_ = std::move(call); }
     // Told every measure too, beside the strip.
-    void onProgress(std::function<void(const FileProgress&)> call) { onProgress_ = std::move(call); }
+    void onProgress(std::function<void(const FileProgress&)> call) {
+        onProgress_ = std::move(call);
+    }
 
   private:
     std::int64_t fileBytes() const;
