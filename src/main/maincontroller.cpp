@@ -351,6 +351,10 @@ void MainController::doSuck() {
     download_->doSuck();
 }
 
+const std::vector<TransferRow>& MainController::transfers() const {
+    return download_->transfers();
+}
+
 std::vector<PreviewRow> MainController::previewDownload() {
     return download_->preview();
 }

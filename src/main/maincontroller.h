@@ -23,6 +23,7 @@
 #include "core/history.h"
 #include "core/host.h"
 #include "core/settings.h"
+#include "download/downloadrun.h"
 #include "download/preview.h"
 #include "main/commands.h"
 #include "main/linkbase.h"
@@ -108,6 +109,9 @@ class MainView {
     virtual WindowPresence windowPresence() const { return WindowPresence::Active; }
     // Closes the window through its close sequence (closeRequested).
     virtual void closeWindow() {}
+    // A run with several downloads at once begins or ends: the Downloads
+    // panel follows it (MainController::transfers) meanwhile.
+    virtual void transfersShown(bool /*shown*/) {}
 };
 
 class MainDownload;
@@ -282,6 +286,8 @@ class MainController : public NetObserver {
     // What that run would do with each row, found without a request.
     std::vector<PreviewRow> previewDownload();
     std::string downloadMissingBase() const;  // MainDownload::missingBase
+    // The files under way of a run with several at once.
+    const std::vector<TransferRow>& transfers() const;
 
     // --- download folder, favourites, toolbar (MainFolder)
     void setFolderFromUser(const std::string& text);  // edit, pick, key release, focus out
