@@ -45,12 +45,12 @@ frmTransfers::frmTransfers(Source source, QWidget* parent)
     table_->setRootIsDecorated(false);
     table_->setUniformRowHeights(true);
     table_->setSelectionMode(QAbstractItemView::NoSelection);
-    table_->setHeaderLabels({QStringLiteral("Row"), QStringLiteral("File"),
-                             QStringLiteral("Bytes"), QStringLiteral("Speed"),
-                             QStringLiteral("Left")});
+    table_->setHeaderLabels({QStringLiteral("Row"), QStringLiteral("File"), QStringLiteral("Bytes"),
+                             QStringLiteral("Speed"), QStringLiteral("Left")});
     table_->header()->setStretchLastSection(false);
     table_->header()->setSectionResizeMode(1, QHeaderView::Stretch);
-    for (int c : {0, 2, 3, 4}) table_->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    for (int c : {0, 2, 3, 4})
+        table_->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     // Room for the header and four files without a scroll bar.
     table_->setMinimumHeight(table_->fontMetrics().height() * 7 + 10);
     v->addWidget(table_);

@@ -276,8 +276,8 @@ void frmMain::buildListPane(QWidget* central, QVBoxLayout* v) {
     zParentLog_->hide();
     splitter_->addWidget(view_);
     splitter_->addWidget(zParentLog_);
-    downloads_ = new frmTransfers([this]() -> const std::vector<TransferRow>& { return c_.transfers(); },
-                                  splitter_);
+    downloads_ = new frmTransfers(
+        [this]() -> const std::vector<TransferRow>& { return c_.transfers(); }, splitter_);
     splitter_->addWidget(downloads_);
     splitter_->setStretchFactor(2, 1);
     splitter_->setStretchFactor(0, 3);
