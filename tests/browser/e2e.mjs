@@ -421,7 +421,8 @@ try {
     check(false, "Chromium is installed", `${chromiumPath} is missing (scripts/deps.sh test installs it)`);
   } else {
     await runChromium();
-    await runCookies();
+    if (fs.existsSync(path.join(bin, "tarvik"))) await runCookies();
+    else console.log("skip the login leg: this build has no tarvik window (TARVIK_GUI=OFF)");
   }
   runFirefox();
   const off = execFileSync(program + "tvie-host", ["--browser-menu", "off"], { env }).toString();
