@@ -313,8 +313,9 @@ void MainController::Task_History_Do() {
 
 // ---------------------------------------------------------------- closing (MainStartup)
 
-void MainController::CommandLine_Do(const std::string& commandLine) {
-    startup_->CommandLine_Do(commandLine);
+void MainController::CommandLine_Do(const std::string& commandLine,
+                                    const std::string& cookiesName) {
+    startup_->CommandLine_Do(commandLine, cookiesName);
 }
 
 bool MainController::closeRequested() {

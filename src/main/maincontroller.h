@@ -266,7 +266,9 @@ class MainController : public NetObserver {
     void Task_History_Do();
 
     // --- command line, close, processes (MainStartup)
-    void CommandLine_Do(const std::string& commandLine);
+    // cookiesName: the hand-off cookies file the browser's start named
+    // (net/handoffcookies.h), empty when none.
+    void CommandLine_Do(const std::string& commandLine, const std::string& cookiesName = {});
     // The close check and unload; false when the close is cancelled.
     bool closeRequested();
     bool closingWithoutConfirmation = false;
