@@ -22,7 +22,7 @@ class Lanes {
     Lanes(const Lanes&) = delete;
     Lanes& operator=(const Lanes&) = delete;
 
-    static constexpr std::size_t kDefaultStack = 512 * 1024;
+    static constexpr std::size_t kDefaultStack = std::size_t{512} * 1024;
 
     // A task in a lane of its own; it first runs at the next turn. The task
     // must end for its lane to end: a lane is never unwound from outside.
