@@ -39,7 +39,8 @@ class Lanes {
         int waitMs = 0;
         const std::function<void(int)>* net = nullptr;
     };
-    // Runs each lane up to its next wait or yield, or its end. An exception
+    // Runs each lane up to its next wait or yield, or its end, each turn
+    // beginning one lane further on. An exception
     // that leaves a task is thrown here, on the owner's stack.
     Turn turn();
     // After a turn in which every lane waits: sleeps once for all of them,
@@ -61,6 +62,7 @@ class Lanes {
     void resume(Lane& lane);
 
     std::size_t stackBytes_;
+    std::size_t rotation_ = 0;  // where the next turn begins
     std::vector<std::unique_ptr<Lane>> lanes_;
     std::exception_ptr failure_;
 };
