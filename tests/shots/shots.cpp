@@ -464,6 +464,7 @@ void StartShotSequence(Program& program, const QString& folder) {
         QApplication::clipboard()->setText(list);
         c.TvCommand(Cmd::ClearPaste);
         c.links().select(-1);
+        const Settings before = c.settings();
         c.settings().netparallel = 4;
         c.settings().netperserver = 4;
         c.settings().fileexistsdo = kExistsOverwrite;
@@ -483,7 +484,9 @@ void StartShotSequence(Program& program, const QString& folder) {
         poll->start(50);
         c.startDownload();
         poll->deleteLater();
-        c.settings().netparallel = 1;
+        c.settings().netparallel = before.netparallel;
+        c.settings().netperserver = before.netperserver;
+        c.settings().fileexistsdo = before.fileexistsdo;
         if (!*shot) std::fprintf(stderr, "screenshot: the downloads panel showed no four files\n");
         s->run(400);
     });
