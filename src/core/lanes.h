@@ -22,7 +22,9 @@ class Lanes {
     Lanes(const Lanes&) = delete;
     Lanes& operator=(const Lanes&) = delete;
 
-    static constexpr std::size_t kDefaultStack = std::size_t{512} * 1024;
+    // Roomy: a lane may show a message box, whose event loop runs on its stack;
+    // only the pages a lane touches are ever made.
+    static constexpr std::size_t kDefaultStack = std::size_t{2} << 20;
 
     // A task in a lane of its own; it first runs at the next turn. The task
     // must end for its lane to end: a lane is never unwound from outside.
