@@ -23,44 +23,52 @@ std::string bytes(std::int64_t n) {
 
 // Path -> the first row that claims it. A flat table of row numbers with
 // their paths' hashes: a map of nodes costs a few cache misses per row at a
-// million rows. The paths are the rows' own, which stay as they are once
-// claimed.
+// million rows. The paths are copied into one block, as the rows themselves
+// may be handed on and gone before a later row asks.
 class ClaimedPaths {
   public:
-    explicit ClaimedPaths(const std::vector<PreviewRow>& rows) : rows_(rows) {
+    explicit ClaimedPaths(std::size_t rows) {
         std::size_t n = 16;
-        while (n < rows.size() + rows.size() / 2) n <<= 1;
+        while (n < rows + rows / 2) n <<= 1;
         slots_.assign(n, Slot{});
     }
     // The row (from 0) that claims `path`, or npos.
     std::size_t find(std::string_view path) const {
-        const std::size_t h = std::hash<std::string_view>{}(path);
-        return slots_[at(path, h)].row;
+        const Slot& s = slots_[at(path, std::hash<std::string_view>{}(path))];
+        return s.row == kFree ? std::string::npos : s.row;
     }
-    // Claims row i's path for it unless an earlier row did: that row, or i.
-    std::size_t claim(std::size_t i) {
-        const std::string_view path = rows_[i].path;
+    // Claims `path` for row i unless an earlier row did: that row, or i.
+    std::size_t claim(std::size_t i, std::string_view path) {
         const std::size_t h = std::hash<std::string_view>{}(path);
         Slot& s = slots_[at(path, h)];
-        if (s.row == std::string::npos) s = Slot{h, i};
+        if (s.row == kFree) {
+            s = Slot{h, block_.size(), static_cast<std::uint32_t>(path.size()),
+                     static_cast<std::uint32_t>(i)};
+            block_ += path;
+        }
         return s.row;
     }
 
   private:
+    static constexpr std::uint32_t kFree = 0xffffffff;
     struct Slot {
         std::size_t hash = 0;
-        std::size_t row = std::string::npos;
+        std::size_t offset = 0;  // the path in block_
+        std::uint32_t length = 0;
+        std::uint32_t row = kFree;
     };
     // The slot holding `path`, else the empty one where it would go.
     std::size_t at(std::string_view path, std::size_t h) const {
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t k = h & mask;; k = (k + 1) & mask) {
             const Slot& s = slots_[k];
-            if (s.row == std::string::npos || (s.hash == h && rows_[s.row].path == path)) return k;
+            if (s.row == kFree ||
+                (s.hash == h && std::string_view(block_).substr(s.offset, s.length) == path))
+                return k;
         }
     }
-    const std::vector<PreviewRow>& rows_;
     std::vector<Slot> slots_;
+    std::string block_;
 };
 
 // Keep Both: the first of the path and its copies' names that neither an
@@ -83,7 +91,7 @@ void keepBothName(PreviewRow& r, std::size_t i, ClaimedPaths& claimed, bool fold
     r.keptBoth = r.path != own;
     if (const std::size_t at = claimed.find(own); r.keptBoth && at != std::string::npos)
         r.sameAs = at + 1;
-    claimed.claim(i);
+    claimed.claim(i, r.path);
 }
 
 }  // namespace
@@ -98,16 +106,31 @@ std::string MissingBaseText(const std::vector<std::string>& rows, std::string_vi
 }
 
 bool NameMayChange(std::string_view address) {
-    TvUrl u(address);
-    return !u.Query.empty() || u.File.empty() || u.File.find('.') == std::string::npos;
+    // TvUrl's Query and File, without a copy of either.
+    const std::size_t colon = address.find(':');
+    if (colon == std::string_view::npos) return true;
+    const SchemeSpecificParts u = SplitSchemeSpecificPart(address.substr(colon + 1));
+    std::string_view file = u.path;
+    if (const std::size_t slash = file.rfind('/'); slash != std::string_view::npos)
+        file.remove_prefix(slash + 1);
+    return !u.query.empty() || file.empty() || file.find('.') == std::string_view::npos;
 }
 
 std::vector<PreviewRow> PreviewDownload(const std::vector<std::string>& rows, std::string_view base,
                                         const std::string& savedir, int naming,
                                         const std::string& stateFolder, ListOrigin origin,
                                         int exists) {
+    std::vector<PreviewRow> out;
+    out.reserve(rows.size());
+    PreviewDownloadEach(rows, base, savedir, naming, stateFolder, origin, exists,
+                        [&out](std::size_t, PreviewRow& row) { out.push_back(std::move(row)); });
+    return out;
+}
+
+void PreviewDownloadEach(const std::vector<std::string>& rows, std::string_view base,
+                         const std::string& savedir, int naming, const std::string& stateFolder,
+                         ListOrigin origin, int exists, const PreviewSink& each) {
     const bool keepBoth = exists == kExistsKeepBoth;
-    std::vector<PreviewRow> out(rows.size());
     FolderLook folders;  // most rows share a few folders: each is looked at once
     FolderNames names;   // and each is read once, instead of a stat per row
     struct FolderAnswer {
@@ -117,9 +140,16 @@ std::vector<PreviewRow> PreviewDownload(const std::vector<std::string>& rows, st
     std::unordered_map<std::string, FolderAnswer, TextHash, std::equal_to<>> answers;
     std::string_view lastFolder;  // the folder of the row before, and its answer
     const FolderAnswer* last = nullptr;
-    ClaimedPaths claimed(out);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        PreviewRow& r = out[i];
+    ClaimedPaths claimed(rows.size());
+    PreviewRow r;  // one row, its texts' room kept from row to row
+    // Every row, also one left by a `continue`, is handed on.
+    for (std::size_t i = 0; i < rows.size(); each(i++, r)) {
+        r.path.clear();
+        r.verdict = PreviewVerdict::New;
+        r.localSize = r.remoteSize = -1;
+        r.sameAs = 0;
+        r.warning.clear();
+        r.nameMayChange = r.keptBoth = false;
         r.address = RunAddress(base, rows[i]);
         r.reason = RefusedRowLine(r.address, origin);
         if (!r.reason.empty()) {
@@ -172,7 +202,7 @@ std::vector<PreviewRow> PreviewDownload(const std::vector<std::string>& rows, st
             continue;
         }
 
-        if (const std::size_t first = claimed.claim(i); first != i) {
+        if (const std::size_t first = claimed.claim(i, r.path); first != i) {
             r.verdict = PreviewVerdict::SamePath;
             r.sameAs = first + 1;
         } else if (CheckDownload(AcceptRules{}, {{}, -1, size}, r.address).check ==
@@ -188,7 +218,6 @@ std::vector<PreviewRow> PreviewDownload(const std::vector<std::string>& rows, st
                 r.remoteSize = held.total;
         }
     }
-    return out;
 }
 
 std::string PreviewVerdictText(const PreviewRow& row) {
@@ -216,25 +245,27 @@ std::string PreviewVerdictText(const PreviewRow& row) {
     return text;
 }
 
+void PreviewCounts::add(const PreviewRow& row) {
+    ++rows;
+    switch (row.verdict) {
+        case PreviewVerdict::New:
+            ++fresh;
+            break;
+        case PreviewVerdict::Exists:
+            ++exists;
+            break;
+        case PreviewVerdict::SamePath:
+            ++samePath;
+            break;
+        case PreviewVerdict::Refused:
+            ++refused;
+            break;
+    }
+}
+
 PreviewCounts CountPreview(const std::vector<PreviewRow>& rows) {
     PreviewCounts c;
-    c.rows = rows.size();
-    for (const PreviewRow& r : rows) {
-        switch (r.verdict) {
-            case PreviewVerdict::New:
-                ++c.fresh;
-                break;
-            case PreviewVerdict::Exists:
-                ++c.exists;
-                break;
-            case PreviewVerdict::SamePath:
-                ++c.samePath;
-                break;
-            case PreviewVerdict::Refused:
-                ++c.refused;
-                break;
-        }
-    }
+    for (const PreviewRow& r : rows) c.add(r);
     return c;
 }
 

@@ -374,27 +374,28 @@ int download(const Options& opt, const tv::Settings& settings, const tv::LinkLis
 // `missingBase` (MissingBaseText) follows the summary when there is one.
 int previewDownload(const Options& opt, const tv::Settings& settings, const tv::LinkList& list,
                     const std::string& base, const std::string& missingBase) {
-    const std::vector<tv::PreviewRow> rows =
-        tv::PreviewDownload(list.rows(), base, tv::EnsureTrailingBackslash(*opt.downloadFolder),
-                            opt.naming.value_or(settings.filenaming), tv::processStateFolder(),
-                            opt.origin, opt.exists.value_or(settings.fileexistsdo));
+    // Each row is written as it is found: none is kept.
     std::string out;
-    out.reserve(1 << 20);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        out += std::to_string(i + 1);
-        out += '\t';
-        out += rows[i].address;
-        out += '\t';
-        out += rows[i].path;
-        out += '\t';
-        out += tv::PreviewVerdictText(rows[i]);
-        out += '\n';
-        if (out.size() >= (1 << 20)) {
-            std::fwrite(out.data(), 1, out.size(), stdout);
-            out.clear();
-        }
-    }
-    const tv::PreviewCounts counts = tv::CountPreview(rows);
+    out.reserve((1 << 20) + 4096);
+    tv::PreviewCounts counts;
+    tv::PreviewDownloadEach(list.rows(), base, tv::EnsureTrailingBackslash(*opt.downloadFolder),
+                            opt.naming.value_or(settings.filenaming), tv::processStateFolder(),
+                            opt.origin, opt.exists.value_or(settings.fileexistsdo),
+                            [&](std::size_t i, tv::PreviewRow& row) {
+                                counts.add(row);
+                                out += std::to_string(i + 1);
+                                out += '\t';
+                                out += row.address;
+                                out += '\t';
+                                out += row.path;
+                                out += '\t';
+                                out += tv::PreviewVerdictText(row);
+                                out += '\n';
+                                if (out.size() >= (1 << 20)) {
+                                    std::fwrite(out.data(), 1, out.size(), stdout);
+                                    out.clear();
+                                }
+                            });
     out += tv::PreviewSummaryText(counts);
     out += '\n';
     if (!missingBase.empty()) out += missingBase + "\n";

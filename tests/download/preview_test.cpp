@@ -384,6 +384,40 @@ TEST(PreviewFolderRead, VerdictsAsAStatPerRow) {
         EXPECT_EQ(PreviewVerdictText(preview[i]), cases[i].second) << rows[i];
 }
 
+// Row by row, as tarvik-grab writes them: each row is handed on in order,
+// a refused one too, and nothing of a row before it stays in it, although
+// one row's room is used for all of them.
+TEST(PreviewEachRow, EveryRowInOrderWithNothingOfTheRowBefore) {
+    UrlSchemesInit();
+    test::TempDir tmp, state;
+    test::writeBytes(tmp / "a.zip", "abc");
+    ResumeRecord rec;
+    rec.address = "http://h.dom/a.zip";
+    rec.target = tmp / "a.zip";
+    rec.total = 40;
+    rec.inode = 1;
+    ASSERT_TRUE(WriteResumeRecord(ResumeRecordName(state.path(), tmp / "a.zip"), rec));
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"http://h.dom/a.zip", "exists (local 3 bytes, remote 40 bytes)"},
+        {"http://h.dom/x/a.zip", "same path as row 1"},
+        {"no-base.zip", "refused: Error: Invalid Url (probably base is missing) Url: no-base.zip"},
+        {"http://h.dom/get.php?id=1", "new (name may change)"},
+        {"http://h.dom/b.zip", "new"},
+    };
+    std::vector<std::string> list;
+    for (const auto& c : cases) list.push_back(c.first);
+    std::vector<std::string> seen;
+    std::size_t next = 0;
+    PreviewDownloadEach(list, "", tmp.path(), kNamingShort, state.path(), ListOrigin::Local,
+                        kExistsAsk, [&](std::size_t i, PreviewRow& row) {
+                            EXPECT_EQ(i, next++);
+                            seen.push_back(row.address + " " + PreviewVerdictText(row));
+                        });
+    ASSERT_EQ(seen.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(seen[i], cases[i].first + " " + cases[i].second);
+}
+
 // The preview refuses what the run refuses: a local file in a list that a
 // remote page filled.
 TEST(PreviewLocalFiles, RefusedForARemoteListOnly) {
