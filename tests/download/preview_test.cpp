@@ -186,6 +186,12 @@ TEST_P(PreviewTest, AgreesWithTheRunRowByRow) {
         server.url("/blk/x.zip"),
         server.url("/cd/report?id=1"),
         server.url("/lnk/x.zip"),
+        // Folders in folders the run would make: below a missing one, a
+        // link and a file.
+        server.url("/n/a/b/x.zip"),
+        server.url("/n/a/y.zip"),
+        server.url("/lnk/d/e/x.zip"),
+        server.url("/blk/d/x.zip"),
     };
     const std::vector<std::string> filesBefore = filesUnder(tmp.path());
     const std::vector<PreviewRow> preview = PreviewDownload(env.rows, "", folder, naming);
@@ -229,6 +235,10 @@ TEST_P(PreviewTest, AgreesWithTheRunRowByRow) {
     } else {
         EXPECT_EQ(verdictOf(3), PreviewVerdict::New);
         EXPECT_EQ(verdictOf(8), PreviewVerdict::Refused);
+        EXPECT_EQ(verdictOf(11), PreviewVerdict::New);
+        EXPECT_EQ(verdictOf(12), PreviewVerdict::New);
+        EXPECT_EQ(verdictOf(13), PreviewVerdict::Refused);
+        EXPECT_EQ(verdictOf(14), PreviewVerdict::Refused);
     }
 }
 
