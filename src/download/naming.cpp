@@ -29,10 +29,10 @@ std::string SafeDownloadName(std::string_view name) {
         if (lastDropped) continue;
         if (!out.empty()) out += '/';
         const std::size_t first = out.size();
-        for (char ch : part) {
-            const auto c = static_cast<unsigned char>(ch);
-            out += (c < 0x20 || c == 0x7f) ? '_' : ch;
-        }
+        out += part;
+        for (std::size_t k = first; k < out.size(); ++k)
+            if (const auto c = static_cast<unsigned char>(out[k]); c < 0x20 || c == 0x7f)
+                out[k] = '_';
         // A hidden name is tarvik's own (part files) or the user's, never
         // a server's.
         if (out[first] == '.') out[first] = '_';

@@ -2,6 +2,7 @@
 #include "url/tarvik_url.h"
 
 #include <algorithm>
+#include <array>
 
 #include "core/strutil.h"
 #include "url/tvurl.h"
@@ -30,8 +31,11 @@ const std::vector<std::string>& KnownSchemes() {
 namespace {
 // The table's prefix that begins `text`, or "", without a copy.
 std::string_view schemePrefix(std::string_view text) {
+    if (text.empty()) return {};
+    // The table is in lower case: its first letter rules out most at once.
+    const char first = asciiLower(text.front());
     for (const std::string& p : KnownSchemes())
-        if (istartsWith(text, p)) return p;
+        if (p.front() == first && istartsWith(text, p)) return p;
     return {};
 }
 }  // namespace
@@ -138,25 +142,18 @@ namespace {
 
 constexpr std::size_t kCanonicalLimit = 259;  // a 260-byte buffer with its terminator
 
+// The bytes an address never holds as they are: controls, space, non-ASCII
+// and the few characters below. A table, as it is asked of every
+// byte of every address.
+constexpr std::array<bool, 256> kUnsafe = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c) t[c] = c <= 0x20 || c >= 0x7f;
+    for (unsigned char c : std::string_view("<>\"{}|\\^`[]'")) t[c] = true;
+    return t;
+}();
+
 bool isUnsafe(unsigned char c) {
-    if (c <= 0x20 || c >= 0x7f) return true;
-    switch (c) {
-        case '<':
-        case '>':
-        case '"':
-        case '{':
-        case '}':
-        case '|':
-        case '\\':
-        case '^':
-        case '`':
-        case '[':
-        case ']':
-        case '\'':
-            return true;
-        default:
-            return false;
-    }
+    return kUnsafe[c];
 }
 
 int hexValue(char c) {
@@ -236,10 +233,10 @@ std::string CanonicalizeUrl(std::string_view address) {
     if (address.empty()) return {};
     // Tabs and line breaks are dropped wherever they stand, as pasted and
     // wrapped addresses carry them.
-    std::string s;
-    s.reserve(address.size() + 16);
-    for (char c : address)
-        if (c != '\t' && c != '\r' && c != '\n') s += c;
+    std::string s(address);
+    auto tabOrBreak = [](char c) { return c == '\t' || c == '\r' || c == '\n'; };
+    if (std::any_of(s.begin(), s.end(), tabOrBreak))
+        s.erase(std::remove_if(s.begin(), s.end(), tabOrBreak), s.end());
 
     std::size_t colon = s.find(':');
     const bool web =
