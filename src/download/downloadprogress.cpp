@@ -92,7 +92,11 @@ std::int64_t ReadProgressWatch::fileBytes() const {
 }
 
 void ReadProgressWatch::StatusChanged() {
-    p_.bytes = fileBytes();
+    // During the read the engine's count is the file's growth, without
+    // asking the file system at every status; outside one the file is
+    // measured.
+    const long long written = net_.NetUrlBytesWritten();
+    p_.bytes = written >= 0 ? startBytes_ + written : fileBytes();
     if (onShort_ && p_.bytes > 0 && p_.total > 0 && net_.NetUrlBytesInHand() < p_.total) {
         onShort_();
         onShort_ = nullptr;

@@ -48,20 +48,26 @@ std::string ReadRateText(double kPerSec);
 class ChunkTarget {
   public:
     virtual ~ChunkTarget() = default;
-    // Writes a, then b, at offset `at` of the target (the bytes passed on
-    // before). 0 when all went; otherwise the errno of the failure, with
+    // Writes a, then b, at offset `at` of the target (counted from where the
+    // read began). 0 when all went; otherwise the errno of the failure, with
     // `written` saying how many of them did.
     virtual int put(long long at, std::string_view a, std::string_view b, std::size_t& written) = 0;
+    // Ends the target `at` bytes past where the read began.
+    virtual void cut(long long at) = 0;
 };
 
 // The chunk rule itself. Bytes are passed on in whole chunks (the remainder
 // waits until more comes or the body ends), and a limit ends the read at a
 // chunk boundary, so counts, limits and stops come out as a chunk-by-chunk
-// reader would give them. While a hold is set, nothing goes past it: the
-// account shows that chunk's status and looks at the stop flag before it moves
-// the hold on, so a block that brings many chunks at once still ends a stopped
-// read at the chunk where it was asked. The curl write callback feeds it
-// directly; everything that asks or shows goes through ReadAccount.
+// reader would give them. While a hold is set, nothing is counted past it:
+// the account shows that chunk's status and looks at the stop flag before it
+// moves the hold on, so a block that brings many chunks at once still ends a
+// stopped read at the chunk where it was asked. The whole chunks such a block
+// brings are written at once all the same, ahead of the count (the engine
+// cuts the target back to the count when a read ends with bytes ahead); a
+// write that fails ahead is the failure of the chunk where it happened, told
+// when the count gets there. The curl write callback feeds it directly;
+// everything that asks or shows goes through ReadAccount.
 class ChunkSink {
   public:
     explicit ChunkSink(ChunkTarget& target) : target_(target) {}
@@ -85,9 +91,12 @@ class ChunkSink {
     long long holdAt() const { return holdAt_; }
     bool limitReached() const { return limitReached_; }
     bool ignored() const { return ignored_; }  // a chunk was dropped: a file needs shortening
+    // Bytes the target holds past the count (written ahead of a hold).
+    std::size_t ahead() const { return ahead_; }
     int lastErrno() const { return lastErrno_; }
 
   private:
+    int putAhead(std::size_t from, std::size_t to, const char* p, std::size_t& written);
     void consume(std::size_t k);
     void keep(const char* p, std::size_t n);
     void clearCarry();
@@ -102,6 +111,8 @@ class ChunkSink {
     std::string carry_;  // the waiting bytes are carry_ from carryPos_ on
     std::size_t carryPos_ = 0;
     int lastErrno_ = 0;
+    std::size_t ahead_ = 0;  // the first waiting bytes that are in the target already
+    int aheadErrno_ = 0;     // ... and the failed write right after them
 };
 
 // What an account needs of the engine that runs the read.

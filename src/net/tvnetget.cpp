@@ -320,7 +320,10 @@ bool TvNetGet::readBody(bool save, int fd, int max) {
     if (a.stopped()) setError(kNetErrCancelled);
     a.finish(ok);
     reading_ = nullptr;
-    if (save && fd >= 0 && a.sink().ignored()) (void)::ftruncate(fd, a.sink().passed());
+    // The file (or the text) holds exactly what was passed on: not a chunk
+    // left out, nor bytes written ahead of a stop.
+    if ((save && fd >= 0 && a.sink().ignored()) || a.sink().ahead() > 0)
+        (save ? static_cast<ChunkTarget&>(file) : text).cut(a.sink().passed());
     busy_ = false;
     return ok;
 }
@@ -329,6 +332,10 @@ long long TvNetGet::NetUrlBytesInHand() const {
     if (!reading_) return 0;
     const ChunkSink& sink = reading_->account.sink();
     return sink.total() + static_cast<long long>(sink.waiting());
+}
+
+long long TvNetGet::NetUrlBytesWritten() const {
+    return reading_ ? reading_->account.sink().passed() : -1;
 }
 
 void TvNetGet::setPageTooLong() {

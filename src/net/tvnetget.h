@@ -138,6 +138,9 @@ class TvNetGet {
     // During a read: the body's bytes that came from the connection so far,
     // also those not yet handed on; 0 outside a read.
     long long NetUrlBytesInHand() const;
+    // During a saving read: the bytes it wrote to the file so far, the same
+    // as the file grew by; -1 outside a read.
+    long long NetUrlBytesWritten() const;
     std::string DataText;
     std::string DataFilename;
 

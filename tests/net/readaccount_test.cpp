@@ -98,6 +98,9 @@ class ScriptedTarget : public ChunkTarget {
         written += all.size();
         return 0;
     }
+    void cut(long long at) override {
+        if (static_cast<std::size_t>(at) < bytes.size()) bytes.resize(static_cast<std::size_t>(at));
+    }
 };
 
 // Hands out the body in blocks, moving the scripted clock as each is given.
@@ -150,6 +153,8 @@ struct ReadRun {
         ok = account.pull(source);
         account.timer().Finish();
         account.finish(ok);
+        // As the engine does: the target ends at the count.
+        if (account.sink().ahead() > 0) target.cut(account.sink().passed());
         return source.whole();
     }
 };
@@ -252,7 +257,8 @@ TEST(ChunkSinkRule, WholeChunksPassTheRestWaits) {
         }
         EXPECT_EQ(sink.limitReached(), c.limitReached);
         EXPECT_EQ(sink.passed(), sink.total());
-        EXPECT_EQ(target.bytes, b.substr(0, static_cast<std::size_t>(sink.total())));
+        // What a held block brought whole is in the target already, ahead.
+        EXPECT_EQ(target.bytes, b.substr(0, static_cast<std::size_t>(sink.total()) + sink.ahead()));
     }
 }
 
