@@ -101,6 +101,7 @@ void ReadProgressWatch::StatusChanged() {
         onShort_();
         onShort_ = nullptr;
     }
+    if (!status_.watched()) return;
     const double seconds = std::chrono::duration<double>(host_.now() - start_).count();
     // Only what came in this read, over the time it took, is a speed.
     p_.bytesPerSecond = seconds > 0 ? static_cast<double>(p_.bytes - startBytes_) / seconds : -1.0;
