@@ -46,6 +46,12 @@ std::string ReadRateText(double kPerSec) {
     return buf;
 }
 
+std::string ReadStatusText(const ReadStatus& s) {
+    return "reading url: " + std::to_string(s.total) + " bytes read (" +
+           (s.sized ? std::to_string(s.percent) : std::string("??")) + "%) " +
+           (s.kPerSec >= 0 ? ReadRateText(s.kPerSec) : std::string()) + "k";
+}
+
 // --- ChunkSink
 
 bool ChunkSink::deliver(const char* p, std::size_t n, bool final, bool ignore) {
@@ -231,18 +237,12 @@ void ReadAccount::progress(bool force) {
 }
 
 void ReadAccount::status(long long total) {
-    std::string percentText = "??";
-    if (size_ >= 1) {
-        percent_ = ReadPercent(size_, total);
-        percentText = std::to_string(percent_);
-    }
+    if (size_ >= 1) percent_ = ReadPercent(size_, total);
     // The timer takes its calibrated overhead off, so a read that took less
     // than that comes out at or below 0 ms: no rate can be told from it.
     float el = timer_.Elapsed();
-    if (el > 0) rate_ = ReadRateText(static_cast<double>(total) / el * 0.9765625);
-    port_.showStatus("reading url: " + std::to_string(total) + " bytes read (" + percentText +
-                         "%) " + rate_ + "k",
-                     percent_);
+    if (el > 0) kPerSec_ = static_cast<double>(total) / el * 0.9765625;
+    port_.showStatus({total, percent_, size_ >= 1, kPerSec_});
 }
 
 void ReadAccount::yieldThrottled() {

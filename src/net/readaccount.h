@@ -44,6 +44,18 @@ int ReadPercent(long long size, long long total);
 // A rate in kB/s with one decimal, without it when it is whole: "12.3", "4".
 std::string ReadRateText(double kPerSec);
 
+// A status of a read, put in words only when someone reads it: most
+// statuses of a download are seen by nobody.
+struct ReadStatus {
+    long long total = 0;  // bytes read
+    int percent = 0;      // the last percent known
+    bool sized = false;   // ... is one of this read
+    double kPerSec = -1;  // the last rate known; below 0: none yet
+};
+// "reading url: 1024 bytes read (50%) 12.3k", "??" for a percent not known
+// and no figure before the "k" for a rate not known.
+std::string ReadStatusText(const ReadStatus& s);
+
 // Where passed-on bytes go: the text in memory or a file.
 class ChunkTarget {
   public:
@@ -119,7 +131,7 @@ class ChunkSink {
 class ReadPort {
   public:
     virtual ~ReadPort() = default;
-    virtual void showStatus(const std::string& text, int percent) = 0;
+    virtual void showStatus(const ReadStatus& status) = 0;
     virtual bool stopAsked() = 0;
     // The user aborted after a failed write: the engine reports its reason.
     virtual void writeAborted(int err) = 0;
@@ -193,7 +205,7 @@ class ReadAccount {
     int statusIntervalMs_;
     long long size_ = 0;  // what the percent is computed against
     int percent_ = 0;
-    std::string rate_;
+    double kPerSec_ = -1;
     long long lastStatusTotal_ = -1;  // -1: no status yet
     int exactLeft_ = kExactStatuses;  // statuses still given chunk by chunk
     bool stopped_ = false;

@@ -43,7 +43,7 @@ struct TvNetGet::ReadCtx final : ReadPort {
     ReadAccount account;
     ReadCtx(TvNetGet& n, ChunkTarget& target)
         : net(n), account(n.host_, *this, target, n.statusIntervalMs_) {}
-    void showStatus(const std::string& text, int percent) override { net.SetStatus(text, percent); }
+    void showStatus(const ReadStatus& status) override { net.setReadStatus(status); }
     bool stopAsked() override { return net.stopRequested_; }
     void writeAborted(int err) override { net.netError_ = WriteErrorText(err); }
 };
@@ -54,8 +54,25 @@ TvNetGet::TvNetGet(Host* host) : host_(host) {
 
 TvNetGet::~TvNetGet() = default;
 
+const std::string& TvNetGet::Status() const {
+    if (!statusWorded_) {
+        status_ = ReadStatusText(readStatus_);
+        statusWorded_ = true;
+    }
+    return status_;
+}
+
+void TvNetGet::setReadStatus(const ReadStatus& status) {
+    readStatus_ = status;
+    statusWorded_ = false;
+    if (observer_) observer_->StatusChanged();
+    statusPer_ = status.percent;
+    if (observer_) observer_->StatusChangedPer();
+}
+
 void TvNetGet::SetStatus(const std::string& text, int percent) {
     status_ = text;
+    statusWorded_ = true;
     if (observer_) observer_->StatusChanged();
     statusPer_ = percent;
     if (observer_) observer_->StatusChangedPer();

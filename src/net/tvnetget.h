@@ -22,6 +22,7 @@
 
 #include "net/httpheaders.h"
 #include "net/neterror.h"
+#include "net/readaccount.h"
 
 namespace tv {
 
@@ -150,7 +151,7 @@ class TvNetGet {
     }
 
     int StatusPer() const { return statusPer_; }
-    const std::string& Status() const { return status_; }
+    const std::string& Status() const;
 
     // headers: extra request lines, each ended by CR LF (may be empty).
     bool NetUrlOpen(std::string_view address, std::string_view headers = {});
@@ -215,6 +216,7 @@ class TvNetGet {
     struct ReadCtx;
 
     void SetStatus(const std::string& text, int percent = 0);
+    void setReadStatus(const ReadStatus& status);
     void setPageTooLong();
     void loadLogins(CurlOptions& o);
     void setError(int number) { netError_ = tv::TranslateErrorCode(number); }
@@ -242,7 +244,9 @@ class TvNetGet {
     std::string netError_;
     int timeout_ = 0;
     std::string userAgent_;
-    std::string status_;
+    mutable std::string status_;
+    mutable bool statusWorded_ = true;  // false: readStatus_ is the status
+    ReadStatus readStatus_;
     int statusPer_ = 0;
     bool sessionOpen_ = false;
     std::string responseHeaders_;

@@ -55,7 +55,9 @@ class RecordingPort : public ReadPort {
     bool stop = false;
     int abortedErrno = 0;
 
-    void showStatus(const std::string& text, int percent) override {
+    void showStatus(const ReadStatus& status) override {
+        const std::string text = ReadStatusText(status);
+        const int percent = status.percent;
         static const std::regex re(
             R"(reading url: (\d+) bytes read \((\d+|\?\?)%\) (\d+(\.\d)?)?k)");
         std::smatch m;
