@@ -455,7 +455,7 @@ void DownloadAttempt::receive() {
     bool ok = false;
     {
         ReadProgressWatch watch(run_.host_, net_, run_.status_, part.fd(), step_, steps_,
-                                announced_);
+                                announced_, resuming_ ? held_.held : 0);
         // A body still short of its length after a read is a long transfer:
         // its record is written then, so a kill leaves bytes to continue.
         if (part.resumable()) watch.onShort([&part] { part.recordNow(); });

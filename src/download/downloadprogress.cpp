@@ -72,12 +72,12 @@ std::vector<std::string> ProgressCaptions(const FileProgress& p) {
 }
 
 ReadProgressWatch::ReadProgressWatch(Host& host, TvNetGet& net, ProgressSink& status, int fd,
-                                     int file, int files, std::int64_t total)
+                                     int file, int files, std::int64_t total, std::int64_t held)
     : host_(host), net_(net), status_(status), previous_(net.observer()), fd_(fd) {
     p_.file = file;
     p_.files = files;
     p_.total = total;
-    startBytes_ = fileBytes();
+    startBytes_ = held >= 0 ? held : fileBytes();
     start_ = host_.now();
     net_.setObserver(this);
 }
