@@ -507,6 +507,9 @@ TEST(ReadAccountStatuses, ABlockFedToTheSinkIsShownChunkByChunk) {
     EXPECT_TRUE(r.account.sink().held());
     EXPECT_EQ(r.account.sink().total(), 256);
     EXPECT_TRUE(r.port.statuses.empty());
+    // Its whole chunks are written at once all the same, ahead of the count.
+    EXPECT_EQ(r.target.puts, 1);
+    EXPECT_EQ(r.target.bytes, b.substr(0, 768));
     EXPECT_TRUE(r.account.settleHolds(false));
     EXPECT_FALSE(r.account.sink().held());
     EXPECT_EQ(r.port.totals(), chunks(3));
@@ -514,6 +517,7 @@ TEST(ReadAccountStatuses, ABlockFedToTheSinkIsShownChunkByChunk) {
     r.account.finish(true);
     EXPECT_EQ(r.port.totals(), chunks(3) + std::vector<long long>{1000});
     EXPECT_EQ(r.target.bytes, b);
+    EXPECT_EQ(r.target.puts, 2);
 }
 
 }  // namespace
