@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Many small files on a real disk: tarvik-grab --download against curl (one
-# transfer at a time, an -o per address from a config file, curl -K) and
-# wget -i, from a loopback nginx this script starts and stops by its pid.
+# Many small files on a real disk: tarvik-grab --download (resume on) against
+# curl (one transfer at a time, an -o per address from a config file, curl -K)
+# and wget -i, from a loopback nginx this script starts and stops by its pid.
 # The downloads land on an ext4 file system with a journal, made with
 # mkfs.ext4 -F in an image file and mounted with mount -o loop (skipped with
 # a message where mounting is not allowed); a second set lands on tmpfs.
-# Best of REPEAT (default 3) per client.
+# REPEAT rounds (default 5); each round runs every client once, in an order
+# that turns from round to round, all pinned to the same cores (CPUS, default
+# 2,3) with taskset; the figures are the medians. BEFORE names a second
+# tarvik-grab (say, one built from the commit before a change), measured in
+# the same rounds, so before and after come from one run side by side.
 #
 #   bench/smallfiles_disk.sh             # build/bin/tarvik-grab must exist
-#   COUNT=2000 GRAB=build-cc/bin/tarvik-grab bench/smallfiles_disk.sh
+#   COUNT=2000 GRAB=build-cc/bin/tarvik-grab BEFORE=/tmp/old/tarvik-grab bench/smallfiles_disk.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -16,10 +20,13 @@ grab=${GRAB:-$root/build/bin/tarvik-grab}
 out="$root/bench/out/smallfiles"
 count=${COUNT:-20000}
 tmpfs_count=${TMPFS_COUNT:-2000}
-repeat=${REPEAT:-3}
+repeat=${REPEAT:-5}
+cpus=${CPUS:-2,3}
+before=${BEFORE:-}
 
 [ -x "$grab" ] || { echo "missing $grab (build first)" >&2; exit 2; }
-for tool in nginx wget curl mkfs.ext4; do
+[ -z "$before" ] || [ -x "$before" ] || { echo "missing $before" >&2; exit 2; }
+for tool in nginx wget curl mkfs.ext4 taskset; do
     command -v "$tool" >/dev/null || { echo "missing $tool (scripts/deps.sh bench)" >&2; exit 2; }
 done
 mkdir -p "$out/www/one" "$out/www/four"
@@ -69,43 +76,69 @@ lists one
 lists four
 
 now() { date +%s.%N; }
-best_of() {  # dest label command...
-    local dest=$1 label=$2 best="" t0 t1 dir
-    shift 2
-    for _ in $(seq 1 "$repeat"); do
-        dir="$dest/$label"
-        rm -rf "$dir"
-        mkdir -p "$dir"
-        sync
-        t0=$(now)
-        "$@" "$dir" >/dev/null 2>"$out/$label.err" || { echo "$label failed:" >&2; tail -5 "$out/$label.err" >&2; exit 1; }
-        t1=$(now)
-        best=$(python3 -c "t=$t1-$t0; b='$best'; print(min(t, float(b)) if b else t)")
-    done
-    [ "$(find "$dir" -type f | wc -l)" -eq "$(wc -l <"$out/${label%%-*}.list")" ] ||
-        { echo "$label: wrong count of files" >&2; exit 1; }
-    rm -rf "$dir"
-    echo "$best"
-}
 # Each client gets its own state folder, so tarvik's records are on the disk
 # under test too.
-grab_set() { XDG_STATE_HOME="$2/.state" "$grab" --links --download "$2" "$1"; }
-wget_set() { wget -q -i "$1" -P "$2"; }
-curl_set() { (cd "$2" && curl -s --fail -K "$1"); }
+grab_set() { XDG_STATE_HOME="$2/.state" taskset -c "$cpus" "$grab" --links --download "$2" "$1"; }
+before_set() { XDG_STATE_HOME="$2/.state" taskset -c "$cpus" "$before" --links --download "$2" "$1"; }
+wget_set() { taskset -c "$cpus" wget -q -i "$1" -P "$2"; }
+curl_set() { (cd "$2" && taskset -c "$cpus" curl -s --fail -K "$1"); }
 
-row() {  # label grab wget curl
-    python3 -c "import sys; l,g,w,c=sys.argv[1],*map(float,sys.argv[2:]); print(f'{l:<26}{g:>10.3f}s{w:>9.3f}s{c:>9.3f}s{g/w:>10.2f}{g/c:>10.2f}')" "$@"
+# One timed run of a client into a fresh folder; prints the seconds.
+run_once() {  # dest set client input
+    local dir="$1/$2-$3" t0 t1
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    sync
+    t0=$(now)
+    "$3_set" "$4" "$dir" >/dev/null 2>"$out/$2-$3.err" ||
+        { echo "$3 failed:" >&2; tail -5 "$out/$2-$3.err" >&2; exit 1; }
+    t1=$(now)
+    [ "$(find "$dir" -type f -not -path '*/.state/*' | wc -l)" -eq "$(wc -l <"$out/$2.list")" ] ||
+        { echo "$3: wrong count of files" >&2; exit 1; }
+    rm -rf "$dir"
+    python3 -c "print($t1 - $t0)"
 }
-printf '%-26s%11s%10s%10s%10s%10s\n' set tarvik-grab wget curl grab/wget grab/curl
+
+# REPEAT rounds over the clients, the order turned each round; one line per
+# client: name, then its seconds.
+rounds() {  # dest set clients...
+    local dest=$1 set=$2 n i k c t line
+    shift 2
+    local clients=("$@") times=()
+    for c in "${clients[@]}"; do times+=("$c"); done
+    for i in $(seq 0 $((repeat - 1))); do
+        for k in $(seq 0 $((${#clients[@]} - 1))); do
+            n=$(((k + i) % ${#clients[@]}))
+            c=${clients[$n]}
+            t=$(run_once "$dest" "$set" "$c" "$out/$set.${input[$c]}") || exit 1
+            times[$n]+=" $t"
+        done
+    done
+    for line in "${times[@]}"; do echo "$line"; done
+}
+declare -A input=([grab]=html [before]=html [wget]=list [curl]=curl)
+
+# The medians, each client's against the peer the goal names.
+report() {  # label peer goal
+    python3 -c '
+import statistics, sys
+label, peer, goal = sys.argv[1], sys.argv[2], float(sys.argv[3])
+runs = {}
+for line in sys.stdin:
+    name, *t = line.split()
+    runs[name] = sorted(map(float, t))
+names = {"grab": "tarvik-grab", "before": "tarvik-grab before", "wget": "wget", "curl": "curl"}
+med = {n: statistics.median(t) for n, t in runs.items()}
+for n, t in runs.items():
+    ratio = "" if n == peer else f"{med[n] / med[peer]:.2f}x {names[peer]}"
+    print(f"{label:<26}{names[n]:<20}{med[n]:>8.3f}s  (min {t[0]:.3f}, max {t[-1]:.3f}, {len(t)} runs)  {ratio}")
+print(f"{label:<26}goal tarvik-grab <= {goal:.2f}x {names[peer]}:", "met" if med["grab"] <= goal * med[peer] else "NOT met")
+' "$@"
+}
+clients=(grab wget curl)
+[ -n "$before" ] && clients=(grab before wget curl)
+echo "medians of $repeat rounds, pinned to cores $cpus"
 if [ "$ext4" = 1 ]; then
-    g=$(best_of "$mnt" one-grab grab_set "$out/one.html")
-    w=$(best_of "$mnt" one-wget wget_set "$out/one.list")
-    c=$(best_of "$mnt" one-curl curl_set "$out/one.curl")
-    row "$count x 1 KB, ext4" "$g" "$w" "$c"
-    python3 -c "import sys; print('goal grab/curl <= 1.00 on ext4:', 'met' if $g <= $c else 'NOT met')"
+    rounds "$mnt" one "${clients[@]}" | report "$count x 1 KB, ext4" curl 1.0
 fi
-g=$(best_of "$tmp" four-grab grab_set "$out/four.html")
-w=$(best_of "$tmp" four-wget wget_set "$out/four.list")
-c=$(best_of "$tmp" four-curl curl_set "$out/four.curl")
-row "$tmpfs_count x 4 KB, tmpfs" "$g" "$w" "$c"
-python3 -c "print('goal grab/wget <= 0.80 on tmpfs:', 'met' if $g <= 0.8 * $w else 'NOT met')"
+rounds "$tmp" four "${clients[@]}" | report "$tmpfs_count x 4 KB, tmpfs" wget 0.8

@@ -30,6 +30,15 @@ class ProgressSink {
     }
     virtual void setStep(int step) { (void)step; }
     virtual void setSteps(int steps) { (void)steps; }
+    // False for a sink that shows nothing at all, so that a job can spare
+    // itself captions nobody reads.
+    virtual bool watched() const { return true; }
+};
+
+// The sink of a run nobody watches.
+class UnwatchedProgress final : public ProgressSink {
+  public:
+    bool watched() const override { return false; }
 };
 
 }  // namespace tv

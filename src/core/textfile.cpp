@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <random>
+#include <utility>
 
 #include "core/host.h"
 
@@ -220,7 +222,33 @@ bool IsStaleBesideName(std::string_view name) {
     return pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
-bool BesideFile::create(const std::string& target, mode_t mode, const char* suffix) {
+namespace {
+
+// Whether a file without a name can be linked to one through /proc (asked
+// once: /proc is mounted or not for the whole process).
+bool procLinks(int fd) {
+    static std::atomic<int> known{-1};
+    int k = known.load(std::memory_order_relaxed);
+    if (k < 0) {
+        k = ::access(procPath(fd).c_str(), F_OK) == 0 ? 1 : 0;
+        known.store(k, std::memory_order_relaxed);
+    }
+    return k == 1;
+}
+
+// link(2) of an open file without a name: never replaces what has `name`.
+int linkOpen(int fd, const std::string& name) {
+    return ::linkat(AT_FDCWD, procPath(fd).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+}
+
+void closeFd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+}  // namespace
+
+bool BesideFile::begin(const std::string& target, const char* suffix) {
     discard();
     const std::string::size_type slash = target.rfind('/');
     target_ = target;
@@ -228,31 +256,68 @@ bool BesideFile::create(const std::string& target, mode_t mode, const char* suff
     // The leaf is shortened so that the decorated name stays within NAME_MAX.
     leaf_ = (slash == std::string::npos ? target : target.substr(slash + 1)).substr(0, 200);
     suffix_ = suffix;
-    if (leaf_.empty()) {
-        errno = EINVAL;
-        return false;
-    }
+    anonymous_ = false;
+    if (!leaf_.empty()) return true;
+    errno = EINVAL;
+    return false;
+}
+
+// 1: a file without a name is open; 0: the file system has none (errno
+// EOPNOTSUPP); -1: no file can be made there at all.
+int BesideFile::openNameless(mode_t mode) {
 #ifdef O_TMPFILE
     int fd = ::open(dir_.empty() ? "." : dir_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (fd >= 0) {
         // The name comes later through /proc; without it the file takes one now.
-        if (::access(procPath(fd).c_str(), F_OK) == 0) {
+        if (procLinks(fd)) {
             fd_ = fd;
             anonymous_ = true;
-            return true;
+            return 1;
         }
         ::close(fd);
     } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-        return false;  // a missing folder, no permission, a full disk: a name fares no better
+        return -1;  // a missing folder, no permission, a full disk: a name fares no better
     }
+#else
+    (void)mode;
 #endif
-    anonymous_ = false;
+    errno = EOPNOTSUPP;
+    return 0;
+}
+
+bool BesideFile::create(const std::string& target, mode_t mode, const char* suffix) {
+    if (!begin(target, suffix)) return false;
+    const int nameless = openNameless(mode);
+    if (nameless != 0) return nameless > 0;
+    if (onNaming_) std::exchange(onNaming_, nullptr)();
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         std::string name = dir_ + "." + leaf_ + "." + randomTag() + suffix_;
-        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
             fd_ = fd;
             temp_ = std::move(name);
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+bool BesideFile::createNameless(const std::string& target, mode_t mode, const char* suffix) {
+    return begin(target, suffix) && openNameless(mode) > 0;
+}
+
+// A file without a name gets a hidden one: rename is what replaces the
+// target in one step, and it needs a name to move. A kill can leave that name
+// only in the instant before the rename.
+bool BesideFile::giveHiddenName() {
+    if (onNaming_) std::exchange(onNaming_, nullptr)();
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        std::string name = dir_ + "." + leaf_ + "." + randomTag() + suffix_;
+        if (linkOpen(linkFd(), name) == 0) {
+            temp_ = std::move(name);
+            closeFd(handle_);
             return true;
         }
         if (errno != EEXIST) return false;
@@ -266,18 +331,11 @@ bool BesideFile::close() {
         errno = EBADF;
         return false;
     }
-    // A file without a name gets a hidden one first: rename is what replaces
-    // the target in one step, and it needs a name to move. A kill can leave
-    // that name only in the instant before the rename.
-    for (int attempt = 0; anonymous_ && temp_.empty(); ++attempt) {
-        std::string name = dir_ + "." + leaf_ + "." + randomTag() + suffix_;
-        if (::linkat(AT_FDCWD, procPath(fd_).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) ==
-            0) {
-            temp_ = std::move(name);
-        } else if (errno != EEXIST || attempt + 1 == kNameAttempts) {
-            discard();  // keeps errno
-            return false;
-        }
+    // A file without a name lives on in a second descriptor until it takes
+    // one. The close of the first is where a failed write shows late.
+    if (nameless() && (handle_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0)) < 0) {
+        discard();  // keeps errno
+        return false;
     }
     const int fd = fd_;
     fd_ = -1;
@@ -290,6 +348,18 @@ bool BesideFile::close() {
 
 bool BesideFile::place() {
     if (fd_ >= 0 && !close()) return false;
+    if (nameless()) {
+        // The common case, a target that is not there: one link, no rename.
+        if (linkOpen(handle_, target_) == 0) {
+            closeFd(handle_);
+            anonymous_ = false;
+            return true;
+        }
+        if (errno != EEXIST || !giveHiddenName()) {
+            discard();
+            return false;
+        }
+    }
     if (temp_.empty()) {
         errno = EBADF;
         return false;
@@ -304,6 +374,15 @@ bool BesideFile::place() {
 
 bool BesideFile::placeAt(const std::string& target) {
     if (fd_ >= 0 && !close()) return false;
+    if (nameless()) {
+        if (linkOpen(handle_, target) == 0) {
+            closeFd(handle_);
+            anonymous_ = false;
+            return true;
+        }
+        if (errno != EEXIST) discard();
+        return false;
+    }
     if (temp_.empty()) {
         errno = EBADF;
         return false;
@@ -314,6 +393,19 @@ bool BesideFile::placeAt(const std::string& target) {
     }
     temp_.clear();
     return true;
+}
+
+int BesideFile::takeName(const std::string& name) {
+    const int fd = linkFd();
+    if (!nameless() || fd < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (linkOpen(fd, name) != 0) return -1;
+    fd_ = handle_ = -1;
+    anonymous_ = false;
+    onNaming_ = nullptr;
+    return fd;
 }
 
 int renameNoReplace(const std::string& from, const std::string& to) {
@@ -328,8 +420,9 @@ int renameNoReplace(const std::string& from, const std::string& to) {
 
 void BesideFile::discard() {
     int reason = errno;
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    closeFd(fd_);
+    closeFd(handle_);
+    anonymous_ = false;
     if (!temp_.empty()) ::unlink(temp_.c_str());
     temp_.clear();
     errno = reason;

@@ -89,9 +89,11 @@ std::optional<std::string> File_ReadText(const std::string& path, Host* host);
 // A new file written beside its target that takes the target's name only
 // when complete. Where the file system allows it the file has no name at all
 // while it is written (O_TMPFILE), so a process killed half-way leaves
-// nothing behind; elsewhere it is a hidden name beside the target,
+// nothing behind, and a complete file whose target is free is linked straight
+// to it; a file that replaces one (or where the file system has no nameless
+// files) takes a hidden name beside the target first,
 // "." + leaf + "." + the process number + "-" + eight random characters +
-// `suffix`.
+// `suffix`, and is renamed over it.
 class BesideFile {
   public:
     BesideFile() = default;
@@ -99,33 +101,55 @@ class BesideFile {
     BesideFile(const BesideFile&) = delete;
     BesideFile& operator=(const BesideFile&) = delete;
 
+    // Called once, just before the file first takes a hidden name (so that
+    // whoever must know of such names hears of them before one exists).
+    void onNaming(std::function<void()> call) { onNaming_ = std::move(call); }
     // Opens the new empty file for writing; false with errno.
     bool create(const std::string& target, mode_t mode, const char* suffix = "");
+    // The same, but only a file without a name: false (EOPNOTSUPP) where the
+    // file system cannot make one, and nothing is made then.
+    bool createNameless(const std::string& target, mode_t mode, const char* suffix = "");
     int fd() const { return fd_; }
+    // True while the file has no name at all.
+    bool nameless() const { return anonymous_ && temp_.empty(); }
     // The hidden name while there is one ("" for a file without a name).
     const std::string& tempName() const { return temp_; }
-    // Gives a file without a name its hidden one and closes it: false with
-    // errno (a network file system reports a failed write as late as this),
-    // and the file is removed then.
+    // Closes the file: false with errno (a network file system reports a
+    // failed write as late as this), and the file is removed then. A file
+    // without a name keeps a handle, so that it can still take one.
     bool close();
-    // Closes the file if still open and renames it over the target. False
-    // with errno, and the file is removed then.
+    // Closes the file if still open and gives it the target's name: linked
+    // to it when nothing has that name, renamed over what is there otherwise.
+    // False with errno, and the file is removed then.
     bool place();
     // Closes the file if still open and gives it the name `target` only when
-    // nothing has that name (renameNoReplace). False with errno: EEXIST keeps
-    // the file for another name, any other failure removes it.
+    // nothing has that name. False with errno: EEXIST keeps the file for
+    // another name, any other failure removes it.
     bool placeAt(const std::string& target);
+    // Gives a file without a name the name `name` without replacing
+    // anything, and hands over its descriptor (open for writing, or the
+    // handle close() kept): from here on the file is the caller's, and
+    // nothing here removes it. -1 with errno (EEXIST: something has that
+    // name), and the file stays as it was.
+    int takeName(const std::string& name);
     // Closes and removes the file, if it is still open or still named.
     void discard();
 
   private:
+    bool begin(const std::string& target, const char* suffix);
+    int openNameless(mode_t mode);
+    bool giveHiddenName();
+    int linkFd() const { return fd_ >= 0 ? fd_ : handle_; }
+
     int fd_ = -1;
+    int handle_ = -1;  // a closed file without a name, kept so that it can take one
     bool anonymous_ = false;
     std::string target_;
     std::string dir_;
     std::string leaf_;
     std::string suffix_;
     std::string temp_;
+    std::function<void()> onNaming_;
 };
 
 // rename(2) that never replaces: renameat2 with RENAME_NOREPLACE, or where

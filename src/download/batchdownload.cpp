@@ -75,7 +75,7 @@ BatchDownloadResult RunBatchDownload(const BatchDownloadRequest& request,
 
     BatchHost host(message);
     TvNetGet net(&host);
-    ProgressSink status;  // nobody watches a batch run
+    UnwatchedProgress status;  // nobody watches a batch run
     BatchEnv env(request, log);
     DownloadRun run(host, net, s, status, env);
     if (request.stopRequested) {

@@ -68,6 +68,10 @@ PartFile::~PartFile() {
     live_.erase(std::remove(live_.begin(), live_.end(), this), live_.end());
     if (committed_) return;
     if (kind_ == Kind::Resumable) {
+        // A new part file that ended short takes its name now, when its
+        // bytes are worth keeping; one that cannot goes with hidden_.
+        if (nameless() && keep_ && bound_ && kept_.held > 0) takePartName();
+        if (nameless()) return;
         if (fd_ >= 0) ::close(fd_);
         if (keep_ && ResumePartSize(temp_) > 0) {
             // Kept for the next try; the record says how far it got.
@@ -100,27 +104,49 @@ bool PartFile::openResumable(const std::string& path, const std::string& state,
                              const ResumeRecord& fresh, WriterJournal& journal) {
     record_ = fresh;
     recordName_ = ResumeRecordName(state, path);
+    path_ = path;
+    state_ = state;
+    temp_ = ResumePartName(path);
+    journal_ = &journal;
+    // A body that arrives whole never needs the part file's name, nor its
+    // record: it goes from no name straight to the target's. Should it
+    // replace a file there, the hidden name it takes for the rename is noted
+    // in the journal first.
+    hidden_.onNaming([&journal, path] { journal.note(path); });
+    if (hidden_.createNameless(path, 0666, ".part")) {
+        fd_ = hidden_.fd();
+        kind_ = Kind::Resumable;
+        return true;
+    }
     const int fd = OpenResumePart(path, nullptr);
     if (fd < 0) return false;
-    // Before the first byte the run's journal names the part file, so a
-    // killed run's next start removes it while no record binds it. The
-    // record itself waits until the body outlasts its first read: a body
-    // that arrives whole never needs one.
+    // Named from the start: before the first byte the run's journal names
+    // the part file, so a killed run's next start removes it while no record
+    // binds it.
     if (!journal.noteResumable(path) || !BindResumePart(fd, record_)) {
         ::close(fd);
-        ::unlink(ResumePartName(path).c_str());
+        ::unlink(temp_.c_str());
         return false;
     }
     fd_ = fd;
     kind_ = Kind::Resumable;
-    path_ = path;
-    state_ = state;
-    temp_ = ResumePartName(path);
+    return true;
+}
+
+// The part file's name for a new one that had none, noted in the journal
+// first (a kill before its record leaves a name the next run removes); never
+// in place of a file of that name.
+bool PartFile::takePartName() {
+    if (!journal_ || !journal_->noteResumable(path_)) return false;
+    const int fd = hidden_.takeName(temp_);
+    if (fd < 0) return false;
+    fd_ = fd;
     return true;
 }
 
 bool PartFile::openHidden(const std::string& path, WriterJournal& journal) {
-    journal.note(path);  // before a name can exist
+    // The journal notes the target before a hidden name can exist.
+    hidden_.onNaming([&journal, path] { journal.note(path); });
     kind_ = Kind::Hidden;
     path_ = path;
     fd_ = hidden_.create(path, 0666, ".part") ? hidden_.fd() : -1;
@@ -130,6 +156,7 @@ bool PartFile::openHidden(const std::string& path, WriterJournal& journal) {
 
 bool PartFile::recordNow() {
     if (recorded_ || kind_ != Kind::Resumable || fd_ < 0) return recorded_;
+    if (nameless() && !(takePartName() && BindResumePart(fd_, record_))) return false;
     ResumeRecord now = record_;
     recorded_ = BindResumePart(fd_, now) && WriteResumeRecord(recordName_, now);
     return recorded_;
@@ -138,6 +165,7 @@ bool PartFile::recordNow() {
 std::int64_t PartFile::readEnded() {
     kept_ = record_;
     bound_ = resumable() && BindResumePart(fd_, kept_);
+    if (bound_) return kept_.held;
     struct stat st {};
     return ::fstat(fd_, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
 }
@@ -146,20 +174,22 @@ bool PartFile::close() {
     if (kind_ == Kind::Hidden) return hidden_.close();
     const int fd = fd_;
     fd_ = -1;
+    if (nameless()) return hidden_.close();
     return ::close(fd) == 0;
 }
 
 bool PartFile::commit(bool keepBoth) {
+    const bool inHidden = kind_ == Kind::Hidden || nameless();
     if (keepBoth) {
-        const std::string taken = ClaimKeepBothName(path_, [this](const std::string& name) {
+        const std::string taken = ClaimKeepBothName(path_, [&](const std::string& name) {
             const bool placed =
-                kind_ == Kind::Hidden ? hidden_.placeAt(name) : renameNoReplace(temp_, name) == 0;
+                inHidden ? hidden_.placeAt(name) : renameNoReplace(temp_, name) == 0;
             return placed ? 0 : errno;
         });
         committed_ = !taken.empty();
         if (committed_) path_ = taken;
         if (committed_ && recorded_) ::unlink(recordName_.c_str());
-    } else if (kind_ == Kind::Hidden) {
+    } else if (inHidden) {
         committed_ = hidden_.place();
     } else {
         committed_ = std::rename(temp_.c_str(), path_.c_str()) == 0;
@@ -171,7 +201,15 @@ bool PartFile::commit(bool keepBoth) {
 }
 
 void PartFile::leaveForExit() {
-    if (left_ || committed_ || temp_.empty()) return;
+    if (left_ || committed_) return;
+    if (kind_ == Kind::Resumable && nameless()) {
+        // Bytes without a name are gone with the process: they take theirs.
+        left_ = true;
+        struct stat st {};
+        if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && st.st_size > 0) recordNow();
+        return;
+    }
+    if (temp_.empty()) return;
     left_ = true;
     if (kind_ == Kind::Hidden) {
         std::remove(temp_.c_str());
@@ -388,10 +426,11 @@ bool DownloadAttempt::openWhole() {
     return true;
 }
 
-// A resumable body's record is written before the first byte, so whatever
-// ends the process the part file holds the start of the file the record
-// names. Anything else is written under no name at all where the file system
-// allows it, so that not even a kill leaves a temporary file behind.
+// A resumable body's part file takes its name and its record once the body
+// outlasts its first read or ends short; from then on, whatever ends the
+// process, the part file holds the start of the file the record names. Until
+// then, and for any other body, the bytes have no name at all where the file
+// system allows it, so that not even a kill leaves a temporary file behind.
 bool DownloadAttempt::openPart(PartFile& part) {
     if (resuming_) return part.openContinued(path_, state_, held_);
     if (!state_.empty()) {
@@ -422,7 +461,8 @@ void DownloadAttempt::receive() {
     const int limit = AcceptRules::of(settings_).bodyLimit(announced_);
     bool ok = false;
     {
-        ReadProgressWatch watch(lane_.host, net_, status_, part.fd(), step_, steps_, announced_);
+        ReadProgressWatch watch(lane_.host, net_, status_, part.fd(), step_, steps_, announced_,
+                                resuming_ ? held_.held : 0);
         if (lane_.progress) watch.onProgress(lane_.progress);
         // A body still short of its length after a read is a long transfer:
         // its record is written then, so a kill leaves bytes to continue.

@@ -38,9 +38,12 @@ struct AttemptLane {
 // The file a body goes into until it is complete: a resumable part file with
 // its record in the state folder (a validator and a length to check a later
 // range against), or any other download's file without a name where the file
-// system allows it. commit() gives it the target's name; on every other path
-// the destructor removes it, except that the bytes of a resumable one are
-// kept for the next try, its record saying how far they got.
+// system allows it. A new resumable one has no name either, where the file
+// system allows it, until the body outlasts its first read or the try ends
+// short: a body that comes whole is linked straight to its target. commit()
+// gives it the target's name; on every other path the destructor removes it,
+// except that the bytes of a resumable one are kept for the next try, its
+// record saying how far they got.
 class PartFile {
   public:
     // `live` lists the part files under way, for a process exit that cannot
@@ -52,14 +55,17 @@ class PartFile {
 
     // Continues the bytes `held` names, opened at their end.
     bool openContinued(const std::string& path, const std::string& state, const ResumeRecord& held);
-    // A new resumable part file, noted in the run's journal before its first
-    // byte; its record (`fresh`) is written by recordNow() or when the try
-    // ends short. False leaves nothing: a file of that name that is not ours
-    // stays, and the download goes to a hidden file as without resume.
+    // A new resumable part file, without a name until recordNow() or the end
+    // of a short try gives it its name, noted in the run's journal first, and
+    // writes its record (`fresh`). Where the file system has no nameless
+    // files it is named from the start, noted before its first byte. False
+    // leaves nothing: a file of that name that is not ours stays, and the
+    // download goes to a hidden file as without resume.
     bool openResumable(const std::string& path, const std::string& state, const ResumeRecord& fresh,
                        WriterJournal& journal);
-    // Writes the record of a new resumable part file, once, binding the file
-    // as it stands; true when it is there.
+    // Names a new resumable part file and writes its record, once, binding
+    // the file as it stands; true when it is there. Where its name is taken
+    // the file goes on without one, as a download without resume.
     bool recordNow();
     // A file without a name (or a hidden one) beside the target; the journal
     // notes the target before a name can exist.
@@ -89,6 +95,9 @@ class PartFile {
 
   private:
     enum class Kind { None, Resumable, Hidden };
+    // The file's bytes are in hidden_, which has no name yet.
+    bool nameless() const { return hidden_.nameless(); }
+    bool takePartName();
 
     std::vector<PartFile*>& live_;
     Kind kind_ = Kind::None;
@@ -103,6 +112,7 @@ class PartFile {
     ResumeRecord record_;     // ... as written before the first byte
     ResumeRecord kept_;       // ... as the file stands once the read is over
     bool bound_ = false;      // kept_ holds the file's facts
+    WriterJournal* journal_ = nullptr;
     BesideFile hidden_;
 };
 

@@ -54,6 +54,8 @@ struct DownloadRun::Seat final : ProgressSink {
     void SetBoth(const std::string& caption, int percent) override {
         if (leading()) run.status_.SetBoth(caption, percent);
     }
+    // A run nobody watches (tarvik-grab) gets no words made for its lanes.
+    bool watched() const override { return run.status_.watched(); }
     bool leading() const { return !run.transfers_.empty() && run.transfers_.front().row == row; }
 
     DownloadRun& run;

@@ -72,12 +72,12 @@ std::vector<std::string> ProgressCaptions(const FileProgress& p) {
 }
 
 ReadProgressWatch::ReadProgressWatch(Host& host, TvNetGet& net, ProgressSink& status, int fd,
-                                     int file, int files, std::int64_t total)
+                                     int file, int files, std::int64_t total, std::int64_t held)
     : host_(host), net_(net), status_(status), previous_(net.observer()), fd_(fd) {
     p_.file = file;
     p_.files = files;
     p_.total = total;
-    startBytes_ = fileBytes();
+    startBytes_ = held >= 0 ? held : fileBytes();
     start_ = host_.now();
     net_.setObserver(this);
 }
@@ -92,11 +92,16 @@ std::int64_t ReadProgressWatch::fileBytes() const {
 }
 
 void ReadProgressWatch::StatusChanged() {
-    p_.bytes = fileBytes();
+    // During the read the engine's count is the file's growth, without
+    // asking the file system at every status; outside one the file is
+    // measured.
+    const long long written = net_.NetUrlBytesWritten();
+    p_.bytes = written >= 0 ? startBytes_ + written : fileBytes();
     if (onShort_ && p_.bytes > 0 && p_.total > 0 && net_.NetUrlBytesInHand() < p_.total) {
         onShort_();
         onShort_ = nullptr;
     }
+    if (!status_.watched()) return;
     const double seconds = std::chrono::duration<double>(host_.now() - start_).count();
     // Only what came in this read, over the time it took, is a speed.
     p_.bytesPerSecond = seconds > 0 ? static_cast<double>(p_.bytes - startBytes_) / seconds : -1.0;

@@ -38,8 +38,10 @@ std::vector<std::string> ProgressCaptions(const FileProgress& p);
 // on destruction.
 class ReadProgressWatch : public NetObserver {
   public:
+    // held: what the file holds before the read, when the caller knows it
+    // (-1: measured).
     ReadProgressWatch(Host& host, TvNetGet& net, ProgressSink& status, int fd, int file, int files,
-                      std::int64_t total);
+                      std::int64_t total, std::int64_t held = -1);
     ~ReadProgressWatch() override;
     ReadProgressWatch(const ReadProgressWatch&) = delete;
     ReadProgressWatch& operator=(const ReadProgressWatch&) = delete;

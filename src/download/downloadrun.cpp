@@ -237,10 +237,10 @@ bool DownloadRun::waitWhilePaused() {
 }
 
 // The folders of a target, entered one by one below the download folder
-// without following a link: false when the path cannot take the file.
+// without following a link (a folder the last target went into is only
+// looked at): false when the path cannot take the file.
 bool DownloadRun::makeFolders(const std::string& path, Host& host) {
-    return CreateFoldersInside(settings_.savedir, path, &host, env_.messageTitle()) &&
-           IsNotFolder(path);
+    return folders_.make(settings_.savedir, path, &host, env_.messageTitle());
 }
 
 std::string DownloadRun::resumeFolder() const {

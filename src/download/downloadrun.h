@@ -226,6 +226,7 @@ class DownloadRun {
     std::string finalCaption_;
     RateLimit speed_;
     WriterJournal journal_;    // the targets this run writes beside
+    FoldersInside folders_;    // the folder the last target went into
     std::string stateFolder_;  // the private state folder, looked at once per run
     // The part files of the tries under way (their own objects), for an exit
     // that ends the process during a read.

@@ -282,6 +282,28 @@ bool CreateFoldersInside(const std::string& root, const std::string& path, Host*
     return ok;
 }
 
+bool FoldersInside::make(const std::string& root, const std::string& path, Host* host,
+                         const std::string& title) {
+    const std::size_t slash = path.rfind('/');
+    const std::string_view folder =
+        slash == std::string::npos ? std::string_view() : std::string_view(path.data(), slash);
+    struct stat st {};
+    if (!folder_.empty() && folder == folder_ && root == root_ &&
+        ::stat(folder_.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+        static_cast<std::uint64_t>(st.st_dev) == device_ &&
+        static_cast<std::uint64_t>(st.st_ino) == inode_)
+        return PathNamesFile(path);
+    folder_.clear();
+    if (!CreateFoldersInside(root, path, host, title) || !IsNotFolder(path)) return false;
+    if (!folder.empty() && ::stat(std::string(folder).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        root_ = root;
+        folder_ = folder;
+        device_ = static_cast<std::uint64_t>(st.st_dev);
+        inode_ = static_cast<std::uint64_t>(st.st_ino);
+    }
+    return true;
+}
+
 bool LinkOnTheWay(const std::string& root, const std::string& path) {
     if (root.empty() || root.back() != '/' || path.compare(0, root.size(), root) != 0) return false;
     for (std::size_t k = path.find('/', root.size()); k != std::string::npos;

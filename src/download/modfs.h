@@ -112,6 +112,21 @@ bool CanReplaceFile(const std::string& path);
 // path outside `root` goes to CreateDirectoryPath and is true.
 bool CreateFoldersInside(const std::string& root, const std::string& path, Host* host,
                          const std::string& title);
+// CreateFoldersInside and IsNotFolder for the many targets of one run: the
+// folder of the last target that got through is remembered by its device and
+// inode, and the next target in the same folder only looks at it once to see
+// that it is still that very folder. A link put in its place (or in place of
+// a folder above it) since names another folder, or none, and the walk runs
+// again, refusing it.
+class FoldersInside {
+  public:
+    bool make(const std::string& root, const std::string& path, Host* host,
+              const std::string& title);
+
+  private:
+    std::string root_, folder_;  // folder_ "": nothing remembered
+    std::uint64_t device_ = 0, inode_ = 0;
+};
 // What CreateFoldersInside refuses, without making anything: a folder of
 // `path` below `root` that is a symbolic link. The look ends at the first
 // folder that is missing.

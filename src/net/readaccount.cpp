@@ -46,6 +46,12 @@ std::string ReadRateText(double kPerSec) {
     return buf;
 }
 
+std::string ReadStatusText(const ReadStatus& s) {
+    return "reading url: " + std::to_string(s.total) + " bytes read (" +
+           (s.sized ? std::to_string(s.percent) : std::string("??")) + "%) " +
+           (s.kPerSec >= 0 ? ReadRateText(s.kPerSec) : std::string()) + "k";
+}
+
 // --- ChunkSink
 
 bool ChunkSink::deliver(const char* p, std::size_t n, bool final, bool ignore) {
@@ -62,30 +68,43 @@ bool ChunkSink::deliver(const char* p, std::size_t n, bool final, bool ignore) {
         }
     }
     std::size_t avail = waiting() + n;
-    std::size_t take = final ? avail : avail - avail % kReadChunk;
+    std::size_t whole = final ? avail : avail - avail % kReadChunk;
+    if (limit_ >= 0 && static_cast<long long>(whole) > limit_ - total_)
+        whole = static_cast<std::size_t>(limit_ - total_);
+    std::size_t take = whole;
     if (holdAt_ >= 0)
         take = std::min(take, static_cast<std::size_t>(std::max(holdAt_ - total_, 0LL)));
     bool hitsLimit = limit_ >= 0 && static_cast<long long>(take) >= limit_ - total_;
-    if (hitsLimit) take = static_cast<std::size_t>(limit_ - total_);
-    std::size_t fromCarry = std::min(waiting(), take);
-    std::size_t fromData = take - fromCarry;
-    if (take > 0) {
+    if (take > ahead_) {
+        // Everything whole goes to the target in one write, the count
+        // following chunk by chunk; a failure met ahead waits for its chunk.
         std::size_t written = 0;
-        int e = target_.put(passed_, std::string_view(carry_.data() + carryPos_, fromCarry),
-                            std::string_view(p, fromData), written);
-        if (e != 0) {
+        int e = aheadErrno_;
+        aheadErrno_ = 0;
+        if (e == 0) e = putAhead(ahead_, whole, p, written);
+        const std::size_t good = ahead_ + written;
+        if (e == 0) {
+            ahead_ = whole;
+        } else if (good >= take) {
+            ahead_ = std::max(take, good - good % kReadChunk);
+            aheadErrno_ = e;
+        } else {
             // total_ sits on a chunk boundary here, so the chunks written in
-            // full are the first written / 256.
-            std::size_t kept = written - written % kReadChunk;
+            // full are the first good / 256.
+            std::size_t kept = good - good % kReadChunk;
             passed_ += static_cast<long long>(kept);
             total_ += static_cast<long long>(kept);
             keep(p, n);
             consume(kept);
+            ahead_ = 0;
             lastErrno_ = e;
             return false;
         }
-        passed_ += static_cast<long long>(take);
     }
+    ahead_ -= take;
+    passed_ += static_cast<long long>(take);
+    std::size_t fromCarry = std::min(waiting(), take);
+    std::size_t fromData = take - fromCarry;
     total_ += static_cast<long long>(take);
     limitReached_ = hitsLimit;
     if (limitReached_) {
@@ -95,6 +114,16 @@ bool ChunkSink::deliver(const char* p, std::size_t n, bool final, bool ignore) {
         keep(p + fromData, n - fromData);
     }
     return true;
+}
+
+// Writes the waiting bytes from `from` to `to` (the new ones, at p, following
+// the carried ones) at their place in the target.
+int ChunkSink::putAhead(std::size_t from, std::size_t to, const char* p, std::size_t& written) {
+    const std::size_t w = waiting();
+    std::string_view a, b;
+    if (from < w) a = std::string_view(carry_.data() + carryPos_ + from, std::min(to, w) - from);
+    if (to > w) b = std::string_view(p + (from > w ? from - w : 0), to - std::max(from, w));
+    return target_.put(passed_ + static_cast<long long>(from), a, b, written);
 }
 
 // The waiting bytes are passed on from the front without moving the rest: a
@@ -208,18 +237,12 @@ void ReadAccount::progress(bool force) {
 }
 
 void ReadAccount::status(long long total) {
-    std::string percentText = "??";
-    if (size_ >= 1) {
-        percent_ = ReadPercent(size_, total);
-        percentText = std::to_string(percent_);
-    }
+    if (size_ >= 1) percent_ = ReadPercent(size_, total);
     // The timer takes its calibrated overhead off, so a read that took less
     // than that comes out at or below 0 ms: no rate can be told from it.
     float el = timer_.Elapsed();
-    if (el > 0) rate_ = ReadRateText(static_cast<double>(total) / el * 0.9765625);
-    port_.showStatus("reading url: " + std::to_string(total) + " bytes read (" + percentText +
-                         "%) " + rate_ + "k",
-                     percent_);
+    if (el > 0) kPerSec_ = static_cast<double>(total) / el * 0.9765625;
+    port_.showStatus({total, percent_, size_ >= 1, kPerSec_});
 }
 
 void ReadAccount::yieldThrottled() {

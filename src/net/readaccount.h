@@ -44,24 +44,42 @@ int ReadPercent(long long size, long long total);
 // A rate in kB/s with one decimal, without it when it is whole: "12.3", "4".
 std::string ReadRateText(double kPerSec);
 
+// A status of a read, put in words only when someone reads it: most
+// statuses of a download are seen by nobody.
+struct ReadStatus {
+    long long total = 0;  // bytes read
+    int percent = 0;      // the last percent known
+    bool sized = false;   // ... is one of this read
+    double kPerSec = -1;  // the last rate known; below 0: none yet
+};
+// "reading url: 1024 bytes read (50%) 12.3k", "??" for a percent not known
+// and no figure before the "k" for a rate not known.
+std::string ReadStatusText(const ReadStatus& s);
+
 // Where passed-on bytes go: the text in memory or a file.
 class ChunkTarget {
   public:
     virtual ~ChunkTarget() = default;
-    // Writes a, then b, at offset `at` of the target (the bytes passed on
-    // before). 0 when all went; otherwise the errno of the failure, with
+    // Writes a, then b, at offset `at` of the target (counted from where the
+    // read began). 0 when all went; otherwise the errno of the failure, with
     // `written` saying how many of them did.
     virtual int put(long long at, std::string_view a, std::string_view b, std::size_t& written) = 0;
+    // Ends the target `at` bytes past where the read began.
+    virtual void cut(long long at) = 0;
 };
 
 // The chunk rule itself. Bytes are passed on in whole chunks (the remainder
 // waits until more comes or the body ends), and a limit ends the read at a
 // chunk boundary, so counts, limits and stops come out as a chunk-by-chunk
-// reader would give them. While a hold is set, nothing goes past it: the
-// account shows that chunk's status and looks at the stop flag before it moves
-// the hold on, so a block that brings many chunks at once still ends a stopped
-// read at the chunk where it was asked. The curl write callback feeds it
-// directly; everything that asks or shows goes through ReadAccount.
+// reader would give them. While a hold is set, nothing is counted past it:
+// the account shows that chunk's status and looks at the stop flag before it
+// moves the hold on, so a block that brings many chunks at once still ends a
+// stopped read at the chunk where it was asked. The whole chunks such a block
+// brings are written at once all the same, ahead of the count (the engine
+// cuts the target back to the count when a read ends with bytes ahead); a
+// write that fails ahead is the failure of the chunk where it happened, told
+// when the count gets there. The curl write callback feeds it directly;
+// everything that asks or shows goes through ReadAccount.
 class ChunkSink {
   public:
     explicit ChunkSink(ChunkTarget& target) : target_(target) {}
@@ -85,9 +103,12 @@ class ChunkSink {
     long long holdAt() const { return holdAt_; }
     bool limitReached() const { return limitReached_; }
     bool ignored() const { return ignored_; }  // a chunk was dropped: a file needs shortening
+    // Bytes the target holds past the count (written ahead of a hold).
+    std::size_t ahead() const { return ahead_; }
     int lastErrno() const { return lastErrno_; }
 
   private:
+    int putAhead(std::size_t from, std::size_t to, const char* p, std::size_t& written);
     void consume(std::size_t k);
     void keep(const char* p, std::size_t n);
     void clearCarry();
@@ -102,13 +123,15 @@ class ChunkSink {
     std::string carry_;  // the waiting bytes are carry_ from carryPos_ on
     std::size_t carryPos_ = 0;
     int lastErrno_ = 0;
+    std::size_t ahead_ = 0;  // the first waiting bytes that are in the target already
+    int aheadErrno_ = 0;     // ... and the failed write right after them
 };
 
 // What an account needs of the engine that runs the read.
 class ReadPort {
   public:
     virtual ~ReadPort() = default;
-    virtual void showStatus(const std::string& text, int percent) = 0;
+    virtual void showStatus(const ReadStatus& status) = 0;
     virtual bool stopAsked() = 0;
     // The user aborted after a failed write: the engine reports its reason.
     virtual void writeAborted(int err) = 0;
@@ -182,7 +205,7 @@ class ReadAccount {
     int statusIntervalMs_;
     long long size_ = 0;  // what the percent is computed against
     int percent_ = 0;
-    std::string rate_;
+    double kPerSec_ = -1;
     long long lastStatusTotal_ = -1;  // -1: no status yet
     int exactLeft_ = kExactStatuses;  // statuses still given chunk by chunk
     bool stopped_ = false;

@@ -84,15 +84,27 @@ int TextTarget::put(long long, std::string_view a, std::string_view b, std::size
     return 0;
 }
 
+void TextTarget::cut(long long at) {
+    if (at >= 0 && static_cast<std::size_t>(at) < text_.size())
+        text_.resize(static_cast<std::size_t>(at));
+}
+
+off_t FileTarget::start() const {
+    return ::lseek(fd_, 0, SEEK_CUR) - static_cast<off_t>(end_);
+}
+
 int FileTarget::put(long long at, std::string_view a, std::string_view b, std::size_t& written) {
-    if (reposition_) {
-        ::lseek(fd_, at, SEEK_SET);
-        reposition_ = false;
-    }
+    // Only a failed write leaves the position elsewhere than `at`.
+    if (at != end_) ::lseek(fd_, start() + static_cast<off_t>(at), SEEK_SET);
+    const std::size_t before = written;
     int e = writeAll(fd_, a.data(), a.size(), written);
     if (e == 0) e = writeAll(fd_, b.data(), b.size(), written);
-    if (e != 0) reposition_ = true;
+    end_ = at + static_cast<long long>(written - before);
     return e;
+}
+
+void FileTarget::cut(long long at) {
+    (void)::ftruncate(fd_, start() + static_cast<off_t>(at));
 }
 
 }  // namespace tv

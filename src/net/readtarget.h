@@ -3,6 +3,8 @@
 // descriptor, written in full and put back in place after a failed write.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -41,21 +43,27 @@ class TextTarget final : public ChunkTarget {
     // Room no byte reached is only address space.
     void reserve(long long room, long long expected);
     int put(long long at, std::string_view a, std::string_view b, std::size_t& written) override;
+    void cut(long long at) override;
 
   private:
     std::string& text_;
     Prefaulter prefault_;
 };
 
-// Writes to an open file at the offset the account gives.
+// Writes to an open file at the offset the account gives, counted from
+// where the file stood when the read began (its end, for the rest of a file).
 class FileTarget final : public ChunkTarget {
   public:
     explicit FileTarget(int fd) : fd_(fd) {}
     int put(long long at, std::string_view a, std::string_view b, std::size_t& written) override;
+    void cut(long long at) override;
 
   private:
+    // Where the read began: the file position less what was written since.
+    off_t start() const;
+
     int fd_;
-    bool reposition_ = false;  // a failed write may have moved the file position
+    long long end_ = 0;  // the offset after the last byte written, where the position is
 };
 
 }  // namespace tv

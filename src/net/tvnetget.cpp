@@ -43,7 +43,7 @@ struct TvNetGet::ReadCtx final : ReadPort {
     ReadAccount account;
     ReadCtx(TvNetGet& n, ChunkTarget& target)
         : net(n), account(n.host_, *this, target, n.statusIntervalMs_) {}
-    void showStatus(const std::string& text, int percent) override { net.SetStatus(text, percent); }
+    void showStatus(const ReadStatus& status) override { net.setReadStatus(status); }
     bool stopAsked() override { return net.stopRequested_; }
     void writeAborted(int err) override { net.netError_ = WriteErrorText(err); }
 };
@@ -54,8 +54,25 @@ TvNetGet::TvNetGet(Host* host) : host_(host) {
 
 TvNetGet::~TvNetGet() = default;
 
+const std::string& TvNetGet::Status() const {
+    if (!statusWorded_) {
+        status_ = ReadStatusText(readStatus_);
+        statusWorded_ = true;
+    }
+    return status_;
+}
+
+void TvNetGet::setReadStatus(const ReadStatus& status) {
+    readStatus_ = status;
+    statusWorded_ = false;
+    if (observer_) observer_->StatusChanged();
+    statusPer_ = status.percent;
+    if (observer_) observer_->StatusChangedPer();
+}
+
 void TvNetGet::SetStatus(const std::string& text, int percent) {
     status_ = text;
+    statusWorded_ = true;
     if (observer_) observer_->StatusChanged();
     statusPer_ = percent;
     if (observer_) observer_->StatusChangedPer();
@@ -343,7 +360,10 @@ bool TvNetGet::readBody(bool save, int fd, int max) {
     if (a.stopped()) setError(kNetErrCancelled);
     a.finish(ok);
     reading_ = nullptr;
-    if (save && fd >= 0 && a.sink().ignored()) (void)::ftruncate(fd, a.sink().passed());
+    // The file (or the text) holds exactly what was passed on: not a chunk
+    // left out, nor bytes written ahead of a stop.
+    if ((save && fd >= 0 && a.sink().ignored()) || a.sink().ahead() > 0)
+        (save ? static_cast<ChunkTarget&>(file) : text).cut(a.sink().passed());
     busy_ = false;
     return ok;
 }
@@ -352,6 +372,10 @@ long long TvNetGet::NetUrlBytesInHand() const {
     if (!reading_) return 0;
     const ChunkSink& sink = reading_->account.sink();
     return sink.total() + static_cast<long long>(sink.waiting());
+}
+
+long long TvNetGet::NetUrlBytesWritten() const {
+    return reading_ ? reading_->account.sink().passed() : -1;
 }
 
 void TvNetGet::setPageTooLong() {

@@ -23,6 +23,7 @@
 
 #include "net/httpheaders.h"
 #include "net/neterror.h"
+#include "net/readaccount.h"
 
 namespace tv {
 
@@ -139,6 +140,9 @@ class TvNetGet {
     // During a read: the body's bytes that came from the connection so far,
     // also those not yet handed on; 0 outside a read.
     long long NetUrlBytesInHand() const;
+    // During a saving read: the bytes it wrote to the file so far, the same
+    // as the file grew by; -1 outside a read.
+    long long NetUrlBytesWritten() const;
     std::string DataText;
     std::string DataFilename;
 
@@ -148,7 +152,7 @@ class TvNetGet {
     }
 
     int StatusPer() const { return statusPer_; }
-    const std::string& Status() const { return status_; }
+    const std::string& Status() const;
 
     // headers: extra request lines, each ended by CR LF (may be empty).
     bool NetUrlOpen(std::string_view address, std::string_view headers = {});
@@ -226,6 +230,7 @@ class TvNetGet {
     struct ReadCtx;
 
     void SetStatus(const std::string& text, int percent = 0);
+    void setReadStatus(const ReadStatus& status);
     void setPageTooLong();
     void loadLogins(CurlOptions& o);
     void setError(int number) { netError_ = tv::TranslateErrorCode(number); }
@@ -253,7 +258,9 @@ class TvNetGet {
     std::string netError_;
     int timeout_ = 0;
     std::string userAgent_;
-    std::string status_;
+    mutable std::string status_;
+    mutable bool statusWorded_ = true;  // false: readStatus_ is the status
+    ReadStatus readStatus_;
     int statusPer_ = 0;
     bool sessionOpen_ = false;
     std::string responseHeaders_;

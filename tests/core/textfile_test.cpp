@@ -370,6 +370,80 @@ TEST(WriteFileAtomic, AKillMidWayLeavesTheOldOrTheNewFileAlone) {
     }
 }
 
+// A complete file whose target is free is linked straight to it, with no
+// hidden name on the way; one that replaces a file (or a link, which stays
+// untouched behind it) takes a hidden name first, and says so beforehand.
+// A name that is taken is never replaced by placeAt, and the file waits for
+// another.
+TEST(BesideFile, AFreeTargetTakesTheFileWithoutAHiddenName) {
+    struct Case {
+        const char* what;
+        bool there, link;
+        int namings;
+    };
+    const Case cases[] = {
+        {"a free target", false, false, 0},
+        {"an old file", true, false, 1},
+        {"a link", true, true, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        test::TempDir dir;
+        const std::string target = dir / "f.bin", victim = dir / "victim";
+        test::writeBytes(victim, "victim");
+        if (k.link) std::filesystem::create_symlink(victim, target);
+        if (k.there && !k.link) test::writeBytes(target, "old");
+        BesideFile file;
+        int namings = 0;
+        file.onNaming([&] { ++namings; });
+        ASSERT_TRUE(file.create(target, 0644, ".part"));
+        if (!file.nameless()) GTEST_SKIP() << "no files without a name here";
+        ASSERT_EQ(::write(file.fd(), "new", 3), 3);
+        ASSERT_TRUE(file.close());
+        EXPECT_EQ(namesIn(dir.path()).size(), k.there ? 2u : 1u);  // still no name of its own
+        ASSERT_TRUE(file.place());
+        EXPECT_EQ(namings, k.namings);
+        EXPECT_FALSE(std::filesystem::is_symlink(target));
+        EXPECT_EQ(test::readBytes(target), "new");
+        EXPECT_EQ(test::readBytes(victim), "victim");
+        EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>({"f.bin", "victim"}));
+    }
+    test::TempDir dir;
+    BesideFile file;
+    ASSERT_TRUE(file.create(dir / "f.bin", 0644));
+    ASSERT_EQ(::write(file.fd(), "new", 3), 3);
+    test::writeBytes(dir / "taken", "taken");
+    EXPECT_FALSE(file.placeAt(dir / "taken"));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(test::readBytes(dir / "taken"), "taken");
+    ASSERT_TRUE(file.placeAt(dir / "free"));
+    EXPECT_EQ(test::readBytes(dir / "free"), "new");
+}
+
+// A file without a name takes a given one only where nothing has it, and
+// is the caller's from then on: the BesideFile no longer removes it.
+TEST(BesideFile, TakeNameNeverReplacesAndHandsTheFileOver) {
+    test::TempDir dir;
+    test::writeBytes(dir / "taken", "taken");
+    int fd = -1;
+    {
+        BesideFile file;
+        if (!file.createNameless(dir / "f.bin", 0644)) GTEST_SKIP() << "no files without a name";
+        ASSERT_EQ(::write(file.fd(), "new", 3), 3);
+        EXPECT_EQ(file.takeName(dir / "taken"), -1);
+        EXPECT_EQ(errno, EEXIST);
+        EXPECT_TRUE(file.nameless());
+        ASSERT_TRUE(file.close());  // a closed one can still take a name
+        fd = file.takeName(dir / "mine");
+        ASSERT_GE(fd, 0);
+        EXPECT_FALSE(file.nameless());
+    }
+    EXPECT_EQ(::write(fd, "er", 2), 2);
+    ::close(fd);
+    EXPECT_EQ(test::readBytes(dir / "mine"), "newer");
+    EXPECT_EQ(test::readBytes(dir / "taken"), "taken");
+}
+
 // A kill in the instant between naming the new file and renaming it over its
 // target leaves the hidden name; the next write of that target removes what
 // writers no longer running left, and nothing else.

@@ -113,30 +113,48 @@ TEST_F(PartFileTest, ACommittedResumablePartLeavesNoRecord) {
     EXPECT_EQ(test::readBytes(target), "0123456789");
 }
 
-// A new resumable part file has no record until the body outlasts its first
-// read (recordNow) or the try ends short; the journal names it before that.
-TEST_F(PartFileTest, ANewResumablePartIsRecordedOnlyWhenItOutlastsItsFirstRead) {
+// A new resumable part file has neither a name nor a record until the body
+// outlasts its first read (recordNow) or the try ends short, and a body that
+// comes whole never has either; the journal names the part before its name
+// exists. Without a journal, or where a file not ours has the part's name, it
+// goes on without one and still takes the target's name when complete.
+TEST_F(PartFileTest, ANewResumablePartIsNamedAndRecordedOnlyWhenItOutlastsItsFirstRead) {
     const std::string record = ResumeRecordName(state.path(), target);
+    const std::string partName = ResumePartName(target);
     ResumeRecord held;
     {
         PartFile part(live);
         ASSERT_TRUE(part.openResumable(target, state.path(), freshRecord(target), journal));
         put(part.fd(), "012");
         EXPECT_FALSE(fs::exists(record));
+        EXPECT_EQ(entries(dir.path()), 0u);
         ASSERT_TRUE(part.recordNow());
         ASSERT_TRUE(ReadResumeRecord(record, held));
         EXPECT_EQ(held.held, 3);
-        EXPECT_TRUE(ResumePartBound(ResumePartName(target), held));
+        EXPECT_TRUE(ResumePartBound(partName, held));
         part.readEnded();
         ASSERT_TRUE(part.close());
     }
     EXPECT_TRUE(ReadResumeRecord(record, held));
     RemoveResumeState(state.path(), target);
-    // Without a journal to name it, no resumable part file is made.
     WriterJournal none;
-    PartFile part(live);
-    EXPECT_FALSE(part.openResumable(target, state.path(), freshRecord(target), none));
-    EXPECT_FALSE(fs::exists(ResumePartName(target)));
+    for (bool planted : {false, true}) {
+        SCOPED_TRACE(planted);
+        if (planted) test::writeBytes(partName, "not ours");
+        PartFile part(live);
+        ASSERT_TRUE(part.openResumable(target, state.path(), freshRecord(target),
+                                       planted ? journal : none));
+        put(part.fd(), "0123456789");
+        EXPECT_FALSE(part.recordNow());
+        EXPECT_FALSE(fs::exists(record));
+        part.readEnded();
+        ASSERT_TRUE(part.close());
+        ASSERT_TRUE(part.commit());
+        EXPECT_EQ(test::readBytes(target), "0123456789");
+        EXPECT_EQ(fs::exists(partName), planted);
+        if (planted) EXPECT_EQ(test::readBytes(partName), "not ours");
+        fs::remove(target);
+    }
 }
 
 // A resumable part that never got its record goes with the try that made it

@@ -93,5 +93,33 @@ TEST(DownloadProgress, WatchMeasuresTheFileOnTheHostsClock) {
     ::close(fd);
 }
 
+// A run nobody watches gets no captions made for it, and the watch still
+// tells when the body did not come in one piece.
+TEST(DownloadProgress, AnUnwatchedRunGetsNoCaptionsButHearsOfAShortBody) {
+    struct Unwatched : ProgressSink {
+        int captions = 0;
+        void setCaptionForms(const std::vector<std::string>&) override { ++captions; }
+        bool watched() const override { return false; }
+    };
+    test::TempDir tmp;
+    const std::string path = tmp / "part";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "0123", 4), 4);
+    test::ScriptedHost host;
+    TvNetGet net(&host);
+    Unwatched status;
+    int shorts = 0;
+    {
+        ReadProgressWatch watch(host, net, status, fd, 1, 1, 1000);
+        watch.onShort([&] { ++shorts; });
+        watch.StatusChanged();
+        watch.StatusChanged();
+    }
+    EXPECT_EQ(status.captions, 0);
+    EXPECT_EQ(shorts, 1);
+    ::close(fd);
+}
+
 }  // namespace
 }  // namespace tv

@@ -55,5 +55,39 @@ TEST(FolderNames, AnswersAsAStatPerPath) {
     ::chmod((d + "listonly").c_str(), 0755);
 }
 
+// A folder a run made once is only looked at for the next target in it, yet
+// a link put in its place later in the run, or in place of a folder above
+// it, is refused as on the first walk; a folder removed meanwhile is made
+// again.
+TEST(FoldersInside, AFolderMadeOnceIsStillRefusedWhenALinkTakesItsPlace) {
+    struct Case {
+        const char* what;
+        const char* moved;  // the folder put away, a link put in its place
+    };
+    const Case cases[] = {{"the folder", "a/b"}, {"a folder above it", "a"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        test::TempDir dir, outside;
+        const std::string root = dir.path(), away = outside / "away";
+        FoldersInside folders;
+        ASSERT_TRUE(folders.make(root, root + "a/b/1.bin", nullptr, "t"));
+        ASSERT_TRUE(folders.make(root, root + "a/b/2.bin", nullptr, "t"));
+        ASSERT_EQ(::rename((root + k.moved).c_str(), away.c_str()), 0);
+        ASSERT_EQ(::mkdir((outside / "b").c_str(), 0755), 0);
+        ASSERT_EQ(::symlink(outside.path().c_str(), (root + k.moved).c_str()), 0);
+        EXPECT_FALSE(folders.make(root, root + "a/b/3.bin", nullptr, "t"));
+        EXPECT_TRUE(LinkOnTheWay(root, root + "a/b/3.bin"));
+    }
+    test::TempDir dir;
+    const std::string root = dir.path();
+    FoldersInside folders;
+    ASSERT_TRUE(folders.make(root, root + "a/1.bin", nullptr, "t"));
+    ASSERT_EQ(::rmdir((root + "a").c_str()), 0);
+    EXPECT_TRUE(folders.make(root, root + "a/2.bin", nullptr, "t"));
+    struct stat st {};
+    EXPECT_EQ(::stat((root + "a").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
 }  // namespace
 }  // namespace tv

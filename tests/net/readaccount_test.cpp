@@ -55,7 +55,9 @@ class RecordingPort : public ReadPort {
     bool stop = false;
     int abortedErrno = 0;
 
-    void showStatus(const std::string& text, int percent) override {
+    void showStatus(const ReadStatus& status) override {
+        const std::string text = ReadStatusText(status);
+        const int percent = status.percent;
         static const std::regex re(
             R"(reading url: (\d+) bytes read \((\d+|\?\?)%\) (\d+(\.\d)?)?k)");
         std::smatch m;
@@ -97,6 +99,9 @@ class ScriptedTarget : public ChunkTarget {
         bytes += all;
         written += all.size();
         return 0;
+    }
+    void cut(long long at) override {
+        if (static_cast<std::size_t>(at) < bytes.size()) bytes.resize(static_cast<std::size_t>(at));
     }
 };
 
@@ -150,6 +155,8 @@ struct ReadRun {
         ok = account.pull(source);
         account.timer().Finish();
         account.finish(ok);
+        // As the engine does: the target ends at the count.
+        if (account.sink().ahead() > 0) target.cut(account.sink().passed());
         return source.whole();
     }
 };
@@ -252,7 +259,8 @@ TEST(ChunkSinkRule, WholeChunksPassTheRestWaits) {
         }
         EXPECT_EQ(sink.limitReached(), c.limitReached);
         EXPECT_EQ(sink.passed(), sink.total());
-        EXPECT_EQ(target.bytes, b.substr(0, static_cast<std::size_t>(sink.total())));
+        // What a held block brought whole is in the target already, ahead.
+        EXPECT_EQ(target.bytes, b.substr(0, static_cast<std::size_t>(sink.total()) + sink.ahead()));
     }
 }
 
@@ -499,6 +507,9 @@ TEST(ReadAccountStatuses, ABlockFedToTheSinkIsShownChunkByChunk) {
     EXPECT_TRUE(r.account.sink().held());
     EXPECT_EQ(r.account.sink().total(), 256);
     EXPECT_TRUE(r.port.statuses.empty());
+    // Its whole chunks are written at once all the same, ahead of the count.
+    EXPECT_EQ(r.target.puts, 1);
+    EXPECT_EQ(r.target.bytes, b.substr(0, 768));
     EXPECT_TRUE(r.account.settleHolds(false));
     EXPECT_FALSE(r.account.sink().held());
     EXPECT_EQ(r.port.totals(), chunks(3));
@@ -506,6 +517,7 @@ TEST(ReadAccountStatuses, ABlockFedToTheSinkIsShownChunkByChunk) {
     r.account.finish(true);
     EXPECT_EQ(r.port.totals(), chunks(3) + std::vector<long long>{1000});
     EXPECT_EQ(r.target.bytes, b);
+    EXPECT_EQ(r.target.puts, 2);
 }
 
 }  // namespace

@@ -917,6 +917,24 @@ TEST_F(NetRaw, StopFromAnEarlyStatusActsAtItsChunk) {
         EXPECT_EQ(m[1], std::to_string(kept.size()));
         net.NetUrlClose();
     }
+    // The rest of a file, written after the bytes it held: the stop cuts
+    // only what came after them.
+    const std::string rest = dir + "/rest.bin";
+    { std::ofstream(rest, std::ios::binary) << "held bytes"; }
+    const int fd = ::open(rest.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_GT(::lseek(fd, 0, SEEK_END), 0);
+    ASSERT_TRUE(net.NetUrlOpen("file://" + dir + "/big.bin", ""));
+    {
+        StatusLog log(net);
+        log.onStatus = [&] {
+            if (log.events.size() == 2) net.NetUrlReadStop();
+        };
+        EXPECT_FALSE(net.NetUrlRead(WriteSink{fd}, -1));
+    }
+    ::close(fd);
+    EXPECT_TRUE(readFile(rest) == "held bytes" + body.substr(0, 512));
+    net.NetUrlClose();
     std::filesystem::remove_all(dir);
 }
 
