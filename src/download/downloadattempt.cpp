@@ -291,7 +291,9 @@ bool DownloadAttempt::nameTarget() {
 // is continued.
 void DownloadAttempt::findHeldBytes() {
     state_ = run_.resumeFolder();
-    heldFound_ = !state_.empty() && ReadResumeRecord(ResumeRecordName(state_, path_), held_);
+    const std::string record = state_.empty() ? std::string() : ResumeRecordName(state_, path_);
+    heldFound_ =
+        !record.empty() && run_.records_.mayHold(record) && ReadResumeRecord(record, held_);
     if (heldFound_ && held_.address == address_ && held_.target == path_ &&
         ResumePartBound(ResumePartName(path_), held_)) {
         const std::string validator = StrongestValidator(held_);
@@ -443,8 +445,11 @@ bool DownloadAttempt::openPart(PartFile& part) {
         // Only a record that is there can name bytes of an older file.
         if (heldFound_) RemoveResumeState(state_, path_);
         if (fresh.total > 0 && !StrongestValidator(fresh).empty() &&
-            part.openResumable(path_, state_, fresh, run_.journal_))
+            part.openResumable(path_, state_, fresh, run_.journal_)) {
+            // A later try at this target in the run looks for the record.
+            run_.records_.add(ResumeRecordName(state_, path_));
             return true;
+        }
     }
     return part.openHidden(path_, run_.journal_);
 }

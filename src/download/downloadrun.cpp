@@ -169,7 +169,7 @@ void DownloadRun::doSuck() {
     stateFolder_ = PrivateStateFolder(env_.stateFolder());
     if (const std::string state = resumeFolder(); !state.empty())
         CleanResumeRecords(state, static_cast<std::int64_t>(std::time(nullptr)),
-                           kResumeMaxAgeSeconds);
+                           kResumeMaxAgeSeconds, &records_);
     SweepKilledWriters(stateFolder_);
     journal_.open(stateFolder_);
 

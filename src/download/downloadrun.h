@@ -225,7 +225,10 @@ class DownloadRun {
     bool stopped_ = false;
     std::string finalCaption_;
     RateLimit speed_;
-    WriterJournal journal_;    // the targets this run writes beside
+    WriterJournal journal_;  // the targets this run writes beside
+    // The records at the run's start and those its tries may have made since:
+    // a target with none is not looked for on disk.
+    RecordIndex records_;
     FoldersInside folders_;    // the folder the last target went into
     std::string stateFolder_;  // the private state folder, looked at once per run
     // The part files of the tries under way (their own objects), for an exit

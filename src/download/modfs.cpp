@@ -562,15 +562,24 @@ bool recordGone(const std::string& stateFolder, const std::string& full, ResumeR
 
 }  // namespace
 
-int CleanResumeRecords(const std::string& stateFolder, std::int64_t now,
-                       std::int64_t maxAgeSeconds) {
+int CleanResumeRecords(const std::string& stateFolder, std::int64_t now, std::int64_t maxAgeSeconds,
+                       RecordIndex* index) {
+    if (index) *index = {};
     if (stateFolder.empty()) return 0;
     const std::string folder = WithTrailingSlash(stateFolder);
     DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return 0;
+    if (!dir) {
+        // No folder, no records; any other failure leaves every one to be looked for.
+        if (index) index->complete = errno == ENOENT;
+        return 0;
+    }
     int entries = 0, removed = 0;
+    bool whole = true;
     while (dirent* e = ::readdir(dir)) {
-        if (++entries > kCleanMaxEntries) break;
+        if (++entries > kCleanMaxEntries) {
+            whole = false;
+            break;
+        }
         const std::string name = e->d_name;
         const bool record = endsWith(name, kRecordSuffix);
         if (!record && !endsWith(name, std::string(kRecordSuffix) + ".new")) continue;
@@ -584,7 +593,10 @@ int CleanResumeRecords(const std::string& stateFolder, std::int64_t now,
         }
         ResumeRecord r;
         const bool gone = recordGone(folder, full, r);
-        if (!gone && age <= maxAgeSeconds) continue;
+        if (!gone && age <= maxAgeSeconds) {
+            if (index) index->add(full);
+            continue;
+        }
         // The part file goes only when the record names it and it is the
         // very file the record made.
         if (!r.target.empty() && ResumeRecordName(folder, r.target) == full) removeBoundPart(r);
@@ -592,6 +604,7 @@ int CleanResumeRecords(const std::string& stateFolder, std::int64_t now,
         ++removed;
     }
     ::closedir(dir);
+    if (index) index->complete = whole;
     return removed;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace tv {
 
@@ -193,12 +194,23 @@ int OpenResumePart(const std::string& path, const ResumeRecord* bound);
 // Removes the record of `path` in the state folder and the part file it
 // names, the part only when the record still binds it.
 void RemoveResumeState(const std::string& stateFolder, const std::string& path);
+// The records in the state folder as a run's start found them, so that an
+// address without one is not looked for on disk; not `complete` (a folder
+// too big to list whole): every one is looked for.
+struct RecordIndex {
+    bool complete = false;
+    std::unordered_set<std::string> names;  // the records' full paths
+    bool mayHold(const std::string& recordName) const {
+        return !complete || names.count(recordName) > 0;
+    }
+    void add(const std::string& recordName) { names.insert(recordName); }
+};
 // The clean-up at the start of a run, over the records in the state folder
 // only: records older than maxAgeSeconds, unreadable ones, and records whose
 // target's folder is gone are removed with the part files they bind. Returns
-// how many records went.
-int CleanResumeRecords(const std::string& stateFolder, std::int64_t now,
-                       std::int64_t maxAgeSeconds);
+// how many records went; `index`, when given, gets the records that stay.
+int CleanResumeRecords(const std::string& stateFolder, std::int64_t now, std::int64_t maxAgeSeconds,
+                       RecordIndex* index = nullptr);
 // --- what a killed download leaves beside its target
 // A download without resume writes under a hidden name beside its target,
 // "." + leaf + "." + process number + "-" + tag + ".part", where the file

@@ -1304,6 +1304,25 @@ ResumeRecord plantResumeState(const std::string& state, const std::string& targe
 // file in its place) stays when the record goes. In the download folder only
 // what the journal of a killed run names goes, with resume on or off; hidden files that
 // downloads or the user wrote stay, even under the names tarvik uses.
+// What the clean-up leaves is what a run looks for: a target without a
+// record there is not looked for on disk again.
+TEST_F(DownloadRunTest, TheRecordIndexHoldsTheRecordsThatStay) {
+    ASSERT_FALSE(PrivateStateFolder(env.stateDir).empty());
+    plantResumeState(env.stateDir, folder + "fresh.bin", 1);
+    plantResumeState(env.stateDir, folder + "old.bin", 31);
+    RecordIndex index;
+    CleanResumeRecords(env.stateDir, static_cast<std::int64_t>(std::time(nullptr)),
+                       30LL * 24 * 60 * 60, &index);
+    EXPECT_TRUE(index.complete);
+    EXPECT_TRUE(index.mayHold(record("fresh.bin")));
+    EXPECT_FALSE(index.mayHold(record("old.bin")));
+    EXPECT_FALSE(index.mayHold(record("never.bin")));
+    CleanResumeRecords(tmp / "no-such-folder", 0, 0, &index);
+    EXPECT_TRUE(index.complete);
+    EXPECT_TRUE(index.names.empty());
+    EXPECT_TRUE(RecordIndex{}.mayHold(record("never.bin")));  // not listed: every one looked for
+}
+
 TEST_F(DownloadRunTest, ResumeRecordsCleanedWhenARunStarts) {
     struct Entry {
         std::string target;  // relative to the folder
