@@ -35,10 +35,13 @@ After each run:
     addresses (after a fifth of a shorter run).
 
 usage: chaos_download.py --driver grab|window --exe PATH --addresses N
-                         [--seed S] [--timeout-ms MS] [--runs SPEC]
+                         [--seed S] [--timeout-ms MS] [--runs SPEC] [--parallel P]
 SPEC: comma-separated runs, each POLICY:NAMING:RESUME[:WEIGHT] (POLICY
 overwrite, skip or rename, NAMING 0-3, RESUME 0 or 1); the addresses are shared out
-among them by weight (default 1 each), every run in the same folder. Exit status 0 when every check held.
+among them by weight (default 1 each), every run in the same folder. With P
+above 1 the driver downloads P addresses at once (netparallel and
+netperserver P), its log lines each headed by their row's "[ROW] ", which
+the checks read past. Exit status 0 when every check held.
 """
 
 import argparse
@@ -395,6 +398,8 @@ class Faults:
 
 
 SKIPPED_EXISTS = "Skipped: the file exists - Url: "
+# The row number in front of a log line of a run with several at once.
+ROW_PREFIX = re.compile(r"\[\d+\] ")
 
 
 def parse_log(text):
@@ -402,6 +407,7 @@ def parse_log(text):
     for their existing file (one line each)."""
     errors, named, skips = [], set(), []
     for line in text.replace("\r\n", "\n").split("\n"):
+        line = ROW_PREFIX.sub("", line, count=1) if ROW_PREFIX.match(line) else line
         if line.startswith("Error:"):
             errors.append(line)
             at = line.rfind("Url: ")
@@ -422,10 +428,11 @@ def run_driver(args, exe, rows, folder, policy, naming, resume, work, journal, r
         settings = os.path.join(work, "chaos.ini")
         with open(settings, "wb") as f:
             f.write(b"nettimeout=%d\r\nnetresume=%d\r\n" % (args.timeout_ms, resume))
+        parallel = ["--parallel", str(args.parallel), "--per-server", str(args.parallel)]
         with open(logfile, "wb") as err:
             p = subprocess.Popen([exe, "--list", listfile, "--download", folder, "--naming",
-                                  str(naming), "--exists", policy, "--settings", settings],
-                                 stdout=subprocess.PIPE, stderr=err)
+                                  str(naming), "--exists", policy, "--settings", settings] +
+                                 parallel, stdout=subprocess.PIPE, stderr=err)
             journal.watch_pid = p.pid
             out, _ = p.communicate(timeout=args.run_limit_s)
         status = p.returncode
@@ -434,7 +441,8 @@ def run_driver(args, exe, rows, folder, policy, naming, resume, work, journal, r
             f.write("".join(r + "\n" for r in rows).encode("latin-1"))
         code = {"overwrite": 1, "skip": 2, "rename": 4}[policy]
         p = subprocess.Popen([exe, listfile, folder, str(naming), str(code), str(resume),
-                              str(args.timeout_ms), logfile], stdout=subprocess.PIPE)
+                              str(args.timeout_ms), logfile, str(args.parallel)],
+                             stdout=subprocess.PIPE)
         journal.watch_pid = p.pid
         out, _ = p.communicate(timeout=args.run_limit_s)
         status = p.returncode
@@ -458,6 +466,7 @@ def main():
     ap.add_argument("--timeout-ms", type=int, default=1000)
     ap.add_argument("--runs", default="overwrite:1:0,skip:3:1,overwrite:0:1,skip:2:0,rename:1:1")
     ap.add_argument("--run-limit-s", type=int, default=3600)
+    ap.add_argument("--parallel", type=int, default=1, help="addresses downloaded at once")
     # A sanitizer's quarantine keeps freed memory on purpose.
     ap.add_argument("--no-rss-check", action="store_true")
     ap.add_argument("--keep", action="store_true", help="keep the folder for a look")
@@ -717,7 +726,8 @@ def main():
 
     srv.shutdown()
     srv.server_close()
-    print(f"chaos download, {args.driver}, seed {args.seed}, time-out {args.timeout_ms} ms")
+    print(f"chaos download, {args.driver}, seed {args.seed}, time-out {args.timeout_ms} ms, "
+          f"{args.parallel} at once")
     for line in rss_lines:
         print("  " + line)
     print(f"  addresses {figures['addresses']}, files complete {figures['files']}, "
