@@ -418,6 +418,13 @@ void Suite::runKind(const Kind& k, int kills) {
     bool changed = false;
     for (const auto& [name, v] : files) changed = changed || v.first != v.second;
     if (!changed) t.violations += violation(k.name, "the run changed no file");
+    // A download fetches all its files, several at once when asked to.
+    int fetched = 0;
+    for (const auto& [name, v] : files)
+        fetched += fs::path(name).extension() == ".bin" && v.first != v.second;
+    if (k.download && fetched != parallel_)
+        t.violations += violation(k.name, "the run replaced " + std::to_string(fetched) +
+                                              " files, not " + std::to_string(parallel_));
 
     const auto keep = [](const std::string& name) { return resumeState(name) || sweptLater(name); };
     restore(k.root, before, keep);
