@@ -647,9 +647,14 @@ def main():
         # a cut body): it counts either way.
         unknown = 0
         skip_set = set(skips)
-        oldest_logged = min((k for k, i in enumerate(ids)
-                             if address_of[i] in named or address_of[i] in skip_set),
-                            default=len(ids))
+        # Rows start in list order and log as they end, so the lines that
+        # went are those of rows that ended before some moment. With P at
+        # once, at most P - 1 rows still under way then (their lines kept)
+        # have a lower number than a row whose line went: every line that
+        # went is of a row below the P-th lowest row logged.
+        logged = sorted(k for k, i in enumerate(ids)
+                        if address_of[i] in named or address_of[i] in skip_set)
+        oldest_logged = logged[min(args.parallel, len(logged)) - 1] if logged else len(ids)
         for k, i in enumerate(ids):
             addr = address_of[i]
             erred = addr in named
