@@ -6,9 +6,15 @@
 # longest stall of a 5 ms timer, and tarvik-grab again in the same run.
 # Then a list of BIG rows (5,000,000 unless given) opened and saved by
 # tarvik-grab and by awk, each with the peak resident size of its best run.
+# LISTFILE_WINDOW_BEFORE= another build's listfile_window runs right after
+# this one's on the same file; CORES= a core list (taskset) the whole
+# comparison keeps to, for figures away from other work on the machine.
 #   bench/listfile_compare.sh [ROWS] [RUNS] [BIG]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [ -n "${CORES:-}" ] && [ -z "${TV_PINNED:-}" ]; then
+    TV_PINNED=1 exec taskset -c "$CORES" "$0" "$@"
+fi
 scripts/deps.sh bench
 rows=${1:-1000000}
 runs=${2:-3}
@@ -56,6 +62,11 @@ echo "goal: tarvik-grab open and save each under 1000 ms"
 
 if [ -n "$window" ]; then
     QT_QPA_PLATFORM=offscreen "$window" "$list" "$work/window.tls" "$PWD/$grab" "$runs"
+    if [ -n "${LISTFILE_WINDOW_BEFORE:-}" ]; then
+        echo "before: $LISTFILE_WINDOW_BEFORE"
+        QT_QPA_PLATFORM=offscreen "$LISTFILE_WINDOW_BEFORE" "$list" "$work/window.tls" \
+            "$PWD/$grab" "$runs"
+    fi
 else
     echo "(no Qt program built: the window's figures are left out)"
 fi

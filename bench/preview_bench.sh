@@ -2,13 +2,19 @@
 # The download preview of lists of 100,000 and 1,000,000 rows through
 # tarvik-grab --dry-run (best of 3 runs each, output to /dev/null), in the
 # short and the rebuilt naming, into a folder that already holds one file in
-# a hundred of the list and the rebuilt tree's folders. Also the same list
-# only read and printed, which is the part of the time that is not the
-# preview. TARVIK_GRAB_BEFORE= another tarvik-grab times an older build
-# beside this one in the same run.
+# a hundred of the list and the rebuilt tree's folders, each with its peak
+# resident size. Also the same list only read and printed, which is the part
+# of the time that is not the preview, and beside them the peers: python3
+# doing the least of the short naming's work (bench/preview_peer.py) and
+# `ls -f` listing the folder once. TARVIK_GRAB_BEFORE= another tarvik-grab
+# times an older build beside this one in the same run; CORES= a core list
+# (taskset) the whole bench keeps to.
 #   bench/preview_bench.sh [ROWS...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [ -n "${CORES:-}" ] && [ -z "${TV_PINNED:-}" ]; then
+    TV_PINNED=1 exec taskset -c "$CORES" "$0" "$@"
+fi
 scripts/deps.sh bench
 [ $# -gt 0 ] || set -- 100000 1000000
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -44,19 +50,25 @@ bench_rows() {
     "$grab" --list "$list" --base "$base" --download "$work/dl" --naming 1 --dry-run |
         tail -1
     printf '%s rows\n' "$rows"
-    printf '%-58s %8s\n' "what" "best ms"
-    row() { printf '%-58s %8s\n' "$1" "$2"; }
-    row "tarvik-grab --list F (read and print only)" "$(best_ms "$grab" --list "$list")"
-    row "tarvik-grab --list F --download D --naming 1 --dry-run" \
-        "$(best_ms "$grab" --list "$list" --base "$base" --download "$work/dl" --naming 1 --dry-run)"
-    row "tarvik-grab --list F --download D --naming 3 --dry-run" \
-        "$(best_ms "$grab" --list "$list" --base "$base" --download "$work/dl" --naming 3 --dry-run)"
-    if [ -n "$before" ]; then
-        for n in 1 3; do
+    printf '%-58s %8s %8s\n' "what" "best ms" "peak MB"
+    row() {
+        local what=$1 r
+        shift
+        r=$(best_ms_kb "$@")
+        printf '%-58s %8s %8s\n' "$what" "${r% *}" "$((${r#* } / 1024))"
+    }
+    row "tarvik-grab --list F (read and print only)" "$grab" --list "$list"
+    for n in 1 3; do
+        row "tarvik-grab --list F --download D --naming $n --dry-run" \
+            "$grab" --list "$list" --base "$base" --download "$work/dl" --naming $n --dry-run
+        if [ -n "$before" ]; then
             row "before: --download D --naming $n --dry-run" \
-                "$(best_ms "$before" --list "$list" --base "$base" --download "$work/dl" --naming $n --dry-run)"
-        done
-    fi
+                "$before" --list "$list" --base "$base" --download "$work/dl" --naming $n --dry-run
+        fi
+    done
+    row "python3 bench/preview_peer.py F BASE D (short naming)" \
+        python3 bench/preview_peer.py "$list" "$base" "$work/dl"
+    row "ls -f D (the folder listed once)" ls -f "$work/dl"
     rm -rf "$work"
 }
 

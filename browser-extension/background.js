@@ -2,6 +2,8 @@
 // script for the selection's HTML (or the outer HTML of the element under the
 // pointer) and hands it to tvie-host with the document's address; the page
 // entry hands over the address alone, and tarvik fetches the page itself.
+// With the user's leave (the options page), the page's cookies go with
+// either, so a site's login reaches tarvik's Get and downloads.
 const HOST = "org.tarvik.tvie";
 const api = typeof browser !== "undefined" ? browser : chrome;
 
@@ -36,11 +38,37 @@ async function selectionMessage(info, tab) {
   };
 }
 
+// The cookies the browser would send to the page's address, when the user
+// ticked "Send the site's cookies with the links" (the optional permission);
+// undefined otherwise. Only the fields of a cookies-file line go.
+async function pageCookies(href) {
+  const wanted = { permissions: ["cookies"], origins: [href] };
+  try {
+    if (!api.cookies || !(await api.permissions.contains(wanted))) return undefined;
+    const cookies = await api.cookies.getAll({ url: href });
+    return cookies.map((c) => ({
+      domain: c.domain,
+      hostOnly: c.hostOnly,
+      path: c.path,
+      secure: c.secure,
+      httpOnly: c.httpOnly,
+      expirationDate: c.expirationDate,
+      name: c.name,
+      value: c.value,
+    }));
+  } catch (e) {
+    // An address the browser keeps no cookies for (file:, about:).
+    return undefined;
+  }
+}
+
 async function onMenuClicked(info, tab) {
   const message =
     info.menuItemId === "tvie-select"
       ? await selectionMessage(info, tab)
       : { range: "page", href: info.pageUrl };
+  const cookies = await pageCookies(message.href);
+  if (cookies && cookies.length > 0) message.cookies = cookies;
   try {
     const reply = await api.runtime.sendNativeMessage(HOST, message);
     if (!reply || !reply.ok) console.error("tarvik:", reply && reply.error);

@@ -3,7 +3,8 @@
 // and fed to a FrameReader with a small cap: the messages it hands out are
 // the same as when the whole input is fed at once, and the same as a plain
 // model of the framing cuts out. Every message then goes through the reader
-// and the host's answer, which is always JSON under the browsers' limit.
+// and the host's answer, which is always JSON under the browsers' limit;
+// the cookies it takes from a message are single lines.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -21,6 +22,9 @@ constexpr uint32_t kCap = 4096;
 
 struct NoDesktop : tv::TvieDesktop {
     int shellOpen(const std::string&, const std::string&) override { return 42; }
+    int shellOpenWithCookies(const std::string&, const std::string&, const std::string&) override {
+        return 42;
+    }
     void messageBox(const std::string&, const std::string&) override {}
     void showInfo(const std::string&, const std::string&, const std::string&) override {}
 };
@@ -81,10 +85,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         try {
             tv::HandOffMessage h = tv::ParseHandOffMessage(message);
             FUZZ_CHECK(!h.elementHtml || h.elementError.size() <= message.size());
+            // A cookie line is one line whose only control character is the tab.
+            for (const std::string& line : h.cookieLines)
+                for (unsigned char c : line) FUZZ_CHECK(c == '\t' || (c >= 0x20 && c != 0x7F));
         } catch (const tv::TvieError&) {
         }
         const std::string reply = tv::HandleHostMessage(message, desktop, self);
         std::filesystem::remove_all(folder / "tarvik.l00");
+        std::filesystem::remove_all(folder / "tarvik.c00");
         FUZZ_CHECK(reply.size() <= tv::kMaxHostReply);
         const nlohmann::json j = nlohmann::json::parse(reply, nullptr, false);
         FUZZ_CHECK(j.is_object() && j.contains("ok") && j["ok"].is_boolean());

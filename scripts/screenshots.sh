@@ -74,7 +74,9 @@ open(os.path.join(sys.argv[2], "manual.pdf"), "wb").write(bytes(20480))
 # The slowly served files: a 3 MB image and its two small companions.
 os.makedirs(os.path.join(site, "slow"))
 for name, size in [("tarvik-2.4.1-dvd.iso", 3 << 20), ("tarvik-2.4.1-dvd.iso.sha256", 90),
-                   ("tarvik-2.4.1-dvd.iso.sig", 566)]:
+                   ("tarvik-2.4.1-dvd.iso.sig", 566), ("tarvik-2.4.1-amd64.tar.xz", 3 << 20),
+                   ("tarvik-2.4.1-arm64.tar.xz", 3 << 20), ("tarvik-2.4.1-i386.tar.xz", 3 << 20),
+                   ("tarvik-2.4.1-riscv64.tar.xz", 3 << 20)]:
     open(os.path.join(site, "slow", name), "wb").write(bytes(size))
 # The manual for the scanner: chapters in a tree, each with its figures, a
 # PDF and a way back to the downloads page.

@@ -77,11 +77,11 @@ QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 quiet build-asan-ui/bin/ta
 echo "== address and scanner tests under TSan"
 # The scanner reads and scans big pages on a few threads; these tests reach
 # it directly and through tarvik-grab (built with TSan too, and failing its
-# test on a report).
+# test on a report). The lanes switch stacks on one thread, told to TSan.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIK_TSAN=ON -DTARVIK_GUI=OFF -DTARVIK_TESTS=ON >/dev/null
 cmake --build build-tsan -j "$jobs" --target tarvik_core_tests tarvik-grab
 TSAN_OPTIONS="halt_on_error=1 exitcode=66" quiet build-tsan/bin/tarvik_core_tests \
-    --gtest_filter='Scanner*:LinkList*:TarvikUrl*:TvUrl*:BaseRules*:TarvikGrab.*:TarvikGrabList*:GrabCrawl*'
+    --gtest_filter='Scanner*:LinkList*:TarvikUrl*:TvUrl*:BaseRules*:TarvikGrab.*:TarvikGrabList*:GrabCrawl*:Lanes*:LaneHost*'
 
 echo "== manual pages and completions"
 scripts/check_manpages.sh build

@@ -4,6 +4,7 @@
 #include <malloc.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "core/paths.h"
 #include "core/selfsetup.h"
 #include "core/strutil.h"
+#include "net/handoffcookies.h"
 #include "net/ui/internetsettings.h"
 #include "reroute/reroutecontroller.h"
 #include "url/tarvik_url.h"
@@ -65,6 +67,11 @@ std::unique_ptr<frmRefineNew> MakeFilterDeck(MainController& controller, frmMain
 std::unique_ptr<Program> StartProgram(const std::string& commandLine,
                                       const std::string& programFolder) {
     SetUpHeap();
+    // The browser's start names its cookies file here; no program this one
+    // starts is to see the name.
+    const char* cookiesVariable = std::getenv(kHandOffCookiesVariable);
+    const std::string cookiesName = cookiesVariable ? cookiesVariable : "";
+    ::unsetenv(kHandOffCookiesVariable);
     auto p = std::make_unique<Program>();
     // 1. The scheme table.
     UrlSchemesInit();
@@ -104,8 +111,9 @@ std::unique_ptr<Program> StartProgram(const std::string& commandLine,
     p->window->show();
     // 6. The command line, once the window is on the screen.
     if (!commandLine.empty()) {
-        QTimer::singleShot(0, p->window.get(),
-                           [raw, commandLine] { raw->controller->CommandLine_Do(commandLine); });
+        QTimer::singleShot(0, p->window.get(), [raw, commandLine, cookiesName] {
+            raw->controller->CommandLine_Do(commandLine, cookiesName);
+        });
     }
     return p;
 }

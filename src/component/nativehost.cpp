@@ -6,11 +6,14 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "core/program.h"
+#include "net/handoffcookies.h"
+#include "net/loginfiles.h"
 
 namespace tv {
 
@@ -58,6 +61,53 @@ int coordinate(const json& j, const char* key) {
     double v = it->get<double>();
     if (!(v > -1e9 && v < 1e9)) throw TvieError(std::string("\"") + key + "\" is out of range");
     return static_cast<int>(v);
+}
+
+bool boolField(const json& c, const char* key) {
+    auto it = c.find(key);
+    if (it == c.end() || it->is_null()) return false;
+    if (!it->is_boolean())
+        throw TvieError(std::string("a cookie's \"") + key + "\" is not true or false");
+    return it->get<bool>();
+}
+
+// One of the browser's cookie objects as a Netscape line: a session cookie
+// (no expiry) expires at 0, as curl reads it.
+std::string cookieLine(const json& c) {
+    if (!c.is_object()) throw TvieError("a cookie is not a JSON object");
+    std::string expiry = "0";
+    auto it = c.find("expirationDate");
+    if (it != c.end() && !it->is_null()) {
+        if (!it->is_number()) throw TvieError("a cookie's \"expirationDate\" is not a number");
+        const double v = it->get<double>();
+        if (v >= 1 && v < 1e15) expiry = std::to_string(static_cast<long long>(v));
+    }
+    std::string path = stringField(c, "path", false);
+    if (path.empty()) path = "/";
+    const std::string line = (boolField(c, "httpOnly") ? "#HttpOnly_" : "") +
+                             stringField(c, "domain", true) + '\t' +
+                             (boolField(c, "hostOnly") ? "FALSE" : "TRUE") + '\t' + path + '\t' +
+                             (boolField(c, "secure") ? "TRUE" : "FALSE") + '\t' + expiry + '\t' +
+                             stringField(c, "name", true) + '\t' + stringField(c, "value", false);
+    return line;
+}
+
+// The message's cookies, only those whose line has the format's exact shape.
+// Each is checked alone: a line end inside a value would otherwise read as a
+// cookie of another site.
+std::vector<std::string> cookieLines(const json& j) {
+    auto it = j.find("cookies");
+    if (it == j.end() || it->is_null()) return {};
+    if (!it->is_array()) throw TvieError("\"cookies\" is not a list");
+    if (it->size() > kMaxMessageCookies) throw TvieError("the message holds too many cookies");
+    std::vector<std::string> lines;
+    for (const json& c : *it) {
+        std::string line = cookieLine(c);
+        CookieFileLines parsed = ParseCookieFile(line);
+        if (parsed.skipped == 0 && parsed.lines.size() == 1 && parsed.lines[0] == line)
+            lines.push_back(std::move(line));
+    }
+    return lines;
 }
 
 std::string replyJson(bool ok, const std::string& error) {
@@ -113,6 +163,7 @@ HandOffMessage ParseHandOffMessage(const std::string& text) {
     auto it = j.find("elementHtml");
     if (it != j.end() && !it->is_null()) m.elementHtml = stringField(j, "elementHtml", true);
     m.elementError = stringField(j, "elementError", false);
+    m.cookieLines = cookieLines(j);
     if (!BeginsWithScheme(m.href)) throw TvieError("\"href\" is not an address with its scheme");
     return m;
 }
@@ -174,6 +225,16 @@ int PosixDesktop::shellOpen(const std::string& target, const std::string& param)
     // A document, a folder or an address: the desktop's own program opens it.
     std::vector<std::string> open{target};
     return StartDetachedProgram("xdg-open", open, {}) > 0 ? 42 : 2;
+}
+
+int PosixDesktop::shellOpenWithCookies(const std::string& target, const std::string& param,
+                                       const std::string& cookiesName) {
+    // The started program inherits the environment; the host's own stays as
+    // it was for the next message.
+    ::setenv(kHandOffCookiesVariable, cookiesName.c_str(), 1);
+    const int code = shellOpen(target, param);
+    ::unsetenv(kHandOffCookiesVariable);
+    return code;
 }
 
 void PosixDesktop::messageBox(const std::string& title, const std::string& text) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "component/tvie.h"
 
@@ -46,7 +47,11 @@ std::string EncodeFrame(const std::string& message);
 
 // What the extension sends (all but range and href may be missing):
 // {"range": "select"|"page", "href": page address, "clientX": n, "clientY": n,
-//  "selectionHtml": "...", "elementHtml": "..."|null, "elementError": "..."}
+//  "selectionHtml": "...", "elementHtml": "..."|null, "elementError": "...",
+//  "cookies": [{"domain", "hostOnly", "path", "secure", "httpOnly",
+//               "expirationDate", "name", "value"}, ...]}
+// The cookies are the browser's own objects for the page's address, there
+// only when the user let the extension read them.
 struct HandOffMessage {
     std::string range;
     std::string href;
@@ -56,7 +61,13 @@ struct HandOffMessage {
     // Missing or null: no element was recorded under the pointer.
     std::optional<std::string> elementHtml;
     std::string elementError;
+    // The cookies as Netscape lines, each of the format's exact shape (a
+    // cookie that cannot be written so, a tab in its value, is left out).
+    std::vector<std::string> cookieLines;
 };
+
+// The longest list of cookies a message may carry.
+inline constexpr std::size_t kMaxMessageCookies = 3000;
 
 // How deep the message's arrays and objects may nest (it is one flat object).
 inline constexpr int kMaxMessageDepth = 8;
@@ -66,7 +77,8 @@ bool BeginsWithScheme(std::string_view address);
 
 // Reads the message; throws TvieError naming what is wrong with it: not
 // JSON, nested deeper than kMaxMessageDepth, a field of the wrong type, or
-// an href that does not begin with its scheme.
+// an href that does not begin with its scheme, more than kMaxMessageCookies
+// cookies.
 HandOffMessage ParseHandOffMessage(const std::string& json);
 
 // The menu window as the message describes it.
@@ -78,6 +90,7 @@ class MessageMenuWindow : public TvieMenuWindow {
     int clientY() const override { return m_.clientY; }
     std::string selectionHtml() const override { return m_.selectionHtml; }
     std::string outerHtmlAt(int x, int y) const override;
+    std::vector<std::string> cookieLines() const override { return m_.cookieLines; }
 
   private:
     HandOffMessage m_;
@@ -110,6 +123,8 @@ int RunNativeHost(int inFd, int outFd, TvieDesktop& desktop, const std::string& 
 class PosixDesktop : public TvieDesktop {
   public:
     int shellOpen(const std::string& target, const std::string& param) override;
+    int shellOpenWithCookies(const std::string& target, const std::string& param,
+                             const std::string& cookiesName) override;
     void messageBox(const std::string& title, const std::string& text) override;
     void showInfo(const std::string& caption, const std::string& label,
                   const std::string& text) override;

@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "core/paths.h"
 #include "core/strutil.h"
+#include "net/handoffcookies.h"
 
 namespace tv {
 
@@ -90,9 +92,15 @@ std::string TvieFileAddress(const std::string& path) {
     return out;
 }
 
-std::string WriteHandOffFile(const std::string& folder, const std::string& data) {
-    const std::string content = data + "\r\n";
-    std::string temp = folder + ".tarvik.l-XXXXXX";
+namespace {
+
+// Writes content under the first of prefix + "00" ... prefix + "99" in
+// folder that is free or names an empty file; `what` names the files in the
+// error of all hundred taken.
+std::string claimNumberedFile(const std::string& folder, const char* prefix,
+                              const std::string& content, const char* what) {
+    std::string temp = folder + "." + prefix + "-XXXXXX";
+    // mkstemp makes the file 0600: what it holds is the user's alone.
     int fd = mkstemp(temp.data());
     if (fd < 0) throw TvieError("cannot write into " + folder + ": " + std::strerror(errno));
     bool written = true;
@@ -115,7 +123,7 @@ std::string WriteHandOffFile(const std::string& folder, const std::string& data)
     }
     for (int n = 0; n < 100; ++n) {
         char name[16];
-        std::snprintf(name, sizeof name, "tarvik.l%02d", n);
+        std::snprintf(name, sizeof name, "%s%02d", prefix, n);
         const std::string path = folder + name;
         if (link(temp.c_str(), path.c_str()) == 0) {
             unlink(temp.c_str());
@@ -132,8 +140,31 @@ std::string WriteHandOffFile(const std::string& folder, const std::string& data)
     err = errno;
     unlink(temp.c_str());
     if (err == EEXIST)
-        throw TvieError("all hand-off files tarvik.l00 to tarvik.l99 in " + folder + " are taken");
+        throw TvieError(std::string("all ") + what + " " + prefix + "00 to " + prefix + "99 in " +
+                        folder + " are taken");
     throw TvieError("cannot write into " + folder + ": " + std::strerror(err));
+}
+
+bool hasControl(const std::string& text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
+}  // namespace
+
+std::string WriteHandOffFile(const std::string& folder, const std::string& data) {
+    return claimNumberedFile(folder, "tarvik.l", data + "\r\n", "hand-off files");
+}
+
+std::string WriteHandOffCookies(const std::string& folder, const std::string& param,
+                                const std::vector<std::string>& lines) {
+    // The first line names the command line; a line end in it would end it early.
+    if (hasControl(param))
+        throw TvieError("the page's address holds a control character; its cookies stay behind");
+    const std::string text = HandOffCookiesText(param, lines);
+    if (text.size() > kHandOffCookiesMax)
+        throw TvieError("the page's cookies are longer than tarvik takes");
+    return claimNumberedFile(folder, kHandOffCookiesPrefix, text, "hand-off cookies files");
 }
 
 std::string HandOffFolder(const std::string& programFolder) {
@@ -154,17 +185,35 @@ void Exec::reportStart(int code, const std::string& sCmd) {
     }
 }
 
+int Exec::start(const std::string& target, const std::string& param) {
+    if (cookies_.empty()) return desktop_.shellOpen(target, param);
+    const std::string name = WriteHandOffCookies(cookiesFolder_, param, cookies_);
+    const int code = desktop_.shellOpenWithCookies(target, param, name);
+    // No program took them: they do not stay on the disk.
+    if (code < 32) unlink((cookiesFolder_ + name).c_str());
+    return code;
+}
+
 void Exec::Exec_(const std::string& sCmd, const std::string& sParam) {
-    reportStart(desktop_.shellOpen(sCmd, sParam), sCmd);
+    reportStart(start(sCmd, sParam), sCmd);
 }
 
 void Exec::ExecExtLNL(const std::string& sPath, const std::string& sCmd, const std::string& sUrl,
                       const std::string& sData) {
     std::string folder = sPath;
     AddTrailingSlash(folder);
-    const std::string name = WriteHandOffFile(HandOffFolder(folder), sData);
+    const std::string handOff = HandOffFolder(folder);
+    const std::string name = WriteHandOffFile(handOff, sData);
     if (name.empty()) return;
-    reportStart(desktop_.shellOpen(folder + sCmd, "/u:" + sUrl + "/s:" + name), sCmd);
+    int code = 0;
+    try {
+        code = start(folder + sCmd, "/u:" + sUrl + "/s:" + name);
+    } catch (const TvieError&) {
+        // Without its cookies the hand-off is not started, nor left behind.
+        unlink((handOff + name).c_str());
+        throw;
+    }
+    reportStart(code, sCmd);
 }
 
 void Exec::Info(const std::string& sText) {
@@ -180,6 +229,14 @@ void Exec::Exec2(const TvieMenuWindow& external, const TvieSelf& self, const std
     const std::string pageUrl = external.locationHref();
     const std::string folder = TvieProgramFolder(scriptHref);
     DebugMode = 0;
+    // The cookies go with this call's one start, into the folder the program
+    // reads its hand-off from.
+    cookies_ = external.cookieLines();
+    cookiesFolder_ = cookies_.empty() ? std::string() : HandOffFolder(folder);
+    struct Forget {
+        Exec& e;
+        ~Forget() { e.cookies_.clear(); }
+    } forget{*this};
     if (range == "select") {
         if (html.empty()) {
             try {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace tv {
 
@@ -38,6 +39,9 @@ class TvieMenuWindow {
     // The outer HTML of the element at the point; throws TvieError (with its
     // number and description in the text) when it cannot be read.
     virtual std::string outerHtmlAt(int x, int y) const = 0;
+    // The cookies the browser holds for the page's address, as checked
+    // Netscape lines; empty unless the user let the extension send them.
+    virtual std::vector<std::string> cookieLines() const { return {}; }
 };
 
 // The desktop as the component needs it.
@@ -49,6 +53,11 @@ class TvieDesktop {
     // the failure (2 not found, 3 path not found, 5 access denied, 8 out
     // of memory, another value below 32 for anything else).
     virtual int shellOpen(const std::string& target, const std::string& param) = 0;
+    // shellOpen for the program, telling it the name of the hand-off
+    // cookies file (see net/handoffcookies.h) in its environment: never on
+    // its command line, which others may read.
+    virtual int shellOpenWithCookies(const std::string& target, const std::string& param,
+                                     const std::string& cookiesName) = 0;
     virtual void messageBox(const std::string& title, const std::string& text) = 0;
     // The information window, modeless: caption, label and text.
     virtual void showInfo(const std::string& caption, const std::string& label,
@@ -70,7 +79,14 @@ class Exec {
 
   private:
     void reportStart(int code, const std::string& sCmd);
+    // Starts the program; with the page's cookies to hand over, writes them
+    // into a cookies file for this command line first (removed again when
+    // the start fails).
+    int start(const std::string& target, const std::string& param);
     TvieDesktop& desktop_;
+    // Set by Exec2 for its one start: the cookies and the folder they go to.
+    std::vector<std::string> cookies_;
+    std::string cookiesFolder_;
 };
 
 // The program's executable name beside the component.
@@ -99,6 +115,14 @@ std::string TvieFileAddress(const std::string& path);
 // empty. Returns the bare name; throws TvieError when the folder cannot be
 // written or all hundred names are taken.
 std::string WriteHandOffFile(const std::string& folder, const std::string& data);
+
+// Writes the hand-off cookies file "tarvik.c00" ... "tarvik.c99" for the
+// command line `param` into folder, claimed as WriteHandOffFile claims its
+// name; the file is private to the user (0600). Returns the bare name;
+// throws TvieError as WriteHandOffFile does, and when the cookies are longer
+// than allowed or the command line holds a control character.
+std::string WriteHandOffCookies(const std::string& folder, const std::string& param,
+                                const std::vector<std::string>& lines);
 
 // The folder the program reads hand-off files from when it runs from
 // programFolder: that folder when it is writable, else the program's

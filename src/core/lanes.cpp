@@ -175,10 +175,13 @@ void Lanes::pass(int waitMs, const std::function<void(int)>* net) {
 Lanes::Turn Lanes::turn() {
     Turn t;
     t.waitMs = INT_MAX;
-    // A lane started during the turn (by a task) runs at the next one.
+    // A lane started during the turn (by a task) runs at the next one. Each
+    // turn begins one lane further on, so that none is always first to take
+    // what the lanes share (a speed limit's bytes).
     const std::size_t n = lanes_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Lane& lane = *lanes_[i];
+    const std::size_t first = n > 0 ? rotation_++ % n : 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        Lane& lane = *lanes_[(first + k) % n];
         if (lane.ended) continue;
         resume(lane);
         if (lane.failure) failure_ = std::exchange(lane.failure, nullptr);

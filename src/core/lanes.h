@@ -22,7 +22,9 @@ class Lanes {
     Lanes(const Lanes&) = delete;
     Lanes& operator=(const Lanes&) = delete;
 
-    static constexpr std::size_t kDefaultStack = 512 * 1024;
+    // Roomy: a lane may show a message box, whose event loop runs on its stack;
+    // only the pages a lane touches are ever made.
+    static constexpr std::size_t kDefaultStack = std::size_t{2} << 20;
 
     // A task in a lane of its own; it first runs at the next turn. The task
     // must end for its lane to end: a lane is never unwound from outside.
@@ -39,7 +41,8 @@ class Lanes {
         int waitMs = 0;
         const std::function<void(int)>* net = nullptr;
     };
-    // Runs each lane up to its next wait or yield, or its end. An exception
+    // Runs each lane up to its next wait or yield, or its end, each turn
+    // beginning one lane further on. An exception
     // that leaves a task is thrown here, on the owner's stack.
     Turn turn();
     // After a turn in which every lane waits: sleeps once for all of them,
@@ -61,6 +64,7 @@ class Lanes {
     void resume(Lane& lane);
 
     std::size_t stackBytes_;
+    std::size_t rotation_ = 0;  // where the next turn begins
     std::vector<std::unique_ptr<Lane>> lanes_;
     std::exception_ptr failure_;
 };

@@ -65,130 +65,157 @@ struct DownloadRun::Seat final : ProgressSink {
     std::string capHost, target;
 };
 
-void DownloadRun::suckAtOnce(std::size_t count, int parallel, int perServer) {
+// The rows of one run with several at once: which may start, the places
+// they take, and the loop that takes the turns.
+class DownloadRun::AtOnce {
+  public:
+    AtOnce(DownloadRun& run, std::size_t count, int parallel, int perServer)
+        : run_(run), count_(count), parallel_(parallel), perServer_(perServer) {}
+
+    void run() {
+        DownloadEnv& env = run_.env_;
+        env.showTransfers(true);
+        for (;;) {
+            const int state = env.State();
+            if (state == kStateStopRequested)
+                for (auto& s : seats_)
+                    if (s->busy) s->net.NetUrlReadStop();
+            if (state == kStateDownloading) fill();
+            if (lanes_.running() == 0) {
+                // Pause and Stop act once the running rows have ended.
+                if (state != kStateDownloading && !run_.waitWhilePaused()) break;
+                if (state == kStateDownloading) break;  // fill found no row left
+                continue;
+            }
+            const Lanes::Turn turn = lanes_.turn();
+            const Host::Clock::time_point t = run_.host_.now();
+            run_.host_.yield();
+            LaneHost::addQuietTime(run_.host_.now() - t);
+            lanes_.sleep(run_.host_, turn);
+        }
+        env.showTransfers(false);
+        for (auto& s : seats_) s->net.NetClose();
+    }
+
+  private:
     struct Waiting {
         std::size_t row;
         std::string full, capHost, target;
     };
-    std::vector<std::unique_ptr<Seat>> seats;
-    std::map<std::string, int> perHost;
-    // Two rows for one path never run at once: the second one's checks see
-    // what the first one left, as one after the other.
-    std::multiset<std::string> targets;
-    std::deque<Waiting> waiting;
-    std::size_t next = 0;
-    int done = 0;
-    Lanes lanes;
 
-    auto rowEnded = [&] {
-        ++done;
-        status_.setStep(done);
-    };
-    auto hasPlace = [&](const Waiting& w) {
-        return perHost[w.capHost] < perServer && targets.count(w.target) == 0;
-    };
-    auto start = [&](Waiting w) {
-        Seat* seat = nullptr;
-        for (auto& s : seats)
-            if (!s->busy) seat = s.get();
-        if (!seat) {
-            seats.push_back(std::make_unique<Seat>(*this, host_));
-            seat = seats.back().get();
-            seat->net.NetJoin(net_);
-        }
-        seat->busy = true;
-        seat->row = static_cast<int>(w.row) + 1;
-        seat->capHost = w.capHost;
-        seat->target = w.target;
-        seat->lane.logPrefix = "[" + std::to_string(seat->row) + "] ";
-        ++perHost[w.capHost];
-        targets.insert(w.target);
-        TransferRow shown;
-        shown.row = seat->row;
-        shown.address = w.full;
-        shown.path = w.target;
-        shown.progress.file = seat->row;
-        shown.progress.files = files_;
-        transfers_.insert(std::upper_bound(transfers_.begin(), transfers_.end(), shown,
-                                           [](const TransferRow& a, const TransferRow& b) {
-                                               return a.row < b.row;
-                                           }),
-                          shown);
-        const int row = seat->row;
-        seat->lane.progress = [this, row](const FileProgress& p) {
-            for (TransferRow& t : transfers_)
-                if (t.row == row) t.progress = p;
-        };
-        env_.selectEntry(w.row);
-        lanes.start([&, seat, full = std::move(w.full)] {
-            if (!DownloadOne(full, seat->lane, seat->row)) ++errors_;
-            --perHost[seat->capHost];
-            targets.erase(targets.find(seat->target));
-            transfers_.erase(
-                std::find_if(transfers_.begin(), transfers_.end(),
-                             [seat](const TransferRow& t) { return t.row == seat->row; }));
-            seat->busy = false;
-            rowEnded();
-        });
-    };
+    bool hasPlace(const Waiting& w) {
+        return perHost_[w.capHost] < perServer_ && targets_.count(w.target) == 0;
+    }
+
+    void rowEnded() {
+        ++done_;
+        run_.status_.setStep(done_);
+    }
+
     // Starts rows in list order while there are places: first those passed
     // over before, then the list's next ones, passing over a row whose host
     // is at its cap.
-    auto fill = [&] {
-        while (static_cast<int>(lanes.running()) < parallel) {
-            auto it = std::find_if(waiting.begin(), waiting.end(), hasPlace);
-            if (it != waiting.end()) {
+    void fill() {
+        while (static_cast<int>(lanes_.running()) < parallel_) {
+            auto it = std::find_if(waiting_.begin(), waiting_.end(),
+                                   [this](const Waiting& w) { return hasPlace(w); });
+            if (it != waiting_.end()) {
                 Waiting w = std::move(*it);
-                waiting.erase(it);
+                waiting_.erase(it);
                 start(std::move(w));
+            } else if (!startNext()) {
+                return;
+            }
+        }
+    }
+
+    // Reads the list on until a row starts; false when none did.
+    bool startNext() {
+        DownloadEnv& env = run_.env_;
+        while (waiting_.size() < kMostWaiting && next_ < count_ && next_ < env.entryCount()) {
+            const std::size_t i = next_++;
+            std::string full = RunAddress(env.base(), env.entry(i));
+            if (std::string refused = RefusedRowLine(full, env.listOrigin()); !refused.empty()) {
+                run_.log("[" + std::to_string(i + 1) + "] " + refused);
+                ++run_.errors_;
+                rowEnded();
                 continue;
             }
-            bool started = false;
-            while (!started && waiting.size() < kMostWaiting && next < count &&
-                   next < env_.entryCount()) {
-                const std::size_t i = next++;
-                std::string full = RunAddress(env_.base(), env_.entry(i));
-                if (std::string refused = RefusedRowLine(full, env_.listOrigin());
-                    !refused.empty()) {
-                    log("[" + std::to_string(i + 1) + "] " + refused);
-                    ++errors_;
-                    rowEnded();
-                    continue;
-                }
-                Waiting w{i, full, CapHost(full),
-                          DownloadTargetPath(full, settings_.savedir, settings_.filenaming)};
-                if (hasPlace(w)) {
-                    start(std::move(w));
-                    started = true;
-                } else {
-                    waiting.push_back(std::move(w));
-                }
+            Waiting w{i, full, CapHost(full),
+                      DownloadTargetPath(full, run_.settings_.savedir, run_.settings_.filenaming)};
+            if (hasPlace(w)) {
+                start(std::move(w));
+                return true;
             }
-            if (!started) return;
+            waiting_.push_back(std::move(w));
         }
-    };
-
-    env_.showTransfers(true);
-    for (;;) {
-        const int state = env_.State();
-        if (state == kStateStopRequested)
-            for (auto& s : seats)
-                if (s->busy) s->net.NetUrlReadStop();
-        if (state == kStateDownloading) fill();
-        if (lanes.running() == 0) {
-            // Pause and Stop act once the running rows have ended.
-            if (state != kStateDownloading && !waitWhilePaused()) break;
-            if (state == kStateDownloading) break;  // fill found no row left
-            continue;
-        }
-        const Lanes::Turn turn = lanes.turn();
-        const Host::Clock::time_point t = host_.now();
-        host_.yield();
-        LaneHost::addQuietTime(host_.now() - t);
-        lanes.sleep(host_, turn);
+        return false;
     }
-    env_.showTransfers(false);
-    for (auto& s : seats) s->net.NetClose();
+
+    Seat& freeSeat() {
+        for (auto& s : seats_)
+            if (!s->busy) return *s;
+        seats_.push_back(std::make_unique<Seat>(run_, run_.host_));
+        seats_.back()->net.NetJoin(run_.net_);
+        return *seats_.back();
+    }
+
+    void start(Waiting w) {
+        Seat& seat = freeSeat();
+        seat.busy = true;
+        seat.row = static_cast<int>(w.row) + 1;
+        seat.capHost = w.capHost;
+        seat.target = w.target;
+        seat.lane.logPrefix = "[" + std::to_string(seat.row) + "] ";
+        ++perHost_[w.capHost];
+        targets_.insert(w.target);
+        std::vector<TransferRow>& shown = run_.transfers_;
+        TransferRow t;
+        t.row = seat.row;
+        t.address = w.full;
+        t.path = w.target;
+        t.progress.file = seat.row;
+        t.progress.files = run_.files_;
+        auto byRow = [](const TransferRow& a, const TransferRow& b) { return a.row < b.row; };
+        shown.insert(std::upper_bound(shown.begin(), shown.end(), t, byRow), t);
+        seat.lane.progress = [&shown, row = seat.row](const FileProgress& p) {
+            for (TransferRow& r : shown)
+                if (r.row == row) r.progress = p;
+        };
+        run_.env_.selectEntry(w.row);
+        lanes_.start([this, &seat, full = std::move(w.full)] {
+            if (!run_.DownloadOne(full, seat.lane, seat.row)) ++run_.errors_;
+            ended(seat);
+        });
+    }
+
+    void ended(Seat& seat) {
+        --perHost_[seat.capHost];
+        targets_.erase(targets_.find(seat.target));
+        std::vector<TransferRow>& shown = run_.transfers_;
+        shown.erase(std::find_if(shown.begin(), shown.end(),
+                                 [&seat](const TransferRow& t) { return t.row == seat.row; }));
+        seat.busy = false;
+        rowEnded();
+    }
+
+    DownloadRun& run_;
+    const std::size_t count_;
+    const int parallel_, perServer_;
+    std::vector<std::unique_ptr<Seat>> seats_;
+    std::map<std::string, int> perHost_;
+    // Two rows for one path never run at once: the second one's checks see
+    // what the first one left, as one after the other.
+    std::multiset<std::string> targets_;
+    std::deque<Waiting> waiting_;
+    std::size_t next_ = 0;
+    int done_ = 0;
+    // Last, so that it goes first: no lane outlives what its task uses.
+    Lanes lanes_;
+};
+
+void DownloadRun::suckAtOnce(std::size_t count, int parallel, int perServer) {
+    AtOnce(*this, count, parallel, perServer).run();
 }
 
 }  // namespace tv

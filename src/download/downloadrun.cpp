@@ -255,15 +255,13 @@ DownloadRun::Exists DownloadRun::applyExistsPolicy(std::string& path, std::int64
         // another's question is open waits, the other downloads go on.
         while (asking_) host.idle(kPauseWaitMs);
         asking_ = true;
-        const Host::Clock::time_point t = host.now();
         OverwriteDialog dialog;
         dialog.setInfoLbl(OverwriteInfoText(oldSize, announced));
+        if (Lanes::inLane()) dialog.whileOpen = [&host] { host.idle(kPauseWaitMs); };
         std::string answer = dialog.Ask(
             path, runPolicy_, [this](OverwriteDialog& d) { return env_.showOverwrite(d); }, &host,
             env_.messageTitle());
         keepBoth = dialog.keepBoth();
-        // The time the question was open is the user's, no server's silence.
-        LaneHost::addQuietTime(host.now() - t);
         asking_ = false;
         return answer;
     };

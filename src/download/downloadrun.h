@@ -197,6 +197,7 @@ class DownloadRun {
     friend class DownloadAttempt;
     enum class Exists { Go, Skip, Fail, KeepBoth };
     struct Seat;
+    class AtOnce;
     // The rows one after the other, or several at once (downloadlanes.cpp).
     void suckInTurn(std::size_t count);
     void suckAtOnce(std::size_t count, int parallel, int perServer);

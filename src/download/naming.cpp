@@ -2,7 +2,6 @@
 #include "download/naming.h"
 
 #include <cerrno>
-#include <vector>
 
 #include "core/strutil.h"
 
@@ -16,74 +15,75 @@ constexpr std::size_t kNamePartMax = 255;
 }  // namespace
 
 std::string SafeDownloadName(std::string_view name) {
-    std::vector<std::string> parts;
-    bool lastDropped = false;
-    std::string part;
-    auto flush = [&] {
-        lastDropped = part.empty() || part == "." || part == "..";
-        if (!lastDropped) {
-            // A hidden name is tarvik's own (part files) or the user's, never
-            // a server's.
-            if (part.front() == '.') part.front() = '_';
-            // A signed link's query easily passes the limit; the name keeps
-            // its beginning, cut before a UTF-8 sequence rather than in it.
-            if (part.size() > kNamePartMax) {
-                std::size_t cut = kNamePartMax;
-                while (cut > 0 && (static_cast<unsigned char>(part[cut]) & 0xC0) == 0x80) --cut;
-                part.resize(cut);
-            }
-            parts.push_back(part);
-        }
-        part.clear();
-    };
-    for (char ch : name) {
-        auto c = static_cast<unsigned char>(ch);
-        if (ch == '/' || ch == '\\') {
-            flush();
-        } else {
-            part += (c < 0x20 || c == 0x7f) ? '_' : ch;
-        }
-    }
-    flush();
+    // Each part is written straight after the ones before it; a dropped
+    // part leaves nothing.
     std::string out;
-    for (const std::string& p : parts) {
+    out.reserve(name.size());
+    bool lastDropped = false;
+    for (std::size_t start = 0; start <= name.size();) {
+        std::size_t end = start;
+        while (end < name.size() && name[end] != '/' && name[end] != '\\') ++end;
+        const std::string_view part = name.substr(start, end - start);
+        start = end + 1;
+        lastDropped = part.empty() || part == "." || part == "..";
+        if (lastDropped) continue;
         if (!out.empty()) out += '/';
-        out += p;
+        const std::size_t first = out.size();
+        out += part;
+        for (std::size_t k = first; k < out.size(); ++k)
+            if (const auto c = static_cast<unsigned char>(out[k]); c < 0x20 || c == 0x7f)
+                out[k] = '_';
+        // A hidden name is tarvik's own (part files) or the user's, never
+        // a server's.
+        if (out[first] == '.') out[first] = '_';
+        // A signed link's query easily passes the limit; the name keeps
+        // its beginning, cut before a UTF-8 sequence rather than in it.
+        if (part.size() > kNamePartMax) {
+            std::size_t cut = kNamePartMax;
+            while (cut > 0 && (static_cast<unsigned char>(out[first + cut]) & 0xC0) == 0x80) --cut;
+            out.resize(first + cut);
+        }
     }
     if (!out.empty() && lastDropped) out += '/';
     return out;
 }
 
 std::string doSuck_BuildFilename(std::string_view address, int mode, const NamingLog& log) {
-    std::string prefix, userinfo, host, port, path, folder, file;
-    bool valid = UrlSplit(address, prefix, userinfo, host, port, path);
-    if (valid) SplitLastSlash(path, folder, file);
+    const UrlParts url = UrlSplitView(address);
+    std::string_view file = url.path;  // the path after its last "/"
+    if (const std::size_t k = file.rfind('/'); k != std::string_view::npos)
+        file.remove_prefix(k + 1);
 
     // Folders are written with backslashes here, as addresses may carry them
     // too; SafeDownloadName turns both kinds into "/".
     std::string name;
     switch (mode) {
         case kNamingLong:
-            if (valid) {
-                name = std::string(address.substr(prefix.size()));
+            if (url.valid) {
+                name = address.substr(url.prefix.size());
             } else {
                 if (log) log("Warning: Can't build Filename of URL: " + std::string(address));
-                name = std::string(address);
+                name = address;
             }
             break;
         case kNamingShort:
             name = file;
             break;
         case kNamingServerDir:
-            name = host + "\\" + file;
+            name.reserve(url.host.size() + 1 + file.size());
+            name += url.host;
+            name += '\\';
+            name += file;
             break;
         case kNamingRebuild: {
-            name = host + path;
+            name.reserve(url.host.size() + url.path.size() + 11);
+            name += url.host;
+            name += url.path;
             for (char& c : name)
                 if (c == '/') c = '\\';
-            std::size_t k = name.rfind('\\');
-            if ((k == std::string::npos ? name : name.substr(k + 1)).empty()) {
-                if (name.empty() || name.back() != '\\') name += '\\';
+            // An address ending in a folder names that folder's index.
+            if (name.empty() || name.back() == '\\') {
+                if (name.empty()) name += '\\';
                 name += "index.html";
             }
             break;

@@ -83,6 +83,11 @@ class OverwriteDialog {
     // The last Ask was answered Keep Both.
     bool keepBoth() const { return keepBoth_; }
 
+    // Set when other downloads run on while the question is open: the window
+    // then shows the dialog without an event loop of its own and calls this
+    // until it is answered, which hands the turn to them.
+    std::function<void()> whileOpen;
+
   private:
     bool keepBoth_ = false;
     std::string caption_;

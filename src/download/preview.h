@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,7 @@ struct PreviewRow {
 
 struct PreviewCounts {
     std::size_t rows = 0, fresh = 0, exists = 0, samePath = 0, refused = 0;
+    void add(const PreviewRow& row);
 };
 
 // The rows as doSuck walks them: `base` is the BASE box, `savedir` the
@@ -49,6 +51,13 @@ std::vector<PreviewRow> PreviewDownload(const std::vector<std::string>& rows, st
                                         const std::string& stateFolder = {},
                                         ListOrigin origin = ListOrigin::Local,
                                         int exists = kExistsAsk);
+// The same rows one at a time, for a caller that writes each out and keeps
+// none (a million rows held take hundreds of megabytes): `each(i, row)` gets
+// row i (from 0), and may move from it.
+using PreviewSink = std::function<void(std::size_t, PreviewRow&)>;
+void PreviewDownloadEach(const std::vector<std::string>& rows, std::string_view base,
+                         const std::string& savedir, int naming, const std::string& stateFolder,
+                         ListOrigin origin, int exists, const PreviewSink& each);
 
 // What stops a run before its first request: with an empty BASE, a row that
 // is neither empty nor a full address has nothing to be joined to, and the

@@ -392,7 +392,7 @@ void FilterPad::Reset() {
     env_.setState(kStateBusy);
     dropExplanation();
     env_.setLinksVisible(false);
-    env_.links().assign(resetCopy_);
+    env_.links().assign(resetCopy());
     env_.setLinksVisible(true);
     env_.setState(state);
 }
@@ -420,26 +420,36 @@ void FilterPad::TvCommands_FC(int n) {
 }
 
 void FilterPad::SetResetList() {
-    // A million rows take longer to copy than a frame: the copy is made, and
-    // the old one freed, a slice at a time between yields. The list may change
-    // in a yield, so each row is looked up anew.
+    // A million rows take longer to copy than a frame: the copy is made a
+    // slice at a time between yields. The list may change in a yield, so
+    // each row is looked up anew.
     const LinkList& links = env_.links();
-    std::vector<std::string> copy;
-    copy.reserve(links.size());
+    std::size_t bytes = 0;
+    for (const std::string& row : links.rows()) bytes += row.size();
+    std::string text;
+    std::vector<std::size_t> ends;
+    text.reserve(bytes);
+    ends.reserve(links.size());
     for (std::size_t i = 0; i < links.size(); ++i) {
-        copy.push_back(links.row(i));
+        text += links.row(i);
+        ends.push_back(text.size());
         if ((i & 1023) == 1023) host_.yield();
     }
-    std::vector<std::string> old;
-    old.swap(resetCopy_);
-    resetCopy_.swap(copy);
-    while (old.size() > 4096) {
-        old.resize(old.size() - 4096);
-        host_.yield();
-    }
-    old.clear();
+    resetText_.swap(text);
+    resetEnds_.swap(ends);
     // An empty list leaves the State as it was: nothing was produced.
-    if (!resetCopy_.empty()) env_.setState(kStateReady);
+    if (!resetEnds_.empty()) env_.setState(kStateReady);
+}
+
+std::vector<std::string> FilterPad::resetCopy() const {
+    std::vector<std::string> rows;
+    rows.reserve(resetEnds_.size());
+    std::size_t start = 0;
+    for (const std::size_t end : resetEnds_) {
+        rows.emplace_back(resetText_, start, end - start);
+        start = end;
+    }
+    return rows;
 }
 
 }  // namespace tv

@@ -124,7 +124,7 @@ class FilterPad {
     // SetResetList: the link list as it is becomes the reset copy; State 2
     // when it holds rows.
     void SetResetList();
-    const std::vector<std::string>& resetCopy() const { return resetCopy_; }
+    std::vector<std::string> resetCopy() const;
 
     // Writes the document to the default file (replacing it at once, never
     // half-written). Empty on success, else a text with the path and the
@@ -153,7 +153,11 @@ class FilterPad {
     FilterPadProgress& progress_;
     std::string defaultFile_;
     GlistModel list_;
-    std::vector<std::string> resetCopy_;
+    // The reset copy's rows end to end in one text, each row's end after it:
+    // a million rows copy into one block many times faster than into a
+    // string each, and the block is freed at once.
+    std::string resetText_;
+    std::vector<std::size_t> resetEnds_;
     bool loaded_ = false;
     bool applying_ = false;
     bool stop_ = false;

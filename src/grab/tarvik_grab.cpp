@@ -374,32 +374,27 @@ int download(const Options& opt, const tv::Settings& settings, const tv::LinkLis
 // `missingBase` (MissingBaseText) follows the summary when there is one.
 int previewDownload(const Options& opt, const tv::Settings& settings, const tv::LinkList& list,
                     const std::string& base, const std::string& missingBase) {
-    const std::vector<tv::PreviewRow> rows =
-        tv::PreviewDownload(list.rows(), base, tv::EnsureTrailingBackslash(*opt.downloadFolder),
+    // Each row is written as it is found: none is kept.
+    RowWriter out(writeOut, "\n");
+    std::string line;
+    tv::PreviewCounts counts;
+    tv::PreviewDownloadEach(list.rows(), base, tv::EnsureTrailingBackslash(*opt.downloadFolder),
                             opt.naming.value_or(settings.filenaming), tv::processStateFolder(),
-                            opt.origin, opt.exists.value_or(settings.fileexistsdo));
-    std::string out;
-    out.reserve(1 << 20);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        out += std::to_string(i + 1);
-        out += '\t';
-        out += rows[i].address;
-        out += '\t';
-        out += rows[i].path;
-        out += '\t';
-        out += tv::PreviewVerdictText(rows[i]);
-        out += '\n';
-        if (out.size() >= (1 << 20)) {
-            std::fwrite(out.data(), 1, out.size(), stdout);
-            out.clear();
-        }
-    }
-    const tv::PreviewCounts counts = tv::CountPreview(rows);
-    out += tv::PreviewSummaryText(counts);
-    out += '\n';
-    if (!missingBase.empty()) out += missingBase + "\n";
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    if (std::fflush(stdout) != 0) return fail("cannot write the output");
+                            opt.origin, opt.exists.value_or(settings.fileexistsdo),
+                            [&](std::size_t i, tv::PreviewRow& row) {
+                                counts.add(row);
+                                line = std::to_string(i + 1);
+                                line += '\t';
+                                line += row.address;
+                                line += '\t';
+                                line += row.path;
+                                line += '\t';
+                                line += tv::PreviewVerdictText(row);
+                                out.add(line);
+                            });
+    out.add(tv::PreviewSummaryText(counts));
+    if (!missingBase.empty()) out.add(missingBase);
+    if (!out.finish()) return fail("cannot write the output");
     return counts.refused == 0 ? 0 : 1;
 }
 

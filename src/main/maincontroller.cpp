@@ -313,8 +313,9 @@ void MainController::Task_History_Do() {
 
 // ---------------------------------------------------------------- closing (MainStartup)
 
-void MainController::CommandLine_Do(const std::string& commandLine) {
-    startup_->CommandLine_Do(commandLine);
+void MainController::CommandLine_Do(const std::string& commandLine,
+                                    const std::string& cookiesName) {
+    startup_->CommandLine_Do(commandLine, cookiesName);
 }
 
 bool MainController::closeRequested() {
@@ -349,6 +350,10 @@ void MainController::stopDownload() {
 
 void MainController::doSuck() {
     download_->doSuck();
+}
+
+const std::vector<TransferRow>& MainController::transfers() const {
+    return download_->transfers();
 }
 
 std::vector<PreviewRow> MainController::previewDownload() {

@@ -23,6 +23,7 @@
 #include "core/history.h"
 #include "core/host.h"
 #include "core/settings.h"
+#include "download/downloadrun.h"
 #include "download/preview.h"
 #include "main/commands.h"
 #include "main/linkbase.h"
@@ -108,6 +109,9 @@ class MainView {
     virtual WindowPresence windowPresence() const { return WindowPresence::Active; }
     // Closes the window through its close sequence (closeRequested).
     virtual void closeWindow() {}
+    // A run with several downloads at once begins or ends: the Downloads
+    // panel follows it (MainController::transfers) meanwhile.
+    virtual void transfersShown(bool /*shown*/) {}
 };
 
 class MainDownload;
@@ -262,7 +266,9 @@ class MainController : public NetObserver {
     void Task_History_Do();
 
     // --- command line, close, processes (MainStartup)
-    void CommandLine_Do(const std::string& commandLine);
+    // cookiesName: the hand-off cookies file the browser's start named
+    // (net/handoffcookies.h), empty when none.
+    void CommandLine_Do(const std::string& commandLine, const std::string& cookiesName = {});
     // The close check and unload; false when the close is cancelled.
     bool closeRequested();
     bool closingWithoutConfirmation = false;
@@ -282,6 +288,8 @@ class MainController : public NetObserver {
     // What that run would do with each row, found without a request.
     std::vector<PreviewRow> previewDownload();
     std::string downloadMissingBase() const;  // MainDownload::missingBase
+    // The files under way of a run with several at once.
+    const std::vector<TransferRow>& transfers() const;
 
     // --- download folder, favourites, toolbar (MainFolder)
     void setFolderFromUser(const std::string& text);  // edit, pick, key release, focus out

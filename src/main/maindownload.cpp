@@ -81,6 +81,10 @@ void MainDownloadEnv::runEnded(const std::string& caption) {
                         [&host, folder = c_.settings().savedir] { host.shellOpen(folder); });
 }
 
+void MainDownloadEnv::showTransfers(bool shown) {
+    if (c_.view_) c_.view_->transfersShown(shown);
+}
+
 std::string MainDownloadEnv::messageTitle() const {
     return kMainCaption;
 }

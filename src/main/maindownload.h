@@ -49,6 +49,7 @@ class MainDownloadEnv : public DownloadEnv {
     // that opens the download folder.
     void runEnded(const std::string& caption) override;
     std::string messageTitle() const override;
+    void showTransfers(bool shown) override;
     std::string stateFolder() const override;
 
   private:
@@ -69,6 +70,7 @@ class MainDownload {
     std::vector<PreviewRow> preview();
     // MissingBaseText over the list and the BASE box: "" when a run may start.
     std::string missingBase() const;
+    const std::vector<TransferRow>& transfers() const { return run_.transfers(); }
     // For an exit that ends the process while a read is still running.
     void removeTemporaryFile() { run_.removeTemporaryFile(); }
 

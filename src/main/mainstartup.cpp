@@ -13,6 +13,7 @@
 #include "main/mainfolder.h"
 #include "main/mainlistio.h"
 #include "main/mainreroute.h"
+#include "net/handoffcookies.h"
 
 namespace tv {
 
@@ -39,7 +40,18 @@ void MainStartup::load() {
     c_.downloadFolder_->setFolderText(c_.settings().savedir);
 }
 
-void MainStartup::CommandLine_Do(const std::string& commandLine) {
+void MainStartup::takeHandOffCookies(const std::string& commandLine,
+                                     const std::string& cookiesName) {
+    HandOffCookies taken =
+        TakeHandOffCookies(c_.settingsStore().programFolder(), cookiesName, commandLine);
+    if (taken.lines.empty()) return;
+    c_.net().setSessionCookies(std::move(taken.lines));
+    // The session reads its cookies when it opens.
+    TarvikNetReInit();
+}
+
+void MainStartup::CommandLine_Do(const std::string& commandLine, const std::string& cookiesName) {
+    if (!cookiesName.empty()) takeHandOffCookies(commandLine, cookiesName);
     CommandLineStart start = CommandLine_Split(commandLine);
     if (!start.error.empty()) {
         c_.message(start.error);

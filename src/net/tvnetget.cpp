@@ -86,6 +86,7 @@ void TvNetGet::loadLogins(CurlOptions& o) {
             o.cookieLines = std::move(cookies.lines);
         }
     }
+    o.cookieLines.insert(o.cookieLines.end(), sessionCookies_.begin(), sessionCookies_.end());
     if (netrc_) {
         const char* home = std::getenv("HOME");
         bool refused = false;

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "net/httpheaders.h"
 #include "net/neterror.h"
@@ -211,6 +212,12 @@ class TvNetGet {
         cookieFile_ = std::move(cookieFile);
         netrc_ = netrc;
     }
+    // Cookies the browser handed over with the page this session's window
+    // took (Netscape lines, as ParseCookieFile gives them), put into every
+    // session NetInit opens from now on beside the cookies file's. Kept in
+    // memory only: never written, logged or shown.
+    void setSessionCookies(std::vector<std::string> lines) { sessionCookies_ = std::move(lines); }
+    std::size_t sessionCookieCount() const { return sessionCookies_.size(); }
     // What the last NetInit found wrong with them, one line per file, LF
     // ended; empty when nothing. Never holds a cookie.
     const std::string& loginNotes() const { return loginNotes_; }
@@ -264,6 +271,7 @@ class TvNetGet {
     std::string caFile_;
     const ReadCtx* reading_ = nullptr;  // the read under way
     std::string cookieFile_;
+    std::vector<std::string> sessionCookies_;
     bool netrc_ = false;
     std::string loginNotes_;
     bool busy_ = false;  // inside an operation that yields; re-entry only asks it to stop

@@ -1,6 +1,9 @@
 // The scheme table and the small address helpers built on it.
 #include "url/tarvik_url.h"
 
+#include <algorithm>
+#include <array>
+
 #include "core/strutil.h"
 #include "url/tvurl.h"
 
@@ -25,14 +28,24 @@ const std::vector<std::string>& KnownSchemes() {
     return schemeTable();
 }
 
-std::string UrlSchemePrefix(std::string_view text) {
+namespace {
+// The table's prefix that begins `text`, or "", without a copy.
+std::string_view schemePrefix(std::string_view text) {
+    if (text.empty()) return {};
+    // The table is in lower case: its first letter rules out most at once.
+    const char first = asciiLower(text.front());
     for (const std::string& p : KnownSchemes())
-        if (istartsWith(text, p)) return p;
+        if (p.front() == first && istartsWith(text, p)) return p;
     return {};
+}
+}  // namespace
+
+std::string UrlSchemePrefix(std::string_view text) {
+    return std::string(schemePrefix(text));
 }
 
 bool IsValidUrl(std::string_view text) {
-    return !UrlSchemePrefix(text).empty();
+    return !schemePrefix(text).empty();
 }
 
 std::string UrlBase(std::string_view address) {
@@ -56,24 +69,36 @@ std::string FileUrlToPath(std::string_view address) {
     return path;
 }
 
+UrlParts UrlSplitView(std::string_view address) {
+    UrlParts u;
+    u.prefix = schemePrefix(address);
+    if (u.prefix.empty()) return u;
+    u.valid = true;
+    std::string_view rest = address.substr(u.prefix.size());
+    const std::size_t slash = rest.find('/');
+    std::string_view head = rest.substr(0, slash);
+    if (slash != std::string_view::npos) u.path = rest.substr(slash);
+    if (const std::size_t at = head.find('@'); at != std::string_view::npos) {
+        u.hasUserinfo = true;
+        u.userinfo = head.substr(0, at);
+        head = head.substr(at + 1);
+    }
+    const HostPort hp = SplitHostPort(head);
+    u.host = hp.host;
+    u.port = hp.port;
+    u.hasPort = hp.hasPort;
+    return u;
+}
+
 bool UrlSplit(std::string_view address, std::string& prefix, std::string& userinfo,
               std::string& host, std::string& port, std::string& path) {
-    std::string p = UrlSchemePrefix(address);
-    if (p.empty()) return false;
-    prefix = p;
-    std::string_view rest = address.substr(p.size());
-    std::size_t slash = rest.find('/');
-    std::string_view head = rest.substr(0, slash);
-    path = slash == std::string_view::npos ? std::string() : std::string(rest.substr(slash));
-    std::string_view hostPart = head;
-    std::size_t at = head.find('@');
-    if (at != std::string_view::npos) {
-        userinfo = std::string(head.substr(0, at));
-        hostPart = head.substr(at + 1);
-    }
-    const HostPort hp = SplitHostPort(hostPart);
-    host = std::string(hp.host);
-    if (hp.hasPort) port = std::string(hp.port);
+    const UrlParts u = UrlSplitView(address);
+    if (!u.valid) return false;
+    prefix = u.prefix;
+    path = u.path;
+    if (u.hasUserinfo) userinfo = u.userinfo;
+    host = u.host;
+    if (u.hasPort) port = u.port;
     return true;
 }
 
@@ -117,25 +142,18 @@ namespace {
 
 constexpr std::size_t kCanonicalLimit = 259;  // a 260-byte buffer with its terminator
 
+// The bytes an address never holds as they are: controls, space, non-ASCII
+// and the few characters below. A table, as it is asked of every
+// byte of every address.
+constexpr std::array<bool, 256> kUnsafe = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c) t[c] = c <= 0x20 || c >= 0x7f;
+    for (unsigned char c : std::string_view("<>\"{}|\\^`[]'")) t[c] = true;
+    return t;
+}();
+
 bool isUnsafe(unsigned char c) {
-    if (c <= 0x20 || c >= 0x7f) return true;
-    switch (c) {
-        case '<':
-        case '>':
-        case '"':
-        case '{':
-        case '}':
-        case '|':
-        case '\\':
-        case '^':
-        case '`':
-        case '[':
-        case ']':
-        case '\'':
-            return true;
-        default:
-            return false;
-    }
+    return kUnsafe[c];
 }
 
 int hexValue(char c) {
@@ -195,6 +213,15 @@ std::string removeDotSegments(std::string_view path) {
     return out;
 }
 
+// The first byte of `s` from `from` that is one of `set`, else s.size(): a
+// byte loop, where find_first_of asks memchr once per byte.
+std::size_t findOneOf(std::string_view s, std::string_view set, std::size_t from) {
+    for (std::size_t i = from; i < s.size(); ++i)
+        for (char c : set)
+            if (s[i] == c) return i;
+    return s.size();
+}
+
 // The schemes whose addresses a browser reads with a backslash for "/".
 bool isWebScheme(std::string_view scheme) {
     return iequals(scheme, "http") || iequals(scheme, "https") || iequals(scheme, "ftp");
@@ -206,10 +233,10 @@ std::string CanonicalizeUrl(std::string_view address) {
     if (address.empty()) return {};
     // Tabs and line breaks are dropped wherever they stand, as pasted and
     // wrapped addresses carry them.
-    std::string s;
-    s.reserve(address.size());
-    for (char c : address)
-        if (c != '\t' && c != '\r' && c != '\n') s += c;
+    std::string s(address);
+    auto tabOrBreak = [](char c) { return c == '\t' || c == '\r' || c == '\n'; };
+    if (std::any_of(s.begin(), s.end(), tabOrBreak))
+        s.erase(std::remove_if(s.begin(), s.end(), tabOrBreak), s.end());
 
     std::size_t colon = s.find(':');
     const bool web =
@@ -217,27 +244,31 @@ std::string CanonicalizeUrl(std::string_view address) {
     if (web) {
         // Backslashes separate like "/" up to the query or fragment; file:
         // keeps them, a Linux file name may hold one.
-        const std::size_t extra = s.find_first_of("?#", colon);
-        for (std::size_t i = colon; i < s.size() && i < extra; ++i)
+        for (std::size_t i = colon; i < s.size() && s[i] != '?' && s[i] != '#'; ++i)
             if (s[i] == '\\') s[i] = '/';
     }
-    s = percentEscape(s, isUnsafe);
-    colon = s.find(':');  // escapes before it move it
+    // Most addresses need no escape, and keep their one copy.
+    if (std::any_of(s.begin(), s.end(), [](char c) { return isUnsafe(c); })) {
+        s = percentEscape(s, isUnsafe);
+        colon = s.find(':');  // escapes before it move it
+    }
 
     // Dot segments are resolved in the path of addresses with an authority;
     // the query and fragment are left alone, also when no path precedes them.
     if (colon != std::string::npos && s.compare(colon + 1, 2, "//") == 0) {
         // The authority ends at the first "/", "?" or "#".
-        std::size_t pathStart = s.find_first_of("/?#", colon + 3);
-        if (pathStart != std::string::npos && s[pathStart] == '/') {
-            std::size_t pathEnd = s.find_first_of("?#", pathStart);
-            if (pathEnd == std::string::npos) pathEnd = s.size();
-            std::string path =
-                removeDotSegments(std::string_view(s).substr(pathStart, pathEnd - pathStart));
-            s.replace(pathStart, pathEnd - pathStart, path);
+        const std::size_t pathStart = findOneOf(s, "/?#", colon + 3);
+        if (pathStart < s.size() && s[pathStart] == '/') {
+            const std::size_t pathEnd = findOneOf(s, "?#", pathStart);
+            const std::string_view path =
+                std::string_view(s).substr(pathStart, pathEnd - pathStart);
+            // A dot segment follows a "/": a path without "/." has none.
+            if (path.find("/.") != std::string_view::npos)
+                s.replace(pathStart, pathEnd - pathStart, removeDotSegments(path));
         }
     }
     if (s.size() > kCanonicalLimit) return {};
+    if (s.find('%') == std::string::npos) return s;
     return unescape(s);
 }
 

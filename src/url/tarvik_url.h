@@ -26,6 +26,14 @@ bool IsFileUrl(std::string_view text);
 std::string FileUrlToPath(std::string_view address);
 bool UrlSplit(std::string_view address, std::string& prefix, std::string& userinfo,
               std::string& host, std::string& port, std::string& path);
+// UrlSplit's parts as views of the address (the prefix one of the table's),
+// all empty and `valid` false when no known scheme begins it.
+struct UrlParts {
+    bool valid = false;
+    bool hasUserinfo = false, hasPort = false;  // an "@", a ":" stood there
+    std::string_view prefix, userinfo, host, port, path;
+};
+UrlParts UrlSplitView(std::string_view address);
 // "host[:port]" split at its first ":" (the port is "" without one); every
 // parser of an authority splits it here.
 struct HostPort {

@@ -25,35 +25,34 @@ std::string TvUrl::SchemeSpecificPart() const {
     return s;
 }
 
-void TvUrl::set_SchemeSpecificPart(std::string_view s) {
+SchemeSpecificParts SplitSchemeSpecificPart(std::string_view s) {
+    SchemeSpecificParts p;
     if (s.substr(0, 2) == "//") {
-        Extra = "//";
+        p.extra = s.substr(0, 2);
         s.remove_prefix(2);
-    } else {
-        Extra.clear();
     }
-    std::size_t slash = s.find('/');
-    if (slash == std::string_view::npos) {
-        set_Authority(s);
-        set_Path("");
-        Query.clear();
-        Fragment.clear();
-        return;
-    }
-    set_Authority(s.substr(0, slash));
-    std::string_view r = s.substr(slash + 1);
-    std::string_view pathPart = r, queryPart;
-    std::size_t q = r.find('?');
-    if (q != std::string_view::npos) {
-        pathPart = r.substr(0, q);
-        queryPart = r.substr(q + 1);
+    const std::size_t slash = s.find('/');
+    p.authority = s.substr(0, slash);
+    if (slash == std::string_view::npos) return p;
+    const std::string_view r = s.substr(slash + 1);
+    p.path = r;
+    if (const std::size_t q = r.find('?'); q != std::string_view::npos) {
+        p.path = r.substr(0, q);
+        p.query = r.substr(q + 1);
     }
     // The fragment is looked for only in the query when there is one.
-    std::string_view& cut = queryPart.empty() ? pathPart : queryPart;
-    std::size_t hash = cut.find('#');
-    if (hash != std::string_view::npos) cut = cut.substr(0, hash);
-    set_Path(pathPart);
-    Query = std::string(queryPart);
+    std::string_view& cut = p.query.empty() ? p.path : p.query;
+    if (const std::size_t hash = cut.find('#'); hash != std::string_view::npos)
+        cut = cut.substr(0, hash);
+    return p;
+}
+
+void TvUrl::set_SchemeSpecificPart(std::string_view s) {
+    const SchemeSpecificParts p = SplitSchemeSpecificPart(s);
+    Extra = std::string(p.extra);
+    set_Authority(p.authority);
+    set_Path(p.path);
+    Query = std::string(p.query);
     Fragment.clear();
 }
 

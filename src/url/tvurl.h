@@ -30,4 +30,14 @@ class TvUrl {
     void set_Folder(std::string_view f);  // appends "/" to a non-empty folder without one
 };
 
+// What set_SchemeSpecificPart takes the text after the scheme's ":" apart
+// into, as views of it: "//" or "", the authority, the path after the "/"
+// that ends the authority, and the query; the fragment is cut from the query,
+// or from the path when there is no query. No "/" after the authority leaves
+// the path and the query empty.
+struct SchemeSpecificParts {
+    std::string_view extra, authority, path, query;
+};
+SchemeSpecificParts SplitSchemeSpecificPart(std::string_view s);
+
 }  // namespace tv

@@ -3,9 +3,15 @@
 // Headless Chromium through playwright-core (never a downloaded browser):
 // the page's selection, a right-clicked link with nothing selected (a page's
 // synthetic right click ignored), the page entry, and a page whose <base href>
-// names a local folder each reach the stand-in with the right hand-off. Firefox ESR
-// (firefox.mjs) loads the same extension over WebDriver BiDi.
+// names a local folder each reach the stand-in with the right hand-off. Then the
+// real tarvik behind a login: logged in to a loopback site in the browser, the
+// page handed over, tarvik downloads the file that answers 403 without the
+// session cookie when the extension may read cookies, and gets the 403
+// without that leave. Firefox ESR (firefox.mjs) loads the same extension over
+// WebDriver BiDi.
 //   node e2e.mjs BUILD_BIN_DIR
+// TARVIK_EXTENSION_SHOT=file.png also saves a picture of the options page
+// with the cookie choice ticked (scripts/screenshot_extension.sh).
 // Exit status 0 when everything passed, 1 on a failure, 77 (skipped) when
 // playwright-core is not installed (scripts/test.sh installs it with npm ci).
 import http from "node:http";
@@ -110,26 +116,57 @@ const page = `<!doctype html><html><head><title>t</title></head><body>
 const basedPage = `<!doctype html><html><head><base href="file:///home/user/"></head><body>
 <p id="based">A <a href=".ssh/id_rsa">key</a></p>
 </body></html>`;
+// The site behind a login: its login page sets the session cookie, its
+// file answers 403 without it; every request for the file is noted.
+const secret = "s3cret-e2e";
+const fileRequests = [];
+function site(req, res) {
+  const cookie = req.headers.cookie || "";
+  if (req.url === "/site/login") {
+    res.writeHead(200, { "content-type": "text/html", "set-cookie": `sid=${secret}; Path=/; HttpOnly` });
+    res.end("<p>logged in</p>");
+  } else if (req.url === "/site/page.html") {
+    res.writeHead(200, { "content-type": "text/html" });
+    res.end('<a href="report.zip">the report</a>');
+  } else if (req.url === "/site/report.zip") {
+    const ok = cookie.includes(`sid=${secret}`);
+    fileRequests.push({ status: ok ? 200 : 403, agent: req.headers["user-agent"] || "" });
+    res.writeHead(ok ? 200 : 403, { "content-type": ok ? "application/zip" : "text/plain" });
+    res.end(ok ? "the report" : "forbidden");
+  } else {
+    res.writeHead(404);
+    res.end();
+  }
+}
 const server = http.createServer((req, res) => {
+  if (req.url.startsWith("/site/")) return site(req, res);
   res.writeHead(200, { "content-type": "text/html; charset=utf-8" });
   res.end(req.url.includes("based") ? basedPage : page);
 });
 await new Promise((r) => server.listen(0, "127.0.0.1", r));
 const pageUrl = `http://127.0.0.1:${server.address().port}/dir/page.html`;
 const basedUrl = `http://127.0.0.1:${server.address().port}/dir/based.html`;
+const siteUrl = `http://127.0.0.1:${server.address().port}/site/`;
 
-async function runChromium() {
-  const context = await chromium.launchPersistentContext(path.join(env.XDG_CONFIG_HOME, "chromium"), {
+// Chromium with an extension folder loaded, in a profile of its own, and the
+// extension's service worker.
+async function launch(extensionDir, profile) {
+  const context = await chromium.launchPersistentContext(path.join(env.XDG_CONFIG_HOME, profile), {
     executablePath: chromiumPath,
     headless: true,
     env,
     ignoreDefaultArgs: ["--disable-extensions"],
-    args: [`--disable-extensions-except=${extension}`, `--load-extension=${extension}`, "--no-sandbox"],
+    args: [`--disable-extensions-except=${extensionDir}`, `--load-extension=${extensionDir}`, "--no-sandbox"],
     timeout: 30000,
   });
+  let [worker] = context.serviceWorkers();
+  if (!worker) worker = await context.waitForEvent("serviceworker", { timeout: 15000 });
+  return { context, worker };
+}
+
+async function runChromium() {
+  const { context, worker } = await launch(extension, "chromium");
   try {
-    let [worker] = context.serviceWorkers();
-    if (!worker) worker = await context.waitForEvent("serviceworker", { timeout: 15000 });
     check(worker.url().startsWith(`chrome-extension://${extensionId}/`), "the fixed key gives the extension's id",
       worker.url());
     // The context's one tab, so the handler is given that tab as the browser
@@ -214,6 +251,154 @@ async function runChromium() {
   }
 }
 
+// The real tarvik in the program folder in place of the stand-in: no
+// display, bounded by timeout(1), noting its pid and arguments; Auto Download
+// and Auto Close on, downloading into dl/. Its tmp/ folder exists, so it asks
+// no first-start question.
+const downloads = path.join(root, "dl") + "/";
+const realPids = [];
+function installRealTarvik() {
+  fs.mkdirSync(downloads, { recursive: true });
+  fs.mkdirSync(program + "tmp", { recursive: true });
+  fs.copyFileSync(path.join(bin, "tarvik"), program + "tarvik.bin");
+  fs.chmodSync(program + "tarvik.bin", 0o755);
+  fs.writeFileSync(
+    program + "tarvik.bin.ini",
+    `savedir=${downloads}\r\nconfirmclose=0\r\nAuto_Leech=1\r\nAuto_Close=3\r\n` +
+      "Auto_BuildBase=1\r\nRefiner_AutoShow=0\r\n"
+  );
+  fs.writeFileSync(
+    program + "tarvik",
+    '#!/bin/sh\nd=$(dirname "$0")\n' +
+      'printf "%s\\0" "$@" > "$d/calls/real-args.$$"\n' +
+      'echo $$ > "$d/calls/real-tmp.$$" && mv "$d/calls/real-tmp.$$" "$d/calls/real.$$"\n' +
+      'QT_QPA_PLATFORM=offscreen exec timeout -k 5 60 "$d/tarvik.bin" "$@"\n',
+    { mode: 0o755 }
+  );
+}
+
+// Whether a process runs (a zombie does not).
+function alive(pid) {
+  try {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, "latin1");
+    return stat.slice(stat.lastIndexOf(")") + 2, stat.lastIndexOf(")") + 3) !== "Z";
+  } catch (e) {
+    return false;
+  }
+}
+
+// The real tarvik's next run, once it has ended: its arguments, or null.
+async function realRun() {
+  const dir = path.join(program, "calls");
+  let pid = 0;
+  for (let i = 0; i < 100 && !pid; i++) {
+    const noted = fs.readdirSync(dir).find((f) => f.startsWith("real."));
+    if (noted) {
+      pid = Number(fs.readFileSync(path.join(dir, noted), "latin1").trim());
+      fs.unlinkSync(path.join(dir, noted));
+    } else {
+      await sleep(100);
+    }
+  }
+  if (!pid) return null;
+  realPids.push(pid);
+  for (let i = 0; i < 400 && alive(pid); i++) await sleep(100);
+  const argsFile = path.join(dir, `real-args.${pid}`);
+  const args = fs.readFileSync(argsFile, "latin1").split("\0").slice(0, -1);
+  fs.unlinkSync(argsFile);
+  return { args, ended: !alive(pid) };
+}
+
+// Every file under a folder that holds the text.
+function filesHolding(folder, text) {
+  const out = [];
+  for (const entry of fs.readdirSync(folder, { withFileTypes: true })) {
+    const p = path.join(folder, entry.name);
+    if (entry.isDirectory()) out.push(...filesHolding(p, text));
+    else if (entry.isFile() && fs.readFileSync(p, "latin1").includes(text)) out.push(p);
+  }
+  return out;
+}
+
+// Logs in to the site in the context's tab, opens the page and picks the page
+// entry; what the real tarvik then did, with what it left behind.
+async function handOverBehindLogin(context, worker, what) {
+  const tab = context.pages()[0] || (await context.newPage());
+  await tab.goto(siteUrl + "login");
+  await tab.goto(siteUrl + "page.html");
+  const before = fileRequests.length;
+  const reply = await worker.evaluate(async (pageUrl) => {
+    const tabs = await chrome.tabs.query({});
+    if (tabs.length !== 1) return { ok: false, error: `${tabs.length} tabs` };
+    return onMenuClicked({ menuItemId: "tvie-page", frameId: 0, pageUrl }, tabs[0]);
+  }, siteUrl + "page.html");
+  check(reply && reply.ok, `${what}: the host answers ok`, JSON.stringify(reply));
+  const run = await realRun();
+  check(run && run.ended, `${what}: tarvik ran and closed by itself`, JSON.stringify(run));
+  check(run && JSON.stringify(run.args) === JSON.stringify(["--", siteUrl + "page.html"]),
+    `${what}: tarvik's command line is the bare address, no cookie`, JSON.stringify(run && run.args));
+  const left = fs.readdirSync(program).filter((f) => f.startsWith("tarvik.c"));
+  check(left.length === 0, `${what}: no cookies file stays in the program folder`, left.join(" "));
+  // tarvik's files: the program folder's and its state under ~/.local.
+  const holding = [program, downloads, path.join(home, ".local")]
+    .filter((f) => fs.existsSync(f))
+    .flatMap((f) => filesHolding(f, secret));
+  check(holding.length === 0, `${what}: no file of tarvik's holds the cookie`, holding.join(" "));
+  return fileRequests.slice(before);
+}
+
+// The options page: its tick follows the permission.
+async function optionsTicked(context) {
+  const options = await context.newPage();
+  await options.setViewportSize({ width: 660, height: 140 });
+  await options.goto(`chrome-extension://${extensionId}/options.html`);
+  await options.waitForFunction(() => document.getElementById("state").textContent !== "");
+  const ticked = await options.isChecked("#cookies");
+  if (ticked && process.env.TARVIK_EXTENSION_SHOT) await options.screenshot({ path: process.env.TARVIK_EXTENSION_SHOT });
+  await options.close();
+  return ticked;
+}
+
+// Without the leave to read cookies the file answers 403; with it (a copy of
+// the extension whose manifest grants what the options page asks for, as the
+// user's Allow in the browser's prompt does) tarvik downloads it.
+async function runCookies() {
+  installRealTarvik();
+  let { context, worker } = await launch(extension, "chromium");
+  try {
+    check(!(await optionsTicked(context)), "cookies: the choice is off until the user ticks it", "ticked");
+    const requests = await handOverBehindLogin(context, worker, "without leave");
+    check(requests.length === 1 && requests[0].status === 403 && requests[0].agent.includes("tarvik"),
+      "without leave: tarvik asks for the file and gets the 403", JSON.stringify(requests));
+    check(!fs.existsSync(downloads + "report.zip"), "without leave: nothing is downloaded",
+      fs.readdirSync(downloads).join(" "));
+  } finally {
+    await context.close();
+  }
+  const granted = path.join(root, "granted-extension");
+  fs.cpSync(extension, granted, { recursive: true });
+  const manifest = JSON.parse(fs.readFileSync(path.join(granted, "manifest.json"), "utf8"));
+  manifest.permissions.push(...manifest.optional_permissions);
+  manifest.host_permissions = manifest.optional_host_permissions;
+  delete manifest.optional_permissions;
+  delete manifest.optional_host_permissions;
+  fs.writeFileSync(path.join(granted, "manifest.json"), JSON.stringify(manifest));
+  // The host manifests the switch wrote, where this profile looks for them.
+  fs.cpSync(path.join(env.XDG_CONFIG_HOME, "chromium", "NativeMessagingHosts"),
+    path.join(env.XDG_CONFIG_HOME, "chromium-granted", "NativeMessagingHosts"), { recursive: true });
+  ({ context, worker } = await launch(granted, "chromium-granted"));
+  try {
+    check(await optionsTicked(context), "cookies: the options page shows the choice ticked", "not ticked");
+    const requests = await handOverBehindLogin(context, worker, "with leave");
+    check(requests.length === 1 && requests[0].status === 200,
+      "with leave: the file is served to tarvik", JSON.stringify(requests));
+    const got = fs.existsSync(downloads + "report.zip") ? fs.readFileSync(downloads + "report.zip", "utf8") : null;
+    check(got === "the report", "with leave: tarvik downloads the file behind the login", JSON.stringify(got));
+  } finally {
+    await context.close();
+  }
+}
+
 // The Firefox leg runs in a Node of its own: Node 20 gives it WebSocket only
 // behind a flag (newer ones always, older ones never; it skips then).
 function runFirefox() {
@@ -236,6 +421,8 @@ try {
     check(false, "Chromium is installed", `${chromiumPath} is missing (scripts/deps.sh test installs it)`);
   } else {
     await runChromium();
+    if (fs.existsSync(path.join(bin, "tarvik"))) await runCookies();
+    else console.log("skip the login leg: this build has no tarvik window (TARVIK_GUI=OFF)");
   }
   runFirefox();
   const off = execFileSync(program + "tvie-host", ["--browser-menu", "off"], { env }).toString();
@@ -243,6 +430,8 @@ try {
 } catch (e) {
   check(false, "the browser test ran", e && e.stack ? e.stack : String(e));
 } finally {
+  // A tarvik that did not close by itself ends here, by its own pid.
+  for (const pid of realPids) if (alive(pid)) process.kill(pid, "SIGTERM");
   server.close();
   fs.rmSync(root, { recursive: true, force: true });
 }

@@ -98,6 +98,11 @@ TEST(ParseHandOffMessage, ReadsTheFieldsAndNamesWhatIsWrong) {
         {R"({"range":"page","href":" http://h/"})", "not an address with its scheme"},
         {R"({"range":"page","href":""})", "not an address with its scheme"},
         {R"({"range":"page","href":"http://h/","x":[[[[[[[[[1]]]]]]]]})", "nested too deeply"},
+        {R"({"range":"page","href":"http://h/","cookies":{}})", "\"cookies\" is not a list"},
+        {R"({"range":"page","href":"http://h/","cookies":[1]})", "a cookie is not a JSON object"},
+        {R"({"range":"page","href":"http://h/","cookies":[{"name":"a"}]})", "no \"domain\""},
+        {R"({"range":"page","href":"h:","cookies":[{"domain":"h","name":"a","secure":1}]})",
+         "\"secure\" is not true or false"},
     };
     for (const Bad& b : bad) {
         try {
@@ -109,10 +114,39 @@ TEST(ParseHandOffMessage, ReadsTheFieldsAndNamesWhatIsWrong) {
     }
 }
 
+// The browser's cookie objects become Netscape lines; one that cannot be
+// written so (a tab or a line end in it, a domain that is no host name) is
+// left out, never cut into lines of its own.
+TEST(ParseHandOffMessage, CookiesBecomeNetscapeLines) {
+    const std::string json =
+        R"({"range":"page","href":"http://h/","cookies":[)"
+        R"({"domain":"h","hostOnly":true,"path":"/","name":"sid","value":"v1",)"
+        R"("httpOnly":true,"expirationDate":1893456000.75},)"
+        R"({"domain":".h","secure":true,"path":"/x","name":"a","value":""},)"
+        R"({"domain":"h","name":"tab","value":"a\tb"},)"
+        R"({"domain":"h","name":"lf","value":"a\n.evil\tTRUE\t/\tFALSE\t0\tx\ty"},)"
+        R"({"domain":"Set-Cookie: x=1","name":"n","value":"v"},)"
+        R"({"domain":"h","name":"","value":"v"}]})";
+    const HandOffMessage m = ParseHandOffMessage(json);
+    EXPECT_EQ(m.cookieLines,
+              (std::vector<std::string>{"#HttpOnly_h\tFALSE\t/\tFALSE\t1893456000\tsid\tv1",
+                                        ".h\tTRUE\t/x\tTRUE\t0\ta\t"}));
+    std::string many = R"({"range":"page","href":"http://h/","cookies":[)";
+    for (std::size_t i = 0; i <= kMaxMessageCookies; ++i)
+        many += std::string(i ? "," : "") + R"({"domain":"h","name":"n"})";
+    EXPECT_THROW(ParseHandOffMessage(many + "]}"), TvieError);
+    EXPECT_TRUE(ParseHandOffMessage(R"({"range":"page","href":"http://h/"})").cookieLines.empty());
+}
+
 struct NullDesktop : TvieDesktop {
     std::vector<std::string> starts;
     int shellOpen(const std::string& target, const std::string& param) override {
         starts.push_back(target + " " + param);
+        return 42;
+    }
+    int shellOpenWithCookies(const std::string& target, const std::string& param,
+                             const std::string& cookiesName) override {
+        starts.push_back(target + " " + param + " cookies:" + cookiesName);
         return 42;
     }
     void messageBox(const std::string&, const std::string&) override {}

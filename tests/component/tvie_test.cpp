@@ -4,10 +4,12 @@
 #include "component/tvie.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
 #include "component/nativehost.h"
+#include "net/handoffcookies.h"
 #include "support/tempdir.h"
 
 namespace tv {
@@ -15,13 +17,18 @@ namespace {
 
 struct RecordingDesktop : TvieDesktop {
     struct Start {
-        std::string target, param;
+        std::string target, param, cookiesName;
     };
     std::vector<Start> starts;
     std::vector<std::string> boxes;
     int answer = 42;
     int shellOpen(const std::string& target, const std::string& param) override {
-        starts.push_back({target, param});
+        starts.push_back({target, param, {}});
+        return answer;
+    }
+    int shellOpenWithCookies(const std::string& target, const std::string& param,
+                             const std::string& cookiesName) override {
+        starts.push_back({target, param, cookiesName});
         return answer;
     }
     void messageBox(const std::string& title, const std::string& text) override {
@@ -155,6 +162,62 @@ TEST(Exec2, HandsOverTheSelectionTheElementOrTheAddress) {
                       "in TVIEmenu.Exec/range=source;emptysourcehandler");
         }
     }
+}
+
+// With the page's cookies, both entries write them into a private file of
+// their own whose first line names the command line, and name it to the
+// program apart from that line; a start that fails takes the file away.
+TEST(Exec2, CookiesGoIntoAPrivateFileNamedApartFromTheCommandLine) {
+    const std::vector<std::string> cookies{"h\tFALSE\t/\tFALSE\t0\tsid\ts3cret"};
+    for (const char* range : {"select", "page"}) {
+        for (int answer : {42, 2}) {
+            SCOPED_TRACE(std::string(range) + " " + std::to_string(answer));
+            test::TempDir dir;
+            RecordingDesktop desktop;
+            desktop.answer = answer;
+            HandOffMessage m;
+            m.href = "https://h/p.html";
+            m.selectionHtml = "<a href=f.zip>f</a>";
+            m.cookieLines = cookies;
+            Exec exec(desktop);
+            exec.Exec2(MessageMenuWindow(m), FixedSelf(TvieFileAddress(dir / "tvie-host")), range);
+            ASSERT_EQ(desktop.starts.size(), 1u);
+            const auto& start = desktop.starts[0];
+            const std::string param =
+                std::string(range) == "page" ? m.href : "/u:" + m.href + "/s:tarvik.l00";
+            EXPECT_EQ(start.param, param);
+            EXPECT_EQ(start.cookiesName, "tarvik.c00");
+            EXPECT_EQ(start.param.find("s3cret"), std::string::npos);
+            struct stat st {};
+            if (answer != 42) {
+                EXPECT_NE(::lstat((dir / "tarvik.c00").c_str(), &st), 0);
+                continue;
+            }
+            ASSERT_EQ(::lstat((dir / "tarvik.c00").c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0600u);
+            EXPECT_EQ(test::readBytes(dir / "tarvik.c00"), HandOffCookiesText(param, cookies));
+        }
+    }
+}
+
+// Without cookies the start is as it always was; with them, an address with
+// a line end in it starts nothing and leaves no file.
+TEST(Exec2, CookiesForAnAddressWithALineEndStartNothing) {
+    test::TempDir dir;
+    RecordingDesktop desktop;
+    HandOffMessage m;
+    m.href = "https://h/p\n.html";
+    Exec exec(desktop);
+    exec.Exec2(MessageMenuWindow(m), FixedSelf(TvieFileAddress(dir / "tvie-host")), "select");
+    ASSERT_EQ(desktop.starts.size(), 1u);
+    EXPECT_EQ(desktop.starts[0].cookiesName, "");
+    std::filesystem::remove(dir / "tarvik.l00");
+    m.cookieLines = {"h\tFALSE\t/\tFALSE\t0\tsid\ts3cret"};
+    EXPECT_THROW(
+        exec.Exec2(MessageMenuWindow(m), FixedSelf(TvieFileAddress(dir / "tvie-host")), "select"),
+        TvieError);
+    EXPECT_EQ(desktop.starts.size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST(Exec2, ABadEscapeInTheScriptAddressStartsNothing) {

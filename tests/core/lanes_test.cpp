@@ -13,6 +13,7 @@
 namespace tv {
 namespace {
 
+// Each turn begins one lane further on, so no lane is always first.
 TEST(Lanes, TasksTakeTurnsWhereTheyPass) {
     Lanes lanes;
     std::string trace;
@@ -30,7 +31,7 @@ TEST(Lanes, TasksTakeTurnsWhereTheyPass) {
         lanes.turn();
         ++turns;
     }
-    EXPECT_EQ(trace, "abcabcabc");
+    EXPECT_EQ(trace, "abcbcacab");
     EXPECT_EQ(turns, 4);  // the last one finds every task at its end
 }
 

@@ -225,6 +225,30 @@ TEST_F(GrabDownloadTest, RenameKeepsEveryPageOfASiteThatSharesOneName) {
         EXPECT_EQ(test::readBytes(name(i)), "page " + std::to_string(i));
 }
 
+// Several at once: the same names as one after the other (rows for one path
+// take their turns in list order), every row's log line with its number.
+TEST_F(GrabDownloadTest, SeveralAtOnceKeepTheNamesOfOneAfterTheOther) {
+    std::string list;
+    for (int i = 0; i < 10; ++i)
+        list += server.url("/site/" + std::to_string(i) + "/index.html") + "\n";
+    list += server.url("/d/gone") + "\n" + server.url("/d/a.zip") + "\n";
+    test::writeBytes(dir / "list.txt", list);
+    const std::string got = dir / "got";
+    GrabRun r = grab("--download " + got + " --exists rename --parallel 4 --per-server 4 --list " +
+                         (dir / "list.txt"),
+                     dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "download finished. 1 error(s)\n");
+    EXPECT_EQ(r.err,
+              "[11] Error: Http Code not OK (200):404 - Url: " + server.url("/d/gone") + "\n");
+    EXPECT_EQ(test::readBytes(got + "/index.html"), "page 0");
+    for (int i = 1; i < 10; ++i)
+        EXPECT_EQ(test::readBytes(got + "/index (" + std::to_string(i) + ").html"),
+                  "page " + std::to_string(i));
+    EXPECT_EQ(test::readBytes(got + "/a.zip"), "zip a.zip");
+    EXPECT_EQ(filesIn(got).size(), 11u);
+}
+
 // A list with relative rows and no page address: the line that says so and
 // exit status 2, before any request; with --base the same list downloads.
 TEST_F(GrabDownloadTest, RelativeRowsWithoutABaseStopBeforeAnyRequest) {
@@ -462,7 +486,9 @@ TEST_F(GrabDownloadTest, BrokenAnswersAreErrorsAndTheRunGoesOn) {
 
 TEST_F(GrabDownloadTest, BadValuesAreErrors) {
     for (const char* args :
-         {"--download", "--download x --naming 4", "--download x --exists ask", "--naming 1"}) {
+         {"--download", "--download x --naming 4", "--download x --exists ask", "--naming 1",
+          "--download x --parallel 0", "--download x --parallel 33", "--download x --per-server 0",
+          "--parallel 2"}) {
         GrabRun r = grab(std::string(args) + " " + (dir / "page.html"), dir);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_EQ(r.out, "") << args;

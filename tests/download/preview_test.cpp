@@ -186,6 +186,12 @@ TEST_P(PreviewTest, AgreesWithTheRunRowByRow) {
         server.url("/blk/x.zip"),
         server.url("/cd/report?id=1"),
         server.url("/lnk/x.zip"),
+        // Folders in folders the run would make: below a missing one, a
+        // link and a file.
+        server.url("/n/a/b/x.zip"),
+        server.url("/n/a/y.zip"),
+        server.url("/lnk/d/e/x.zip"),
+        server.url("/blk/d/x.zip"),
     };
     const std::vector<std::string> filesBefore = filesUnder(tmp.path());
     const std::vector<PreviewRow> preview = PreviewDownload(env.rows, "", folder, naming);
@@ -229,6 +235,10 @@ TEST_P(PreviewTest, AgreesWithTheRunRowByRow) {
     } else {
         EXPECT_EQ(verdictOf(3), PreviewVerdict::New);
         EXPECT_EQ(verdictOf(8), PreviewVerdict::Refused);
+        EXPECT_EQ(verdictOf(11), PreviewVerdict::New);
+        EXPECT_EQ(verdictOf(12), PreviewVerdict::New);
+        EXPECT_EQ(verdictOf(13), PreviewVerdict::Refused);
+        EXPECT_EQ(verdictOf(14), PreviewVerdict::Refused);
     }
 }
 
@@ -382,6 +392,40 @@ TEST(PreviewFolderRead, VerdictsAsAStatPerRow) {
     ASSERT_EQ(preview.size(), cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(PreviewVerdictText(preview[i]), cases[i].second) << rows[i];
+}
+
+// Row by row, as tarvik-grab writes them: each row is handed on in order,
+// a refused one too, and nothing of a row before it stays in it, although
+// one row's room is used for all of them.
+TEST(PreviewEachRow, EveryRowInOrderWithNothingOfTheRowBefore) {
+    UrlSchemesInit();
+    test::TempDir tmp, state;
+    test::writeBytes(tmp / "a.zip", "abc");
+    ResumeRecord rec;
+    rec.address = "http://h.dom/a.zip";
+    rec.target = tmp / "a.zip";
+    rec.total = 40;
+    rec.inode = 1;
+    ASSERT_TRUE(WriteResumeRecord(ResumeRecordName(state.path(), tmp / "a.zip"), rec));
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"http://h.dom/a.zip", "exists (local 3 bytes, remote 40 bytes)"},
+        {"http://h.dom/x/a.zip", "same path as row 1"},
+        {"no-base.zip", "refused: Error: Invalid Url (probably base is missing) Url: no-base.zip"},
+        {"http://h.dom/get.php?id=1", "new (name may change)"},
+        {"http://h.dom/b.zip", "new"},
+    };
+    std::vector<std::string> list;
+    for (const auto& c : cases) list.push_back(c.first);
+    std::vector<std::string> seen;
+    std::size_t next = 0;
+    PreviewDownloadEach(list, "", tmp.path(), kNamingShort, state.path(), ListOrigin::Local,
+                        kExistsAsk, [&](std::size_t i, PreviewRow& row) {
+                            EXPECT_EQ(i, next++);
+                            seen.push_back(row.address + " " + PreviewVerdictText(row));
+                        });
+    ASSERT_EQ(seen.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(seen[i], cases[i].first + " " + cases[i].second);
 }
 
 // The preview refuses what the run refuses: a local file in a list that a

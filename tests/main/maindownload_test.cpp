@@ -14,6 +14,7 @@
 #include "download/downloadrun.h"
 #include "main/maincontroller.h"
 #include "main/maindownload.h"
+#include "net/handoffcookies.h"
 #include "support/download_server.h"
 #include "support/net_support.h"
 #include "support/scripted_host.h"
@@ -42,6 +43,17 @@ class Server : public test::RefererServer {
         // A page that links whatever `to` names.
         s.Get("/links.html", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content("<a href=\"" + req.get_param_value("to") + "\">x</a>", "text/html");
+        });
+        // A site behind a login: page and file answer 403 without its cookie.
+        s.Get(R"(/members/(.*))", [](const httplib::Request& req, httplib::Response& res) {
+            if (req.get_header_value("Cookie").find("sid=s3cret") == std::string::npos) {
+                res.status = 403;
+                return;
+            }
+            if (req.matches[1] == "page.html")
+                res.set_content("<a href=\"file.zip\">f</a>", "text/html");
+            else
+                res.set_content("zip", "application/zip");
         });
         s.Get("/page.html", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<a href=\"f/p1.zip\">1</a> <a href=\"f/p2.zip\">2</a>", "text/html");
@@ -225,6 +237,58 @@ TEST_F(MainDownloadTest, AutoLeechDownloadsWhatGetFound) {
     EXPECT_EQ(files(), (std::vector<std::string>{"p1.zip", "p2.zip"}));
     EXPECT_EQ(status(), "download finished. 0 error(s)");
     EXPECT_EQ(server.referers(), std::vector<std::string>(2, server.url("/page.html")));
+}
+
+// The cookies a browser hand-off brings open a site's login for this
+// window's Get and downloads, from both entries; they are never written to a
+// file of tarvik's. Cookies meant for another command line are not taken,
+// and the file answers 403.
+TEST_F(MainDownloadTest, AHandOffsCookiesOpenTheLoginForTheWindowsGetAndDownloads) {
+    store.values.Auto_Leech = 1;
+    store.values.Auto_BuildBase = 1;
+    const std::string page = server.url("/members/page.html");
+    const std::string handOff = "/u:" + page + "/s:tarvik.l00";
+    const std::string line = "127.0.0.1\tFALSE\t/\tFALSE\t0\tsid\ts3cret";
+    struct Case {
+        std::string commandLine, boundTo;
+        bool opens;
+    } cases[] = {
+        {page, page, true},
+        {handOff, handOff, true},
+        {page, handOff, false},
+        {handOff, "/u:" + page + "/s:tarvik.l01", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.commandLine + " | " + k.boundTo);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        c->log().Clear();
+        c->net().setSessionCookies({});
+        c->TarvikNetReInit();
+        const std::string cookies = dir / "tarvik.c03";
+        test::writeBytes(cookies, HandOffCookiesText(k.boundTo, {line}));
+        fs::permissions(cookies, fs::perms::owner_read | fs::perms::owner_write);
+        if (k.commandLine == handOff)
+            test::writeBytes(dir / "tarvik.l00", "<a href=\"file.zip\">f</a>");
+        c->CommandLine_Do(k.commandLine, "tarvik.c03");
+        EXPECT_FALSE(fs::exists(cookies));
+        // A hand-off's rows wait for the start button; the page's Get starts it.
+        if (k.commandLine == handOff && c->State() == kStateReady) c->startDownload();
+        if (k.opens) {
+            EXPECT_EQ(files(), std::vector<std::string>{"file.zip"});
+        } else {
+            EXPECT_TRUE(files().empty());
+            if (k.commandLine == handOff)
+                EXPECT_EQ(c->log().text(), "Error: Http Code not OK (200):403 - Url: " +
+                                               server.url("/members/file.zip") + "\r\n");
+        }
+    }
+    // The settings, histories and every other file of tarvik's hold no cookie.
+    c->closeRequested();
+    for (const auto& e : fs::recursive_directory_iterator(dir.path()))
+        if (e.is_regular_file())
+            EXPECT_EQ(test::readBytes(e.path().string()).find("s3cret"), std::string::npos)
+                << e.path();
 }
 
 TEST_F(MainDownloadTest, FailuresGoIntoTheLogAndShowIt) {

@@ -1,4 +1,5 @@
-// Sessions that log in: a cookies file read once at the session's start, a
+// Sessions that log in: a cookies file read once at the session's start (and
+// the cookies a browser handed over, beside it), a
 // netrc that gives Basic credentials to the host it names and to no other,
 // even after a redirect.
 #include <sys/stat.h>
@@ -173,6 +174,23 @@ TEST_F(NetLogin, NetrcCredentialsNeverFollowARedirectToAnotherHost) {
     const std::string other = fetch("/to-other");
     EXPECT_NE(other.find("Host: localhost:"), std::string::npos) << other;
     EXPECT_EQ(other.find("Authorization"), std::string::npos) << other;
+}
+
+// The browser's cookies for a window go into each session it opens, beside
+// the cookies file's, until the window ends.
+TEST_F(NetLogin, SessionCookiesGoWithEverySessionBesideTheFile) {
+    test::writeBytes(dir / "cookies.txt", "127.0.0.1\tFALSE\t/\tFALSE\t0\tfromfile\t1\n");
+    net.setSessionCookies({"127.0.0.1\tFALSE\t/\tFALSE\t0\tsession\tabc123"});
+    for (int session = 0; session < 2; ++session) {
+        init(dir / "cookies.txt", false);
+        const std::string echo = fetch("/echo");
+        EXPECT_NE(echo.find("session=abc123"), std::string::npos) << echo;
+        EXPECT_NE(echo.find("fromfile=1"), std::string::npos) << echo;
+    }
+    EXPECT_EQ(fetch("/members/file.zip"), "zip");
+    net.setSessionCookies({});
+    init("", false);
+    EXPECT_EQ(fetch("/members/file.zip"), "forbidden");
 }
 
 }  // namespace

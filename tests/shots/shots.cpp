@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -25,6 +26,7 @@
 #include "download/overwrite.h"
 #include "download/ui/frmoverwrite.h"
 #include "download/ui/frmpreview.h"
+#include "download/ui/frmtransfers.h"
 #include "filter/filterpad.h"
 #include "filter/ui/frmrefinenew.h"
 #include "listio/ui/frmexporthtml.h"
@@ -34,6 +36,7 @@
 #include "scanner/ui/frmscanner.h"
 #include "scanner/ui/mainscanenv.h"
 #include "tools/filenamegen.h"
+#include "tools/ui/ctlstatusbar.h"
 #include "tools/ui/frmfiler.h"
 #include "tools/ui/frminfo.h"
 #include "url/tarvik_url.h"
@@ -46,6 +49,9 @@ namespace {
 
 // The files that scripts/screenshots.sh serves slowly under /slow/, the
 // large one first.
+// Four more of them, downloaded at once for the Downloads panel.
+const char* const kParallelFiles[] = {"tarvik-2.4.1-amd64.tar.xz", "tarvik-2.4.1-arm64.tar.xz",
+                                      "tarvik-2.4.1-i386.tar.xz", "tarvik-2.4.1-riscv64.tar.xz"};
 const char* const kSlowFiles[] = {"tarvik-2.4.1-dvd.iso", "tarvik-2.4.1-dvd.iso.sha256",
                                   "tarvik-2.4.1-dvd.iso.sig"};
 
@@ -428,6 +434,60 @@ void StartShotSequence(Program& program, const QString& folder) {
         c.startDownload();
         poll->deleteLater();
         if (!*shot) std::fprintf(stderr, "screenshot: the download showed no progress\n");
+        s->run(400);
+    });
+    // 11b. The status strip's speed-limit menu, opened with the right button.
+    s->steps.push_back([s, &w] {
+        ctlStatusBar* strip = w.StatusBar();
+        const QPoint at = strip->mapToGlobal(QPoint(strip->width() / 3, strip->height() / 2));
+        QTimer::singleShot(600, &w, [s, &w] {
+            QWidget* menu = QApplication::activePopupWidget();
+            QScreen* screen = QGuiApplication::primaryScreen();
+            QRect area = w.frameGeometry();
+            if (menu) area = area.united(menu->geometry());
+            area = area.adjusted(-6, -6, 6, 6).intersected(screen->geometry());
+            s->save(screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()),
+                    "speed-limit-menu.png");
+            if (menu) menu->close();
+        });
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, strip->mapFromGlobal(at), at);
+        QApplication::sendEvent(strip, &menuEvent);
+        s->run(300);
+    });
+    // 11c. Four of the slowly served files downloaded at once, with the
+    // Downloads panel beside the log listing each; then the run is stopped.
+    s->steps.push_back([s, &w, &c] {
+        const std::string base = UrlBase(c.addressBox().text());
+        QString list;
+        for (const char* name : kParallelFiles)
+            list += toQString(base + "slow/" + name) + QLatin1Char('\n');
+        QApplication::clipboard()->setText(list);
+        c.TvCommand(Cmd::ClearPaste);
+        c.links().select(-1);
+        const Settings before = c.settings();
+        c.settings().netparallel = 4;
+        c.settings().netperserver = 4;
+        c.settings().fileexistsdo = kExistsOverwrite;
+        auto* poll = new QTimer(&w);
+        auto shot = std::make_shared<bool>(false);
+        QObject::connect(poll, &QTimer::timeout, &w, [s, &w, &c, shot] {
+            const auto& running = c.transfers();
+            if (*shot || running.size() < 4 || !w.downloadsPanel()->isVisible()) return;
+            for (const TransferRow& t : running)
+                if (t.progress.bytes < 200000 || t.progress.bytesPerSecond <= 0) return;
+            *shot = true;
+            w.downloadsPanel()->refresh();
+            s->save(w.grab(), "downloads-panel.png");
+            c.net().NetUrlReadStop();
+            c.setState(kStateStopRequested);
+        });
+        poll->start(50);
+        c.startDownload();
+        poll->deleteLater();
+        c.settings().netparallel = before.netparallel;
+        c.settings().netperserver = before.netperserver;
+        c.settings().fileexistsdo = before.fileexistsdo;
+        if (!*shot) std::fprintf(stderr, "screenshot: the downloads panel showed no four files\n");
         s->run(400);
     });
     // 12. The HTML export's dialog over the main window, with a description.

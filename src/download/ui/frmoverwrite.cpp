@@ -114,7 +114,15 @@ int frmOverwrite::Ask() {
         r.moveCenter(owner_->frameGeometry().center());
         move(r.topLeft());
     }
-    exec();
+    if (q_.whileOpen) {
+        // The other downloads go on meanwhile: the run's own loop handles
+        // the events, not one nested here.
+        setWindowModality(Qt::ApplicationModal);
+        open();
+        while (isVisible()) q_.whileOpen();
+    } else {
+        exec();
+    }
     // The path as the user left it; an untouched one keeps its own bytes,
     // which need not be UTF-8 and would not survive the display round trip.
     const QString text = txtName_->text();

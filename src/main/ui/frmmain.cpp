@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "download/ui/frmoverwrite.h"
+#include "download/ui/frmtransfers.h"
 #include "main/maindownload.h"
 #include "main/ui/frmmainlinks.h"
 #include "main/ui/linklistmodel.h"
@@ -275,12 +276,20 @@ void frmMain::buildListPane(QWidget* central, QVBoxLayout* v) {
     zParentLog_->hide();
     splitter_->addWidget(view_);
     splitter_->addWidget(zParentLog_);
+    downloads_ = new frmTransfers(
+        [this]() -> const std::vector<TransferRow>& { return c_.transfers(); }, splitter_);
+    splitter_->addWidget(downloads_);
+    splitter_->setStretchFactor(2, 1);
     splitter_->setStretchFactor(0, 3);
     splitter_->setStretchFactor(1, 1);
     v->addWidget(splitter_, 1);
 }
 
 // ---------------------------------------------------------------- menus
+
+void frmMain::transfersShown(bool shown) {
+    downloads_->follow(shown);
+}
 
 void frmMain::popupBelow(QMenu* m, QWidget* button) {
     m->exec(button->mapToGlobal(QPoint(0, button->height())));

@@ -36,6 +36,7 @@ namespace tv {
 class ctlStatusBar;
 class frmInfo;
 class frmLog;
+class frmTransfers;
 class frmScanner;
 class LinkListModel;
 class LinkListView;
@@ -86,6 +87,7 @@ class frmMain : public QMainWindow, public MainView, public OverwriteLink, publi
     QWidget* zParentLog() const { return zParentLog_; }
     ctlStatusBar* StatusBar() const { return status_; }
     frmLog* logWindow() const { return log_; }
+    frmTransfers* downloadsPanel() const { return downloads_; }
     QTimer* timCBmonitor() const { return &const_cast<frmMain*>(this)->monitor_; }
     QSystemTrayIcon* trayIcon() const { return tray_.icon(); }
     bool inTray() const { return tray_.active(); }
@@ -136,6 +138,7 @@ class frmMain : public QMainWindow, public MainView, public OverwriteLink, publi
     void leaveTray() override;
     WindowPresence windowPresence() const override;
     void closeWindow() override;
+    void transfersShown(bool shown) override;
 
     // OverwriteLink: frmOverwrite, modal over this window, with the folder
     // choice and the naming menu (its file-exists items disabled) on its
@@ -203,6 +206,7 @@ class frmMain : public QMainWindow, public MainView, public OverwriteLink, publi
     QWidget* zParentLog_ = nullptr;
     ctlStatusBar* status_ = nullptr;
     frmLog* log_ = nullptr;
+    frmTransfers* downloads_ = nullptr;  // the Downloads panel, beside the log
     QTimer monitor_;
     QTimer undoRelease_;
     frmMainTray tray_{*this};
