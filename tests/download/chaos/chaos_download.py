@@ -139,6 +139,12 @@ class Journal:
         self.attempts = {}      # id -> requests so far
         self.framed = {}        # id -> set of sha256 of well-framed 200 bodies
         self.last_framed = {}   # id -> whether its latest request was well-framed
+        self.last_noted = {}    # id -> the attempt last_framed is of
+        # The attempt a handler thread serves: a request asked again on a new
+        # connection (its first answer unreadable after excess bytes) may be
+        # noted before the first one's answer is through, so the latest
+        # request is the one with the highest attempt, not the last noted.
+        self.serving = threading.local()
         self.behaviours = {}    # behaviour -> count
         self.history = {}       # id -> the behaviours of its requests, in order
         self.requests = 0
@@ -155,12 +161,15 @@ class Journal:
             return n
 
     def note(self, i, behaviour, entity):
+        attempt = getattr(self.serving, "attempt", 0)
         with self.lock:
             self.behaviours[behaviour] = self.behaviours.get(behaviour, 0) + 1
             self.history.setdefault(i, []).append(behaviour)
             if entity is not None:
                 self.framed.setdefault(i, set()).add(hashlib.sha256(entity).hexdigest())
-            self.last_framed[i] = entity is not None
+            if attempt >= self.last_noted.get(i, -1):
+                self.last_noted[i] = attempt
+                self.last_framed[i] = entity is not None
 
     def sample(self, tag):
         pid = self.watch_pid
@@ -248,6 +257,7 @@ class Handler(socketserver.BaseRequestHandler):
         i = int(found[-1])
         srv, plan, journal = self.server, self.server.plan, self.server.journal
         attempt = journal.next_attempt(i)
+        journal.serving.attempt = attempt
         if self.poisoned:
             # The excess bytes of the last answer come first on this
             # connection: the client reads them as this answer's head.
@@ -685,7 +695,8 @@ def main():
                                f"(answers {journal.history.get(i)})")
             if last_ok and erred:
                 faults.add(f"{tag}: a well-framed answer logged as an error: {addr} "
-                           f"(answers {journal.history.get(i)})")
+                           f"(answers {journal.history.get(i)}"
+                           f"{', one after excess bytes' if i in journal.after_excess else ''})")
         failed_addresses = {address_of[i] for i in failed}
         for p, addr in part_owners:
             if addr not in failed_addresses:
