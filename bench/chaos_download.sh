@@ -11,11 +11,13 @@
 #
 #   bench/chaos_download.sh              # build/ with -DTARVIK_TESTS=ON
 #   ADDRESSES=2000 SEED=5 bench/chaos_download.sh
+#   PARALLEL=4 bench/chaos_download.sh   # 4 addresses at once (netparallel, netperserver)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD:-build}
 addresses=${ADDRESSES:-10000}
 seed=${SEED:-17}
+parallel=${PARALLEL:-1}
 chaos=tests/download/chaos/chaos_download.py
 status=0
 for driver in grab window; do
@@ -28,6 +30,6 @@ for driver in grab window; do
     fi
     QT_QPA_PLATFORM=offscreen python3 "$chaos" --driver "$driver" --exe "$exe" \
         --addresses "$addresses" --seed "$seed" --timeout-ms 1000 \
-        --runs overwrite:1:1:4,skip:3:0:1 || status=1
+        --runs overwrite:1:1:4,skip:3:0:1 --parallel "$parallel" || status=1
 done
 exit $status

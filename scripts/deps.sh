@@ -13,7 +13,7 @@ package_pkgs=("${run_pkgs[@]}" dpkg-dev file)
 # The test command also checks the package as a packager does.
 test_pkgs=("${package_pkgs[@]}" desktop-file-utils appstream lintian man-db zsh aria2 wget libgtest-dev libgmock-dev libcpp-httplib-dev libssl-dev openssl clang-format clang-tidy dbus-daemon xvfb xauth chromium firefox-esr nodejs npm)
 shots_pkgs=("${run_pkgs[@]}" xvfb xauth openbox trayer python3 aria2 wget dbus-daemon dunst)
-bench_pkgs=("${test_pkgs[@]}" libbenchmark-dev lynx wget curl nginx-light aria2 python3 time)
+bench_pkgs=("${test_pkgs[@]}" libbenchmark-dev lynx wget curl nginx-light aria2 wget2 python3 time)
 fuzz_pkgs=(cmake ninja-build pkg-config libcurl4-openssl-dev clang libclang-rt-14-dev)
 case "${1:-run}" in
     run) want=("${run_pkgs[@]}") ;;

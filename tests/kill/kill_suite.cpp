@@ -8,10 +8,13 @@
 // system lets us mount one): the error's text is logged, the old file stays,
 // no temporary file is left and a download goes on with the next address.
 //
-//   tarvik_kill_suite --grab PATH [--window PATH] [--kills N] [--seed S]
+//   tarvik_kill_suite --grab PATH [--window PATH] [--kills N] [--seed S] [--parallel P]
 //
-// N kills in all (default 20), spread evenly over the kinds. Prints the kills
-// per kind and the violations; exit status 0 when there were none.
+// N kills in all (default 20), spread evenly over the kinds. With P above 1
+// each download fetches P files at once (netparallel and netperserver P),
+// each over an existing file, so a kill meets several writes under way.
+// Prints the kills per kind and the violations; exit status 0 when there
+// were none.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -23,6 +26,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -162,8 +166,12 @@ struct Tally {
 
 class Suite {
   public:
-    Suite(std::string grab, std::string window, unsigned seed, fs::path work)
-        : grab_(std::move(grab)), window_(std::move(window)), rng_(seed), work_(std::move(work)) {}
+    Suite(std::string grab, std::string window, unsigned seed, fs::path work, int parallel)
+        : grab_(std::move(grab)),
+          window_(std::move(window)),
+          rng_(seed),
+          work_(std::move(work)),
+          parallel_(parallel) {}
 
     void serve() {
         // The new file, sent in pieces with a pause between them so that a
@@ -176,12 +184,14 @@ class Suite {
             std::this_thread::sleep_for(std::chrono::microseconds(500));
             return sink.write(newBody_.data() + offset, n);
         };
-        srv_.Get(
-            "/resumable.bin", [this, provider](const httplib::Request&, httplib::Response& res) {
-                res.set_header("ETag", "\"v2\"");
-                res.set_content_provider(newBody_.size(), "application/octet-stream", provider);
-            });
-        srv_.Get("/plain.bin", [this](const httplib::Request&, httplib::Response& res) {
+        // resumable2.bin and on (plain2.bin ...) are the same body under the
+        // names of a download of several files at once.
+        srv_.Get(R"(/resumable\d*\.bin)", [this, provider](const httplib::Request&,
+                                                           httplib::Response& res) {
+            res.set_header("ETag", "\"v2\"");
+            res.set_content_provider(newBody_.size(), "application/octet-stream", provider);
+        });
+        srv_.Get(R"(/plain\d*\.bin)", [this](const httplib::Request&, httplib::Response& res) {
             res.set_chunked_content_provider(
                 "application/octet-stream", [this](size_t offset, httplib::DataSink& sink) {
                     if (offset >= newBody_.size()) {
@@ -214,6 +224,9 @@ class Suite {
     }
 
     std::vector<Kind> kinds();
+    // The files one download fetches: `file`, then with several at once
+    // stem2.ext up to stemP.ext.
+    std::vector<std::string> downloadFiles(const std::string& file) const;
     void runKind(const Kind& k, int kills);
     void fullDisks();
     int report();
@@ -227,6 +240,7 @@ class Suite {
     std::string grab_, window_;
     std::mt19937 rng_;
     fs::path work_;
+    int parallel_ = 1;
     httplib::Server srv_;
     std::thread thread_;
     int port_ = 0;
@@ -260,22 +274,38 @@ std::string bigPad(int groups) {
     return out + "</filterdeck>\r\n";
 }
 
+std::vector<std::string> Suite::downloadFiles(const std::string& file) const {
+    std::vector<std::string> out{file};
+    const fs::path p(file);
+    for (int i = 2; i <= parallel_; ++i)
+        out.push_back(p.stem().string() + std::to_string(i) + p.extension().string());
+    return out;
+}
+
 std::vector<Kind> Suite::kinds() {
     std::vector<Kind> out;
+    const std::string p = std::to_string(parallel_);
     // The body without a validator is fetched with resume off: what a kill
     // leaves of it is swept all the same.
     const std::string resumeIni = (work_ / "grab.ini").string();
     const std::string plainIni = (work_ / "grab-plain.ini").string();
-    writeAll(resumeIni, "netresume=1\r\nnettimeout=5000\r\n");
-    writeAll(plainIni, "netresume=0\r\nnettimeout=5000\r\n");
+    const std::string parallelLines = "netparallel=" + p + "\r\nnetperserver=" + p + "\r\n";
+    writeAll(resumeIni, "netresume=1\r\nnettimeout=5000\r\n" + parallelLines);
+    writeAll(plainIni, "netresume=0\r\nnettimeout=5000\r\n" + parallelLines);
     for (const char* file : {"resumable.bin", "plain.bin"}) {
         const std::string stem = fs::path(file).stem().string();
         const std::string grabIni = stem == "plain" ? plainIni : resumeIni;
         const std::string root = (work_ / ("grab-download-" + stem)).string();
         const std::string page = (work_ / (stem + ".html")).string();
-        writeAll(page, "<a href=\"" + url(std::string("/") + file) + "\">f</a>");
+        const std::vector<std::string> files = downloadFiles(file);
+        std::string links;
+        for (const std::string& f : files) links += "<a href=\"" + url("/" + f) + "\">f</a>";
+        writeAll(page, links);
         out.push_back({"grab-download-" + stem, root,
-                       [root, file] { writeAll(root + "/" + file, std::string(2 << 20, 'o')); },
+                       [root, files] {
+                           for (const std::string& f : files)
+                               writeAll(root + "/" + f, std::string(2 << 20, 'o'));
+                       },
                        [this, root, page, grabIni](int) {
                            return std::vector<std::string>{grab_,      "--settings", grabIni,
                                                            "--links",  "--download", root,
@@ -337,16 +367,21 @@ std::vector<Kind> Suite::kinds() {
     for (const char* file : {"resumable.bin", "plain.bin"}) {
         const std::string stem = fs::path(file).stem().string();
         const std::string root = (work_ / ("window-download-" + stem)).string();
+        const std::vector<std::string> files = downloadFiles(file);
+        std::string urls;  // one argument, the addresses apart by spaces
+        for (const std::string& f : files) urls += (urls.empty() ? "" : " ") + url("/" + f);
         out.push_back({"window-download-" + stem, root,
-                       [root, file] {
+                       [root, file, files, p] {
                            const bool resume = std::string(file) != "plain.bin";
-                           writeAll(root + "/tarvik.ini", "savedir=" + root + "/dl/\r\nnetresume=" +
-                                                              (resume ? "1" : "0") + "\r\n");
-                           writeAll(root + "/dl/" + file, std::string(2 << 20, 'o'));
+                           writeAll(root + "/tarvik.ini",
+                                    "savedir=" + root +
+                                        "/dl/\r\nnetresume=" + (resume ? "1" : "0") +
+                                        "\r\nnetparallel=" + p + "\r\nnetperserver=" + p + "\r\n");
+                           for (const std::string& f : files)
+                               writeAll(root + "/dl/" + f, std::string(2 << 20, 'o'));
                        },
-                       [this, root, file](int) {
-                           return std::vector<std::string>{window_, "download", root,
-                                                           url(std::string("/") + file)};
+                       [this, root, urls](int) {
+                           return std::vector<std::string>{window_, "download", root, urls};
                        },
                        true});
     }
@@ -383,6 +418,13 @@ void Suite::runKind(const Kind& k, int kills) {
     bool changed = false;
     for (const auto& [name, v] : files) changed = changed || v.first != v.second;
     if (!changed) t.violations += violation(k.name, "the run changed no file");
+    // A download fetches all its files, several at once when asked to.
+    int fetched = 0;
+    for (const auto& [name, v] : files)
+        fetched += fs::path(name).extension() == ".bin" && v.first != v.second;
+    if (k.download && fetched != parallel_)
+        t.violations += violation(k.name, "the run replaced " + std::to_string(fetched) +
+                                              " files, not " + std::to_string(parallel_));
 
     const auto keep = [](const std::string& name) { return resumeState(name) || sweptLater(name); };
     restore(k.root, before, keep);
@@ -607,6 +649,7 @@ int main(int argc, char** argv) {
     std::string grab, window;
     int kills = 20;
     unsigned seed = 17;
+    int parallel = 1;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i];
         if (a == "--grab")
@@ -617,10 +660,12 @@ int main(int argc, char** argv) {
             kills = std::atoi(argv[i + 1]);
         else if (a == "--seed")
             seed = static_cast<unsigned>(std::strtoul(argv[i + 1], nullptr, 10));
+        else if (a == "--parallel")
+            parallel = std::clamp(std::atoi(argv[i + 1]), 1, 32);
     }
     if (grab.empty()) {
         std::cerr << "usage: tarvik_kill_suite --grab PATH [--window PATH] [--kills N] "
-                     "[--seed S]\n";
+                     "[--seed S] [--parallel P]\n";
         return 2;
     }
     char tmpl[] = "/tmp/tarvik-kill-XXXXXX";
@@ -630,7 +675,7 @@ int main(int argc, char** argv) {
     ::setenv("XDG_STATE_HOME", (work / "state").c_str(), 1);
     int rc;
     {
-        Suite suite(grab, window, seed, work);
+        Suite suite(grab, window, seed, work, parallel);
         suite.serve();
         std::vector<Kind> kinds = suite.kinds();
         // The kills are spread over the kinds, every kind getting at least one.

@@ -5,13 +5,16 @@
 //   tarvik_kill_window settings FOLDER GEN   a setting and the address history changed, written
 //   tarvik_kill_window list FOLDER GEN       FOLDER/big.tls opened, a row added, saved over itself
 //   tarvik_kill_window pad FOLDER GEN        FOLDER/default.fdk read, a group added, saved
-//   tarvik_kill_window download FOLDER URL   URL downloaded into FOLDER/dl/, overwriting
+//   tarvik_kill_window download FOLDER URLS  URLS (apart by spaces) downloaded into FOLDER/dl/,
+//                                            overwriting, netparallel as FOLDER's settings say
 //
 // Exit status 0 when the write succeeded, 1 when it failed, 2 for a usage error.
 #include <QApplication>
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/paths.h"
 #include "core/settings.h"
@@ -69,7 +72,10 @@ int run(const std::string& mode, const std::string& folder, const std::string& a
         store.values.savedir = folder + "dl/";
         store.values.fileexistsdo = 1;  // overwrite without asking
         c.setFolderFromUser(store.values.savedir);
-        c.links().assign({arg});
+        std::vector<std::string> urls;
+        std::istringstream words(arg);
+        for (std::string u; words >> u;) urls.push_back(u);
+        c.links().assign(std::move(urls));
         c.setState(kStateReady);
         c.startDownload();
         return c.statusBar().Caption() == "download finished. 0 error(s)" ? 0 : 1;

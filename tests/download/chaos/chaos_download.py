@@ -35,10 +35,13 @@ After each run:
     addresses (after a fifth of a shorter run).
 
 usage: chaos_download.py --driver grab|window --exe PATH --addresses N
-                         [--seed S] [--timeout-ms MS] [--runs SPEC]
+                         [--seed S] [--timeout-ms MS] [--runs SPEC] [--parallel P]
 SPEC: comma-separated runs, each POLICY:NAMING:RESUME[:WEIGHT] (POLICY
 overwrite, skip or rename, NAMING 0-3, RESUME 0 or 1); the addresses are shared out
-among them by weight (default 1 each), every run in the same folder. Exit status 0 when every check held.
+among them by weight (default 1 each), every run in the same folder. With P
+above 1 the driver downloads P addresses at once (netparallel and
+netperserver P), its log lines each headed by their row's "[ROW] ", which
+the checks read past. Exit status 0 when every check held.
 """
 
 import argparse
@@ -136,6 +139,12 @@ class Journal:
         self.attempts = {}      # id -> requests so far
         self.framed = {}        # id -> set of sha256 of well-framed 200 bodies
         self.last_framed = {}   # id -> whether its latest request was well-framed
+        self.last_noted = {}    # id -> the attempt last_framed is of
+        # The attempt a handler thread serves: a request asked again on a new
+        # connection (its first answer unreadable after excess bytes) may be
+        # noted before the first one's answer is through, so the latest
+        # request is the one with the highest attempt, not the last noted.
+        self.serving = threading.local()
         self.behaviours = {}    # behaviour -> count
         self.history = {}       # id -> the behaviours of its requests, in order
         self.requests = 0
@@ -152,12 +161,15 @@ class Journal:
             return n
 
     def note(self, i, behaviour, entity):
+        attempt = getattr(self.serving, "attempt", 0)
         with self.lock:
             self.behaviours[behaviour] = self.behaviours.get(behaviour, 0) + 1
             self.history.setdefault(i, []).append(behaviour)
             if entity is not None:
                 self.framed.setdefault(i, set()).add(hashlib.sha256(entity).hexdigest())
-            self.last_framed[i] = entity is not None
+            if attempt >= self.last_noted.get(i, -1):
+                self.last_noted[i] = attempt
+                self.last_framed[i] = entity is not None
 
     def sample(self, tag):
         pid = self.watch_pid
@@ -245,6 +257,7 @@ class Handler(socketserver.BaseRequestHandler):
         i = int(found[-1])
         srv, plan, journal = self.server, self.server.plan, self.server.journal
         attempt = journal.next_attempt(i)
+        journal.serving.attempt = attempt
         if self.poisoned:
             # The excess bytes of the last answer come first on this
             # connection: the client reads them as this answer's head.
@@ -395,6 +408,8 @@ class Faults:
 
 
 SKIPPED_EXISTS = "Skipped: the file exists - Url: "
+# The row number in front of a log line of a run with several at once.
+ROW_PREFIX = re.compile(r"\[\d+\] ")
 
 
 def parse_log(text):
@@ -402,6 +417,7 @@ def parse_log(text):
     for their existing file (one line each)."""
     errors, named, skips = [], set(), []
     for line in text.replace("\r\n", "\n").split("\n"):
+        line = ROW_PREFIX.sub("", line, count=1) if ROW_PREFIX.match(line) else line
         if line.startswith("Error:"):
             errors.append(line)
             at = line.rfind("Url: ")
@@ -422,10 +438,11 @@ def run_driver(args, exe, rows, folder, policy, naming, resume, work, journal, r
         settings = os.path.join(work, "chaos.ini")
         with open(settings, "wb") as f:
             f.write(b"nettimeout=%d\r\nnetresume=%d\r\n" % (args.timeout_ms, resume))
+        parallel = ["--parallel", str(args.parallel), "--per-server", str(args.parallel)]
         with open(logfile, "wb") as err:
             p = subprocess.Popen([exe, "--list", listfile, "--download", folder, "--naming",
-                                  str(naming), "--exists", policy, "--settings", settings],
-                                 stdout=subprocess.PIPE, stderr=err)
+                                  str(naming), "--exists", policy, "--settings", settings] +
+                                 parallel, stdout=subprocess.PIPE, stderr=err)
             journal.watch_pid = p.pid
             out, _ = p.communicate(timeout=args.run_limit_s)
         status = p.returncode
@@ -434,7 +451,8 @@ def run_driver(args, exe, rows, folder, policy, naming, resume, work, journal, r
             f.write("".join(r + "\n" for r in rows).encode("latin-1"))
         code = {"overwrite": 1, "skip": 2, "rename": 4}[policy]
         p = subprocess.Popen([exe, listfile, folder, str(naming), str(code), str(resume),
-                              str(args.timeout_ms), logfile], stdout=subprocess.PIPE)
+                              str(args.timeout_ms), logfile, str(args.parallel)],
+                             stdout=subprocess.PIPE)
         journal.watch_pid = p.pid
         out, _ = p.communicate(timeout=args.run_limit_s)
         status = p.returncode
@@ -458,6 +476,7 @@ def main():
     ap.add_argument("--timeout-ms", type=int, default=1000)
     ap.add_argument("--runs", default="overwrite:1:0,skip:3:1,overwrite:0:1,skip:2:0,rename:1:1")
     ap.add_argument("--run-limit-s", type=int, default=3600)
+    ap.add_argument("--parallel", type=int, default=1, help="addresses downloaded at once")
     # A sanitizer's quarantine keeps freed memory on purpose.
     ap.add_argument("--no-rss-check", action="store_true")
     ap.add_argument("--keep", action="store_true", help="keep the folder for a look")
@@ -638,9 +657,14 @@ def main():
         # a cut body): it counts either way.
         unknown = 0
         skip_set = set(skips)
-        oldest_logged = min((k for k, i in enumerate(ids)
-                             if address_of[i] in named or address_of[i] in skip_set),
-                            default=len(ids))
+        # Rows start in list order and log as they end, so the lines that
+        # went are those of rows that ended before some moment. With P at
+        # once, at most P - 1 rows still under way then (their lines kept)
+        # have a lower number than a row whose line went: every line that
+        # went is of a row below the P-th lowest row logged.
+        logged = sorted(k for k, i in enumerate(ids)
+                        if address_of[i] in named or address_of[i] in skip_set)
+        oldest_logged = logged[min(args.parallel, len(logged)) - 1] if logged else len(ids)
         for k, i in enumerate(ids):
             addr = address_of[i]
             erred = addr in named
@@ -671,7 +695,8 @@ def main():
                                f"(answers {journal.history.get(i)})")
             if last_ok and erred:
                 faults.add(f"{tag}: a well-framed answer logged as an error: {addr} "
-                           f"(answers {journal.history.get(i)})")
+                           f"(answers {journal.history.get(i)}"
+                           f"{', one after excess bytes' if i in journal.after_excess else ''})")
         failed_addresses = {address_of[i] for i in failed}
         for p, addr in part_owners:
             if addr not in failed_addresses:
@@ -717,7 +742,8 @@ def main():
 
     srv.shutdown()
     srv.server_close()
-    print(f"chaos download, {args.driver}, seed {args.seed}, time-out {args.timeout_ms} ms")
+    print(f"chaos download, {args.driver}, seed {args.seed}, time-out {args.timeout_ms} ms, "
+          f"{args.parallel} at once")
     for line in rss_lines:
         print("  " + line)
     print(f"  addresses {figures['addresses']}, files complete {figures['files']}, "

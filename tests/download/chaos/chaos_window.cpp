@@ -3,7 +3,8 @@
 // file into a folder, as the start button runs it. chaos_download.py starts
 // it, serves the addresses and checks what it leaves behind.
 //
-// usage: chaos_window LIST FOLDER NAMING EXISTS RESUME TIMEOUT_MS LOG_OUT
+// usage: chaos_window LIST FOLDER NAMING EXISTS RESUME TIMEOUT_MS LOG_OUT [PARALLEL]
+// PARALLEL (default the settings' 1): netparallel and netperserver.
 // LIST holds one full address a line (LF). The log's text goes to LOG_OUT;
 // the final status caption, then "rss-kb N" (the resident size once the run
 // is over), to standard output.
@@ -37,8 +38,9 @@ long residentKb() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 8) {
-        std::fprintf(stderr, "usage: %s LIST FOLDER NAMING EXISTS RESUME TIMEOUT_MS LOG_OUT\n",
+    if (argc != 8 && argc != 9) {
+        std::fprintf(stderr,
+                     "usage: %s LIST FOLDER NAMING EXISTS RESUME TIMEOUT_MS LOG_OUT [PARALLEL]\n",
                      argv[0]);
         return 2;
     }
@@ -77,6 +79,7 @@ int main(int argc, char** argv) {
     store.values.fileexistsdo = std::atoi(argv[4]);
     store.values.netresume = std::atoi(argv[5]) != 0;
     store.values.nettimeout = std::atoi(argv[6]);
+    if (argc == 9) store.values.netparallel = store.values.netperserver = std::atoi(argv[8]);
     store.values.Auto_Close = 0;
     w.resize(800, 600);
     w.show();
