@@ -84,12 +84,10 @@ std::string cookieLine(const json& c) {
     }
     std::string path = stringField(c, "path", false);
     if (path.empty()) path = "/";
-    const std::string line = (boolField(c, "httpOnly") ? "#HttpOnly_" : "") +
-                             stringField(c, "domain", true) + '\t' +
-                             (boolField(c, "hostOnly") ? "FALSE" : "TRUE") + '\t' + path + '\t' +
-                             (boolField(c, "secure") ? "TRUE" : "FALSE") + '\t' + expiry + '\t' +
-                             stringField(c, "name", true) + '\t' + stringField(c, "value", false);
-    return line;
+    return (boolField(c, "httpOnly") ? "#HttpOnly_" : "") + stringField(c, "domain", true) + '\t' +
+           (boolField(c, "hostOnly") ? "FALSE" : "TRUE") + '\t' + path + '\t' +
+           (boolField(c, "secure") ? "TRUE" : "FALSE") + '\t' + expiry + '\t' +
+           stringField(c, "name", true) + '\t' + stringField(c, "value", false);
 }
 
 // The message's cookies, only those whose line has the format's exact shape.
