@@ -16,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/net_support.h"
@@ -34,10 +35,23 @@ struct GrabRun {
     std::string out, err;
 };
 
+// AddressSanitizer says once that it follows the lanes' stack switches only
+// as far as it is told; that note is the sanitizer's, not the program's.
+std::string withoutSanitizerNote(std::string err) {
+    constexpr std::string_view kNote =
+        "WARNING: ASan doesn't fully support makecontext/swapcontext functions";
+    const std::size_t at = err.find(kNote);
+    if (at == std::string::npos) return err;
+    const std::size_t line = at == 0 ? 0 : err.rfind('\n', at - 1) + 1;  // npos + 1 is 0
+    const std::size_t end = err.find('\n', at);
+    err.erase(line, end == std::string::npos ? std::string::npos : end + 1 - line);
+    return err;
+}
+
 GrabRun grab(const std::string& args, const test::TempDir& dir) {
     const std::string errFile = dir / "stderr.txt";
     test::GrabRun run = test::runGrab(args + " 2>" + errFile);
-    return {run.status, run.out, test::readBytes(errFile)};
+    return {run.status, run.out, withoutSanitizerNote(test::readBytes(errFile))};
 }
 
 // Starts tarvik-grab directly, so that it can be limited and signalled, its
