@@ -27,11 +27,10 @@ namespace {
 // this many the list is not read further until a place frees.
 constexpr std::size_t kMostWaiting = 4096;
 
-// The server a row's cap counts against: its host name without case and its
-// port (another port is another server); a local file's is "".
+// The host a row's cap counts against: its name without case, whatever the
+// port; a local file's is "".
 std::string CapHost(const std::string& full) {
-    const TvUrl u(full);
-    return toLower(u.Host) + (u.Port.empty() ? std::string() : ":" + u.Port);
+    return toLower(TvUrl(full).Host);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Several downloads at once against loopback servers: the caps on the run and
-// on each server, the rows' numbers in their log lines, Pause and Stop acting
+// on each host, the rows' numbers in their log lines, Pause and Stop acting
 // on every running download, and rows for one path kept apart.
 #include <gtest/gtest.h>
 
@@ -80,6 +80,10 @@ class CountingServer {
         http.stop();
     }
     std::string url(const std::string& path) const { return http.url(path); }
+    // The same server under the other name of the loopback address.
+    std::string localhostUrl(const std::string& path) const {
+        return "http://localhost:" + std::to_string(http.port) + path;
+    }
     int peak() const { return peak_; }
     int inFlight() const { return now_; }
     int hits() const { return hits_; }
@@ -136,14 +140,19 @@ class DownloadLanes : public ::testing::Test {
     DownloadRun run;
 };
 
-TEST_F(DownloadLanes, RowsRunSideBySideWithinTheCapsOfTheRunAndOfEachServer) {
+// Two servers reached as two hosts (127.0.0.1 and localhost), and as one
+// host on two ports, which share the host's cap.
+TEST_F(DownloadLanes, RowsRunSideBySideWithinTheCapsOfTheRunAndOfEachHost) {
     struct Case {
         int parallel, perServer;
+        bool oneHost;                // b is reached as 127.0.0.1 too
         int peakA, peakB, peakBoth;  // the most at once at each server and at both
     };
     for (const Case c :
-         {Case{4, 4, 4, 4, 4}, Case{4, 1, 1, 1, 2}, Case{3, 2, 2, 2, 3}, Case{1, 2, 1, 1, 1}}) {
-        SCOPED_TRACE(std::to_string(c.parallel) + "/" + std::to_string(c.perServer));
+         {Case{4, 4, false, 4, 4, 4}, Case{4, 1, false, 1, 1, 2}, Case{3, 2, false, 2, 2, 3},
+          Case{1, 2, false, 1, 1, 1}, Case{4, 1, true, 1, 1, 1}, Case{4, 3, true, 3, 3, 3}}) {
+        SCOPED_TRACE(std::to_string(c.parallel) + "/" + std::to_string(c.perServer) +
+                     (c.oneHost ? " one host" : ""));
         std::atomic<int> total{0}, totalPeak{0};
         CountingServer a(60ms, &total, &totalPeak), b(60ms, &total, &totalPeak);
         settings.netparallel = c.parallel;
@@ -152,7 +161,10 @@ TEST_F(DownloadLanes, RowsRunSideBySideWithinTheCapsOfTheRunAndOfEachServer) {
         for (const char* server : {"a", "b"})
             for (int i = 0; i < 6; ++i) {
                 names.push_back(server + std::to_string(i) + ".zip");
-                rows.push_back((*server == 'a' ? a : b).url("/d/" + names.back()));
+                const std::string path = "/d/" + names.back();
+                rows.push_back(*server == 'a' ? a.url(path)
+                               : c.oneHost    ? b.url(path)
+                                              : b.localhostUrl(path));
             }
         runRows(rows);
         EXPECT_EQ(run.errorCount(), 0);
