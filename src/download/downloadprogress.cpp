@@ -42,22 +42,27 @@ std::string DurationText(std::int64_t seconds) {
     return buf;
 }
 
-std::vector<std::string> ProgressCaptions(const FileProgress& p) {
+ProgressWords ProgressTexts(const FileProgress& p) {
+    ProgressWords w;
     const bool sized = p.total > 0;
-    const bool timed = p.bytesPerSecond > 0;
-    std::string speed, left;
-    if (timed) {
-        speed = ByteCountText(static_cast<std::int64_t>(std::llround(p.bytesPerSecond))) + "/s";
+    w.bytes = ByteCountText(p.bytes) + (sized ? " of " + ByteCountText(p.total) : std::string());
+    if (p.bytesPerSecond > 0) {
+        w.speed = ByteCountText(static_cast<std::int64_t>(std::llround(p.bytesPerSecond))) + "/s";
         if (sized) {
             const double rest = static_cast<double>(p.total > p.bytes ? p.total - p.bytes : 0);
-            left = DurationText(static_cast<std::int64_t>(std::ceil(rest / p.bytesPerSecond))) +
-                   " left";
+            w.left = DurationText(static_cast<std::int64_t>(std::ceil(rest / p.bytesPerSecond)));
         }
     }
+    return w;
+}
+
+std::vector<std::string> ProgressCaptions(const FileProgress& p) {
+    const ProgressWords w = ProgressTexts(p);
+    const std::string& speed = w.speed;
+    const std::string left = w.left.empty() ? std::string() : w.left + " left";
+    const std::string& bytes = w.bytes;
     const std::string of = std::to_string(p.file) + " of " + std::to_string(p.files);
     const std::string count = std::to_string(p.file) + "/" + std::to_string(p.files);
-    const std::string bytes =
-        ByteCountText(p.bytes) + (sized ? " of " + ByteCountText(p.total) : std::string());
     auto join = [](std::string head, std::initializer_list<const std::string*> rest) {
         for (const std::string* r : rest)
             if (!r->empty()) head += ", " + *r;

@@ -28,6 +28,12 @@ struct FileProgress {
 std::string ByteCountText(std::int64_t bytes);
 // 0:09, 12:34, 1:02:03.
 std::string DurationText(std::int64_t seconds);
+// A progress in words: the bytes (of the whole size when it is known), the
+// speed and the time left; "" where not known yet.
+struct ProgressWords {
+    std::string bytes, speed, left;
+};
+ProgressWords ProgressTexts(const FileProgress& p);
 // The caption and shorter forms of it, longest first, each with the file's
 // number, the speed and the time left where they are known; the strip shows
 // the longest that fits.

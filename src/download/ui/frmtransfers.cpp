@@ -4,7 +4,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QVBoxLayout>
-#include <cmath>
 #include <filesystem>
 
 #include "widgets/qtstrings.h"
@@ -16,21 +15,10 @@ constexpr int kRefreshMs = 250;
 }
 
 QStringList TransferTexts(const TransferRow& t) {
-    const FileProgress& p = t.progress;
-    QString bytes = toQString(ByteCountText(p.bytes));
-    if (p.total > 0) bytes += QStringLiteral(" of ") + toQString(ByteCountText(p.total));
-    QString speed, left;
-    if (p.bytesPerSecond > 0) {
-        speed = toQString(ByteCountText(static_cast<std::int64_t>(std::llround(p.bytesPerSecond))) +
-                          "/s");
-        if (p.total > 0) {
-            const double rest = static_cast<double>(p.total > p.bytes ? p.total - p.bytes : 0);
-            left = toQString(
-                DurationText(static_cast<std::int64_t>(std::ceil(rest / p.bytesPerSecond))));
-        }
-    }
+    const ProgressWords w = ProgressTexts(t.progress);
     const std::string name = std::filesystem::path(t.path).filename().string();
-    return {QString::number(t.row), toQString(name.empty() ? t.address : name), bytes, speed, left};
+    return {QString::number(t.row), toQString(name.empty() ? t.address : name), toQString(w.bytes),
+            toQString(w.speed), toQString(w.left)};
 }
 
 frmTransfers::frmTransfers(Source source, QWidget* parent)
